@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds and runs every test headless, including a
+# tiny smoke run of each benchmark.
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+"$root/scripts/install-deps.sh"
+"$root/scripts/build.sh" Debug
+export QT_QPA_PLATFORM=offscreen
+ctest --test-dir "${SARVINEL_BUILD_DIR:-$root/build/Debug}" --output-on-failure --parallel "$(nproc)" "$@"

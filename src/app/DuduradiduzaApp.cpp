@@ -1,0 +1,52 @@
+#include "app/DuduradiduzaApp.h"
+
+#include "app/LaunchVault.h"
+#include "app/WindowRegistry.h"
+
+#include <QMainWindow>
+
+namespace sarvinel {
+
+namespace {
+
+// Placeholder content of a window whose views have not been built yet.
+QMainWindow *makeTitledWindow(const QString &title)
+{
+    auto *window = new QMainWindow;
+    window->setWindowTitle(title);
+    window->resize(900, 600);
+    return window;
+}
+
+} // namespace
+
+DuduradiduzaApp::DuduradiduzaApp()
+    : m_launchVault(launchVaultURL())
+{
+    // Window tabbing does not exist on this platform; the keyboard monitor
+    // is installed once the workbench's key bridge exists.
+    registerSecondaryWindows();
+}
+
+DuduradiduzaApp::~DuduradiduzaApp() = default;
+
+void DuduradiduzaApp::registerSecondaryWindows()
+{
+    WindowRegistry &registry = WindowRegistry::shared();
+    registry.registerWindow(QString::fromLatin1(writingAssemblyWindowID),
+        [] { return makeTitledWindow(QStringLiteral("Writing Assembly")); });
+    registry.registerWindow(QString::fromLatin1(vaultMapWindowID),
+        [] { return makeTitledWindow(QStringLiteral("Vault Map")); });
+}
+
+QMainWindow *DuduradiduzaApp::showMainWindow()
+{
+    if (!m_mainWindow) {
+        m_mainWindow.reset(makeTitledWindow(QString()));
+        m_mainWindow->setObjectName(QStringLiteral("workbench"));
+    }
+    m_mainWindow->show();
+    return m_mainWindow.get();
+}
+
+} // namespace sarvinel

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringView>
+
+namespace sarvinel {
+
+// The two character sets every card-file rule trims by:
+// blanks are Unicode category Zs plus the tab; line ends are
+// U+000A–U+000D, U+0085, U+2028 and U+2029.
+bool isBlank(char32_t c);
+bool isLineEnd(char32_t c);
+bool isBlankOrLineEnd(char32_t c);
+
+// Trims blanks only (line ends stay).
+QString trimBlanks(QStringView text);
+// Trims blanks and line ends.
+QString trimBlanksAndLineEnds(QStringView text);
+// Trims line ends only (blanks stay).
+QString trimLineEnds(QStringView text);
+
+// Cuts text at every line-end character. A CR LF pair gives an empty line
+// between them, exactly as a split at each line-end character does.
+QList<QString> splitLines(QStringView text);
+
+} // namespace sarvinel

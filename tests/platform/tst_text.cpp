@@ -1,0 +1,224 @@
+#include "platform/Folding.h"
+#include "platform/Graphemes.h"
+#include "platform/TextCompare.h"
+#include "platform/TextTrimming.h"
+#include "platform/UnicodeProperties.h"
+#include "platform/Utf8File.h"
+
+#include <QLocale>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace sarvinel;
+
+class TextTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup() { QLocale::setDefault(QLocale::c()); }
+
+    void trimming_data();
+    void trimming();
+    void splitLinesCutsAtEveryLineEnd();
+    void graphemeCounting();
+    void standardCompareOrders_data();
+    void standardCompareOrders();
+    void standardCompareIsATotalOrder();
+    void caseInsensitiveEquality();
+    void folding_data();
+    void folding();
+    void unicodeProperties();
+    void strictUTF8Reading_data();
+    void strictUTF8Reading();
+    void missingFileIsAReadError();
+};
+
+void TextTest::trimming_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("blanks");
+    QTest::addColumn<QString>("blanksAndLineEnds");
+    QTest::addColumn<QString>("lineEnds");
+
+    QTest::newRow("tab and no-break space are blanks")
+        << QStringLiteral("\t\u00A0a b\u3000") << QStringLiteral("a b") << QStringLiteral("a b")
+        << QStringLiteral("\t\u00A0a b\u3000");
+    QTest::newRow("line ends are not blanks")
+        << QStringLiteral("\n a \r\n") << QStringLiteral("\n a \r\n") << QStringLiteral("a")
+        << QStringLiteral(" a ");
+    QTest::newRow("NEL and separators are line ends")
+        << QStringLiteral("\u0085\u2028x\u2029\u000B") << QStringLiteral("\u0085\u2028x\u2029\u000B")
+        << QStringLiteral("x") << QStringLiteral("x");
+    QTest::newRow("zero-width space is in neither set")
+        << QStringLiteral("\u200Bx\u200B") << QStringLiteral("\u200Bx\u200B")
+        << QStringLiteral("\u200Bx\u200B") << QStringLiteral("\u200Bx\u200B");
+    QTest::newRow("all blank") << QStringLiteral(" \t ") << QString() << QString() << QStringLiteral(" \t ");
+}
+
+void TextTest::trimming()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, blanks);
+    QFETCH(QString, blanksAndLineEnds);
+    QFETCH(QString, lineEnds);
+    QCOMPARE(trimBlanks(text), blanks);
+    QCOMPARE(trimBlanksAndLineEnds(text), blanksAndLineEnds);
+    QCOMPARE(trimLineEnds(text), lineEnds);
+}
+
+void TextTest::splitLinesCutsAtEveryLineEnd()
+{
+    QCOMPARE(splitLines(u"a\r\nb\u2028c"), (QList<QString>{"a", "", "b", "c"}));
+    QCOMPARE(splitLines(u""), (QList<QString>{""}));
+    QCOMPARE(splitLines(u"x\n"), (QList<QString>{"x", ""}));
+}
+
+void TextTest::graphemeCounting()
+{
+    // "e" + combining acute, a flag (two regional indicators), a family emoji.
+    const QString text = QStringLiteral("e\u0301\U0001F1E9\U0001F1EA\U0001F468\u200D\U0001F469\u200D\U0001F467x");
+    QCOMPARE(graphemeCount(text), 4);
+    QCOMPARE(graphemePrefix(text, 2), QStringLiteral("e\u0301\U0001F1E9\U0001F1EA"));
+    QCOMPARE(graphemePrefix(text, 10), text);
+    QCOMPARE(graphemes(text).last(), QStringLiteral("x"));
+    QCOMPARE(graphemeCount(u""), 0);
+}
+
+void TextTest::standardCompareOrders_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("smaller");
+    QTest::addColumn<QString>("larger");
+
+    for (const QString &locale : {QStringLiteral("C"), QStringLiteral("en_US"), QStringLiteral("de_DE")}) {
+        const QByteArray prefix = locale.toLatin1() + ": ";
+        QTest::newRow(prefix + "numbers in numeric order") << locale << "2" << "10";
+        QTest::newRow(prefix + "file names in numeric order") << locale << "9.md" << "10.md";
+        QTest::newRow(prefix + "case ignored first") << locale << "apple" << "Banana";
+        QTest::newRow(prefix + "lower case before upper on a tie") << locale << "a" << "A";
+        QTest::newRow(prefix + "accent after plain letter") << locale << "e" << "\u00E9";
+        QTest::newRow(prefix + "leading zero settled, not equal") << locale << "01" << "1";
+    }
+}
+
+void TextTest::standardCompareOrders()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, smaller);
+    QFETCH(QString, larger);
+    QLocale::setDefault(locale == QLatin1String("C") ? QLocale::c() : QLocale(locale));
+    QVERIFY(standardCompare(smaller, larger) < 0);
+    QVERIFY(standardCompare(larger, smaller) > 0);
+}
+
+void TextTest::standardCompareIsATotalOrder()
+{
+    QLocale::setDefault(QLocale::c());
+    QCOMPARE(standardCompare(u"Same", u"Same"), 0);
+    QVERIFY(standardCompare(u"Smith", u"smith") != 0);
+    QStringList names{"Card 10", "card 2", "Card 2", "card 1", "Card 1b"};
+    std::sort(names.begin(), names.end(), standardLess);
+    QCOMPARE(names, (QStringList{"card 1", "Card 1b", "card 2", "Card 2", "Card 10"}));
+}
+
+void TextTest::caseInsensitiveEquality()
+{
+    QVERIFY(caseInsensitiveEqual(u"4A1", u"4a1"));
+    // Canonically equivalent forms are equal.
+    QVERIFY(caseInsensitiveEqual(u"Caf\u00E9", u"CAFE\u0301"));
+    QVERIFY(!caseInsensitiveEqual(u"cafe", u"caf\u00E9"));
+    // Plain text order is by scalar value, not UTF-16 code unit.
+    QVERIFY(codePointCompare(u"\uFFFF", u"\U00010000") < 0);
+}
+
+void TextTest::folding_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("folded");
+
+    QTest::newRow("accented capital") << "\u00C9" << "e";
+    QTest::newRow("phrase") << "Caf\u00E9 Noir" << "cafe noir";
+    QTest::newRow("decomposed input") << "Cafe\u0301s" << "cafes";
+    QTest::newRow("sharp s folds to ss") << "Stra\u00DFe" << "strasse";
+    QTest::newRow("ligature") << "\uFB01le" << "file";
+    QTest::newRow("no trimming") << " A " << " a ";
+    QTest::newRow("non-latin keeps letters") << "\u0391\u03B8\u03AE\u03BD\u03B1" << "\u03B1\u03B8\u03B7\u03BD\u03B1";
+}
+
+void TextTest::folding()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, folded);
+    QCOMPARE(fold(text), folded);
+}
+
+void TextTest::unicodeProperties()
+{
+    QVERIFY(hasNumericType(U'7'));
+    QVERIFY(hasNumericType(U'\u4E00')); // Han numeral one
+    QVERIFY(!hasNumericType(U'a'));
+    QVERIFY(isAlphabetic(U'\u00E9'));
+    QVERIFY(!isAlphabetic(U'-'));
+    QVERIFY(isLetterMarkOrNumber(U'\u0301'));
+    QVERIFY(!isLetterMarkOrNumber(U'_'));
+}
+
+void TextTest::strictUTF8Reading_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("plain") << QByteArray("abc") << true << "abc";
+    QTest::newRow("byte-order mark dropped") << QByteArray("\xEF\xBB\xBF" "abc") << true << "abc";
+    QTest::newRow("multi-byte") << QByteArray("\xC3\xA9") << true << "\u00E9";
+    QTest::newRow("sequence cut off at the end") << QByteArray("abc\xC3") << false << QString();
+    QTest::newRow("invalid byte") << QByteArray("a\xFF" "b") << false << QString();
+    QTest::newRow("overlong form") << QByteArray("\xC0\xAF") << false << QString();
+    QTest::newRow("encoded surrogate") << QByteArray("\xED\xA0\x80") << false << QString();
+}
+
+void TextTest::strictUTF8Reading()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, valid);
+    QFETCH(QString, text);
+
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("card.md"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+
+    if (valid) {
+        QCOMPARE(readUTF8Text(path), text);
+        return;
+    }
+    try {
+        readUTF8Text(path);
+        QFAIL("invalid bytes were decoded");
+    } catch (const FileReadError &error) {
+        QCOMPARE(error.kind(), FileReadError::Kind::invalidUTF8);
+    }
+}
+
+void TextTest::missingFileIsAReadError()
+{
+    QTemporaryDir folder;
+    try {
+        readUTF8Text(folder.filePath(QStringLiteral("absent.md")));
+        QFAIL("a missing file was read");
+    } catch (const FileReadError &error) {
+        QCOMPARE(error.kind(), FileReadError::Kind::missing);
+    }
+    try {
+        readUTF8Text(folder.path());
+        QFAIL("a folder was read as text");
+    } catch (const FileReadError &error) {
+        QCOMPARE(error.kind(), FileReadError::Kind::unreadable);
+    }
+}
+
+QTEST_GUILESS_MAIN(TextTest)
+#include "tst_text.moc"
