@@ -1,0 +1,200 @@
+#include "model/FolgezettelID.h"
+
+#include "platform/CodePoints.h"
+#include "platform/Graphemes.h"
+#include "platform/TextCompare.h"
+#include "platform/TextTrimming.h"
+#include "platform/UnicodeProperties.h"
+
+#include <QLocale>
+
+#include <limits>
+#include <optional>
+
+namespace sarvinel {
+
+namespace {
+
+constexpr qint64 maxValue = std::numeric_limits<qint64>::max();
+
+// A decimal run of ASCII digits; absent for any other character, for a
+// leading zero in a run of two or more characters and beyond 64 bits.
+std::optional<qint64> readNumberRun(QStringView run)
+{
+    if (run.isEmpty())
+        return std::nullopt;
+    if (run.size() > 1 && run.front() == u'0')
+        return std::nullopt;
+    qint64 value = 0;
+    for (const QChar c : run) {
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        const int digit = c.unicode() - u'0';
+        if (value > (maxValue - digit) / 10)
+            return std::nullopt;
+        value = value * 10 + digit;
+    }
+    return value;
+}
+
+// Two different letter runs may share a value: saturated long runs, or
+// letters beyond z ("é" counts like "eg"). Those are ordered by their
+// scalars, shorter first, so the order stays strict and total.
+int compareLetterRuns(const QString &left, const QString &right)
+{
+    if (left == right)
+        return 0;
+    const QString l = left.toLower();
+    const QString r = right.toLower();
+    const qint64 leftValue = folgezettelLetterValue(l);
+    const qint64 rightValue = folgezettelLetterValue(r);
+    if (leftValue != rightValue)
+        return leftValue < rightValue ? -1 : 1;
+    const qsizetype leftCount = l.toUcs4().size();
+    const qsizetype rightCount = r.toUcs4().size();
+    if (leftCount != rightCount)
+        return leftCount < rightCount ? -1 : 1;
+    if (const int byScalars = codePointCompare(l, r))
+        return byScalars;
+    // Runs that differ only in case before lowercasing.
+    return codePointCompare(left, right);
+}
+
+int compareSegments(const FolgezettelID::Segment &left, const FolgezettelID::Segment &right)
+{
+    if (left.kind != right.kind)
+        return left.isNumber() ? -1 : 1;
+    if (left.isNumber()) {
+        if (left.number == right.number)
+            return 0;
+        return left.number < right.number ? -1 : 1;
+    }
+    return compareLetterRuns(left.letters, right.letters);
+}
+
+FolgezettelID invalidID(QStringView input, const char *reason)
+{
+    return FolgezettelID{input.toString(), {}, FolgezettelID::Conformance::invalid(QString::fromLatin1(reason))};
+}
+
+} // namespace
+
+qint64 folgezettelLetterValue(QStringView run)
+{
+    qint64 value = 0;
+    qsizetype index = 0;
+    while (index < run.size()) {
+        const char32_t scalar = nextCodePoint(run, index);
+        const qint64 digit = scalar < 97 ? 0 : qint64(scalar) - 96;
+        if (value > (maxValue - digit) / 26)
+            return maxValue;
+        value = value * 26 + digit;
+    }
+    return value;
+}
+
+FolgezettelID FolgezettelID::parse(QStringView text)
+{
+    const QString trimmed = trimBlanksAndLineEnds(text);
+    if (trimmed.isEmpty())
+        return invalidID(text, "Empty ID");
+
+    QList<Segment> segments;
+    bool hasZero = false;
+    // Reading starts in the number kind, so an address that opens with a
+    // letter closes an empty run.
+    Segment::Kind kind = Segment::Kind::number;
+    qsizetype runStart = 0;
+
+    auto closeRun = [&](qsizetype end) -> bool {
+        const QStringView run = QStringView(trimmed).mid(runStart, end - runStart);
+        if (run.isEmpty())
+            return false;
+        if (kind == Segment::Kind::letters) {
+            segments.append(Segment::makeLetters(run.toString().toLower()));
+            return true;
+        }
+        const std::optional<qint64> number = readNumberRun(run);
+        if (!number)
+            return false;
+        if (*number == 0)
+            hasZero = true;
+        segments.append(Segment::makeNumber(*number));
+        return true;
+    };
+
+    const QList<qsizetype> boundaries = graphemeBoundaries(trimmed);
+    for (qsizetype i = 0; i + 1 < boundaries.size(); ++i) {
+        qsizetype index = boundaries.at(i);
+        const char32_t first = nextCodePoint(trimmed, index);
+        Segment::Kind characterKind;
+        if (hasNumericType(first))
+            characterKind = Segment::Kind::number;
+        else if (isAlphabetic(first))
+            characterKind = Segment::Kind::letters;
+        else
+            return invalidID(text, "Contains unsupported character");
+        if (characterKind != kind) {
+            if (!closeRun(boundaries.at(i)))
+                return invalidID(text, "Malformed segment");
+            kind = characterKind;
+            runStart = boundaries.at(i);
+        }
+    }
+    if (!closeRun(trimmed.size()))
+        return invalidID(text, "Malformed final segment");
+
+    return FolgezettelID{trimmed, segments,
+                         hasZero ? Conformance::legacy(QStringLiteral("Zero numeric segment")) : Conformance::valid()};
+}
+
+QString FolgezettelID::segmentDisplayText() const
+{
+    const QLocale locale;
+    QStringList parts;
+    parts.reserve(segments.size());
+    for (const Segment &segment : segments)
+        parts.append(segment.isNumber() ? locale.toString(segment.number) : segment.letters);
+    return parts.join(QStringLiteral(" / "));
+}
+
+bool operator<(const FolgezettelID::Segment &left, const FolgezettelID::Segment &right)
+{
+    return compareSegments(left, right) < 0;
+}
+
+bool operator<(const FolgezettelID &left, const FolgezettelID &right)
+{
+    const bool leftInvalid = left.conformance.isInvalid();
+    const bool rightInvalid = right.conformance.isInvalid();
+    if (leftInvalid || rightInvalid) {
+        if (leftInvalid && rightInvalid)
+            return standardCompare(left.rawValue, right.rawValue) < 0;
+        return rightInvalid;
+    }
+    const qsizetype common = std::min(left.segments.size(), right.segments.size());
+    for (qsizetype i = 0; i < common; ++i) {
+        if (const int order = compareSegments(left.segments.at(i), right.segments.at(i)))
+            return order < 0;
+    }
+    if (left.segments.size() != right.segments.size())
+        return left.segments.size() < right.segments.size();
+    return standardCompare(left.rawValue, right.rawValue) < 0;
+}
+
+size_t qHash(const FolgezettelID::Segment &segment, size_t seed)
+{
+    return qHashMulti(seed, int(segment.kind), segment.number, segment.letters);
+}
+
+size_t qHash(const FolgezettelID::Conformance &conformance, size_t seed)
+{
+    return qHashMulti(seed, int(conformance.kind), conformance.reason);
+}
+
+size_t qHash(const FolgezettelID &id, size_t seed)
+{
+    return qHashMulti(seed, id.rawValue, qHashRange(id.segments.begin(), id.segments.end()), id.conformance);
+}
+
+} // namespace sarvinel
