@@ -1,0 +1,48 @@
+#include "platform/AtomicFile.h"
+
+#include "platform/FileError.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace sarvinel {
+
+namespace {
+
+[[noreturn]] void throwWriteFailure(const QString &path, const QString &detail)
+{
+    const QFileInfo info(path);
+    const FileError::Code code = info.absoluteDir().exists() ? FileError::Code::fileWriteUnknown
+                                                             : FileError::Code::noSuchFile;
+    QString description = QStringLiteral("The file \u201C%1\u201D couldn\u2019t be saved.").arg(info.fileName());
+    if (!detail.isEmpty())
+        description += QStringLiteral(" (%1)").arg(detail);
+    throw FileError(code, description, path);
+}
+
+} // namespace
+
+void writeFileAtomically(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    // Never fall back to writing in place: a half-written card is worse
+    // than a failed save.
+    file.setDirectWriteFallback(false);
+    if (!file.open(QIODevice::WriteOnly))
+        throwWriteFailure(path, file.errorString());
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        const QString detail = file.errorString();
+        file.cancelWriting();
+        throwWriteFailure(path, detail);
+    }
+    if (!file.commit())
+        throwWriteFailure(path, file.errorString());
+}
+
+void writeUTF8TextAtomically(const QString &path, const QString &text)
+{
+    writeFileAtomically(path, text.toUtf8());
+}
+
+} // namespace sarvinel

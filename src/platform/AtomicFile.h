@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace sarvinel {
+
+// Replaces the file at path with bytes, atomically: the bytes go to a
+// temporary file beside it that is renamed over the target only when every
+// byte was written. On failure the previous content stays in place and a
+// FileError (fileWriteUnknown, or noSuchFile when the folder is missing)
+// is thrown. The folder must exist.
+void writeFileAtomically(const QString &path, const QByteArray &bytes);
+
+// The same for text, written as UTF-8 without a byte-order mark.
+void writeUTF8TextAtomically(const QString &path, const QString &text);
+
+} // namespace sarvinel

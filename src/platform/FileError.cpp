@@ -1,0 +1,23 @@
+#include "platform/FileError.h"
+
+namespace sarvinel {
+
+FileError::FileError(Code code, const QString &description, const QString &path)
+    : std::runtime_error(description.toStdString())
+    , m_code(code)
+    , m_description(description)
+    , m_path(path)
+{
+}
+
+FileError FileError::readUnknown()
+{
+    return FileError(Code::fileReadUnknown, QStringLiteral("The file couldn\u2019t be opened."));
+}
+
+FileError FileError::writeUnknown()
+{
+    return FileError(Code::fileWriteUnknown, QStringLiteral("The file couldn\u2019t be saved."));
+}
+
+} // namespace sarvinel
