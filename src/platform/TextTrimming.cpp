@@ -66,4 +66,20 @@ QList<QString> splitLines(QStringView text)
     return lines;
 }
 
+QList<QString> splitLinesJoiningCRLF(QStringView text)
+{
+    QList<QString> lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (isLineEnd(text.at(i).unicode())) {
+            lines.append(text.mid(start, i - start).toString());
+            if (text.at(i) == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
+                ++i;
+            start = i + 1;
+        }
+    }
+    lines.append(text.mid(start).toString());
+    return lines;
+}
+
 } // namespace sarvinel

@@ -23,5 +23,8 @@ QString trimLineEnds(QStringView text);
 // Cuts text at every line-end character. A CR LF pair gives an empty line
 // between them, exactly as a split at each line-end character does.
 QList<QString> splitLines(QStringView text);
+// The same, except that a CR LF pair ends one line: files saved with CR LF
+// line ends must not gain an empty line after every line when rewritten.
+QList<QString> splitLinesJoiningCRLF(QStringView text);
 
 } // namespace sarvinel

@@ -71,6 +71,8 @@ void TextTest::splitLinesCutsAtEveryLineEnd()
     QCOMPARE(splitLines(u"a\r\nb\u2028c"), (QList<QString>{"a", "", "b", "c"}));
     QCOMPARE(splitLines(u""), (QList<QString>{""}));
     QCOMPARE(splitLines(u"x\n"), (QList<QString>{"x", ""}));
+    // CR LF is one line end here; a lone CR, LF CR and the rest still cut.
+    QCOMPARE(splitLinesJoiningCRLF(u"a\r\nb\rc\n\rd\u2028"), (QList<QString>{"a", "b", "c", "", "d", ""}));
 }
 
 void TextTest::graphemeCounting()
