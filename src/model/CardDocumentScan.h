@@ -1,0 +1,40 @@
+#pragma once
+
+#include "model/ParsedCardDocument.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace sarvinel {
+
+// The vault's "cards" folder when it exists and is a folder, else the vault
+// folder itself.
+QString cardsRootURL(const QString &vaultURL);
+
+// Every Markdown file (extension "md" in any case) below `folderURL`,
+// skipping hidden entries, symbolic links and every folder named exactly
+// "trash", sorted by path with the standard comparison (9 before 10).
+// Empty when the folder cannot be listed.
+QStringList enumerateMarkdownFiles(const QString &folderURL);
+
+// What a scan of a vault's card files found: every Markdown file, the
+// documents of the readable ones (in the same order) and the files that
+// could not be read or are not valid UTF-8.
+struct CardDocumentScan {
+    QStringList cardURLs;
+    QList<ParsedCardDocument> documents;
+    QStringList undecodableURLs;
+
+    bool operator==(const CardDocumentScan &) const = default;
+};
+
+// Reads every card file of a vault, without file coordination. Every
+// readable file yields a document, whatever its drawer says.
+CardDocumentScan scanCardDocuments(const QString &vaultURL);
+
+// Scans the vault at `folderToScan` (the URL a file coordinator hands over)
+// and records each document under `baseURL` (the vault's own URL) instead.
+QList<ParsedCardDocument> scanCardDocumentsInFolder(const QString &folderToScan, const QString &baseURL);
+
+} // namespace sarvinel

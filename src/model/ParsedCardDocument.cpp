@@ -1,0 +1,143 @@
+#include "model/ParsedCardDocument.h"
+
+#include "platform/PathNames.h"
+#include "platform/TextTrimming.h"
+#include "platform/Utf8File.h"
+
+namespace sarvinel {
+
+namespace {
+
+bool isBlankLine(QStringView line)
+{
+    return trimBlanksAndLineEnds(line).isEmpty();
+}
+
+QString incipitOf(const QList<QString> &bodyLines, const QString &fileURL)
+{
+    for (const QString &line : bodyLines) {
+        const QString trimmed = trimBlanksAndLineEnds(line);
+        if (!trimmed.isEmpty() && !trimmed.startsWith(u'#'))
+            return trimmed;
+    }
+    return deletingPathExtension(lastPathComponent(fileURL));
+}
+
+} // namespace
+
+QString rawValue(ZettelNoteType type)
+{
+    switch (type) {
+    case ZettelNoteType::zettel:
+        return QStringLiteral("zettel");
+    case ZettelNoteType::inbox:
+        return QStringLiteral("inbox");
+    case ZettelNoteType::lit:
+        return QStringLiteral("lit");
+    case ZettelNoteType::litPending:
+        return QStringLiteral("litPending");
+    case ZettelNoteType::invalid:
+        break;
+    }
+    return QStringLiteral("invalid");
+}
+
+std::optional<std::pair<QString, QString>> parseDrawerLine(QStringView line)
+{
+    if (!line.startsWith(u':'))
+        return std::nullopt;
+    const QStringView rest = line.mid(1);
+    const qsizetype colon = rest.indexOf(u':');
+    if (rest.isEmpty() || colon < 0)
+        return std::nullopt;
+    QString key = trimBlanksAndLineEnds(rest.left(colon));
+    if (key.isEmpty())
+        return std::nullopt;
+    return std::make_pair(std::move(key), trimBlanksAndLineEnds(rest.mid(colon + 1)));
+}
+
+DrawerDocument parseDrawerDocument(QStringView text, const QString &fileURL, QStringView drawerName)
+{
+    // CR LF counts as one line end, so a file saved on Windows does not
+    // gain an empty line after every body line when it is rewritten.
+    const QList<QString> lines = splitLinesJoiningCRLF(text);
+    DrawerDocument document;
+
+    qsizetype bodyStart = 0;
+    const QString header = QStringLiteral(":") + drawerName.toString() + QStringLiteral(":");
+    if (QString::compare(trimBlanksAndLineEnds(lines.first()), header, Qt::CaseInsensitive) == 0) {
+        // Without an ":END:" line every later line belongs to the drawer.
+        bodyStart = lines.size();
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const QString line = trimBlanks(lines.at(i));
+            if (line == u":END:") {
+                bodyStart = i + 1;
+                break;
+            }
+            if (auto entry = parseDrawerLine(line))
+                document.metadata.insert(entry->first, entry->second);
+        }
+    }
+
+    while (bodyStart < lines.size() && isBlankLine(lines.at(bodyStart)))
+        ++bodyStart;
+    const QList<QString> bodyLines = lines.mid(bodyStart);
+    document.rawBody = trimBlanksAndLineEnds(bodyLines.join(u'\n'));
+    document.incipit = incipitOf(bodyLines, fileURL);
+    return document;
+}
+
+ZettelNoteType noteTypeFromDrawer(const DrawerMetadata &metadata)
+{
+    const auto found = metadata.constFind(QStringLiteral("type"));
+    if (found == metadata.constEnd())
+        return ZettelNoteType::invalid;
+    const QString type = trimBlanksAndLineEnds(*found).toLower();
+    if (type == u"zettel")
+        return ZettelNoteType::zettel;
+    if (type == u"inbox")
+        return ZettelNoteType::inbox;
+    if (type == u"lit")
+        return ZettelNoteType::lit;
+    if (type == u"lit-pending")
+        return ZettelNoteType::litPending;
+    return ZettelNoteType::invalid;
+}
+
+std::optional<QString> titleFromHeading(QStringView text)
+{
+    for (const QString &line : splitLinesJoiningCRLF(text)) {
+        if (line.startsWith(u"# "))
+            return trimBlanksAndLineEnds(QStringView(line).mid(2));
+    }
+    return std::nullopt;
+}
+
+ParsedCardDocument ParsedCardDocument::fromText(QStringView text, const QString &fileURL)
+{
+    DrawerDocument split = parseDrawerDocument(text, fileURL, u"ZETTEL");
+    const ZettelNoteType type = noteTypeFromDrawer(split.metadata);
+    return ParsedCardDocument{fileURL, std::move(split.metadata), std::move(split.rawBody),
+                              std::move(split.incipit), type};
+}
+
+ParsedCardDocument ParsedCardDocument::fromContentsOf(const QString &readURL, const std::optional<QString> &recordURL)
+{
+    const QString text = readUTF8Text(readURL);
+    return fromText(text, recordURL.value_or(readURL));
+}
+
+std::optional<QString> ParsedCardDocument::declaredType() const
+{
+    const auto found = metadata.constFind(QStringLiteral("type"));
+    if (found == metadata.constEnd())
+        return std::nullopt;
+    return trimBlanksAndLineEnds(*found);
+}
+
+ParsedCardDocument loadParsedCardDocument(const QString &readURL, const QString &recordURL)
+{
+    return ParsedCardDocument::fromContentsOf(readURL, recordURL);
+}
+
+} // namespace sarvinel
