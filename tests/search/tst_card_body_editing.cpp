@@ -1,0 +1,110 @@
+#include "search/CardBodyEditing.h"
+
+#include <QtTest>
+
+using namespace sarvinel;
+
+using OptionalEdit = std::optional<BodyWithSelection>;
+Q_DECLARE_METATYPE(OptionalEdit)
+
+namespace {
+
+OptionalEdit edited(const QString &body, qint64 location, qint64 length)
+{
+    return BodyWithSelection{body, TextRange{location, length}};
+}
+
+} // namespace
+
+class CardBodyEditingTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void replacing_data();
+    void replacing();
+    void strikethrough_data();
+    void strikethrough();
+    void strikethroughRoundTrip();
+};
+
+void CardBodyEditingTest::replacing_data()
+{
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<qint64>("location");
+    QTest::addColumn<qint64>("length");
+    QTest::addColumn<OptionalEdit>("expected");
+
+    QTest::newRow("inside") << "one two" << qint64(3) << qint64(1) << edited("one  two", 5, 0);
+    QTest::newRow("at the very end") << "one" << qint64(3) << qint64(0) << edited("one  ", 5, 0);
+    QTest::newRow("one beyond the end") << "one" << qint64(4) << qint64(0) << OptionalEdit();
+    QTest::newRow("reaching past the end") << "one" << qint64(2) << qint64(2) << OptionalEdit();
+    QTest::newRow("negative length") << "one" << qint64(1) << qint64(-1) << OptionalEdit();
+    QTest::newRow("negative location") << "one" << qint64(-1) << qint64(1) << OptionalEdit();
+    QTest::newRow("not found") << "one" << TextRange::notFound << qint64(0) << OptionalEdit();
+    // location + length would overflow a naive bounds check.
+    QTest::newRow("huge length") << "one" << qint64(1) << TextRange::notFound << OptionalEdit();
+    // Positions count UTF-16 code units: the emoji takes two.
+    QTest::newRow("after an emoji") << "\U0001F600x" << qint64(2) << qint64(1) << edited("\U0001F600  ", 4, 0);
+}
+
+void CardBodyEditingTest::replacing()
+{
+    QFETCH(QString, body);
+    QFETCH(qint64, location);
+    QFETCH(qint64, length);
+    QFETCH(OptionalEdit, expected);
+    QCOMPARE(replacingRange(TextRange{location, length}, QStringLiteral("  "), body), expected);
+}
+
+void CardBodyEditingTest::strikethrough_data()
+{
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<qint64>("location");
+    QTest::addColumn<qint64>("length");
+    QTest::addColumn<OptionalEdit>("expected");
+
+    QTest::newRow("wraps a word") << "a word b" << qint64(2) << qint64(4) << edited("a ~~word~~ b", 4, 4);
+    QTest::newRow("unwraps around the selection")
+        << "a ~~word~~ b" << qint64(4) << qint64(4) << edited("a word b", 2, 4);
+    QTest::newRow("unwraps a selection with its markers")
+        << "a ~~word~~ b" << qint64(2) << qint64(8) << edited("a word b", 2, 4);
+    QTest::newRow("markers around the whole body") << "~~w~~" << qint64(2) << qint64(1) << edited("w", 0, 1);
+    QTest::newRow("marker on one side only") << "~~word b" << qint64(2) << qint64(4) << edited("~~~~word~~ b", 4, 4);
+    QTest::newRow("one tilde after the selection")
+        << "~~word~" << qint64(2) << qint64(4) << edited("~~~~word~~~", 4, 4);
+    // No room for two markers before a selection at location 1.
+    QTest::newRow("starts at location 1") << "~word~~" << qint64(1) << qint64(4) << edited("~~~word~~~~", 3, 4);
+    // Three units are too short to hold two markers.
+    QTest::newRow("three tildes") << "~~~" << qint64(0) << qint64(3) << edited("~~~~~~~", 2, 3);
+    QTest::newRow("four tildes") << "~~~~" << qint64(0) << qint64(4) << edited("", 0, 0);
+    QTest::newRow("after an emoji") << "\U0001F600 word" << qint64(3) << qint64(4)
+                                    << edited("\U0001F600 ~~word~~", 5, 4);
+    QTest::newRow("empty selection") << "a word" << qint64(2) << qint64(0) << OptionalEdit();
+    QTest::newRow("past the end") << "a word" << qint64(2) << qint64(5) << OptionalEdit();
+    QTest::newRow("not found") << "a word" << TextRange::notFound << qint64(1) << OptionalEdit();
+}
+
+void CardBodyEditingTest::strikethrough()
+{
+    QFETCH(QString, body);
+    QFETCH(qint64, location);
+    QFETCH(qint64, length);
+    QFETCH(OptionalEdit, expected);
+    QCOMPARE(toggleStrikethrough(body, TextRange{location, length}), expected);
+}
+
+void CardBodyEditingTest::strikethroughRoundTrip()
+{
+    const QString body = QStringLiteral("keep this word here");
+    const TextRange word{10, 4};
+    const OptionalEdit on = toggleStrikethrough(body, word);
+    QVERIFY(on);
+    QCOMPARE(on->body.mid(on->selection.location, on->selection.length), QStringLiteral("word"));
+    const OptionalEdit off = toggleStrikethrough(on->body, on->selection);
+    QVERIFY(off);
+    QCOMPARE(off->body, body);
+    QCOMPARE(off->selection, word);
+}
+
+QTEST_GUILESS_MAIN(CardBodyEditingTest)
+#include "tst_card_body_editing.moc"
