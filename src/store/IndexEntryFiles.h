@@ -1,0 +1,36 @@
+#pragma once
+
+#include "store/IndexEntry.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+namespace sarvinel {
+
+// The vault's Index folder: "index" directly inside the vault folder.
+QString indexFolderURL(const QString &vaultURL);
+
+// The exact text of an Index entry file: the ":INDEX:" drawer (id, created,
+// updated first, then the other keys in standard order), the title as a
+// level-one heading and one "- [[address | title]]" line per link, in the
+// order given. Anything else in an old body does not survive.
+QString indexEntryDocumentText(const QString &title, const QHash<QString, QString> &metadata,
+                               const QList<IndexEntryLink> &links);
+
+// Writes that text atomically to fileURL inside a coordinated write for
+// replacing. Throws the coordination or write error; a failed write leaves
+// the previous content in place.
+void renderIndexEntryDocument(const QString &title, const QHash<QString, QString> &metadata,
+                              const QList<IndexEntryLink> &links, const QString &fileURL);
+
+// The file for a new term in indexFolder: the term's slug + ".md", or
+// slug-2.md, slug-3.md … when taken. Creates nothing.
+QString uniqueIndexEntryFileURL(const QString &term, const QString &indexFolder);
+
+// The link order: by Folgezettel address, links to the same address by title.
+bool indexEntryLinkPrecedes(const IndexEntryLink &first, const IndexEntryLink &second);
+// Sorts stably in the link order.
+void sortIndexEntryLinks(QList<IndexEntryLink> &links);
+
+} // namespace sarvinel
