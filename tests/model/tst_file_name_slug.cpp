@@ -27,7 +27,7 @@ void FileNameSlugTest::slugs_data()
     QTest::newRow("punctuation and blanks only") << " ?! -- ... " << "untitled";
     QTest::newRow("emoji only") << "\U0001F600\U0001F44D\U0001F3FD" << "untitled";
     QTest::newRow("accented capitals") << "\u00C9T\u00C9 \u00C0 Z\u00DCRICH" << "\u00E9t\u00E9-\u00E0-z\u00FCrich";
-    QTest::newRow("apostrophe splits words") << "Luhmann's box" << "luhmann-s-box";
+    QTest::newRow("apostrophe splits words") << "Rita's box" << "rita-s-box";
     QTest::newRow("year kept") << "1984 revisited" << "1984-revisited";
     QTest::newRow("combining mark kept") << "Cafe\u0301 noir" << "cafe\u0301-noir";
     QTest::newRow("other scripts") << "\u0416\u0443\u043A \u6F22\u5B57" << "\u0436\u0443\u043A-\u6F22\u5B57";
