@@ -135,6 +135,14 @@ std::optional<QString> ParsedCardDocument::declaredType() const
     return trimBlanksAndLineEnds(*found);
 }
 
+QString ParsedCardDocument::resolvedTitle() const
+{
+    const auto title = metadata.constFind(QStringLiteral("title"));
+    if (title != metadata.constEnd())
+        return *title;
+    return titleFromHeading(rawBody).value_or(incipit);
+}
+
 ParsedCardDocument loadParsedCardDocument(const QString &readURL, const QString &recordURL)
 {
     return ParsedCardDocument::fromContentsOf(readURL, recordURL);

@@ -63,6 +63,9 @@ struct ParsedCardDocument {
 
     // The drawer's "type" trimmed but not folded, as quoted in diagnostics.
     std::optional<QString> declaredType() const;
+    // The card's title: the drawer's "title" whenever present (even empty),
+    // else the first "# " heading anywhere in the body, else the incipit.
+    QString resolvedTitle() const;
 
     bool operator==(const ParsedCardDocument &) const = default;
 };
