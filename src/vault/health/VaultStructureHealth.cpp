@@ -1,0 +1,142 @@
+#include "vault/health/VaultStructureHealth.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace sarvinel {
+namespace {
+
+using Status = VaultHealthCheckItem::Status;
+using Kind = VaultHealthSection::Kind;
+
+QString appendingDirectory(const QString &folder, const QString &name)
+{
+    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
+}
+
+// Visible entries below folder, depth first, each listed before its
+// contents. Hidden entries (a leading ".") are neither listed nor entered;
+// links are listed but never entered.
+void walk(const QString &folder, QStringList &entries)
+{
+    const auto children = QDir(folder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System, QDir::Name);
+    for (const auto &child : children) {
+        if (child.fileName().startsWith(QLatin1Char('.')))
+            continue;
+        entries.append(child.filePath());
+        if (child.isDir() && !child.isSymLink())
+            walk(child.filePath(), entries);
+    }
+}
+
+// Nothing when the folder cannot be enumerated at all.
+std::optional<QStringList> enumerateVault(const QString &vaultURL)
+{
+    const QFileInfo info(vaultURL);
+    if (!info.isDir() || !info.isReadable() || !info.isExecutable())
+        return std::nullopt;
+    QStringList entries;
+    walk(vaultURL, entries);
+    return entries;
+}
+
+} // namespace
+
+VaultHealthSection checkVaultStructureHealth(const VaultHealthStatusFacts &status, const QString &vaultURL)
+{
+    VaultHealthSection section{Kind::structure, {}};
+    section.items.append(VaultHealthCheckItem::make(
+        status.isReadable ? Status::passed : Status::error,
+        status.isReadable ? QStringLiteral("Vault folder is readable") : QStringLiteral("Vault folder cannot be read"),
+        vaultURL, vaultURL));
+
+    // The detail names the cards folder as a folder, with its trailing "/".
+    const QString cardsFolder = appendingDirectory(vaultURL, QStringLiteral("cards"));
+    const QString cardsDetail = cardsFolder + QLatin1Char('/');
+    const QString revealed = status.hasCardsDirectory ? cardsFolder : vaultURL;
+    section.items.append(VaultHealthCheckItem::make(
+        status.hasCardsDirectory ? Status::passed : Status::error,
+        status.hasCardsDirectory ? QStringLiteral("Cards folder is present") : QStringLiteral("Cards folder is missing"),
+        cardsDetail, revealed));
+
+    section.items.append(VaultHealthCheckItem::make(
+        Status::passed, QStringLiteral("Markdown card files inspected"),
+        formatHealthCount(status.markdownFileCount) + QStringLiteral(" files were read from the cards folder."), revealed));
+    return section;
+}
+
+VaultHealthSection checkSynchronizationHealth(const QString &vaultURL, FileCloudStateProvider &provider)
+{
+    VaultHealthSection section{Kind::synchronization, {}};
+    const auto entries = enumerateVault(vaultURL);
+    if (!entries) {
+        section.items.append(VaultHealthCheckItem::make(
+            Status::warning, QStringLiteral("File availability could not be inspected"),
+            QStringLiteral("The vault folder could not be enumerated for iCloud availability and unresolved versions."),
+            vaultURL));
+        return section;
+    }
+
+    qsizetype ordinaryFiles = 0;
+    QStringList transferErrors;
+    QStringList placeholders;
+    QStringList conflicts;
+    for (const auto &entry : *entries) {
+        const auto state = provider.state(entry);
+        if (!state || state->isRegularFile != true)
+            continue;
+        ++ordinaryFiles;
+        if (state->downloadingError || state->uploadingError) {
+            transferErrors.append(entry);
+        } else if (state->isUbiquitous == true && state->isDownloading != true
+                   && state->downloadingStatus == FileCloudState::DownloadingStatus::notDownloaded) {
+            placeholders.append(entry);
+        }
+        const auto versions = provider.unresolvedConflictVersions(entry);
+        if (versions && !versions->isEmpty())
+            conflicts.append(entry);
+    }
+
+    if (conflicts.isEmpty()) {
+        section.items.append(VaultHealthCheckItem::make(
+            Status::passed, QStringLiteral("No unresolved file versions found"),
+            QStringLiteral("The check found no iCloud conflict versions requiring an explicit choice."), vaultURL));
+    }
+    for (const auto &file : conflicts) {
+        section.items.append(VaultHealthCheckItem::make(
+            Status::warning, QStringLiteral("Unresolved file versions require review"),
+            QStringLiteral("Sarvinel preserved the competing versions and did not choose or merge them automatically."),
+            file));
+    }
+    if (!transferErrors.isEmpty()) {
+        section.items.append(VaultHealthCheckItem::make(
+            Status::warning, QStringLiteral("iCloud transfer errors were reported"),
+            formatHealthCount(transferErrors.size()) + QStringLiteral(" vault files report a download or upload error."),
+            transferErrors.first()));
+    }
+    if (!placeholders.isEmpty()) {
+        section.items.append(VaultHealthCheckItem::make(
+            Status::warning, QStringLiteral("Vault files are not downloaded"),
+            formatHealthCount(placeholders.size())
+                + QStringLiteral(" vault files are currently placeholders. Choose Keep Downloaded in Finder or Files "
+                                 "before relying on offline access."),
+            placeholders.first()));
+    }
+    if (transferErrors.isEmpty() && placeholders.isEmpty()) {
+        section.items.append(VaultHealthCheckItem::make(
+            Status::passed, QStringLiteral("Vault files are available"),
+            formatHealthCount(ordinaryFiles)
+                + QStringLiteral(" ordinary vault files were inspected without a reported transfer error or "
+                                 "unavailable placeholder."),
+            vaultURL));
+    }
+    return section;
+}
+
+VaultHealthSection checkSynchronizationHealth(const QString &vaultURL)
+{
+    LocalFileCloudStateProvider provider;
+    return checkSynchronizationHealth(vaultURL, provider);
+}
+
+} // namespace sarvinel
