@@ -1,5 +1,7 @@
 #include "vault/health/VaultStructureHealth.h"
 
+#include "platform/PathNames.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -8,11 +10,6 @@ namespace {
 
 using Status = VaultHealthCheckItem::Status;
 using Kind = VaultHealthSection::Kind;
-
-QString appendingDirectory(const QString &folder, const QString &name)
-{
-    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
-}
 
 // Visible entries below folder, depth first, each listed before its
 // contents. Hidden entries (a leading ".") are neither listed nor entered;
@@ -51,7 +48,7 @@ VaultHealthSection checkVaultStructureHealth(const VaultHealthStatusFacts &statu
         vaultURL, vaultURL));
 
     // The detail names the cards folder as a folder, with its trailing "/".
-    const QString cardsFolder = appendingDirectory(vaultURL, QStringLiteral("cards"));
+    const QString cardsFolder = appendingPathComponent(vaultURL, u"cards");
     const QString cardsDetail = cardsFolder + QLatin1Char('/');
     const QString revealed = status.hasCardsDirectory ? cardsFolder : vaultURL;
     section.items.append(VaultHealthCheckItem::make(

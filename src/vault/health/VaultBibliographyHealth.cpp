@@ -1,0 +1,208 @@
+#include "vault/health/VaultBibliographyHealth.h"
+
+#include "platform/PathNames.h"
+#include "platform/TextTrimming.h"
+#include "platform/Utf8File.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QUrl>
+
+#include <pwd.h>
+
+namespace sarvinel {
+namespace {
+
+using Status = VaultHealthCheckItem::Status;
+
+// "~" and "~/…" are the user's home; "~name/…" is that user's home.
+QString expandingTilde(const QString &path)
+{
+    const qsizetype slash = path.indexOf(QLatin1Char('/'));
+    const QString user = path.mid(1, slash < 0 ? -1 : slash - 1);
+    const QString rest = slash < 0 ? QString() : path.mid(slash);
+    if (user.isEmpty())
+        return QDir::homePath() + rest;
+    const QByteArray name = QFile::encodeName(user);
+    if (const passwd *entry = getpwnam(name.constData()))
+        return QFile::decodeName(entry->pw_dir) + rest;
+    return path;
+}
+
+} // namespace
+
+BibliographyConfiguration inspectBibliographyConfiguration(const QString &vaultURL, const VaultHealthFileAccess &files)
+{
+    BibliographyConfiguration configuration;
+    configuration.fileURL = appendingPathComponent(vaultURL, u".duduradiduza/bibliography-path.txt");
+    const auto bytes = files.readBytes(configuration.fileURL);
+    const auto text = bytes ? decodeStrictUTF8(*bytes) : std::nullopt;
+    if (!text)
+        return configuration;
+    configuration.readable = true;
+    configuration.resolves = false;
+
+    QString firstLine;
+    bool found = false;
+    for (const auto &line : splitLines(*text)) {
+        if (!line.isEmpty()) {
+            firstLine = line;
+            found = true;
+            break;
+        }
+    }
+    if (!found)
+        return configuration;
+    const QString path = trimBlanksAndLineEnds(firstLine);
+    configuration.path = path;
+    if (path.isEmpty())
+        return configuration;
+    // No "~" expansion: such a path is relative to the vault.
+    const QString resolved = path.startsWith(QLatin1Char('/')) ? path
+                                                               : standardizedPath(appendingPathComponent(vaultURL, path));
+    configuration.resolves = files.exists(resolved);
+    return configuration;
+}
+
+QString resolveBibliographyAttachmentPath(const QString &trimmedRawPath, const QString &bibliographyFileURL)
+{
+    const QUrl url(trimmedRawPath, QUrl::StrictMode);
+    if (url.isValid() && url.scheme().compare(QLatin1String("file"), Qt::CaseInsensitive) == 0)
+        return url.toLocalFile();
+    if (trimmedRawPath.startsWith(QLatin1Char('~')))
+        return expandingTilde(trimmedRawPath);
+    if (trimmedRawPath.startsWith(QLatin1Char('/')))
+        return trimmedRawPath;
+    // Anything else, a web address included, is relative to the BibTeX file.
+    return standardizedPath(appendingPathComponent(deletingLastPathComponent(bibliographyFileURL), trimmedRawPath));
+}
+
+VaultHealthSection checkBibliographyHealth(const VaultHealthIndexFacts &index, const QString &vaultURL,
+                                           const VaultHealthFileAccess &files,
+                                           const PendingManifestDecoder &decodeManifest)
+{
+    VaultHealthSection section{VaultHealthSection::Kind::bibliography, {}};
+
+    const auto configuration = inspectBibliographyConfiguration(vaultURL, files);
+    if (configuration.readable && !configuration.resolves) {
+        const bool unusable = !configuration.path || configuration.path->isEmpty();
+        section.items.append(VaultHealthCheckItem::make(
+            Status::warning, QStringLiteral("Configured bibliography cannot be found"),
+            unusable ? QStringLiteral("The bibliography configuration file does not contain a usable path.")
+                     : QStringLiteral("The configured path does not resolve: ") + *configuration.path,
+            configuration.fileURL));
+    }
+
+    const qsizetype citationCount = index.citationKeys.size();
+    if (!index.bibliographyFileURL) {
+        if (citationCount > 0) {
+            section.items.append(VaultHealthCheckItem::make(
+                Status::warning, QStringLiteral("Citations could not be checked"),
+                QStringLiteral("No BibTeX bibliography was found, so ") + formatHealthCount(citationCount)
+                    + QStringLiteral(" citation references could not be verified."),
+                vaultURL));
+        } else if (!configuration.readable) {
+            section.items.append(VaultHealthCheckItem::make(
+                Status::passed, QStringLiteral("No bibliography is required by this vault"),
+                QStringLiteral("No bibliography was found and no citation references need verification."), vaultURL));
+        }
+    } else {
+        const bool empty = index.bibliographyKeyCount == 0;
+        section.items.append(VaultHealthCheckItem::make(
+            empty ? Status::warning : Status::passed,
+            empty ? QStringLiteral("Bibliography contains no readable entries") : QStringLiteral("Bibliography is readable"),
+            formatHealthCount(index.sortedEntries.size()) + QStringLiteral(" BibTeX entries were read from ")
+                + lastPathComponent(*index.bibliographyFileURL) + QLatin1Char('.'),
+            *index.bibliographyFileURL));
+    }
+
+    bool missingKeys = false;
+    for (const auto &diagnostic : index.diagnostics) {
+        if (diagnostic.kind == QLatin1String("missingCitationKey")) {
+            section.items.append(makeDiagnosticItem(diagnostic, Status::warning));
+            missingKeys = true;
+        }
+    }
+
+    bool missingAttachments = false;
+    for (const auto &entry : index.sortedEntries) {
+        for (const auto &rawPath : entry.attachmentRawPaths) {
+            const QString trimmed = trimBlanksAndLineEnds(rawPath);
+            if (trimmed.isEmpty())
+                continue;
+            if (QFileInfo::exists(resolveBibliographyAttachmentPath(trimmed, entry.fileURL)))
+                continue;
+            section.items.append(VaultHealthCheckItem::make(
+                Status::warning, QStringLiteral("Bibliography attachment is missing"),
+                entry.key + QStringLiteral(" refers to a local attachment that was not found: ") + rawPath,
+                entry.fileURL));
+            missingAttachments = true;
+        }
+    }
+
+    if (index.bibliographyKeyCount > 0 && !missingKeys && !missingAttachments) {
+        section.items.append(VaultHealthCheckItem::make(
+            Status::passed, QStringLiteral("Citation keys and local attachments resolve"),
+            QStringLiteral("All cited keys and declared local bibliography attachments were found."),
+            index.bibliographyFileURL));
+    }
+
+    section.items.append(checkPendingBibliographyHandoff(index, vaultURL, decodeManifest));
+    return section;
+}
+
+QList<VaultHealthCheckItem> checkPendingBibliographyHandoff(const VaultHealthIndexFacts &index, const QString &vaultURL,
+                                                            const PendingManifestDecoder &decodeManifest)
+{
+    const QString folder = appendingPathComponent(vaultURL, u"bibliography-import");
+    const QString manifestURL = appendingPathComponent(folder, u"manifest.json");
+    const QString bibURL = appendingPathComponent(folder, u"pending-sources.bib");
+    const bool hasManifest = QFileInfo::exists(manifestURL);
+    const bool hasBib = QFileInfo::exists(bibURL);
+
+    QSet<QString> noteNames;
+    for (const auto &url : index.pendingNoteFileURLs)
+        noteNames.insert(lastPathComponent(url));
+
+    if (!hasManifest && !hasBib && noteNames.isEmpty())
+        return {};
+    if (!hasManifest || !hasBib) {
+        return {VaultHealthCheckItem::make(
+            Status::warning, QStringLiteral("Pending bibliography handoff is incomplete"),
+            QStringLiteral("Pending source work requires both bibliography-import/manifest.json and "
+                           "pending-sources.bib. No file was created, replaced, or repaired."),
+            hasManifest ? manifestURL : hasBib ? bibURL : folder)};
+    }
+
+    std::optional<QStringList> sourceNames;
+    QFile manifest(manifestURL);
+    if (manifest.open(QIODevice::ReadOnly) && decodeManifest)
+        sourceNames = decodeManifest(manifest.readAll());
+    if (!sourceNames) {
+        return {VaultHealthCheckItem::make(
+            Status::warning, QStringLiteral("Pending bibliography manifest cannot be read"),
+            QStringLiteral("The handoff manifest is not valid JSON in the expected format. It was left unchanged."),
+            manifestURL)};
+    }
+
+    const QSet<QString> manifestNames(sourceNames->cbegin(), sourceNames->cend());
+    if (manifestNames == noteNames) {
+        return {VaultHealthCheckItem::make(
+            Status::passed, QStringLiteral("Pending bibliography handoff is internally consistent"),
+            formatHealthCount(sourceNames->size())
+                + QStringLiteral(" pending sources have both a manifest record and a pending note."),
+            manifestURL)};
+    }
+    const qsizetype withoutNote = (manifestNames - noteNames).size();
+    const qsizetype withoutSource = (noteNames - manifestNames).size();
+    return {VaultHealthCheckItem::make(
+        Status::warning, QStringLiteral("Pending bibliography handoff disagrees with notes"),
+        QStringLiteral("The manifest has ") + formatHealthCount(withoutNote)
+            + QStringLiteral(" sources without a pending note and ") + formatHealthCount(withoutSource)
+            + QStringLiteral(" pending notes without a manifest source. Nothing was reconciled automatically."),
+        manifestURL)};
+}
+
+} // namespace sarvinel

@@ -1,0 +1,94 @@
+#include "vault/health/VaultDerivedStateHealth.h"
+
+#include "assembly/WritingAssemblyState.h"
+#include "platform/PathNames.h"
+
+namespace sarvinel {
+namespace {
+
+using Status = VaultHealthCheckItem::Status;
+
+const VaultHealthPlacedCard *findPlacedCard(const VaultHealthIndexFacts &index,
+                                            const WritingAssemblyCardReference &reference)
+{
+    if (reference.cardUUID) {
+        const auto found = index.placedCardsByUUID.constFind(reference.cardUUID->toLower());
+        if (found != index.placedCardsByUUID.constEnd())
+            return &*found;
+    }
+    const auto found = index.placedCardsByZettelID.constFind(reference.zettelIDSnapshot.toLower());
+    return found != index.placedCardsByZettelID.constEnd() ? &*found : nullptr;
+}
+
+} // namespace
+
+VaultHealthSection checkDerivedStateHealth(const VaultHealthIndexFacts &index, const QString &vaultURL,
+                                           const VaultHealthFileAccess &files)
+{
+    VaultHealthSection section{VaultHealthSection::Kind::derivedState, {}};
+    const QString boardFileURL = appendingPathComponent(vaultURL, u".duduradiduza/writing-assemblies.json");
+    section.items.append(VaultHealthCheckItem::make(
+        Status::passed, QStringLiteral("Working index rebuilt for this check"),
+        QStringLiteral("The report was derived afresh from canonical vault files without replacing the active "
+                       "workspace index."),
+        vaultURL));
+
+    const auto bytes = files.readBytes(boardFileURL);
+    if (!bytes) {
+        section.items.append(VaultHealthCheckItem::make(
+            Status::passed, QStringLiteral("No saved Writing Assembly state requires checking"),
+            QStringLiteral("No Writing Assembly manifest is present in this vault."), vaultURL));
+        return section;
+    }
+    WritingAssemblyState state;
+    try {
+        state = decodeWritingAssemblyState(*bytes);
+    } catch (const WritingAssemblyDecodingError &) {
+        section.items.append(VaultHealthCheckItem::make(
+            Status::warning, QStringLiteral("Writing Assembly state cannot be read"),
+            QStringLiteral("The saved Writing Assembly manifest is not valid JSON in the expected format."),
+            boardFileURL));
+        return section;
+    }
+
+    qsizetype referenceCount = 0;
+    bool reported = false;
+    const auto check = [&](const QString &boardTitle, const WritingAssemblyCardReference &reference) {
+        ++referenceCount;
+        const auto *card = findPlacedCard(index, reference);
+        if (!card) {
+            const QString named = reference.zettelIDSnapshot.isEmpty() ? QStringLiteral("an unknown card")
+                                                                       : reference.zettelIDSnapshot;
+            section.items.append(VaultHealthCheckItem::make(
+                Status::warning, QStringLiteral("Writing Assembly source is missing"),
+                boardTitle + QStringLiteral(" refers to ") + named + QStringLiteral(", but that card no longer resolves."),
+                boardFileURL));
+            reported = true;
+        } else if (card->title != reference.titleSnapshot
+                   || lastPathComponent(card->fileURL) != reference.fileNameSnapshot) {
+            section.items.append(VaultHealthCheckItem::make(
+                Status::warning, QStringLiteral("Writing Assembly snapshot is stale"),
+                boardTitle + QStringLiteral(" still resolves ") + card->zettelID
+                    + QStringLiteral(", but its stored title or filename no longer matches the card."),
+                boardFileURL));
+            reported = true;
+        }
+    };
+    for (const auto &board : state.boards) {
+        for (const auto &reference : board.pool)
+            check(board.title, reference);
+        for (const auto &item : board.items)
+            check(board.title, item.cardReference);
+    }
+
+    if (!reported) {
+        section.items.append(VaultHealthCheckItem::make(
+            Status::passed, QStringLiteral("Writing Assembly references are current"),
+            formatHealthCount(referenceCount)
+                + QStringLiteral(" saved references resolve and their title and filename snapshots agree."),
+            boardFileURL));
+    }
+    return section;
+}
+
+} // namespace sarvinel

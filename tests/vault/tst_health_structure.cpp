@@ -1,0 +1,248 @@
+#include "vault/health/VaultStructureHealth.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace sarvinel;
+
+using Status = VaultHealthCheckItem::Status;
+
+namespace {
+
+void touch(const QString &path)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("x");
+}
+
+// Answers from tables; files it has no entry for are ordinary local files.
+class FakeCloudStateProvider final : public FileCloudStateProvider {
+public:
+    QHash<QString, FileCloudState> states;
+    QHash<QString, QStringList> conflicts;
+    QStringList asked;
+
+    std::optional<FileCloudState> state(const QString &path) override
+    {
+        if (states.contains(path))
+            return states.value(path);
+        return m_local.state(path);
+    }
+    std::optional<QStringList> unresolvedConflictVersions(const QString &path) override
+    {
+        asked.append(path);
+        if (conflicts.contains(path))
+            return conflicts.value(path);
+        return std::nullopt;
+    }
+
+private:
+    LocalFileCloudStateProvider m_local;
+};
+
+struct Row {
+    Status status;
+    QString title;
+    QString detail;
+    std::optional<QString> fileURL;
+    bool operator==(const Row &) const = default;
+};
+
+// One line per row, so a failing comparison prints the row that differs.
+QStringList lines(const QList<Row> &rows)
+{
+    QStringList result;
+    for (const auto &row : rows)
+        result.append(QStringList{rawValue(row.status), row.title, row.detail, row.fileURL.value_or("-")}.join(" | "));
+    return result;
+}
+
+QStringList rows(const VaultHealthSection &section)
+{
+    QList<Row> result;
+    for (const auto &item : section.items)
+        result.append(Row{item.status, item.title, item.detail, item.fileURL});
+    return lines(result);
+}
+
+FileCloudState ubiquitous(std::optional<FileCloudState::DownloadingStatus> status, std::optional<bool> downloading = {})
+{
+    FileCloudState state;
+    state.isRegularFile = true;
+    state.isUbiquitous = true;
+    state.downloadingStatus = status;
+    state.isDownloading = downloading;
+    return state;
+}
+
+} // namespace
+
+
+class HealthStructureTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+
+    void structureItems_data();
+    void structureItems();
+    void localVaultIsAvailable();
+    void fakeProviderStates();
+    void unreadableVault();
+    void conflictCopiesBesideFiles();
+    void conflictCopyNames_data();
+    void conflictCopyNames();
+};
+
+void HealthStructureTest::structureItems_data()
+{
+    QTest::addColumn<VaultHealthStatusFacts>("status");
+    QTest::addColumn<QList<Row>>("expected");
+    const QString v = QStringLiteral("/home/u/Vault");
+    const QString cards = v + QStringLiteral("/cards");
+    QTest::newRow("healthy") << VaultHealthStatusFacts{true, true, 1}
+                             << QList<Row>{{Status::passed, "Vault folder is readable", v, v},
+                                           {Status::passed, "Cards folder is present", cards + "/", cards},
+                                           {Status::passed, "Markdown card files inspected",
+                                            "1 files were read from the cards folder.", cards}};
+    // The count item follows the cards item's file, and counts are grouped.
+    QTest::newRow("no cards folder") << VaultHealthStatusFacts{true, false, 12345}
+                                     << QList<Row>{{Status::passed, "Vault folder is readable", v, v},
+                                                   {Status::error, "Cards folder is missing", cards + "/", v},
+                                                   {Status::passed, "Markdown card files inspected",
+                                                    "12,345 files were read from the cards folder.", v}};
+    QTest::newRow("unreadable") << VaultHealthStatusFacts{false, false, 0}
+                                << QList<Row>{{Status::error, "Vault folder cannot be read", v, v},
+                                              {Status::error, "Cards folder is missing", cards + "/", v},
+                                              {Status::passed, "Markdown card files inspected",
+                                               "0 files were read from the cards folder.", v}};
+}
+
+void HealthStructureTest::structureItems()
+{
+    QFETCH(VaultHealthStatusFacts, status);
+    QFETCH(QList<Row>, expected);
+    const auto section = checkVaultStructureHealth(status, QStringLiteral("/home/u/Vault"));
+    QCOMPARE(section.kind, VaultHealthSection::Kind::structure);
+    QCOMPARE(rows(section), lines(expected));
+}
+
+void HealthStructureTest::localVaultIsAvailable()
+{
+    QTemporaryDir dir;
+    const QString v = dir.path();
+    // Every visible file counts, whatever its kind or folder; hidden ones never.
+    for (const char *name : {"cards/1--a.md", "cards/trash/2--b.md", "images/p.png", "bibliography/b.bib", "top.txt",
+                             ".duduradiduza/workbench-state.json", "cards/.hidden.md", ".git/config"})
+        touch(v + QLatin1Char('/') + QLatin1String(name));
+    QVERIFY(QFile::link(v + "/top.txt", v + "/link.txt"));
+
+    const auto section = checkSynchronizationHealth(v);
+    QCOMPARE(section.kind, VaultHealthSection::Kind::synchronization);
+    QCOMPARE(rows(section),
+             lines(QList<Row>{{Status::passed, "No unresolved file versions found",
+                          "The check found no iCloud conflict versions requiring an explicit choice.", v},
+                         {Status::passed, "Vault files are available",
+                          "5 ordinary vault files were inspected without a reported transfer error or unavailable "
+                          "placeholder.",
+                          v}}));
+}
+
+void HealthStructureTest::fakeProviderStates()
+{
+    QTemporaryDir dir;
+    const QString v = dir.path();
+    const QStringList files{v + "/a.md", v + "/b.md", v + "/c.md", v + "/d.md", v + "/e.md", v + "/f.md"};
+    for (const auto &file : files)
+        touch(file);
+    using DS = FileCloudState::DownloadingStatus;
+    FakeCloudStateProvider provider;
+    provider.states[files[0]] = ubiquitous(DS::notDownloaded);
+    // Being downloaded right now: no placeholder.
+    provider.states[files[1]] = ubiquitous(DS::notDownloaded, true);
+    auto uploadFailed = ubiquitous(DS::notDownloaded);
+    uploadFailed.uploadingError = QStringLiteral("quota");
+    provider.states[files[2]] = uploadFailed;
+    provider.states[files[3]] = ubiquitous(DS::notDownloaded, false);
+    auto unreadable = FileCloudState{};
+    provider.states[files[4]] = unreadable; // no regular-file value: skipped
+    provider.conflicts[files[2]] = QStringList{"v1"};
+    provider.conflicts[files[5]] = QStringList{"v1", "v2"};
+    provider.conflicts[files[0]] = QStringList{}; // an empty answer is no conflict
+
+    const auto section = checkSynchronizationHealth(v, provider);
+    const QString conflictDetail =
+        QStringLiteral("Sarvinel preserved the competing versions and did not choose or merge them automatically.");
+    QCOMPARE(rows(section),
+             lines(QList<Row>{{Status::warning, "Unresolved file versions require review", conflictDetail, files[2]},
+                         {Status::warning, "Unresolved file versions require review", conflictDetail, files[5]},
+                         {Status::warning, "iCloud transfer errors were reported",
+                          "1 vault files report a download or upload error.", files[2]},
+                         {Status::warning, "Vault files are not downloaded",
+                          "2 vault files are currently placeholders. Choose Keep Downloaded in Finder or Files before "
+                          "relying on offline access.",
+                          files[0]}}));
+    // A file with a transfer error is still asked for its versions; a skipped one is not.
+    QVERIFY(provider.asked.contains(files[2]));
+    QVERIFY(!provider.asked.contains(files[4]));
+}
+
+void HealthStructureTest::unreadableVault()
+{
+    QTemporaryDir dir;
+    const QString missing = dir.path() + QStringLiteral("/gone");
+    QCOMPARE(rows(checkSynchronizationHealth(missing)),
+             lines(QList<Row>{{Status::warning, "File availability could not be inspected",
+                          "The vault folder could not be enumerated for iCloud availability and unresolved versions.",
+                          missing}}));
+}
+
+void HealthStructureTest::conflictCopiesBesideFiles()
+{
+    QTemporaryDir dir;
+    const QString v = dir.path();
+    for (const char *name : {"cards/1--a.md", "cards/1--a.sync-conflict-20240105-093000-ABCDEF1.md", "cards/2--b.md",
+                             "cards/2--b (conflicted copy 2024-01-05 093000).md", "cards/3--c.md",
+                             "cards/4--d (Alex's conflicted copy 2024-01-05).md", "notes.txt"})
+        touch(v + QLatin1Char('/') + QLatin1String(name));
+
+    const auto section = checkSynchronizationHealth(v);
+    QStringList revealed;
+    for (const auto &item : section.items) {
+        if (item.title == QLatin1String("Unresolved file versions require review"))
+            revealed.append(item.fileURL.value_or(QString()));
+    }
+    // The originals are reported; a copy whose original is gone reports itself.
+    QCOMPARE(revealed, (QStringList{v + "/cards/1--a.md", v + "/cards/2--b.md",
+                                    v + "/cards/4--d (Alex's conflicted copy 2024-01-05).md"}));
+    QCOMPARE(section.items.last().title, QStringLiteral("Vault files are available"));
+    QVERIFY(section.items.last().detail.startsWith(QStringLiteral("7 ordinary")));
+}
+
+void HealthStructureTest::conflictCopyNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("original");
+    QTest::newRow("sync conflict") << "notes.sync-conflict-20240105-093000-ABCDEF1.md" << "notes.md";
+    QTest::newRow("sync conflict without extension") << "README.sync-conflict-20240105-093000-ABCDEF1" << "README";
+    QTest::newRow("sync conflict of a dotted name") << "4a.b.sync-conflict-20240105-093000-X1.md" << "4a.b.md";
+    QTest::newRow("conflicted copy") << "notes (conflicted copy 2024-01-05 093000).md" << "notes.md";
+    QTest::newRow("someone's conflicted copy") << "notes (Alex's conflicted copy 2024-01-05 (1)).md" << "notes.md";
+    QTest::newRow("ordinary name") << "notes.md" << "";
+    QTest::newRow("word in a title") << "on the sync-conflict problem.md" << "";
+}
+
+void HealthStructureTest::conflictCopyNames()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, original);
+    QCOMPARE(LocalFileCloudStateProvider::conflictOriginalName(name).value_or(QString()), original);
+}
+
+QTEST_GUILESS_MAIN(HealthStructureTest)
+#include "tst_health_structure.moc"
