@@ -1,5 +1,6 @@
 #include "search/ReferenceText.h"
 
+#include "model/CardKinds.h"
 #include "platform/Graphemes.h"
 #include "platform/TextTrimming.h"
 
@@ -90,6 +91,15 @@ std::optional<QString> referenceSnippet(const QString &body)
             + QStringLiteral("...");
     }
     return std::nullopt;
+}
+
+QString pinnedCardReferenceText(const ZettelCard &card)
+{
+    QString text = QStringLiteral("- [[") + card.zettelID + QStringLiteral(" | ")
+        + sanitizedLinkTitle(card.title) + QStringLiteral("]]");
+    if (const std::optional<QString> snippet = referenceSnippet(card.body))
+        text += QStringLiteral("\n  ") + *snippet;
+    return text;
 }
 
 } // namespace sarvinel

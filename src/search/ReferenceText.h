@@ -6,6 +6,8 @@
 
 namespace sarvinel {
 
+struct ZettelCard;
+
 // Text that workbench commands compose from card data: a new inbox card made
 // from the clipboard, the title written inside a card link, and the hub
 // reference of a pinned card.
@@ -34,5 +36,9 @@ QString sanitizedLinkTitle(const QString &title);
 // The first sentence of the body's first text line (headings, images, links
 // and citations are passed over), or its first 180 characters and "...".
 std::optional<QString> referenceSnippet(const QString &body);
+
+// "- [[address | title]]", followed by a line feed, two blanks and the body's
+// snippet when it has one.
+QString pinnedCardReferenceText(const ZettelCard &card);
 
 } // namespace sarvinel

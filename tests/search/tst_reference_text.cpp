@@ -1,3 +1,4 @@
+#include "model/CardKinds.h"
 #include "search/ReferenceText.h"
 
 #include <QtTest>
@@ -19,6 +20,8 @@ private slots:
     void linkTitle();
     void snippet_data();
     void snippet();
+    void pinnedCardReference_data();
+    void pinnedCardReference();
 };
 
 void ReferenceTextTest::inboxCardFromClipboard_data()
@@ -90,6 +93,29 @@ void ReferenceTextTest::snippet()
     QFETCH(QString, body);
     QFETCH(OptionalText, expected);
     QCOMPARE(referenceSnippet(body), expected);
+}
+
+void ReferenceTextTest::pinnedCardReference_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("with snippet")
+        << "Limits ]of| reach" << "# Limits\n\nFirst claim. Second claim."
+        << "- [[4a1 | Limits )of/ reach]]\n  First claim.";
+    QTest::newRow("without snippet") << "Gallery" << "![a](../images/a.png)\n" << "- [[4a1 | Gallery]]";
+}
+
+void ReferenceTextTest::pinnedCardReference()
+{
+    QFETCH(QString, title);
+    QFETCH(QString, body);
+    QFETCH(QString, expected);
+    ZettelCard card;
+    card.zettelID = QStringLiteral("4a1");
+    card.title = title;
+    card.body = body;
+    QCOMPARE(pinnedCardReferenceText(card), expected);
 }
 
 QTEST_GUILESS_MAIN(ReferenceTextTest)
