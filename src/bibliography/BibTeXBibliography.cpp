@@ -1,0 +1,219 @@
+#include "bibliography/BibTeXBibliography.h"
+
+#include "platform/CodePoints.h"
+#include "platform/TextCompare.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace sarvinel {
+
+namespace {
+
+constexpr qsizetype blankQueryLimit = 40;
+
+std::optional<QString> yearOrDate(const BibTeXEntry &entry)
+{
+    if (std::optional<QString> year = entry.field(QStringLiteral("year")))
+        return year;
+    return entry.field(QStringLiteral("date"));
+}
+
+// The three sort keys of an entry, computed once per entry for sorting.
+struct OrderKeys {
+    QString creator;
+    std::optional<QString> year;
+    QString title;
+    QString key;
+
+    explicit OrderKeys(const BibTeXEntry &entry)
+        : creator(entry.creator().value_or(QString()))
+        , year(yearOrDate(entry))
+        , title(entry.displayTitle())
+        , key(entry.key.toLower())
+    {
+    }
+};
+
+bool ordered(const OrderKeys &a, const OrderKeys &b)
+{
+    if (const int creator = standardCompare(a.creator, b.creator); creator != 0)
+        return creator < 0;
+    // Years compare as plain text, so "999" comes after "1999". An absent
+    // year counts as the empty text; when that makes the two equal the title
+    // decides, which keeps the order a strict weak ordering.
+    if (a.year != b.year) {
+        const int year = codePointCompare(a.year.value_or(QString()), b.year.value_or(QString()));
+        if (year != 0)
+            return year < 0;
+    }
+    if (const int title = standardCompare(a.title, b.title); title != 0)
+        return title < 0;
+    return codePointCompare(a.key, b.key) < 0;
+}
+
+const QStringList &searchedFields()
+{
+    static const QStringList names = {
+        QStringLiteral("title"), QStringLiteral("shorttitle"), QStringLiteral("author"),
+        QStringLiteral("editor"), QStringLiteral("translator"),
+    };
+    return names;
+}
+
+const QStringList &searchedFieldsAfterYear()
+{
+    static const QStringList names = {
+        QStringLiteral("journal"), QStringLiteral("journaltitle"), QStringLiteral("booktitle"),
+        QStringLiteral("publisher"), QStringLiteral("series"),
+    };
+    return names;
+}
+
+QStringList splitAtWhitespace(const QString &text)
+{
+    QStringList words;
+    qsizetype start = 0;
+    qsizetype index = 0;
+    while (index < text.size()) {
+        const qsizetype before = index;
+        if (QChar::isSpace(nextCodePoint(text, index))) {
+            if (before > start)
+                words.append(text.mid(start, before - start));
+            start = index;
+        }
+    }
+    if (index > start)
+        words.append(text.mid(start, index - start));
+    return words;
+}
+
+} // namespace
+
+QHash<QString, BibTeXEntry> keyBibTeXEntries(const QList<BibTeXEntry> &entries)
+{
+    QHash<QString, BibTeXEntry> keyed;
+    keyed.reserve(entries.size());
+    for (const BibTeXEntry &entry : entries) {
+        const QString key = entry.key.toLower();
+        if (!keyed.contains(key))
+            keyed.insert(key, entry);
+    }
+    return keyed;
+}
+
+bool bibTeXEntryOrder(const BibTeXEntry &first, const BibTeXEntry &second)
+{
+    return ordered(OrderKeys(first), OrderKeys(second));
+}
+
+QString bibTeXSearchText(const BibTeXEntry &entry)
+{
+    QStringList parts = {entry.key, entry.type};
+    for (const QString &name : searchedFields()) {
+        if (std::optional<QString> value = entry.field(name))
+            parts.append(*value);
+    }
+    if (std::optional<QString> year = yearOrDate(entry))
+        parts.append(*year);
+    for (const QString &name : searchedFieldsAfterYear()) {
+        if (std::optional<QString> value = entry.field(name))
+            parts.append(*value);
+    }
+    return parts.join(QLatin1Char(' '));
+}
+
+BibTeXBibliography::BibTeXBibliography(std::optional<QString> file, QHash<QString, BibTeXEntry> keyed)
+    : fileURL(std::move(file))
+    , entriesByKey(std::move(keyed))
+{
+    struct Sortable {
+        OrderKeys keys;
+        const BibTeXEntry *entry;
+    };
+    std::vector<Sortable> sortable;
+    sortable.reserve(size_t(entriesByKey.size()));
+    for (auto it = entriesByKey.cbegin(); it != entriesByKey.cend(); ++it)
+        sortable.push_back({OrderKeys(it.value()), &it.value()});
+    std::sort(sortable.begin(), sortable.end(),
+              [](const Sortable &a, const Sortable &b) { return ordered(a.keys, b.keys); });
+
+    sortedEntries.reserve(qsizetype(sortable.size()));
+    searchRecords.reserve(qsizetype(sortable.size()));
+    for (const Sortable &item : sortable) {
+        const BibTeXEntry &entry = *item.entry;
+        sortedEntries.append(entry);
+        std::optional<QString> creator = entry.creator();
+        if (creator)
+            creator = creator->toLower();
+        searchRecords.append(BibTeXSearchRecord{entry, entry.key.toLower(), bibTeXSearchText(entry).toLower(),
+                                                std::move(creator), item.keys.title.toLower()});
+    }
+}
+
+const BibTeXBibliography &BibTeXBibliography::empty()
+{
+    static const BibTeXBibliography bibliography(std::nullopt, {});
+    return bibliography;
+}
+
+std::optional<BibTeXEntry> BibTeXBibliography::entry(const QString &citationKey) const
+{
+    const auto it = entriesByKey.constFind(citationKey.toLower());
+    if (it == entriesByKey.cend())
+        return std::nullopt;
+    return *it;
+}
+
+std::optional<BibTeXSearchMatch> bibTeXSearchScore(const BibTeXSearchRecord &record, const QStringList &words,
+                                                   const QString &query)
+{
+    for (const QString &word : words) {
+        if (!record.searchText.contains(word))
+            return std::nullopt;
+    }
+    int score = 0;
+    if (record.key == query)
+        score = 100;
+    else if (record.key.startsWith(query))
+        score = 40;
+    if (record.creator && record.creator->contains(query))
+        score += 20;
+    if (record.displayTitle.contains(query))
+        score += 10;
+    return BibTeXSearchMatch{record.entry, score};
+}
+
+QList<BibTeXEntry> BibTeXBibliography::search(const QString &text) const
+{
+    const QString trimmed = text.trimmed();
+    const QString query = trimmed.toLower();
+    const QStringList words = splitAtWhitespace(query);
+    if (words.isEmpty())
+        return sortedEntries.mid(0, blankQueryLimit);
+
+    struct Ranked {
+        BibTeXSearchMatch match;
+        QString title; // in its own case: ties are ordered by it
+    };
+    std::vector<Ranked> ranked;
+    for (const BibTeXSearchRecord &record : searchRecords) {
+        if (std::optional<BibTeXSearchMatch> match = bibTeXSearchScore(record, words, query))
+            ranked.push_back({std::move(*match), QString()});
+    }
+    for (Ranked &item : ranked)
+        item.title = item.match.entry.displayTitle();
+    std::stable_sort(ranked.begin(), ranked.end(), [](const Ranked &a, const Ranked &b) {
+        if (a.match.score != b.match.score)
+            return a.match.score > b.match.score;
+        return standardCompare(a.title, b.title) < 0;
+    });
+
+    QList<BibTeXEntry> result;
+    result.reserve(qsizetype(ranked.size()));
+    for (const Ranked &item : ranked)
+        result.append(item.match.entry);
+    return result;
+}
+
+} // namespace sarvinel

@@ -1,0 +1,273 @@
+#include "bibliography/BibTeXParser.h"
+
+#include "bibliography/BibTeXText.h"
+
+#include <QHash>
+
+namespace sarvinel {
+
+namespace {
+
+// A command replaced by one character; what follows it is left alone.
+const QHash<QString, QString> &letterCommands()
+{
+    static const QHash<QString, QString> table = {
+        {QStringLiteral("aa"), QStringLiteral("\u00E5")}, {QStringLiteral("AA"), QStringLiteral("\u00C5")},
+        {QStringLiteral("ae"), QStringLiteral("\u00E6")}, {QStringLiteral("AE"), QStringLiteral("\u00C6")},
+        {QStringLiteral("i"), QStringLiteral("\u0131")},  {QStringLiteral("j"), QStringLiteral("\u0237")},
+        {QStringLiteral("l"), QStringLiteral("\u0142")},  {QStringLiteral("L"), QStringLiteral("\u0141")},
+        {QStringLiteral("o"), QStringLiteral("\u00F8")},  {QStringLiteral("O"), QStringLiteral("\u00D8")},
+        {QStringLiteral("oe"), QStringLiteral("\u0153")}, {QStringLiteral("OE"), QStringLiteral("\u0152")},
+        {QStringLiteral("ss"), QStringLiteral("\u00DF")},
+    };
+    return table;
+}
+
+// A command that puts a combining mark on its argument.
+const QHash<QString, QChar> &accentCommands()
+{
+    static const QHash<QString, QChar> table = {
+        {QStringLiteral("'"), QChar(0x0301)}, {QStringLiteral("`"), QChar(0x0300)},
+        {QStringLiteral("^"), QChar(0x0302)}, {QStringLiteral("\""), QChar(0x0308)},
+        {QStringLiteral("~"), QChar(0x0303)}, {QStringLiteral("="), QChar(0x0304)},
+        {QStringLiteral("."), QChar(0x0307)}, {QStringLiteral("u"), QChar(0x0306)},
+        {QStringLiteral("v"), QChar(0x030C)}, {QStringLiteral("H"), QChar(0x030B)},
+        {QStringLiteral("r"), QChar(0x030A)}, {QStringLiteral("c"), QChar(0x0327)},
+        {QStringLiteral("k"), QChar(0x0328)}, {QStringLiteral("b"), QChar(0x0331)},
+        {QStringLiteral("d"), QChar(0x0323)},
+    };
+    return table;
+}
+
+// The position of the delimiter that brings the depth opened at `open` back
+// to zero, or `end`. Quotes and backslashes play no part.
+qsizetype matchingCloseIndex(const BibTeXText &text, qsizetype open, qsizetype end, char16_t openChar,
+                             char16_t closeChar)
+{
+    int depth = 0;
+    for (qsizetype p = open; p < end; p = text.next(p)) {
+        if (text.is(p, openChar)) {
+            ++depth;
+        } else if (text.is(p, closeChar)) {
+            if (--depth == 0)
+                return p;
+        }
+    }
+    return end;
+}
+
+qsizetype matchingBraceIndex(const BibTeXText &text, qsizetype open, qsizetype end)
+{
+    return matchingCloseIndex(text, open, end, u'{', u'}');
+}
+
+void cleanRange(const BibTeXText &text, qsizetype begin, qsizetype end, QString &out)
+{
+    qsizetype p = begin;
+    while (p < end) {
+        const qsizetype after = text.next(p);
+        if (text.is(p, u'{')) {
+            const qsizetype close = matchingBraceIndex(text, p, end);
+            if (close == end) {
+                out.append(QLatin1Char('{'));
+                p = after;
+            } else {
+                cleanRange(text, after, close, out);
+                p = text.next(close);
+            }
+            continue;
+        }
+        if (!text.is(p, u'\\') || after >= end) {
+            // Plain characters, and a backslash that ends the value.
+            out.append(text.slice(p, after));
+            p = after;
+            continue;
+        }
+
+        qsizetype nameEnd = after;
+        while (nameEnd < end && text.isLetter(nameEnd))
+            nameEnd = text.next(nameEnd);
+        if (nameEnd == after)
+            nameEnd = text.next(after);
+        const QString name = text.slice(after, nameEnd).toString();
+
+        if (const auto letter = letterCommands().constFind(name); letter != letterCommands().cend()) {
+            out.append(*letter);
+            p = nameEnd;
+            continue;
+        }
+        const auto accent = accentCommands().constFind(name);
+        if (accent == accentCommands().cend()) {
+            // Unknown commands stay as typed; a braced argument is then
+            // cleaned like any group.
+            out.append(text.slice(p, nameEnd));
+            p = nameEnd;
+            continue;
+        }
+        const qsizetype argument = text.skipWhitespace(nameEnd, end);
+        if (argument == end) {
+            out.append(text.slice(p, end));
+            p = end;
+            continue;
+        }
+        QString composed;
+        qsizetype resume = text.next(argument);
+        if (text.is(argument, u'{')) {
+            const qsizetype close = matchingBraceIndex(text, argument, end);
+            if (close == end) {
+                composed = text.slice(argument, resume).toString();
+            } else {
+                cleanRange(text, resume, close, composed);
+                resume = text.next(close);
+            }
+        } else {
+            composed = text.slice(argument, resume).toString();
+        }
+        composed.append(*accent);
+        out.append(composed.normalized(QString::NormalizationForm_C));
+        p = resume;
+    }
+}
+
+struct ValueSpan {
+    qsizetype begin = 0;
+    qsizetype end = 0;
+    qsizetype resume = 0; // where reading the fields goes on
+};
+
+// A quoted value runs to the next double quote that no backslash escapes.
+// Backslashes stay in the value, so an escaped quote reaches the cleaner as
+// the diaeresis command.
+ValueSpan parseQuotedBibTeXValue(const BibTeXText &text, qsizetype quote, qsizetype end)
+{
+    const qsizetype begin = text.next(quote);
+    bool escaped = false;
+    for (qsizetype p = begin; p < end; p = text.next(p)) {
+        if (text.is(p, u'\\')) {
+            escaped = !escaped;
+        } else {
+            if (text.is(p, u'"') && !escaped)
+                return {begin, p, text.next(p)};
+            escaped = false;
+        }
+    }
+    return {begin, end, end};
+}
+
+ValueSpan parseBibTeXValue(const BibTeXText &text, qsizetype start, qsizetype end)
+{
+    if (start >= end)
+        return {end, end, end};
+    if (text.is(start, u'{')) {
+        const qsizetype begin = text.next(start);
+        const qsizetype close = matchingBraceIndex(text, start, end);
+        if (close == end)
+            return {begin, end, end};
+        return {begin, close, text.next(close)};
+    }
+    if (text.is(start, u'"'))
+        return parseQuotedBibTeXValue(text, start, end);
+    // A bare value (a number, a month or macro name) ends only at a comma,
+    // which is left for the field loop.
+    const qsizetype comma = text.find(start, end, u',');
+    return {start, comma, comma};
+}
+
+QString finishedValue(const BibTeXText &text, const ValueSpan &span)
+{
+    QString cleaned;
+    cleaned.reserve(span.end - span.begin);
+    cleanRange(text, span.begin, span.end, cleaned);
+    if (cleaned.contains(QLatin1Char('\\'))) {
+        cleaned.replace(QStringLiteral("\\&"), QStringLiteral("&"));
+        cleaned.replace(QStringLiteral("\\_"), QStringLiteral("_"));
+    }
+    return cleaned.trimmed();
+}
+
+QMap<QString, QString> parseBibTeXFields(const BibTeXText &text, qsizetype begin, qsizetype end)
+{
+    QMap<QString, QString> fields;
+    qsizetype p = begin;
+    while (true) {
+        while (p < end && (text.isWhitespace(p) || text.is(p, u',')))
+            p = text.next(p);
+        if (p >= end)
+            break;
+        const qsizetype nameBegin = p;
+        while (p < end && (text.isLetter(p) || text.isNumber(p) || text.is(p, u'-')))
+            p = text.next(p);
+        const QString name = text.slice(nameBegin, p).toString().toLower();
+        p = text.skipWhitespace(p, end);
+        if (p >= end)
+            break;
+        if (!text.is(p, u'=')) {
+            // Not a field: drop the name and step over one character, so
+            // "date_added = {x}" is read as the field "added".
+            p = text.next(p);
+            continue;
+        }
+        p = text.skipWhitespace(text.next(p), end);
+        const ValueSpan span = parseBibTeXValue(text, p, end);
+        if (!name.isEmpty())
+            fields.insert(name, finishedValue(text, span));
+        p = span.resume;
+    }
+    return fields;
+}
+
+} // namespace
+
+QString cleanBibTeXValue(QStringView value)
+{
+    const BibTeXText text(value);
+    QString cleaned;
+    cleaned.reserve(value.size());
+    cleanRange(text, 0, text.size(), cleaned);
+    return cleaned;
+}
+
+QList<BibTeXEntry> parseBibTeX(QStringView source, const QString &fileURL)
+{
+    const BibTeXText text(source);
+    const qsizetype end = text.size();
+    QList<BibTeXEntry> entries;
+    qsizetype position = 0;
+    while (true) {
+        const qsizetype at = text.find(position, end, u'@');
+        if (at == end)
+            break;
+        qsizetype open = text.next(at);
+        while (open < end && !text.is(open, u'{') && !text.is(open, u'('))
+            open = text.next(open);
+        if (open == end)
+            break;
+        const bool parenthesised = text.is(open, u'(');
+        const QString type = text.slice(text.next(at), open).toString().trimmed().toLower();
+        const qsizetype afterOpen = text.next(open);
+
+        // The key's comma is looked for up to the end of the text; an entry
+        // without one (a string definition, a preamble) ends before it.
+        const qsizetype comma = text.find(afterOpen, end, u',');
+        if (comma == end) {
+            position = afterOpen;
+            continue;
+        }
+        const qsizetype close = parenthesised ? matchingCloseIndex(text, open, end, u'(', u')')
+                                              : matchingCloseIndex(text, open, end, u'{', u'}');
+        if (close == end)
+            break;
+        if (close < comma) {
+            position = afterOpen;
+            continue;
+        }
+        const QString key = text.slice(afterOpen, comma).toString().trimmed();
+        if (!type.isEmpty() && !key.isEmpty()) {
+            entries.append(BibTeXEntry{type, key, parseBibTeXFields(text, text.next(comma), close), fileURL});
+        }
+        position = text.next(close);
+    }
+    return entries;
+}
+
+} // namespace sarvinel
