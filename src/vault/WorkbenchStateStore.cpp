@@ -1,0 +1,174 @@
+#include "vault/WorkbenchStateStore.h"
+
+#include "platform/AtomicFile.h"
+#include "platform/PathNames.h"
+#include "store/CoordinatedFileAccess.h"
+#include "vault/FolderCreation.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace sarvinel {
+
+namespace {
+
+const QString stateFolderName = QStringLiteral(".duduradiduza");
+const QString stateFileName = QStringLiteral("workbench-state.json");
+const QString cardsKey = QStringLiteral("pinnedCardUUIDs");
+const QString literatureNotesKey = QStringLiteral("pinnedLiteratureNoteUUIDs");
+
+// A JSON string as the platform's encoder writes it: "/" escaped too, other
+// characters from U+0020 on written as they are.
+void appendJSONString(QByteArray &out, const QString &text)
+{
+    out += '"';
+    const QByteArray utf8 = text.toUtf8();
+    for (const char c : utf8) {
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '/': out += "\\/"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (static_cast<unsigned char>(c) < 0x20)
+                out += QStringLiteral("\\u%1").arg(int(c), 4, 16, QLatin1Char('0')).toLatin1();
+            else
+                out += c;
+        }
+    }
+    out += '"';
+}
+
+void appendMember(QByteArray &out, const QString &key, const QList<QString> &values)
+{
+    out += "  ";
+    appendJSONString(out, key);
+    out += " : [";
+    if (values.isEmpty()) {
+        out += ']';
+        return;
+    }
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        out += i == 0 ? "\n    " : ",\n    ";
+        appendJSONString(out, values.at(i));
+    }
+    out += "\n  ]";
+}
+
+// An array of strings, or an empty list for anything else.
+QList<QString> stringsOf(const QJsonValue &value)
+{
+    if (!value.isArray())
+        return {};
+    QList<QString> result;
+    const QJsonArray array = value.toArray();
+    result.reserve(array.size());
+    for (const QJsonValue &element : array) {
+        if (!element.isString())
+            return {};
+        result.append(element.toString());
+    }
+    return result;
+}
+
+QList<QString> resolve(const QList<QString> &uuids,
+                       const std::function<std::optional<QString>(const QString &)> &lookup)
+{
+    QList<QString> ids;
+    for (const QString &uuid : uuids) {
+        if (const std::optional<QString> id = lookup(uuid.toLower()))
+            ids.append(*id);
+    }
+    return ids;
+}
+
+} // namespace
+
+namespace WorkbenchStateStore {
+
+QByteArray encode(const State &state)
+{
+    // Keys in sorted order, as the vault's other JSON files are written.
+    QByteArray out = "{\n";
+    appendMember(out, cardsKey, state.pinnedCardUUIDs);
+    out += ",\n";
+    appendMember(out, literatureNotesKey, state.pinnedLiteratureNoteUUIDs);
+    out += "\n}";
+    return out;
+}
+
+std::optional<State> decode(const QByteArray &data)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(data, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    const QJsonObject object = document.object();
+    return State{stringsOf(object.value(cardsKey)), stringsOf(object.value(literatureNotesKey))};
+}
+
+} // namespace WorkbenchStateStore
+
+QString workbenchStateFileURL(const QString &vaultURL)
+{
+    return appendingPathComponent(appendingPathComponent(vaultURL, stateFolderName), stateFileName);
+}
+
+void saveWorkbenchState(const QList<QString> &pinnedCardIDs, const QList<QString> &pinnedLiteratureNoteIDs,
+                        const QString &vaultURL, const PinnedItemLookup &index)
+{
+    WorkbenchStateStore::State state;
+    for (const QString &id : pinnedCardIDs) {
+        if (const std::optional<QString> uuid = index.placedCardUUID(id))
+            state.pinnedCardUUIDs.append(*uuid);
+    }
+    for (const QString &id : pinnedLiteratureNoteIDs) {
+        if (const std::optional<QString> uuid = index.literatureNoteUUID(id))
+            state.pinnedLiteratureNoteUUIDs.append(*uuid);
+    }
+    const QByteArray data = WorkbenchStateStore::encode(state);
+    coordinatedWrite(vaultURL, FileWritingOption::forMerging,
+                     [&](const QString &granted) { writeWorkbenchStateData(granted, data); });
+}
+
+void writeWorkbenchStateData(const QString &folderURL, const QByteArray &data)
+{
+    const QString folder = appendingPathComponent(folderURL, stateFolderName);
+    createFolder(folder);
+    writeFileAtomically(appendingPathComponent(folder, stateFileName), data);
+}
+
+std::optional<WorkbenchStateStore::State> loadWorkbenchState(const QString &vaultURL)
+{
+    try {
+        const QByteArray data = coordinatedRead(workbenchStateFileURL(vaultURL), [](const QString &path) {
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly))
+                throw FileError::readUnknown();
+            return file.readAll();
+        });
+        return WorkbenchStateStore::decode(data);
+    } catch (...) {
+        return std::nullopt; // a missing or unreadable file means no saved pins
+    }
+}
+
+QList<QString> loadPinnedCardIDs(const QString &vaultURL, const PinnedItemLookup &index)
+{
+    const std::optional<WorkbenchStateStore::State> state = loadWorkbenchState(vaultURL);
+    return state ? resolve(state->pinnedCardUUIDs, index.placedCardID) : QList<QString>();
+}
+
+QList<QString> loadPinnedLiteratureNoteIDs(const QString &vaultURL, const PinnedItemLookup &index)
+{
+    const std::optional<WorkbenchStateStore::State> state = loadWorkbenchState(vaultURL);
+    return state ? resolve(state->pinnedLiteratureNoteUUIDs, index.literatureNoteID) : QList<QString>();
+}
+
+} // namespace sarvinel
