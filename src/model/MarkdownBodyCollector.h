@@ -1,0 +1,82 @@
+#pragma once
+
+#include "model/MarkdownSourceRangeMapper.h"
+#include "model/MarkdownTree.h"
+#include "model/ZettelMarkdownProfile.h"
+
+#include <QList>
+#include <QRegularExpression>
+#include <QRegularExpressionMatch>
+#include <QString>
+
+namespace sarvinel {
+
+// The state of one body parse: the Markdown tree walk collects headings,
+// strong, emphasis and code spans and list markers; the pattern passes then
+// scan the raw text for strikethrough, artifacts, card links and citations.
+class MarkdownBodyCollector {
+public:
+    // The matches carry every field of the parser's records; `occurrence`
+    // stays 0 until the parse numbers them.
+    using CardLinkMatch = ZettelMarkdownProfile::CardLink;
+    using CitationMatch = ZettelMarkdownProfile::Citation;
+    using ArtifactMatch = ZettelMarkdownProfile::Artifact;
+    using InlineSpan = ZettelMarkdownProfile::InlineSpan;
+
+    explicit MarkdownBodyCollector(const QString &source);
+
+    // The Markdown tree of the source, parsed from the mapper's UTF-8.
+    MarkdownTree parseTree() const;
+    void walk(const MarkdownTree &tree);
+
+    // Runs the four passes in order: strikethrough and artifacts shielded by
+    // code spans, then card links and citations shielded by code spans and
+    // the artifacts just found.
+    void collectPatternMatches();
+    void collectStrikethrough(const QList<TextRange> &exclusions);
+    void collectArtifacts(const QList<TextRange> &exclusions);
+    void collectCardLinks(const QList<TextRange> &exclusions);
+    // The card link of one match of the card-link expression, or nothing
+    // when it overlaps an exclusion, its target is blank or starts with
+    // "bib:" in any case.
+    std::optional<CardLinkMatch> cardLinkMatch(const QRegularExpressionMatch &match,
+                                               const QList<TextRange> &exclusions) const;
+    void collectCitations(const QList<TextRange> &exclusions);
+
+    QString source;
+    MarkdownSourceRangeMapper rangeMapper;
+    QList<ZettelMarkdownProfile::Heading> headings;
+    QList<InlineSpan> strongSpans;
+    QList<InlineSpan> emphasisSpans;
+    QList<InlineSpan> strikethroughSpans;
+    QList<InlineSpan> codeSpans;
+    QList<InlineSpan> listMarkers;
+    QList<CardLinkMatch> cardLinks;
+    QList<CitationMatch> citations;
+    QList<ArtifactMatch> artifacts;
+
+private:
+    // All matches in text order of an expression over the body.
+    QRegularExpressionMatchIterator scan(const QRegularExpression &expression) const;
+    // A match of an expression over one range of the body alone.
+    QRegularExpressionMatch matchIn(const QRegularExpression &expression, const TextRange &range) const;
+    // The body's text of a captured group.
+    QStringView capturedSource(const QRegularExpressionMatch &match, int group) const;
+    void visit(const MarkdownTree::Node &node);
+    void visitHeading(const MarkdownTree::Node &node);
+    // The span of `literal` inside the node's source, or the node's whole
+    // range when the literal does not occur there as written.
+    std::optional<InlineSpan> literalSpan(const MarkdownTree::Node &node, const QString &literal) const;
+    void visitListItem(const MarkdownTree::Node &node);
+
+    // What the expressions run over: the body itself, or a copy with every
+    // lone surrogate replaced by U+FFFD (one code unit for one, so every
+    // offset holds for the body too).
+    QString m_subject;
+};
+
+// The text of a range, or the empty text when the range does not lie inside
+// the text.
+QString substringForRange(const TextRange &range, const QString &text);
+
+} // namespace sarvinel

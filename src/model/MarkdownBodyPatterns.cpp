@@ -1,0 +1,169 @@
+// The pattern passes of MarkdownBodyCollector: what the Markdown tree does
+// not give in the form cards need, found in the raw body text.
+
+#include "model/MarkdownBodyCollector.h"
+
+#include "platform/TextTrimming.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace sarvinel {
+
+namespace {
+
+// Compiled once per process: the parser runs on every card of a vault.
+// Unicode properties make \s and \d match beyond ASCII.
+QRegularExpression compiled(QLatin1String pattern)
+{
+    QRegularExpression expression(pattern, QRegularExpression::UseUnicodePropertiesOption);
+    expression.optimize();
+    return expression;
+}
+
+// Only a real overlap counts: ranges that merely touch do not.
+bool overlapsAny(qsizetype start, qsizetype end, const QList<TextRange> &exclusions)
+{
+    return std::any_of(exclusions.cbegin(), exclusions.cend(), [&](const TextRange &range) {
+        return std::max<qint64>(start, range.location) < std::min<qint64>(end, range.end());
+    });
+}
+
+bool overlapsAny(const QRegularExpressionMatch &match, const QList<TextRange> &exclusions)
+{
+    return overlapsAny(match.capturedStart(0), match.capturedEnd(0), exclusions);
+}
+
+TextRange capturedRange(const QRegularExpressionMatch &match, int group)
+{
+    return TextRange{match.capturedStart(group), match.capturedLength(group)};
+}
+
+} // namespace
+
+void MarkdownBodyCollector::collectPatternMatches()
+{
+    QList<TextRange> exclusions;
+    exclusions.reserve(codeSpans.size());
+    for (const InlineSpan &span : std::as_const(codeSpans))
+        exclusions.append(span.range);
+    collectStrikethrough(exclusions);
+    collectArtifacts(exclusions);
+    // Links and images shield their text from card links and citations;
+    // card links do not shield citations.
+    for (const ArtifactMatch &artifact : std::as_const(artifacts))
+        exclusions.append(artifact.range);
+    collectCardLinks(exclusions);
+    collectCitations(exclusions);
+}
+
+void MarkdownBodyCollector::collectStrikethrough(const QList<TextRange> &exclusions)
+{
+    static const QRegularExpression strikethrough = compiled(QLatin1String(R"(~~((?:(?!~~)[\s\S])+?)~~)"));
+    static const QRegularExpression blankLine = compiled(QLatin1String(R"(\r?\n[ \t]*\r?\n)"));
+
+    QRegularExpressionMatchIterator matches = scan(strikethrough);
+    while (matches.hasNext()) {
+        const QRegularExpressionMatch match = matches.next();
+        if (overlapsAny(match, exclusions) || !match.hasCaptured(1))
+            continue;
+        const TextRange struck = capturedRange(match, 1);
+        // A struck span may cross a line break but not a paragraph break.
+        if (matchIn(blankLine, struck).hasMatch())
+            continue;
+        strikethroughSpans.append(InlineSpan{struck});
+    }
+}
+
+void MarkdownBodyCollector::collectArtifacts(const QList<TextRange> &exclusions)
+{
+    // Neither the label nor the destination may hold a line end; the
+    // destination ends at the first closing parenthesis, so a title written
+    // after it becomes part of it.
+    static const QRegularExpression artifact =
+        compiled(QLatin1String(R"((!)?\[([^\]\r\n]*)\]\(([^)\r\n]+)\))"));
+
+    QRegularExpressionMatchIterator matches = scan(artifact);
+    while (matches.hasNext()) {
+        const QRegularExpressionMatch match = matches.next();
+        if (overlapsAny(match, exclusions))
+            continue;
+        const QString destination = trimBlanksAndLineEnds(capturedSource(match, 3));
+        if (destination.isEmpty())
+            continue;
+        const auto kind = match.capturedLength(1) > 0 ? ArtifactReference::Kind::image
+                                                      : ArtifactReference::Kind::link;
+        artifacts.append(ArtifactMatch{kind, capturedSource(match, 2).toString(), destination, capturedSource(match, 0).toString(), 0,
+                                       capturedRange(match, 0)});
+    }
+}
+
+std::optional<MarkdownBodyCollector::CardLinkMatch>
+MarkdownBodyCollector::cardLinkMatch(const QRegularExpressionMatch &match,
+                                     const QList<TextRange> &exclusions) const
+{
+    if (overlapsAny(match, exclusions))
+        return std::nullopt;
+    const QString target = trimBlanksAndLineEnds(capturedSource(match, 1));
+    if (target.isEmpty())
+        return std::nullopt;
+    // "[[bib:…]]" is neither a card link nor a citation.
+    if (target.startsWith(QLatin1String("bib:"), Qt::CaseInsensitive))
+        return std::nullopt;
+    CardLinkMatch link;
+    link.target = target;
+    // A bar part that took part in the match gives a label, an empty one
+    // when it holds only blanks.
+    if (match.hasCaptured(2)) {
+        link.label = trimBlanksAndLineEnds(capturedSource(match, 2));
+        link.labelRange = capturedRange(match, 2);
+    }
+    link.rawText = capturedSource(match, 0).toString();
+    link.range = capturedRange(match, 0);
+    link.targetRange = capturedRange(match, 1);
+    return link;
+}
+
+void MarkdownBodyCollector::collectCardLinks(const QList<TextRange> &exclusions)
+{
+    // "[^\S\x{180E}]" is "\s" without U+180E, which PCRE2 counts as white
+    // space and ICU, whose semantics the pattern follows, does not.
+    static const QRegularExpression cardLink = compiled(QLatin1String(
+        R"(\[\[[^\S\x{180E}]*([^\]|\r\n]+?)[^\S\x{180E}]*(?:\|[^\S\x{180E}]*([^\]\r\n]+?)[^\S\x{180E}]*)?\]\])"));
+
+    QRegularExpressionMatchIterator matches = scan(cardLink);
+    while (matches.hasNext()) {
+        if (std::optional<CardLinkMatch> link = cardLinkMatch(matches.next(), exclusions))
+            cardLinks.append(std::move(*link));
+    }
+}
+
+void MarkdownBodyCollector::collectCitations(const QList<TextRange> &exclusions)
+{
+    static const QRegularExpression citation =
+        compiled(QLatin1String(R"(\[@([A-Za-z0-9_:#.-]+)([^\]\r\n]*)\])"));
+
+    QRegularExpressionMatchIterator matches = scan(citation);
+    while (matches.hasNext()) {
+        const QRegularExpressionMatch match = matches.next();
+        if (overlapsAny(match, exclusions))
+            continue;
+        const QString key = trimBlanksAndLineEnds(capturedSource(match, 1));
+        if (key.isEmpty())
+            continue;
+        QString locator = trimBlanksAndLineEnds(capturedSource(match, 2));
+        if (locator.startsWith(u','))
+            locator = trimBlanksAndLineEnds(QStringView(locator).mid(1));
+        CitationMatch found;
+        found.key = key;
+        if (!locator.isEmpty())
+            found.locator = locator;
+        found.rawText = capturedSource(match, 0).toString();
+        found.range = capturedRange(match, 0);
+        found.keyRange = capturedRange(match, 1);
+        citations.append(std::move(found));
+    }
+}
+
+} // namespace sarvinel

@@ -1,0 +1,63 @@
+#include "model/ZettelMarkdownProfile.h"
+
+#include "model/MarkdownBodyCollector.h"
+
+namespace sarvinel::ZettelMarkdownProfile {
+
+Document parse(const QString &body)
+{
+    MarkdownBodyCollector collector(body);
+    collector.walk(collector.parseTree());
+    collector.collectPatternMatches();
+
+    // Each kind is numbered by itself, in text order.
+    for (qsizetype i = 0; i < collector.cardLinks.size(); ++i)
+        collector.cardLinks[i].occurrence = int(i);
+    for (qsizetype i = 0; i < collector.citations.size(); ++i)
+        collector.citations[i].occurrence = int(i);
+    for (qsizetype i = 0; i < collector.artifacts.size(); ++i)
+        collector.artifacts[i].occurrence = int(i);
+
+    Document document;
+    document.source = body;
+    QList<Element> &elements = document.elements;
+    elements.reserve(collector.headings.size() + collector.strongSpans.size()
+                     + collector.emphasisSpans.size() + collector.strikethroughSpans.size()
+                     + collector.codeSpans.size() + collector.listMarkers.size()
+                     + collector.cardLinks.size() + collector.citations.size()
+                     + collector.artifacts.size());
+    for (const Heading &heading : std::as_const(collector.headings))
+        elements.append(Element(heading));
+    const auto appendSpans = [&elements](Element::Kind kind, const QList<InlineSpan> &spans) {
+        for (const InlineSpan &span : spans)
+            elements.append(Element(kind, span));
+    };
+    appendSpans(Element::Kind::strong, collector.strongSpans);
+    appendSpans(Element::Kind::emphasis, collector.emphasisSpans);
+    appendSpans(Element::Kind::strikethrough, collector.strikethroughSpans);
+    appendSpans(Element::Kind::code, collector.codeSpans);
+    appendSpans(Element::Kind::listMarker, collector.listMarkers);
+
+    CardReferences &references = document.references;
+    references.cardLinks.reserve(collector.cardLinks.size());
+    for (const CardLink &link : std::as_const(collector.cardLinks)) {
+        elements.append(Element(link));
+        references.cardLinks.append(
+            CardLinkReference{link.target, link.label, link.rawText, link.occurrence});
+    }
+    references.citationReferences.reserve(collector.citations.size());
+    for (const Citation &citation : std::as_const(collector.citations)) {
+        elements.append(Element(citation));
+        references.citationReferences.append(
+            CitationReference{citation.key, citation.locator, citation.rawText, citation.occurrence});
+    }
+    references.artifactReferences.reserve(collector.artifacts.size());
+    for (const Artifact &artifact : std::as_const(collector.artifacts)) {
+        elements.append(Element(artifact));
+        references.artifactReferences.append(ArtifactReference{
+            artifact.kind, artifact.label, artifact.destination, artifact.rawText, artifact.occurrence});
+    }
+    return document;
+}
+
+} // namespace sarvinel::ZettelMarkdownProfile

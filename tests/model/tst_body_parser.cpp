@@ -1,0 +1,330 @@
+#include "model/MarkdownBodyCollector.h"
+#include "model/ZettelMarkdownProfile.h"
+
+#include <QtTest>
+
+#include <thread>
+
+using namespace sarvinel;
+using namespace sarvinel::ZettelMarkdownProfile;
+
+namespace {
+
+QString rangeText(const TextRange &range)
+{
+    return QStringLiteral("%1+%2").arg(range.location).arg(range.length);
+}
+
+// One line per element, in document order: compact enough to state every
+// range of a case in one table row.
+QStringList dump(const Document &document)
+{
+    QStringList lines;
+    for (const Element &element : document.elements) {
+        switch (element.kind()) {
+        case Element::Kind::heading: {
+            const Heading &h = *element.heading();
+            lines << QStringLiteral("h%1 @%2 m%3 t%4")
+                         .arg(h.level)
+                         .arg(rangeText(h.range), rangeText(h.markerRange), rangeText(h.textRange));
+            break;
+        }
+        case Element::Kind::strong:
+        case Element::Kind::emphasis:
+        case Element::Kind::strikethrough:
+        case Element::Kind::code:
+        case Element::Kind::listMarker: {
+            static const char *names[] = {"", "strong", "emphasis", "strike", "code", "marker"};
+            lines << QStringLiteral("%1 @%2")
+                         .arg(QLatin1String(names[int(element.kind())]), rangeText(element.span()->range));
+            break;
+        }
+        case Element::Kind::cardLink: {
+            const CardLink &l = *element.cardLink();
+            QString line = QStringLiteral("link \"%1\"").arg(l.target);
+            if (l.label)
+                line += QStringLiteral(" label=\"%1\"").arg(*l.label);
+            line += QStringLiteral(" @%1 t%2").arg(rangeText(l.range), rangeText(l.targetRange));
+            if (l.labelRange)
+                line += QStringLiteral(" l%1").arg(rangeText(*l.labelRange));
+            lines << line + QStringLiteral(" #%1").arg(l.occurrence);
+            break;
+        }
+        case Element::Kind::citation: {
+            const Citation &c = *element.citation();
+            QString line = QStringLiteral("cite \"%1\"").arg(c.key);
+            if (c.locator)
+                line += QStringLiteral(" loc=\"%1\"").arg(*c.locator);
+            lines << line
+                    + QStringLiteral(" @%1 k%2 #%3").arg(rangeText(c.range), rangeText(c.keyRange)).arg(c.occurrence);
+            break;
+        }
+        case Element::Kind::artifact: {
+            const Artifact &a = *element.artifact();
+            lines << QStringLiteral("%1 \"%2\" -> \"%3\" @%4 #%5")
+                         .arg(rawValue(a.kind), a.label, a.destination, rangeText(a.range))
+                         .arg(a.occurrence);
+            break;
+        }
+        }
+    }
+    return lines;
+}
+
+} // namespace
+
+class BodyParserTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void markdownElements_data();
+    void markdownElements();
+    void patternPasses_data();
+    void patternPasses();
+    void referencesFollowTheMatches();
+    void rangeMapping();
+    void substringForRange();
+    void parsesOnManyThreadsAlike();
+};
+
+void BodyParserTest::markdownElements_data()
+{
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("empty body") << QString() << QStringList();
+    QTest::newRow("atx heading") << QStringLiteral("## Title")
+                                 << QStringList{QStringLiteral("h2 @0+8 m0+2 t3+5")};
+    QTest::newRow("text starts past blanks") << QStringLiteral("#   Title")
+                                             << QStringList{QStringLiteral("h1 @0+9 m0+1 t4+5")};
+    // The marker rule applies to setext headings too: their first character.
+    QTest::newRow("setext heading") << QStringLiteral("Title\n=====")
+                                    << QStringList{QStringLiteral("h1 @0+11 m0+1 t1+10")};
+    QTest::newRow("heading in block quote") << QStringLiteral("> ## H")
+                                            << QStringList{QStringLiteral("h2 @2+4 m2+2 t5+1")};
+    QTest::newRow("strong covers the word") << QStringLiteral("a **word** b")
+                                            << QStringList{QStringLiteral("strong @4+4")};
+    // The emphasis' plain text "a b c" is not in the source: its whole range.
+    QTest::newRow("nested strong in emphasis")
+        << QStringLiteral("*a **b** c*")
+        << QStringList{QStringLiteral("strong @5+1"), QStringLiteral("emphasis @0+11")};
+    QTest::newRow("nested emphasis outer first")
+        << QStringLiteral("_a *b*_")
+        << QStringList{QStringLiteral("emphasis @0+7"), QStringLiteral("emphasis @4+1")};
+    QTest::newRow("escape falls back to whole node") << QStringLiteral("**a\\*b**")
+                                                     << QStringList{QStringLiteral("strong @0+8")};
+    QTest::newRow("inline code") << QStringLiteral("`x`") << QStringList{QStringLiteral("code @1+1")};
+    QTest::newRow("double-backtick code") << QStringLiteral("`` a`b ``")
+                                          << QStringList{QStringLiteral("code @3+3")};
+    QTest::newRow("fenced code is no code span") << QStringLiteral("```\nx\n```") << QStringList();
+    QTest::newRow("indented bullet") << QStringLiteral("  - word")
+                                     << QStringList{QStringLiteral("marker @0+4")};
+    QTest::newRow("ordered items")
+        << QStringLiteral("1) one\n10. ten")
+        << QStringList{QStringLiteral("marker @0+3"), QStringLiteral("marker @7+4")};
+    QTest::newRow("two-digit ordered item") << QStringLiteral("10. ten")
+                                            << QStringList{QStringLiteral("marker @0+4")};
+    // cmark ends an item before a blank line at column 0 of the next line.
+    QTest::newRow("loose list items")
+        << QStringLiteral("- a\n\n- b\n")
+        << QStringList{QStringLiteral("marker @0+2"), QStringLiteral("marker @5+2")};
+    // Task items have their own type name but are list items.
+    QTest::newRow("task list item") << QStringLiteral("- [ ] task\n- [x] done")
+                                    << QStringList{QStringLiteral("marker @0+2"), QStringLiteral("marker @11+2")};
+    QTest::newRow("tab after bullet") << QStringLiteral("*\tword")
+                                      << QStringList{QStringLiteral("marker @0+2")};
+    QTest::newRow("item in block quote has no marker") << QStringLiteral("> - a") << QStringList();
+    QTest::newRow("emphasis in list item")
+        << QStringLiteral("- *a*")
+        << QStringList{QStringLiteral("emphasis @3+1"), QStringLiteral("marker @0+2")};
+    QTest::newRow("strong in table cell")
+        << QStringLiteral("| a | **b** |\n|---|---|\n| 1 | 2 |")
+        << QStringList{QStringLiteral("strong @8+1")};
+    // Grouped by kind, not sorted by position.
+    QTest::newRow("heading after strong comes first")
+        << QStringLiteral("**b**\n\n# H")
+        << QStringList{QStringLiteral("h1 @7+3 m7+1 t9+1"), QStringLiteral("strong @2+1")};
+    QTest::newRow("UTF-16 offsets after non-ASCII")
+        << QStringLiteral("\u00E9 \U0001F600 **b** `c`")
+        << QStringList{QStringLiteral("strong @7+1"), QStringLiteral("code @12+1")};
+    QTest::newRow("CR LF line ends") << QStringLiteral("a\r\n**b**")
+                                     << QStringList{QStringLiteral("strong @5+1")};
+    // The strong node would end inside "*" + combining acute: no place.
+    QTest::newRow("end inside a character") << QStringLiteral("**e**\u0301 x") << QStringList();
+    // U+0600 joins the character after it into one.
+    QTest::newRow("start inside a character") << QStringLiteral("\u0600**x**") << QStringList();
+    QTest::newRow("after a flag pair") << QStringLiteral("\U0001F1E9\U0001F1EA**x**")
+                                       << QStringList{QStringLiteral("strong @6+1")};
+    // Not valid UTF-16: the expressions must check the text themselves.
+    QTest::newRow("lone surrogate") << QString(QChar(char16_t(0xD800))) + QStringLiteral(" **b** [[4a]]")
+                                    << QStringList{QStringLiteral("strong @4+1"), QStringLiteral("link \"4a\" @8+6 t10+2 #0")};
+}
+
+void BodyParserTest::markdownElements()
+{
+    QFETCH(QString, body);
+    QFETCH(QStringList, expected);
+    const Document document = parse(body);
+    QCOMPARE(dump(document).join(u'\n'), expected.join(u'\n'));
+    QCOMPARE(document.source, body);
+}
+
+void BodyParserTest::patternPasses_data()
+{
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("strikethrough covers the words") << QStringLiteral("x ~~two words~~")
+                                                    << QStringList{QStringLiteral("strike @4+9")};
+    QTest::newRow("strikethrough across a line break") << QStringLiteral("~~a\nb~~")
+                                                       << QStringList{QStringLiteral("strike @2+3")};
+    QTest::newRow("no strikethrough across a paragraph") << QStringLiteral("~~a\n\nb~~") << QStringList();
+    QTest::newRow("blank line of spaces breaks too") << QStringLiteral("~~a\r\n \t\r\nb~~") << QStringList();
+    QTest::newRow("strikethrough around code")
+        << QStringLiteral("~~`x`~~") << QStringList{QStringLiteral("code @3+1")};
+    QTest::newRow("tildes inside code") << QStringLiteral("`~~a~~`")
+                                        << QStringList{QStringLiteral("code @1+5")};
+    QTest::newRow("card link in code") << QStringLiteral("`[[4a]]`")
+                                       << QStringList{QStringLiteral("code @1+6")};
+    QTest::newRow("card link in fenced code")
+        << QStringLiteral("```\n[[4a]]\n```") << QStringList{QStringLiteral("link \"4a\" @4+6 t6+2 #0")};
+    QTest::newRow("card link") << QStringLiteral("[[4a]]") << QStringList{QStringLiteral("link \"4a\" @0+6 t2+2 #0")};
+    QTest::newRow("padded card link with label")
+        << QStringLiteral("[[ 4a | A title ]]")
+        << QStringList{QStringLiteral("link \"4a\" label=\"A title\" @0+18 t3+2 l8+7 #0")};
+    QTest::newRow("label of blanks is empty, not absent")
+        << QStringLiteral("[[4a| ]]") << QStringList{QStringLiteral("link \"4a\" label=\"\" @0+8 t2+2 l5+1 #0")};
+    QTest::newRow("label keeps further bars")
+        << QStringLiteral("[[4a|x|y]]") << QStringList{QStringLiteral("link \"4a\" label=\"x|y\" @0+10 t2+2 l5+3 #0")};
+    QTest::newRow("bar before brackets matches nothing") << QStringLiteral("[[4a|]]") << QStringList();
+    QTest::newRow("blank target") << QStringLiteral("[[ ]]") << QStringList();
+    QTest::newRow("bib links yield nothing") << QStringLiteral("[[bib:smith]] [[BIB:x]]") << QStringList();
+    // PCRE2 would count U+180E as white space; the pattern follows ICU.
+    QTest::newRow("U+180E stays in the target")
+        << QStringLiteral("[[4a\u180E]]") << QStringList{QStringLiteral("link \"4a\u180E\" @0+7 t2+3 #0")};
+    QTest::newRow("image with empty label") << QStringLiteral("![](a.png)")
+                                            << QStringList{QStringLiteral("image \"\" -> \"a.png\" @0+10 #0")};
+    QTest::newRow("link destination trimmed, label kept")
+        << QStringLiteral("[ A ]( x.pdf )") << QStringList{QStringLiteral("link \" A \" -> \"x.pdf\" @0+14 #0")};
+    QTest::newRow("blank destination") << QStringLiteral("[x](   )") << QStringList();
+    QTest::newRow("title becomes part of the destination")
+        << QStringLiteral("[x](a.png \"T\")") << QStringList{QStringLiteral("link \"x\" -> \"a.png \"T\"\" @0+14 #0")};
+    QTest::newRow("citation as destination")
+        << QStringLiteral("[see]([@smith2020])")
+        << QStringList{QStringLiteral("link \"see\" -> \"[@smith2020]\" @0+19 #0")};
+    QTest::newRow("card link as destination")
+        << QStringLiteral("[x]([[4a]])") << QStringList{QStringLiteral("link \"x\" -> \"[[4a]]\" @0+11 #0")};
+    QTest::newRow("card link as label makes no artifact")
+        << QStringLiteral("[[4a]](x)") << QStringList{QStringLiteral("link \"4a\" @0+6 t2+2 #0")};
+    QTest::newRow("card links do not shield citations")
+        << QStringLiteral("[[@smith2020]]")
+        << QStringList{QStringLiteral("link \"@smith2020\" @0+14 t2+10 #0"),
+                       QStringLiteral("cite \"smith2020\" @1+12 k3+9 #0")};
+    QTest::newRow("locator after comma") << QStringLiteral("[@smith2020, p. 12]")
+                                         << QStringList{QStringLiteral("cite \"smith2020\" loc=\"p. 12\" @0+19 k2+9 #0")};
+    QTest::newRow("bare comma") << QStringLiteral("[@smith2020,]")
+                                << QStringList{QStringLiteral("cite \"smith2020\" @0+13 k2+9 #0")};
+    QTest::newRow("word after key") << QStringLiteral("[@smith2020 chap]")
+                                    << QStringList{QStringLiteral("cite \"smith2020\" loc=\"chap\" @0+17 k2+9 #0")};
+    QTest::newRow("key characters") << QStringLiteral("[@a_b:c#d.e-f]")
+                                    << QStringList{QStringLiteral("cite \"a_b:c#d.e-f\" @0+14 k2+11 #0")};
+    QTest::newRow("reference-style link and autolink")
+        << QStringLiteral("[a][1] <http://x.org>\n\n[1]: http://x.org") << QStringList();
+    // Three links are numbered 0 to 2; the citation between them counts alone.
+    QTest::newRow("occurrences per kind")
+        << QStringLiteral("[[1]] [@k] [[1]] [[3]] ![](a.png) ![](a.png)")
+        << QStringList{QStringLiteral("link \"1\" @0+5 t2+1 #0"), QStringLiteral("link \"1\" @11+5 t13+1 #1"),
+                       QStringLiteral("link \"3\" @17+5 t19+1 #2"), QStringLiteral("cite \"k\" @6+4 k8+1 #0"),
+                       QStringLiteral("image \"\" -> \"a.png\" @23+10 #0"),
+                       QStringLiteral("image \"\" -> \"a.png\" @34+10 #1")};
+    QTest::newRow("surrogate pairs before a card link")
+        << QStringLiteral("\U0001F600\U0001F600 [[4a]]") << QStringList{QStringLiteral("link \"4a\" @5+6 t7+2 #0")};
+}
+
+void BodyParserTest::patternPasses()
+{
+    QFETCH(QString, body);
+    QFETCH(QStringList, expected);
+    QCOMPARE(dump(parse(body)).join(u'\n'), expected.join(u'\n'));
+}
+
+void BodyParserTest::referencesFollowTheMatches()
+{
+    const Document document = parse(QStringLiteral(
+        "See [[4a | Trees]] and [@smith2020, p. 3].\n\n![Plot](images/plot%201.png) [[4a]] [web](https://x.org)"));
+    CardReferences expected;
+    expected.cardLinks = {
+        {QStringLiteral("4a"), QStringLiteral("Trees"), QStringLiteral("[[4a | Trees]]"), 0},
+        {QStringLiteral("4a"), std::nullopt, QStringLiteral("[[4a]]"), 1},
+    };
+    expected.citationReferences = {
+        {QStringLiteral("smith2020"), QStringLiteral("p. 3"), QStringLiteral("[@smith2020, p. 3]"), 0},
+    };
+    expected.artifactReferences = {
+        {ArtifactReference::Kind::image, QStringLiteral("Plot"), QStringLiteral("images/plot%201.png"),
+         QStringLiteral("![Plot](images/plot%201.png)"), 0},
+        {ArtifactReference::Kind::link, QStringLiteral("web"), QStringLiteral("https://x.org"),
+         QStringLiteral("[web](https://x.org)"), 1},
+    };
+    QCOMPARE(document.references, expected);
+    QCOMPARE(parse(QStringLiteral("# Just a heading")).references, CardReferences::empty);
+}
+
+void BodyParserTest::rangeMapping()
+{
+    // Bytes: "a" 0, "é" 1–2, "\n" 3; line 2 starts at 4: "\r" 4, "x" 5,
+    // "\n" 6; line 3 starts at 7 (empty, end of text).
+    const MarkdownSourceRangeMapper mapper(QStringLiteral("a\u00E9\n\rx\n"));
+    QCOMPARE(mapper.lineStartUTF8Offsets(), (QList<qsizetype>{0, 4, 7}));
+    struct Case {
+        int line, column;
+        std::optional<qsizetype> offset;
+    };
+    const Case cases[] = {
+        {1, 1, 0}, {1, 2, 1}, {1, 3, std::nullopt} /* inside "é" */, {1, 4, 2},
+        {2, 1, 3}, {2, 2, 4} /* a lone CR starts no line */, {3, 1, 6},
+        {3, 2, std::nullopt} /* past the end */, {0, 1, std::nullopt}, {4, 1, std::nullopt},
+        {1, 0, std::nullopt}, {2, -5, std::nullopt},
+    };
+    for (const Case &c : cases)
+        QCOMPARE(mapper.offset({c.line, c.column}), c.offset);
+    QCOMPARE(mapper.map({{1, 2}, {2, 1}}), (std::optional<TextRange>(TextRange{1, 2})));
+    QCOMPARE(mapper.map({{2, 1}, {1, 2}}), std::optional<TextRange>()); // end before start
+    QCOMPARE(mapper.map({{1, 3}, {2, 1}}), std::optional<TextRange>());
+}
+
+void BodyParserTest::substringForRange()
+{
+    const QString text = QStringLiteral("abc");
+    QCOMPARE(sarvinel::substringForRange({1, 2}, text), QStringLiteral("bc"));
+    QCOMPARE(sarvinel::substringForRange({3, 0}, text), QString());
+    QCOMPARE(sarvinel::substringForRange({-1, 1}, text), QString());
+    QCOMPARE(sarvinel::substringForRange({2, 2}, text), QString());
+    QCOMPARE(sarvinel::substringForRange({1, -1}, text), QString());
+    QCOMPARE(sarvinel::substringForRange({TextRange::notFound, 0}, text), QString());
+}
+
+void BodyParserTest::parsesOnManyThreadsAlike()
+{
+    // cmark-gfm keeps process-wide parser state; parses on several threads at
+    // once must still give the same documents as one thread alone.
+    const QString body = QStringLiteral(
+        "# T\n\n**a ~~b~~** | c\n\n| x | y |\n|---|---|\n| *1* | `2` |\n\n- [ ] [[4a]] [@k]\n");
+    const Document reference = parse(body);
+    std::atomic<int> mismatches = 0;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&] {
+            for (int i = 0; i < 300; ++i) {
+                if (parse(body) != reference)
+                    ++mismatches;
+            }
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    QCOMPARE(mismatches.load(), 0);
+}
+
+QTEST_GUILESS_MAIN(BodyParserTest)
+#include "tst_body_parser.moc"
