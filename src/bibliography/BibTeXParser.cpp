@@ -4,6 +4,8 @@
 
 #include <QHash>
 
+#include <vector>
+
 namespace sarvinel {
 
 namespace {
@@ -61,38 +63,90 @@ qsizetype matchingBraceIndex(const BibTeXText &text, qsizetype open, qsizetype e
     return matchingCloseIndex(text, open, end, u'{', u'}');
 }
 
+// For each "{" of the range, the "}" that brings the depth counted from it
+// back to zero (or -1): the same pairs as counting from every brace, found in
+// one pass.
+std::vector<qsizetype> bracePartners(const BibTeXText &text, qsizetype begin, qsizetype end)
+{
+    std::vector<qsizetype> partners(size_t(end - begin), -1);
+    std::vector<qsizetype> open;
+    for (qsizetype p = begin; p < end; p = text.next(p)) {
+        if (text.is(p, u'{')) {
+            open.push_back(p);
+        } else if (text.is(p, u'}') && !open.empty()) {
+            partners[size_t(open.back() - begin)] = p;
+            open.pop_back();
+        }
+    }
+    return partners;
+}
+
+// Cleans a value: a braced group is cleaned in turn and appended without its
+// braces, commands are replaced or kept. Groups are tracked on explicit
+// stacks rather than by recursion, so deeply nested braces in a malformed
+// file can neither exhaust the stack nor be rescanned once per level.
 void cleanRange(const BibTeXText &text, qsizetype begin, qsizetype end, QString &out)
 {
+    const QStringView range = text.slice(begin, end);
+    if (!range.contains(QLatin1Char('{')) && !range.contains(QLatin1Char('\\'))) {
+        out.append(range); // most values: nothing to clean
+        return;
+    }
+    const std::vector<qsizetype> partners = bracePartners(text, begin, end);
+    const auto partner = [&](qsizetype open) { return partners[size_t(open - begin)]; };
+
+    struct Group {
+        qsizetype close;
+        bool accent; // the argument of an accent command: composed on closing
+    };
+    struct Accent {
+        QString text;
+        QChar mark;
+    };
+    std::vector<Group> groups;
+    std::vector<Accent> accents;
+    const auto output = [&]() -> QString & { return accents.empty() ? out : accents.back().text; };
+
     qsizetype p = begin;
     while (p < end) {
-        const qsizetype after = text.next(p);
-        if (text.is(p, u'{')) {
-            const qsizetype close = matchingBraceIndex(text, p, end);
-            if (close == end) {
-                out.append(QLatin1Char('{'));
-                p = after;
-            } else {
-                cleanRange(text, after, close, out);
-                p = text.next(close);
+        if (!groups.empty() && p == groups.back().close) {
+            const bool accent = groups.back().accent;
+            groups.pop_back();
+            if (accent) {
+                Accent closed = std::move(accents.back());
+                accents.pop_back();
+                closed.text.append(closed.mark);
+                output().append(closed.text.normalized(QString::NormalizationForm_C));
             }
+            p = text.next(p);
             continue;
         }
-        if (!text.is(p, u'\\') || after >= end) {
-            // Plain characters, and a backslash that ends the value.
-            out.append(text.slice(p, after));
+        const qsizetype limit = groups.empty() ? end : groups.back().close;
+        const qsizetype after = text.next(p);
+        if (text.is(p, u'{')) {
+            if (partner(p) < 0)
+                output().append(QLatin1Char('{'));
+            else
+                groups.push_back({partner(p), false});
+            p = after;
+            continue;
+        }
+        if (!text.is(p, u'\\') || after >= limit) {
+            // Plain characters, and a backslash that ends the text.
+            output().append(text.slice(p, after));
             p = after;
             continue;
         }
 
         qsizetype nameEnd = after;
-        while (nameEnd < end && text.isLetter(nameEnd))
+        while (nameEnd < limit && text.isLetter(nameEnd))
             nameEnd = text.next(nameEnd);
         if (nameEnd == after)
             nameEnd = text.next(after);
         const QString name = text.slice(after, nameEnd).toString();
 
         if (const auto letter = letterCommands().constFind(name); letter != letterCommands().cend()) {
-            out.append(*letter);
+            output().append(*letter);
             p = nameEnd;
             continue;
         }
@@ -100,31 +154,27 @@ void cleanRange(const BibTeXText &text, qsizetype begin, qsizetype end, QString 
         if (accent == accentCommands().cend()) {
             // Unknown commands stay as typed; a braced argument is then
             // cleaned like any group.
-            out.append(text.slice(p, nameEnd));
+            output().append(text.slice(p, nameEnd));
             p = nameEnd;
             continue;
         }
-        const qsizetype argument = text.skipWhitespace(nameEnd, end);
-        if (argument == end) {
-            out.append(text.slice(p, end));
-            p = end;
+        const qsizetype argument = text.skipWhitespace(nameEnd, limit);
+        if (argument == limit) {
+            output().append(text.slice(p, limit));
+            p = limit;
             continue;
         }
-        QString composed;
-        qsizetype resume = text.next(argument);
-        if (text.is(argument, u'{')) {
-            const qsizetype close = matchingBraceIndex(text, argument, end);
-            if (close == end) {
-                composed = text.slice(argument, resume).toString();
-            } else {
-                cleanRange(text, resume, close, composed);
-                resume = text.next(close);
-            }
-        } else {
-            composed = text.slice(argument, resume).toString();
+        const qsizetype resume = text.next(argument);
+        if (text.is(argument, u'{') && partner(argument) >= 0) {
+            groups.push_back({partner(argument), true});
+            accents.push_back({QString(), *accent});
+            p = resume;
+            continue;
         }
+        // Else the argument is the single next character.
+        QString composed = text.slice(argument, resume).toString();
         composed.append(*accent);
-        out.append(composed.normalized(QString::NormalizationForm_C));
+        output().append(composed.normalized(QString::NormalizationForm_C));
         p = resume;
     }
 }
@@ -233,6 +283,7 @@ QList<BibTeXEntry> parseBibTeX(QStringView source, const QString &fileURL)
     const qsizetype end = text.size();
     QList<BibTeXEntry> entries;
     qsizetype position = 0;
+    qsizetype nextComma = -1;
     while (true) {
         const qsizetype at = text.find(position, end, u'@');
         if (at == end)
@@ -248,7 +299,11 @@ QList<BibTeXEntry> parseBibTeX(QStringView source, const QString &fileURL)
 
         // The key's comma is looked for up to the end of the text; an entry
         // without one (a string definition, a preamble) ends before it.
-        const qsizetype comma = text.find(afterOpen, end, u',');
+        // Entries start further on each time, so a comma found before that
+        // still lies ahead is the first one again (and none stays none).
+        if (nextComma != end && nextComma < afterOpen)
+            nextComma = text.find(afterOpen, end, u',');
+        const qsizetype comma = nextComma;
         if (comma == end) {
             position = afterOpen;
             continue;

@@ -32,6 +32,7 @@ private slots:
     void cleansValues();
     void everyEntryCarriesTheFile();
     void readsAnExportedLibrary();
+    void survivesDeeplyNestedBraces();
 };
 
 void BibTeXParserTest::parsesEntries_data()
@@ -196,6 +197,20 @@ void BibTeXParserTest::readsAnExportedLibrary()
     QCOMPARE(entries.at(3).fields.value("note"),
              QStringLiteral("A ``classic'' \\emphchapter on note-making"));
     QCOMPARE(entries.at(4).fields.value("howpublished"), QStringLiteral("\\urlhttps://example.org/cards"));
+}
+
+// Malformed input must not exhaust the stack or take quadratic time.
+void BibTeXParserTest::survivesDeeplyNestedBraces()
+{
+    const int depth = 200000;
+    const QString nested = QString(depth, QLatin1Char('{')) + QStringLiteral("x") + QString(depth, QLatin1Char('}'));
+    QCOMPARE(cleanBibTeXValue(QStringLiteral("\\'") + nested), QStringLiteral("x\u0301"));
+
+    const QString source = QStringLiteral("@misc{k, title = ") + nested + QStringLiteral("}\n") +
+                           QStringLiteral("@x{").repeated(depth);
+    const QList<BibTeXEntry> entries = parseBibTeX(source, QString());
+    QCOMPARE(entries.size(), 1);
+    QCOMPARE(entries.first().fields.value("title"), QStringLiteral("x"));
 }
 
 QTEST_GUILESS_MAIN(BibTeXParserTest)
