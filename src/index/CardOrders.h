@@ -1,0 +1,40 @@
+#pragma once
+
+#include "model/CardKinds.h"
+#include "store/IndexEntry.h"
+
+#include <QList>
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+
+namespace sarvinel {
+
+// The part of a card's file name before its first "--" (the whole name
+// without extension when it has none); absent when that part is empty.
+std::optional<QString> cardFileNameStem(const QString &fileURL);
+
+// Box order: ascending Folgezettel order; cards at equal addresses by file
+// name in the locale's standard order.
+bool precedesInBoxOrder(const ZettelCard &a, const ZettelCard &b);
+// Stable sort in box order.
+void sortCardsInBoxOrder(QList<ZettelCard> &cards);
+// The insertion pass of the box-order sort over [begin, end): the cards
+// before `sortedEnd` are already in order; each further card moves back
+// while it comes before the card in front of it, so equal cards keep their
+// order.
+void insertionSortCardsInBoxOrder(QList<ZettelCard> &cards, qsizetype begin, qsizetype end,
+    qsizetype sortedEnd);
+void insertionSortCardsInBoxOrder(QList<ZettelCard> &cards, qsizetype begin, qsizetype end);
+
+// Inbox order: newest file name first (names begin with a time stamp).
+void sortInboxCards(QList<UnplacedCard> &cards);
+// Literature order: by citekey; citekeys equal ignoring case by title.
+void sortLiteratureNotes(QList<LiteratureNote> &notes);
+// Pending order: newest `created` first; equal ignoring case by title.
+void sortPendingLiteratureNotes(QList<PendingLiteratureNote> &notes);
+// Index-entry order: by title.
+void sortIndexEntries(QList<IndexEntry> &entries);
+
+} // namespace sarvinel

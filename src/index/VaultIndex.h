@@ -1,0 +1,155 @@
+#pragma once
+
+#include "index/VaultIndexedCard.h"
+#include "model/CardKinds.h"
+#include "search/CardFieldSearchIndex.h"
+#include "store/IndexEntry.h"
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace sarvinel {
+
+// What one single-card edit does to the search index: a newly written card
+// is inserted, an edited card replaces the records of the same card.
+struct VaultSearchIndexMutation {
+    enum class Kind { insert, replace };
+
+    Kind kind = Kind::replace;
+    CardFieldItem item;
+
+    static VaultSearchIndexMutation insert(CardFieldItem item) { return {Kind::insert, std::move(item)}; }
+    static VaultSearchIndexMutation replace(CardFieldItem item) { return {Kind::replace, std::move(item)}; }
+
+    bool operator==(const VaultSearchIndexMutation &) const = default;
+};
+
+// The raw material of a vault index: the card lists in any order and what
+// else a load found.
+struct VaultIndexSources {
+    QList<ZettelCard> placedCards;
+    QList<UnplacedCard> inboxCards;
+    QList<LiteratureNote> literatureNotes;
+    QList<PendingLiteratureNote> pendingLiteratureNotes;
+    QList<IndexEntry> indexEntries;
+    std::optional<QString> sourceVaultURL;
+    // The card document files of the vault; when absent, the files of the
+    // cards.
+    std::optional<QSet<QString>> cardDocumentURLs;
+};
+
+// Everything known about the open vault, as one immutable value: the card
+// lists in their canonical orders, lookup tables by id, address and uuid,
+// the Index entries and the search index. Copies are cheap (the data are
+// shared); every load, refresh and edit makes a new value.
+class VaultIndex {
+public:
+    // The empty index, used while no vault is open.
+    VaultIndex();
+    static const VaultIndex &empty();
+
+    const QList<IndexEntry> &indexEntries() const { return d->indexEntries; }
+    const CardFieldSearchIndex &cardFieldSearchIndex() const { return d->cardFieldSearchIndex; }
+    // The placed cards in box order.
+    const QList<ZettelCard> &cards() const { return d->cards; }
+    // The inbox cards, newest first.
+    const QList<UnplacedCard> &unplacedCards() const { return d->unplacedCards; }
+    const QList<LiteratureNote> &literatureNotes() const { return d->literatureNotes; }
+    const QList<PendingLiteratureNote> &pendingLiteratureNotes() const { return d->pendingLiteratureNotes; }
+    // Placed cards by id (file path).
+    const QHash<QString, ZettelCard> &cardsByID() const { return d->cardsByID; }
+    // Placed cards by lower-cased address; the first in box order wins.
+    const QHash<QString, ZettelCard> &cardsByZettelID() const { return d->cardsByZettelID; }
+    // Placed cards by trimmed, lower-cased uuid; blank uuids have no entry.
+    const QHash<QString, ZettelCard> &cardsByUUID() const { return d->cardsByUUID; }
+    // Notes by trimmed, lower-cased uuid, an empty key included.
+    const QHash<QString, LiteratureNote> &literatureNotesByUUID() const { return d->literatureNotesByUUID; }
+    const QHash<QString, PendingLiteratureNote> &pendingLiteratureNotesByUUID() const
+    {
+        return d->pendingLiteratureNotesByUUID;
+    }
+    // The lower-cased address of every placed card.
+    const QSet<QString> &occupiedZettelIDs() const { return d->occupiedZettelIDs; }
+    const QSet<QString> &cardDocumentURLs() const { return d->cardDocumentURLs; }
+    const QList<VaultIndexedCard> &indexedCards() const { return d->indexedCards; }
+    const QHash<VaultIndexedCardID, VaultIndexedCard> &indexedCardsByID() const { return d->indexedCardsByID; }
+    const QHash<QString, VaultIndexedCard> &indexedCardsByZettelID() const { return d->indexedCardsByZettelID; }
+    const std::optional<QString> &sourceVaultURL() const { return d->sourceVaultURL; }
+
+    // Lookups by card id; absent for an absent id or a card of another kind.
+    std::optional<ZettelCard> card(const std::optional<QString> &id) const;
+    std::optional<UnplacedCard> unplacedCard(const std::optional<QString> &id) const;
+    std::optional<LiteratureNote> literatureNote(const std::optional<QString> &id) const;
+    std::optional<PendingLiteratureNote> pendingLiteratureNote(const std::optional<QString> &id) const;
+
+    // A saved card of any kind takes the place of every stored card that is
+    // the same card; the index is rebuilt, the search index patched.
+    VaultIndex applyCardEdit(const VaultIndexedCard &saved) const;
+    // A newly written placed card is added; the index is rebuilt, the
+    // search index patched.
+    VaultIndex insertPlacedCard(const ZettelCard &card) const;
+    // A saved placed card: patched in place when it keeps the address and
+    // uuid of the stored card it replaces, else `applyCardEdit`.
+    VaultIndex applyPlacedCardEdit(const ZettelCard &saved) const;
+    // The in-place path: the saved card at the stored card's position, the
+    // tables and the search index patched for that one card.
+    VaultIndex updatePlacedCardInPlace(const ZettelCard &stored, const ZettelCard &saved) const;
+    // The full build over new card lists, keeping what no card edit can
+    // change, with the search index patched by the mutation.
+    VaultIndex rebuildFromCardLists(QList<ZettelCard> placedCards, QList<UnplacedCard> inboxCards,
+        QList<LiteratureNote> literatureNotes, QList<PendingLiteratureNote> pendingLiteratureNotes,
+        const std::optional<VaultSearchIndexMutation> &mutation,
+        const std::optional<QSet<QString>> &cardDocumentURLs) const;
+    // The search index for new (sorted) card lists: built afresh without a
+    // mutation, else this index's search index with the one change applied.
+    CardFieldSearchIndex patchSearchIndex(const QList<ZettelCard> &placedCards, const QList<UnplacedCard> &inboxCards,
+        const QList<LiteratureNote> &literatureNotes, const QList<PendingLiteratureNote> &pendingLiteratureNotes,
+        const std::optional<VaultSearchIndexMutation> &mutation) const;
+
+    bool operator==(const VaultIndex &other) const;
+
+private:
+    struct Data {
+        QList<IndexEntry> indexEntries;
+        CardFieldSearchIndex cardFieldSearchIndex;
+        QList<ZettelCard> cards;
+        QList<UnplacedCard> unplacedCards;
+        QList<LiteratureNote> literatureNotes;
+        QList<PendingLiteratureNote> pendingLiteratureNotes;
+        QHash<QString, ZettelCard> cardsByID;
+        QHash<QString, ZettelCard> cardsByZettelID;
+        QHash<QString, ZettelCard> cardsByUUID;
+        QHash<QString, LiteratureNote> literatureNotesByUUID;
+        QHash<QString, PendingLiteratureNote> pendingLiteratureNotesByUUID;
+        QSet<QString> occupiedZettelIDs;
+        QSet<QString> cardDocumentURLs;
+        QList<VaultIndexedCard> indexedCards;
+        QHash<VaultIndexedCardID, VaultIndexedCard> indexedCardsByID;
+        QHash<QString, VaultIndexedCard> indexedCardsByZettelID;
+        std::optional<QString> sourceVaultURL;
+
+        bool operator==(const Data &) const = default;
+    };
+
+    explicit VaultIndex(std::shared_ptr<const Data> data)
+        : d(std::move(data))
+    {
+    }
+    // Sorts the lists and derives every table from them.
+    static void deriveFromCardLists(Data &data);
+
+    std::shared_ptr<const Data> d;
+
+    friend VaultIndex buildVaultIndex(VaultIndexSources sources);
+};
+
+// Builds a complete index: sorts every list into its canonical order and
+// derives the tables and the search index from the sorted lists.
+VaultIndex buildVaultIndex(VaultIndexSources sources);
+
+} // namespace sarvinel

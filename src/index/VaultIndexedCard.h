@@ -1,0 +1,43 @@
+#pragma once
+
+#include "search/CardFieldItem.h"
+
+#include <QList>
+
+namespace sarvinel {
+
+// The key of an indexed card: its kind and its id, so that one path under
+// two kinds gives two keys.
+using VaultIndexedCardID = CardFieldItem::ID;
+
+// One card of any kind as the vault index holds it.
+class VaultIndexedCard {
+public:
+    VaultIndexedCard() = default;
+    explicit VaultIndexedCard(CardFieldItem item)
+        : m_item(std::move(item))
+    {
+    }
+
+    // The item of the same kind carrying the same card value.
+    const CardFieldItem &item() const { return m_item; }
+    VaultIndexedCardID key() const { return m_item.id(); }
+    const QString &fileURL() const { return m_item.fileURL(); }
+
+    // Whether this stored card and a saved card are the same card: the same
+    // id, or the kind's identity keys agree. Unlike the search items' test,
+    // a blank stored uuid never matches.
+    bool isSameCard(const VaultIndexedCard &saved) const;
+
+    bool operator==(const VaultIndexedCard &) const = default;
+
+private:
+    CardFieldItem m_item;
+};
+
+// Placed cards, then inbox cards, literature notes and pending literature
+// notes, each kind in its list's order.
+QList<VaultIndexedCard> makeIndexedCards(const QList<ZettelCard> &placedCards, const QList<UnplacedCard> &inboxCards,
+    const QList<LiteratureNote> &literatureNotes, const QList<PendingLiteratureNote> &pendingLiteratureNotes);
+
+} // namespace sarvinel

@@ -1,0 +1,205 @@
+#include "search/CardFieldSearch.h"
+
+#include "index/VaultIndex.h"
+#include "platform/CodePoints.h"
+#include "platform/Folding.h"
+#include "platform/UnicodeProperties.h"
+
+#include <QSet>
+
+#include <vector>
+
+namespace sarvinel::CardFieldSearch {
+
+namespace {
+
+constexpr int idEqualScore = 200;
+constexpr int idContinuedByLetterScore = 80;
+constexpr int idContainsScore = 40;
+constexpr int titleScore = 30;
+constexpr int bodyScore = 5;
+constexpr int largestTermScore = idEqualScore + titleScore + bodyScore;
+
+bool contains(const QString &text, const QString &term)
+{
+    return QStringView(text).contains(QStringView(term));
+}
+
+// The id starts with the term and goes on with a letter: an address below
+// the term's address ("12" continues as "12a" but not as "123").
+bool continuesWithLetter(const QString &id, const QString &term)
+{
+    if (id.size() <= term.size() || !id.startsWith(term))
+        return false;
+    qsizetype index = term.size();
+    return isAlphabetic(nextCodePoint(id, index));
+}
+
+bool excludedTermMatches(const CardFieldSearchRecord &record, const PreparedTerm &term)
+{
+    if (term.isNumericAddress)
+        return record.normalizedID == term.text || continuesWithLetter(record.normalizedID, term.text);
+    return contains(record.normalizedID, term.text) || contains(record.normalizedTitle, term.text)
+        || contains(record.normalizedBody, term.text);
+}
+
+std::optional<int> termScore(const CardFieldSearchRecord &record, const PreparedTerm &term)
+{
+    const QString &id = record.normalizedID;
+    if (term.isNumericAddress) {
+        if (id == term.text)
+            return idEqualScore;
+        if (continuesWithLetter(id, term.text))
+            return idContinuedByLetterScore;
+        return std::nullopt;
+    }
+
+    int idPart = 0;
+    if (id == term.text)
+        idPart = idEqualScore;
+    else if (contains(id, term.text))
+        idPart = idContainsScore;
+    // An address-like term ("4a") that the id holds scores for the id alone.
+    if (term.isAddressLike && idPart > 0)
+        return idPart;
+
+    const bool inTitle = contains(record.normalizedTitle, term.text);
+    const bool inBody = contains(record.normalizedBody, term.text);
+    if (idPart == 0 && !inTitle && !inBody)
+        return std::nullopt;
+    return idPart + (inTitle ? titleScore : 0) + (inBody ? bodyScore : 0);
+}
+
+QList<PreparedTerm> prepared(const QList<QString> &terms)
+{
+    QList<PreparedTerm> result;
+    result.reserve(terms.size());
+    for (const QString &term : terms)
+        result.append(prepareTerm(term));
+    return result;
+}
+
+} // namespace
+
+std::optional<int> scoreRecord(const CardFieldSearchRecord &record, const QList<PreparedTerm> &terms)
+{
+    int score = 0;
+    for (const PreparedTerm &term : terms) {
+        const std::optional<int> partial = termScore(record, term);
+        if (!partial)
+            return std::nullopt;
+        score += *partial;
+    }
+    return score;
+}
+
+QList<CardFieldItem> indexScopeCandidates(const QList<QString> &positiveTerms, const QList<QString> &excludedTerms,
+    const VaultIndex &index)
+{
+    QList<CardFieldItem> result;
+    QSet<QString> takenAddresses;
+    for (const IndexEntry &entry : index.indexEntries()) {
+        const QString title = fold(entry.title);
+        bool matches = true;
+        for (const QString &term : positiveTerms)
+            matches = matches && title.contains(term);
+        for (const QString &term : excludedTerms)
+            matches = matches && !title.contains(term);
+        if (!matches)
+            continue;
+
+        for (const IndexEntryLink &link : entry.links) {
+            const QString address = link.zettelID.toLower();
+            if (takenAddresses.contains(address))
+                continue;
+            const auto card = index.cardsByZettelID().constFind(address);
+            if (card == index.cardsByZettelID().cend())
+                continue;
+            takenAddresses.insert(address);
+            result.append(CardFieldItem(*card));
+        }
+    }
+    return result;
+}
+
+QList<CardFieldItem> searchRecords(QStringView text, const VaultIndex &index,
+    const std::optional<QList<CardFieldItem::ID>> &withinIDs)
+{
+    return searchRecords(parseQuery(text), index, withinIDs);
+}
+
+QList<CardFieldItem> searchRecords(const Query &query, const VaultIndex &index,
+    const std::optional<QList<CardFieldItem::ID>> &withinIDs, qsizetype *candidateCount)
+{
+    if (query.scope == Scope::index) {
+        if (candidateCount)
+            *candidateCount = index.indexEntries().size();
+        return indexScopeCandidates(query.positiveTerms, query.excludedTerms, index);
+    }
+
+    const CardFieldSearchIndex::RecordList candidates =
+        index.cardFieldSearchIndex().records(query.scope, withinIDs);
+    if (candidateCount)
+        *candidateCount = candidates.size();
+
+    QList<CardFieldItem> result;
+    if (query.positiveTerms.isEmpty() && query.excludedTerms.isEmpty()) {
+        result.reserve(candidates.size());
+        for (const CardFieldSearchRecord &record : candidates)
+            result.append(record.item);
+        return result;
+    }
+
+    const QList<PreparedTerm> positiveTerms = prepared(query.positiveTerms);
+    const QList<PreparedTerm> excludedTerms = prepared(query.excludedTerms);
+
+    // Ranking is a bucket pass: one bucket per possible score, filled in
+    // candidate order and read from the highest score down. The buckets are
+    // counted rather than allocated, and only up to the highest score met,
+    // so a long pasted query costs no memory for scores nobody reached.
+    std::vector<int> scores(size_t(candidates.size()), -1);
+    int highestScore = -1;
+    for (qsizetype i = 0; i < candidates.size(); ++i) {
+        const CardFieldSearchRecord &record = candidates.at(i);
+        bool excluded = false;
+        for (const PreparedTerm &term : excludedTerms) {
+            if (excludedTermMatches(record, term)) {
+                excluded = true;
+                break;
+            }
+        }
+        if (excluded)
+            continue;
+        if (const std::optional<int> score = scoreRecord(record, positiveTerms)) {
+            scores[size_t(i)] = *score;
+            highestScore = std::max(highestScore, *score);
+        }
+    }
+    if (highestScore < 0)
+        return result;
+
+    Q_ASSERT(highestScore <= largestTermScore * positiveTerms.size());
+    std::vector<qsizetype> bucketStart(size_t(highestScore) + 2, 0);
+    qsizetype matched = 0;
+    for (const int score : scores) {
+        if (score >= 0) {
+            ++bucketStart[size_t(highestScore - score) + 1];
+            ++matched;
+        }
+    }
+    for (size_t bucket = 1; bucket < bucketStart.size(); ++bucket)
+        bucketStart[bucket] += bucketStart[bucket - 1];
+
+    std::vector<qsizetype> order(static_cast<size_t>(matched));
+    for (qsizetype i = 0; i < candidates.size(); ++i) {
+        const int score = scores[size_t(i)];
+        if (score >= 0)
+            order[size_t(bucketStart[size_t(highestScore - score)]++)] = i;
+    }
+    result.reserve(matched);
+    for (const qsizetype i : order)
+        result.append(candidates.at(i).item);
+    return result;
+}
+
+} // namespace sarvinel::CardFieldSearch

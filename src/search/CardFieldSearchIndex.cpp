@@ -1,0 +1,398 @@
+#include "search/CardFieldSearchIndex.h"
+
+#include "platform/Folding.h"
+
+#include <QHashSeed>
+
+#include <limits>
+#include <vector>
+
+namespace sarvinel {
+
+namespace {
+
+using Scope = CardFieldSearch::Scope;
+using RecordList = CardFieldSearchIndex::RecordList;
+using ID = CardFieldItem::ID;
+
+bool isInboxRecord(const CardFieldSearchRecord &record)
+{
+    return record.item.kind() == CardFieldItem::Kind::unplaced;
+}
+
+bool isHubItem(const CardFieldItem &item)
+{
+    const ZettelCard *card = item.placedCard();
+    return card && card->isHub();
+}
+
+bool isHubRecord(const CardFieldSearchRecord &record)
+{
+    return isHubItem(record.item);
+}
+
+template<typename Predicate>
+RecordList recordsWhere(const RecordList &records, Predicate predicate)
+{
+    RecordList result;
+    for (const CardFieldSearchRecord &record : records) {
+        if (predicate(record))
+            result.append(record);
+    }
+    return result;
+}
+
+size_t combineHash(size_t hash, size_t value)
+{
+    return hash ^ (value + 0x9e3779b97f4a7c15ULL + (hash << 6) + (hash >> 2));
+}
+
+size_t runSeed()
+{
+    return QHashSeed::globalSeed();
+}
+
+// The signature of a list from the hashes of its records, so that a record
+// that stands in several lists is hashed once per build.
+qint64 signatureOfHashes(const std::vector<size_t> &recordHashes)
+{
+    size_t hash = ::qHash(qsizetype(recordHashes.size()), runSeed());
+    for (const size_t recordHash : recordHashes)
+        hash = combineHash(hash, recordHash);
+    return qint64(hash);
+}
+
+std::vector<size_t> recordHashes(const RecordList &records)
+{
+    std::vector<size_t> hashes;
+    hashes.reserve(size_t(records.size()));
+    for (const CardFieldSearchRecord &record : records)
+        hashes.push_back(qHash(record, runSeed()));
+    return hashes;
+}
+
+template<typename Cards>
+void appendRecords(RecordList &records, const Cards &cards)
+{
+    for (const auto &card : cards)
+        records.append(CardFieldSearchRecord::make(CardFieldItem(card)));
+}
+
+void enterFirst(QHash<ID, CardFieldSearchRecord> &table, const RecordList &records)
+{
+    for (const CardFieldSearchRecord &record : records) {
+        const ID id = record.id();
+        if (!table.contains(id))
+            table.insert(id, record);
+    }
+}
+
+} // namespace
+
+CardFieldSearchRecord CardFieldSearchRecord::make(const CardFieldItem &item)
+{
+    return CardFieldSearchRecord{item, fold(item.displayID()), fold(item.title()), fold(item.body())};
+}
+
+size_t qHash(const CardFieldSearchRecord &record, size_t seed)
+{
+    return qHashMulti(seed, record.item, record.normalizedID, record.normalizedTitle, record.normalizedBody);
+}
+
+qint64 recordListSignature(const QList<CardFieldSearchRecord> &records)
+{
+    return signatureOfHashes(recordHashes(records));
+}
+
+qint64 nextRecordListSignature(qint64 signature)
+{
+    if (signature == std::numeric_limits<qint64>::max())
+        return std::numeric_limits<qint64>::min();
+    return signature + 1;
+}
+
+CardFieldSearchIndex::CardFieldSearchIndex()
+{
+    const qint64 emptySignature = recordListSignature({});
+    m_mainRecordsSignature = emptySignature;
+    m_pendingRecordsSignature = emptySignature;
+    m_hubRecordsSignature = emptySignature;
+    m_literatureRecordsSignature = emptySignature;
+    m_pendingLiteratureRecordsSignature = emptySignature;
+}
+
+CardFieldSearchIndex CardFieldSearchIndex::build(const QList<ZettelCard> &placedCards,
+    const QList<UnplacedCard> &inboxCards, const QList<LiteratureNote> &literatureNotes,
+    const QList<PendingLiteratureNote> &pendingLiteratureNotes)
+{
+    RecordList mainRecords;
+    mainRecords.reserve(placedCards.size() + inboxCards.size());
+    appendRecords(mainRecords, placedCards);
+    appendRecords(mainRecords, inboxCards);
+    RecordList literatureRecords;
+    literatureRecords.reserve(literatureNotes.size());
+    appendRecords(literatureRecords, literatureNotes);
+    RecordList pendingLiteratureRecords;
+    pendingLiteratureRecords.reserve(pendingLiteratureNotes.size());
+    appendRecords(pendingLiteratureRecords, pendingLiteratureNotes);
+    return assemble(std::move(mainRecords), std::move(literatureRecords), std::move(pendingLiteratureRecords));
+}
+
+CardFieldSearchIndex CardFieldSearchIndex::assemble(RecordList mainRecords, RecordList literatureRecords,
+    RecordList pendingLiteratureRecords)
+{
+    CardFieldSearchIndex index;
+    index.m_mainRecords = std::move(mainRecords);
+    index.m_literatureRecords = std::move(literatureRecords);
+    index.m_pendingLiteratureRecords = std::move(pendingLiteratureRecords);
+
+    const std::vector<size_t> mainHashes = recordHashes(index.m_mainRecords);
+    std::vector<size_t> pendingHashes;
+    std::vector<size_t> hubHashes;
+    for (qsizetype i = 0; i < index.m_mainRecords.size(); ++i) {
+        const CardFieldSearchRecord &record = index.m_mainRecords.at(i);
+        if (isInboxRecord(record)) {
+            index.m_pendingRecords.append(record);
+            pendingHashes.push_back(mainHashes[size_t(i)]);
+        } else if (isHubRecord(record)) {
+            index.m_hubRecords.append(record);
+            hubHashes.push_back(mainHashes[size_t(i)]);
+        }
+    }
+
+    index.m_recordsByID.reserve(index.m_mainRecords.size() + index.m_literatureRecords.size()
+        + index.m_pendingLiteratureRecords.size());
+    enterFirst(index.m_recordsByID, index.m_mainRecords);
+    enterFirst(index.m_recordsByID, index.m_literatureRecords);
+    enterFirst(index.m_recordsByID, index.m_pendingLiteratureRecords);
+
+    index.m_mainRecordsSignature = signatureOfHashes(mainHashes);
+    index.m_pendingRecordsSignature = signatureOfHashes(pendingHashes);
+    index.m_hubRecordsSignature = signatureOfHashes(hubHashes);
+    index.m_literatureRecordsSignature = recordListSignature(index.m_literatureRecords);
+    index.m_pendingLiteratureRecordsSignature = recordListSignature(index.m_pendingLiteratureRecords);
+    return index;
+}
+
+const RecordList &CardFieldSearchIndex::storedRecords(Scope scope) const
+{
+    switch (scope) {
+    case Scope::main:
+    case Scope::index:
+        return m_mainRecords;
+    case Scope::pending:
+        return m_pendingRecords;
+    case Scope::hubs:
+        return m_hubRecords;
+    case Scope::literature:
+        return m_literatureRecords;
+    case Scope::pendingLiterature:
+        return m_pendingLiteratureRecords;
+    }
+    return m_mainRecords;
+}
+
+qint64 CardFieldSearchIndex::signature(Scope scope) const
+{
+    switch (scope) {
+    case Scope::main:
+    case Scope::index:
+        return m_mainRecordsSignature;
+    case Scope::pending:
+        return m_pendingRecordsSignature;
+    case Scope::hubs:
+        return m_hubRecordsSignature;
+    case Scope::literature:
+        return m_literatureRecordsSignature;
+    case Scope::pendingLiterature:
+        return m_pendingLiteratureRecordsSignature;
+    }
+    return m_mainRecordsSignature;
+}
+
+std::optional<CardFieldSearchRecord> CardFieldSearchIndex::effectiveRecord(const ID &id) const
+{
+    if (const auto override = m_recordOverridesByID.constFind(id); override != m_recordOverridesByID.cend())
+        return *override;
+    if (m_removedRecordIDs.contains(id))
+        return std::nullopt;
+    if (const auto base = m_recordsByID.constFind(id); base != m_recordsByID.cend())
+        return *base;
+    return std::nullopt;
+}
+
+RecordList CardFieldSearchIndex::records(Scope scope, const std::optional<QList<ID>> &candidateIDs) const
+{
+    if (candidateIDs) {
+        RecordList result;
+        result.reserve(candidateIDs->size());
+        for (const ID &id : *candidateIDs) {
+            if (std::optional<CardFieldSearchRecord> record = effectiveRecord(id))
+                result.append(std::move(*record));
+        }
+        return result;
+    }
+
+    const RecordList &stored = storedRecords(scope);
+    if (!hasUpdates())
+        return stored;
+    RecordList result;
+    result.reserve(stored.size());
+    for (const CardFieldSearchRecord &record : stored) {
+        const ID id = record.id();
+        if (const auto override = m_recordOverridesByID.constFind(id); override != m_recordOverridesByID.cend())
+            result.append(*override);
+        else if (!m_removedRecordIDs.contains(id))
+            result.append(record);
+    }
+    return result;
+}
+
+int CardFieldSearchIndex::listBucket(const CardFieldItem &item)
+{
+    switch (item.kind()) {
+    case CardFieldItem::Kind::placed:
+        return isHubItem(item) ? 1 : 0;
+    case CardFieldItem::Kind::unplaced:
+        return 2;
+    case CardFieldItem::Kind::literature:
+        return 3;
+    case CardFieldItem::Kind::pendingLiterature:
+        return 4;
+    }
+    return 0;
+}
+
+QSet<ID> CardFieldSearchIndex::staleRecordIDs(const CardFieldItem &item) const
+{
+    const ID id = item.id();
+    if (m_recordOverridesByID.contains(id))
+        return {id};
+    if (!m_removedRecordIDs.contains(id) && m_recordsByID.contains(id))
+        return {id};
+
+    QSet<ID> stale;
+    for (const RecordList *list : {&m_mainRecords, &m_literatureRecords, &m_pendingLiteratureRecords}) {
+        for (const CardFieldSearchRecord &record : *list) {
+            if (record.item.isSameCard(item))
+                stale.insert(record.id());
+        }
+    }
+    return stale;
+}
+
+void CardFieldSearchIndex::raiseSignatures()
+{
+    m_mainRecordsSignature = nextRecordListSignature(m_mainRecordsSignature);
+    m_pendingRecordsSignature = nextRecordListSignature(m_pendingRecordsSignature);
+    m_hubRecordsSignature = nextRecordListSignature(m_hubRecordsSignature);
+    m_literatureRecordsSignature = nextRecordListSignature(m_literatureRecordsSignature);
+    m_pendingLiteratureRecordsSignature = nextRecordListSignature(m_pendingLiteratureRecordsSignature);
+}
+
+CardFieldSearchIndex CardFieldSearchIndex::withListsRebuiltFrom(const QList<ID> &mainIDs,
+    const QList<ID> &literatureIDs, const QList<ID> &pendingLiteratureIDs) const
+{
+    CardFieldSearchIndex index = *this;
+    const auto rebuilt = [this](const QList<ID> &ids) {
+        RecordList records;
+        records.reserve(ids.size());
+        for (const ID &id : ids) {
+            if (std::optional<CardFieldSearchRecord> record = effectiveRecord(id))
+                records.append(std::move(*record));
+        }
+        return records;
+    };
+    index.m_mainRecords = rebuilt(mainIDs);
+    index.m_literatureRecords = rebuilt(literatureIDs);
+    index.m_pendingLiteratureRecords = rebuilt(pendingLiteratureIDs);
+    index.m_pendingRecords = recordsWhere(index.m_mainRecords, isInboxRecord);
+    index.m_hubRecords = recordsWhere(index.m_mainRecords, isHubRecord);
+    index.raiseSignatures();
+    return index;
+}
+
+CardFieldSearchIndex CardFieldSearchIndex::replacingRecord(const CardFieldItem &item, const QList<ID> &mainIDs,
+    const QList<ID> &literatureIDs, const QList<ID> &pendingLiteratureIDs) const
+{
+    const ID id = item.id();
+    const QSet<ID> stale = staleRecordIDs(item);
+
+    CardFieldSearchIndex updated = *this;
+    for (const ID &staleID : stale) {
+        updated.m_recordOverridesByID.remove(staleID);
+        updated.m_removedRecordIDs.insert(staleID);
+    }
+    updated.m_recordOverridesByID.insert(id, CardFieldSearchRecord::make(item));
+    updated.m_removedRecordIDs.remove(id);
+    return updated.withListsRebuiltFrom(mainIDs, literatureIDs, pendingLiteratureIDs);
+}
+
+CardFieldSearchIndex CardFieldSearchIndex::insertingRecord(const CardFieldItem &item, const QList<ID> &mainIDs,
+    const QList<ID> &literatureIDs, const QList<ID> &pendingLiteratureIDs) const
+{
+    const ID id = item.id();
+    CardFieldSearchIndex updated = *this;
+    updated.m_recordOverridesByID.insert(id, CardFieldSearchRecord::make(item));
+    updated.m_removedRecordIDs.remove(id);
+    return updated.withListsRebuiltFrom(mainIDs, literatureIDs, pendingLiteratureIDs);
+}
+
+CardFieldSearchIndex CardFieldSearchIndex::applyingCardEdit(const CardFieldItem &item) const
+{
+    const ID id = item.id();
+    const CardFieldSearchRecord newRecord = CardFieldSearchRecord::make(item);
+    const QSet<ID> stale = staleRecordIDs(item);
+
+    std::optional<CardFieldSearchRecord> oldRecord;
+    for (const RecordList *list : {&m_mainRecords, &m_literatureRecords, &m_pendingLiteratureRecords}) {
+        for (const CardFieldSearchRecord &record : *list) {
+            if (stale.contains(record.id())) {
+                oldRecord = record;
+                break;
+            }
+        }
+        if (oldRecord)
+            break;
+    }
+
+    CardFieldSearchIndex updated = *this;
+    const bool quickForm = stale.size() == 1 && stale.contains(id) && oldRecord
+        && listBucket(oldRecord->item) == listBucket(item);
+    if (quickForm) {
+        // The stored lists keep the old record; the override shadows it in
+        // every search.
+        updated.m_recordOverridesByID.insert(id, newRecord);
+        updated.m_removedRecordIDs.remove(id);
+        updated.raiseSignatures();
+        return updated;
+    }
+
+    const auto replaceStale = [&](RecordList &records) {
+        for (CardFieldSearchRecord &record : records) {
+            if (stale.contains(record.id()))
+                record = newRecord;
+        }
+    };
+    replaceStale(updated.m_mainRecords);
+    replaceStale(updated.m_pendingRecords);
+    replaceStale(updated.m_literatureRecords);
+    replaceStale(updated.m_pendingLiteratureRecords);
+
+    const bool wasHub = oldRecord && isHubRecord(*oldRecord);
+    if (wasHub == isHubItem(item))
+        replaceStale(updated.m_hubRecords);
+    else
+        updated.m_hubRecords = recordsWhere(updated.m_mainRecords, isHubRecord);
+
+    for (const ID &staleID : stale) {
+        updated.m_recordOverridesByID.remove(staleID);
+        updated.m_removedRecordIDs.insert(staleID);
+    }
+    updated.m_recordOverridesByID.insert(id, newRecord);
+    updated.m_removedRecordIDs.remove(id);
+    updated.raiseSignatures();
+    return updated;
+}
+
+} // namespace sarvinel

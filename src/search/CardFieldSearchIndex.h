@@ -1,0 +1,127 @@
+#pragma once
+
+#include "search/CardFieldItem.h"
+#include "search/CardFieldQuery.h"
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <optional>
+
+namespace sarvinel {
+
+// The search record of one card: the item and its display identifier,
+// title and body, each folded once for case- and diacritic-insensitive
+// matching. Nothing else is done to the texts.
+struct CardFieldSearchRecord {
+    CardFieldItem item;
+    QString normalizedID;
+    QString normalizedTitle;
+    QString normalizedBody;
+
+    static CardFieldSearchRecord make(const CardFieldItem &item);
+
+    CardFieldItem::ID id() const { return item.id(); }
+
+    bool operator==(const CardFieldSearchRecord &) const = default;
+};
+
+size_t qHash(const CardFieldSearchRecord &record, size_t seed = 0);
+
+// A hash over the number of records and every record in order. Seeded once
+// per run: equal lists give equal signatures within a run, never stored.
+qint64 recordListSignature(const QList<CardFieldSearchRecord> &records);
+
+// The signature after one single-card update: one more, wrapping from the
+// largest value to the smallest.
+qint64 nextRecordListSignature(qint64 signature);
+
+// The folded search records of every card of a vault, in the five lists
+// that the search scopes read, with one signature per list so that the
+// search cache can tell whether a list may have changed.
+//
+// Immutable: single-card updates return a new index that records the change
+// as overrides and removals on top of the last full build; searches see the
+// effective records that `records` resolves.
+class CardFieldSearchIndex {
+public:
+    using ID = CardFieldItem::ID;
+    using RecordList = QList<CardFieldSearchRecord>;
+
+    // The index of a vault without cards.
+    CardFieldSearchIndex();
+
+    // The full build: one record per card, the lists in the given orders.
+    static CardFieldSearchIndex build(const QList<ZettelCard> &placedCards, const QList<UnplacedCard> &inboxCards,
+        const QList<LiteratureNote> &literatureNotes, const QList<PendingLiteratureNote> &pendingLiteratureNotes);
+    // The second half of the build, from the three stored record lists.
+    static CardFieldSearchIndex assemble(RecordList mainRecords, RecordList literatureRecords,
+        RecordList pendingLiteratureRecords);
+
+    // The records a search looks at. Without candidates: the scope's list,
+    // every record in its current form, withdrawn ones left out. With
+    // candidates: their current records in candidate order, whatever the
+    // scope; ids without a current record are skipped.
+    RecordList records(CardFieldSearch::Scope scope,
+        const std::optional<QList<ID>> &candidateIDs = std::nullopt) const;
+    // The current record of one id, if it has one.
+    std::optional<CardFieldSearchRecord> effectiveRecord(const ID &id) const;
+    // The stored list that a scope reads, without resolving any update.
+    const RecordList &storedRecords(CardFieldSearch::Scope scope) const;
+    qint64 signature(CardFieldSearch::Scope scope) const;
+
+    // Single-card updates. Each folds only the changed card and raises all
+    // five signatures by one. The id lists are the vault's orders after the
+    // change: placed then inbox ids, literature ids, pending literature ids.
+    CardFieldSearchIndex replacingRecord(const CardFieldItem &item, const QList<ID> &mainIDs,
+        const QList<ID> &literatureIDs, const QList<ID> &pendingLiteratureIDs) const;
+    CardFieldSearchIndex insertingRecord(const CardFieldItem &item, const QList<ID> &mainIDs,
+        const QList<ID> &literatureIDs, const QList<ID> &pendingLiteratureIDs) const;
+    // A placed card saved with its address and uuid unchanged.
+    CardFieldSearchIndex applyingCardEdit(const CardFieldItem &item) const;
+    // The ids whose records the changed item's record supersedes.
+    QSet<ID> staleRecordIDs(const CardFieldItem &item) const;
+    // Which stored lists hold an item's record: 0 placed, 1 placed hub,
+    // 2 inbox, 3 literature, 4 pending literature.
+    static int listBucket(const CardFieldItem &item);
+
+    const RecordList &mainRecords() const { return m_mainRecords; }
+    const RecordList &pendingRecords() const { return m_pendingRecords; }
+    const RecordList &hubRecords() const { return m_hubRecords; }
+    const RecordList &literatureRecords() const { return m_literatureRecords; }
+    const RecordList &pendingLiteratureRecords() const { return m_pendingLiteratureRecords; }
+    const QHash<ID, CardFieldSearchRecord> &recordsByID() const { return m_recordsByID; }
+    const QHash<ID, CardFieldSearchRecord> &recordOverridesByID() const { return m_recordOverridesByID; }
+    const QSet<ID> &removedRecordIDs() const { return m_removedRecordIDs; }
+    qint64 mainRecordsSignature() const { return m_mainRecordsSignature; }
+    qint64 pendingRecordsSignature() const { return m_pendingRecordsSignature; }
+    qint64 hubRecordsSignature() const { return m_hubRecordsSignature; }
+    qint64 literatureRecordsSignature() const { return m_literatureRecordsSignature; }
+    qint64 pendingLiteratureRecordsSignature() const { return m_pendingLiteratureRecordsSignature; }
+
+    bool operator==(const CardFieldSearchIndex &) const = default;
+
+private:
+    RecordList m_mainRecords;
+    RecordList m_pendingRecords;
+    RecordList m_hubRecords;
+    RecordList m_literatureRecords;
+    RecordList m_pendingLiteratureRecords;
+    QHash<ID, CardFieldSearchRecord> m_recordsByID;
+    QHash<ID, CardFieldSearchRecord> m_recordOverridesByID;
+    QSet<ID> m_removedRecordIDs;
+    qint64 m_mainRecordsSignature = 0;
+    qint64 m_pendingRecordsSignature = 0;
+    qint64 m_hubRecordsSignature = 0;
+    qint64 m_literatureRecordsSignature = 0;
+    qint64 m_pendingLiteratureRecordsSignature = 0;
+
+    bool hasUpdates() const { return !m_recordOverridesByID.isEmpty() || !m_removedRecordIDs.isEmpty(); }
+    CardFieldSearchIndex withListsRebuiltFrom(const QList<ID> &mainIDs, const QList<ID> &literatureIDs,
+        const QList<ID> &pendingLiteratureIDs) const;
+    void raiseSignatures();
+};
+
+} // namespace sarvinel
