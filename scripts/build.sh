@@ -8,6 +8,10 @@ type="${1:-Release}"
 shift || true
 build_dir="${SARVINEL_BUILD_DIR:-$root/build/$type}"
 
+# Share compiler-cache hits between checkouts in different folders.
+export CCACHE_BASEDIR="$root"
+export CCACHE_NOHASHDIR=true
+
 werror=OFF
 if [ "${CI:-}" = "true" ]; then
   werror=ON
