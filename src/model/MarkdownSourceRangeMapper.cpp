@@ -4,14 +4,16 @@
 
 #include <unicode/uchar.h>
 
+#include <cstring>
+
 namespace sarvinel {
 
 MarkdownSourceRangeMapper::MarkdownSourceRangeMapper(const QString &source) : m_source(source)
 {
     // One pass encodes the text and records, for every UTF-8 offset, where
-    // it lies in UTF-16. A lone surrogate is encoded as U+FFFD, as
-    // QString::toUtf8 does. Written through raw pointers into buffers of the
-    // largest possible size: this runs for every card of a vault.
+    // it lies in UTF-16; a lone surrogate becomes U+FFFD. Written through raw
+    // pointers into buffers of the largest possible size: this runs for
+    // every card of a vault.
     const qsizetype units = source.size();
     m_utf8.resize(units * 3);
     // Left uninitialised: every entry up to the end is written below.
@@ -20,17 +22,16 @@ MarkdownSourceRangeMapper::MarkdownSourceRangeMapper(const QString &source) : m_
     qint32 *table = m_utf16AtUTF8.get();
     const auto *text = reinterpret_cast<const char16_t *>(source.utf16());
     qsizetype length = 0;
-    m_lineStarts.append(0);
-    for (qsizetype index = 0; index < units;) {
+    qsizetype index = 0;
+    while (index < units) {
+        while (index < units && text[index] < 0x80) {
+            table[length] = qint32(index);
+            bytes[length++] = char(text[index++]);
+        }
+        if (index == units)
+            break;
         const qint32 at = qint32(index);
         char32_t c = text[index++];
-        if (c < 0x80) {
-            table[length] = at;
-            bytes[length++] = char(c);
-            if (c == U'\n')
-                m_lineStarts.append(length);
-            continue;
-        }
         if (QChar::isHighSurrogate(c) && index < units && QChar::isLowSurrogate(text[index])) {
             c = QChar::surrogateToUcs4(char16_t(c), text[index++]);
         } else if (QChar::isSurrogate(c)) {
@@ -56,6 +57,12 @@ MarkdownSourceRangeMapper::MarkdownSourceRangeMapper(const QString &source) : m_
     }
     table[length] = qint32(units);
     m_utf8.truncate(length);
+
+    m_lineStarts.append(0);
+    const char *begin = m_utf8.constData();
+    const char *end = begin + length;
+    for (const char *p = begin; (p = static_cast<const char *>(std::memchr(p, '\n', end - p))); )
+        m_lineStarts.append(++p - begin);
 }
 
 std::optional<qsizetype> MarkdownSourceRangeMapper::offset(const MarkdownSourcePosition &position) const
