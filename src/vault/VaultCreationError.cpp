@@ -1,0 +1,34 @@
+#include "vault/VaultCreationError.h"
+
+namespace sarvinel {
+
+namespace {
+
+QString describe(VaultCreationError::Case errorCase, const QString &name)
+{
+    switch (errorCase) {
+    case VaultCreationError::Case::destinationIsNotDirectory:
+        return QStringLiteral("\"%1\" is not a folder.").arg(name);
+    case VaultCreationError::Case::destinationIsNotEmpty:
+        return QStringLiteral("\"%1\" is not empty. Choose or create an empty folder for a new vault.").arg(name);
+    case VaultCreationError::Case::tutorialTemplateMissing:
+        return QStringLiteral("The bundled tutorial vault template is missing.");
+    }
+    return QString();
+}
+
+} // namespace
+
+VaultCreationError::VaultCreationError(Case errorCase, const QString &name)
+    : std::runtime_error(describe(errorCase, name).toStdString())
+    , m_case(errorCase)
+    , m_name(name)
+{
+}
+
+QString VaultCreationError::description() const
+{
+    return describe(m_case, m_name);
+}
+
+} // namespace sarvinel
