@@ -48,4 +48,8 @@ std::optional<BodyWithSelection> replacingRange(TextRange range, const QString &
 // selection in them; the same text stays selected.
 std::optional<BodyWithSelection> toggleStrikethrough(const QString &body, TextRange selection);
 
+// The card link, citation or artifact whose range holds the offset, both
+// ends counting: a caret right after a closing bracket is still inside.
+std::optional<CardBodyCursorReference> cursorReference(const QString &body, qint64 offset);
+
 } // namespace sarvinel

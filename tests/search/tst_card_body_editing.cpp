@@ -5,7 +5,9 @@
 using namespace sarvinel;
 
 using OptionalEdit = std::optional<BodyWithSelection>;
+using OptionalReference = std::optional<CardBodyCursorReference>;
 Q_DECLARE_METATYPE(OptionalEdit)
+Q_DECLARE_METATYPE(OptionalReference)
 
 namespace {
 
@@ -25,6 +27,8 @@ private slots:
     void strikethrough_data();
     void strikethrough();
     void strikethroughRoundTrip();
+    void referenceUnderCaret_data();
+    void referenceUnderCaret();
 };
 
 void CardBodyEditingTest::replacing_data()
@@ -104,6 +108,51 @@ void CardBodyEditingTest::strikethroughRoundTrip()
     QVERIFY(off);
     QCOMPARE(off->body, body);
     QCOMPARE(off->selection, word);
+}
+
+void CardBodyEditingTest::referenceUnderCaret_data()
+{
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<qint64>("offset");
+    QTest::addColumn<OptionalReference>("expected");
+
+    // Card link at 4..18, citation at 23..37, link at 41..59, length 60.
+    const QString body = QStringLiteral("See [[4a | Title]] and [@smith, p. 3] or [doc](files/a.pdf).");
+    const OptionalReference link = CardBodyCursorReference::makeArtifact(ArtifactReference{
+        ArtifactReference::Kind::link, "doc", "files/a.pdf", "[doc](files/a.pdf)", 0});
+    QTest::newRow("card link start") << body << qint64(4) << OptionalReference(CardBodyCursorReference::cardLink("4a"));
+    QTest::newRow("inside the card link label")
+        << body << qint64(12) << OptionalReference(CardBodyCursorReference::cardLink("4a"));
+    QTest::newRow("right after the closing brackets")
+        << body << qint64(18) << OptionalReference(CardBodyCursorReference::cardLink("4a"));
+    QTest::newRow("plain text") << body << qint64(19) << OptionalReference();
+    QTest::newRow("body start") << body << qint64(0) << OptionalReference();
+    QTest::newRow("citation locator")
+        << body << qint64(33) << OptionalReference(CardBodyCursorReference::citation("smith"));
+    QTest::newRow("link label") << body << qint64(42) << link;
+    QTest::newRow("right after the link") << body << qint64(59) << link;
+    QTest::newRow("body end") << body << qint64(60) << OptionalReference();
+    QTest::newRow("beyond the end") << body << qint64(61) << OptionalReference();
+    QTest::newRow("negative") << body << qint64(-1) << OptionalReference();
+    QTest::newRow("between adjacent card links")
+        << "[[1]][[2]]" << qint64(5) << OptionalReference(CardBodyCursorReference::cardLink("1"));
+    QTest::newRow("card link ending the body")
+        << "x [[2b]]" << qint64(8) << OptionalReference(CardBodyCursorReference::cardLink("2b"));
+    // Card links come before citations in the parser's order.
+    QTest::newRow("citation inside a card link")
+        << "[[@key]]" << qint64(3) << OptionalReference(CardBodyCursorReference::cardLink("@key"));
+    QTest::newRow("image after an emoji")
+        << "\U0001F600 ![p](a.png)" << qint64(3)
+        << OptionalReference(CardBodyCursorReference::makeArtifact(
+               ArtifactReference{ArtifactReference::Kind::image, "p", "a.png", "![p](a.png)", 0}));
+}
+
+void CardBodyEditingTest::referenceUnderCaret()
+{
+    QFETCH(QString, body);
+    QFETCH(qint64, offset);
+    QFETCH(OptionalReference, expected);
+    QCOMPARE(cursorReference(body, offset), expected);
 }
 
 QTEST_GUILESS_MAIN(CardBodyEditingTest)

@@ -1,5 +1,6 @@
 #include "model/CardReferences.h"
 #include "platform/FileError.h"
+#include "search/CardBodyInsertion.h"
 #include "search/ImageImport.h"
 
 #include <QDir>
@@ -203,8 +204,13 @@ void ImageImportTest::linkOfAwkwardNameResolvesToTheStoredFile()
     QFETCH(QString, link);
     const QString image = writeFile(QStringLiteral("drop/") + name, "bytes");
     QCOMPARE(importImageIntoVault(image, m_vault, m_card), link);
+    // The body parser finds the link as one local image, so it stays in the
+    // trailing attachment block and resolves to the stored file.
+    QVERIFY(isAttachmentLine(link));
     const QString destination = link.mid(link.indexOf(QStringLiteral("](")) + 2).chopped(1);
     QCOMPARE(resolveArtifactURL(destination, m_card), m_vault + QStringLiteral("/images/") + name);
+    QCOMPARE(normalizeTrailingAttachmentBlock(QStringLiteral("Text\n") + link + QStringLiteral("\n\n") + link),
+             QStringLiteral("Text\n\n") + link + u'\n' + link);
 }
 
 void ImageImportTest::failures()
