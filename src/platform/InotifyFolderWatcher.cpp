@@ -224,7 +224,10 @@ private:
             if (m_options.maximumWatchCount > 0 && m_folders.size() >= m_options.maximumWatchCount) {
                 error = ENOSPC;
             } else {
-                wd = inotify_add_watch(m_inotify, encoded.constData(), watchMask);
+                // The vault folder itself may be reached through a link;
+                // links below it are never followed.
+                const uint32_t mask = folder == m_root ? watchMask & ~uint32_t(IN_DONT_FOLLOW) : watchMask;
+                wd = inotify_add_watch(m_inotify, encoded.constData(), mask);
                 if (wd < 0)
                     error = errno;
             }

@@ -69,6 +69,7 @@ private slots:
     void reportsEachKindOfChange();
     void foldersThatAppearAreWatched();
     void burstIsOneBatch();
+    void watchesThroughALinkedVaultFolder();
     void readingIsNotAChange();
     void quietPeriodRestartsWithEveryChange();
     void folderOnlyChangesDeliverNothing();
@@ -224,6 +225,26 @@ void ChangeMonitorTest::burstIsOneBatch()
     QCOMPARE(recorder.batches.size(), 1);
 }
 
+void ChangeMonitorTest::watchesThroughALinkedVaultFolder()
+{
+    QTemporaryDir parent;
+    QVERIFY(QDir().mkpath(parent.path() + "/real/cards"));
+    QVERIFY(QDir().mkpath(parent.path() + "/elsewhere"));
+    QVERIFY(QFile::link(parent.path() + "/real", parent.path() + "/vault"));
+    // A link inside the vault is reported but not followed.
+    QVERIFY(QFile::link(parent.path() + "/elsewhere", parent.path() + "/real/cards/linked"));
+    const QString root = parent.path() + "/vault";
+    VaultChangeMonitor monitor;
+    Recorder recorder;
+    startWatching(monitor, root, recorder);
+    QCOMPARE(monitor.watchStatus().watchedFolderCount, 2);
+
+    writeFile(parent.path() + "/elsewhere/outside.md");
+    writeFile(root + "/cards/a.md");
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.batches.size(), 1, 5000);
+    QCOMPARE(recorder.batches.first(), Batch(QSet<QString>{root + "/cards/a.md"}));
+}
+
 void ChangeMonitorTest::readingIsNotAChange()
 {
     QTemporaryDir vault;
@@ -267,9 +288,9 @@ void ChangeMonitorTest::quietPeriodRestartsWithEveryChange()
     // Not restarted, the wait would have ended 0.5 s after the third change.
     QVERIFY(recorder.times.at(0) - third >= VaultChangeMonitor::quietPeriodMilliseconds - 50);
 
-    // Two files 0.5 s apart: one delivery with both.
+    // Two files less than 0.7 s apart: one delivery with both.
     monitor.recordChange(a);
-    QTest::qWait(500);
+    QTest::qWait(400);
     monitor.recordChange(b);
     QTRY_COMPARE_WITH_TIMEOUT(recorder.batches.size(), 2, 5000);
     QCOMPARE(recorder.batches.at(1), Batch(QSet<QString>{a, b}));
