@@ -4,6 +4,8 @@
 
 #include <QChar>
 
+#include <algorithm>
+
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
 
@@ -39,9 +41,8 @@ QString withoutNonSpacingMarks(const QString &text)
     return result;
 }
 
-} // namespace
-
-QString fold(QStringView text)
+// The whole rule, for text that is not plain ASCII.
+QString foldWithNormalization(QStringView text)
 {
     const QString decomposed = text.toString().normalized(QString::NormalizationForm_D);
     const QString caseFolded = fullCaseFold(decomposed);
@@ -49,6 +50,48 @@ QString fold(QStringView text)
     // so decompose again before dropping the marks.
     const QString stripped = withoutNonSpacingMarks(caseFolded.normalized(QString::NormalizationForm_D));
     return stripped.normalized(QString::NormalizationForm_C);
+}
+
+bool isASCII(QChar c)
+{
+    return c.unicode() < 0x80;
+}
+
+void appendASCIILowered(QString &result, QStringView text)
+{
+    for (const QChar c : text)
+        result.append(c.unicode() >= u'A' && c.unicode() <= u'Z' ? QChar(c.unicode() + 32) : c);
+}
+
+} // namespace
+
+// Card bodies are mostly ASCII, and folding ASCII is lower-casing it. So only
+// the runs that hold other characters go through normalisation, each together
+// with the ASCII character before it (a combining mark may follow it). The
+// pieces join without changing the result: no ASCII character combines with
+// what precedes it, and case folding looks at one character at a time.
+QString fold(QStringView text)
+{
+    QString result;
+    result.reserve(text.size());
+    qsizetype position = 0;
+    while (position < text.size()) {
+        qsizetype other = position;
+        while (other < text.size() && isASCII(text.at(other)))
+            ++other;
+        if (other == text.size()) {
+            appendASCIILowered(result, text.mid(position));
+            break;
+        }
+        const qsizetype start = std::max(position, other - 1);
+        appendASCIILowered(result, text.mid(position, start - position));
+        qsizetype end = other;
+        while (end < text.size() && !isASCII(text.at(end)))
+            ++end;
+        result.append(foldWithNormalization(text.mid(start, end - start)));
+        position = end;
+    }
+    return result;
 }
 
 } // namespace sarvinel

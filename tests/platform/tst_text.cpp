@@ -141,6 +141,8 @@ void TextTest::folding_data()
     QTest::newRow("accented capital") << "\u00C9" << "e";
     QTest::newRow("phrase") << "Caf\u00E9 Noir" << "cafe noir";
     QTest::newRow("decomposed input") << "Cafe\u0301s" << "cafes";
+    QTest::newRow("ASCII and other runs mixed")
+        << "ABC e\u0301X \u01C4 \u0130x Z\u0345" << "abc ex \u01C6 ix z\u03B9";
     QTest::newRow("sharp s folds to ss") << "Stra\u00DFe" << "strasse";
     QTest::newRow("ligature") << "\uFB01le" << "file";
     QTest::newRow("no trimming") << " A " << " a ";
