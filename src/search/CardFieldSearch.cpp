@@ -4,8 +4,12 @@
 #include "platform/CodePoints.h"
 #include "platform/Folding.h"
 #include "platform/UnicodeProperties.h"
+#include "search/SubstringSearch.h"
 
 #include <QSet>
+#include <QtConcurrent/QtConcurrentMap>
+
+#include <algorithm>
 
 #include <vector>
 
@@ -19,10 +23,11 @@ constexpr int idContainsScore = 40;
 constexpr int titleScore = 30;
 constexpr int bodyScore = 5;
 constexpr int largestTermScore = idEqualScore + titleScore + bodyScore;
+constexpr qsizetype candidatesPerTask = 2048;
 
 bool contains(const QString &text, const QString &term)
 {
-    return QStringView(text).contains(QStringView(term));
+    return containsSubstring(text, term);
 }
 
 // The id starts with the term and goes on with a letter: an address below
@@ -137,16 +142,16 @@ QList<CardFieldItem> searchRecords(const Query &query, const VaultIndex &index,
         return indexScopeCandidates(query.positiveTerms, query.excludedTerms, index);
     }
 
-    const CardFieldSearchIndex::RecordList candidates =
-        index.cardFieldSearchIndex().records(query.scope, withinIDs);
+    const QList<const CardFieldSearchRecord *> candidates =
+        index.cardFieldSearchIndex().recordPointers(query.scope, withinIDs);
     if (candidateCount)
         *candidateCount = candidates.size();
 
     QList<CardFieldItem> result;
     if (query.positiveTerms.isEmpty() && query.excludedTerms.isEmpty()) {
         result.reserve(candidates.size());
-        for (const CardFieldSearchRecord &record : candidates)
-            result.append(record.item);
+        for (const CardFieldSearchRecord *record : candidates)
+            result.append(record->item);
         return result;
     }
 
@@ -158,23 +163,29 @@ QList<CardFieldItem> searchRecords(const Query &query, const VaultIndex &index,
     // counted rather than allocated, and only up to the highest score met,
     // so a long pasted query costs no memory for scores nobody reached.
     std::vector<int> scores(size_t(candidates.size()), -1);
-    int highestScore = -1;
-    for (qsizetype i = 0; i < candidates.size(); ++i) {
-        const CardFieldSearchRecord &record = candidates.at(i);
-        bool excluded = false;
-        for (const PreparedTerm &term : excludedTerms) {
-            if (excludedTermMatches(record, term)) {
-                excluded = true;
-                break;
-            }
+    const auto scoreRange = [&](qsizetype begin) {
+        const qsizetype end = std::min(begin + candidatesPerTask, candidates.size());
+        for (qsizetype i = begin; i < end; ++i) {
+            const CardFieldSearchRecord &record = *candidates.at(i);
+            const bool excluded = std::any_of(excludedTerms.cbegin(), excludedTerms.cend(),
+                [&record](const PreparedTerm &term) { return excludedTermMatches(record, term); });
+            if (excluded)
+                continue;
+            if (const std::optional<int> score = scoreRecord(record, positiveTerms))
+                scores[size_t(i)] = *score;
         }
-        if (excluded)
-            continue;
-        if (const std::optional<int> score = scoreRecord(record, positiveTerms)) {
-            scores[size_t(i)] = *score;
-            highestScore = std::max(highestScore, *score);
-        }
-    }
+    };
+    // Scoring is a pass over every candidate's folded texts; on a large vault
+    // it is shared out, each task writing only its own candidates' scores.
+    QList<qsizetype> starts;
+    for (qsizetype begin = 0; begin < candidates.size(); begin += candidatesPerTask)
+        starts.append(begin);
+    if (starts.size() > 1)
+        QtConcurrent::blockingMap(starts, scoreRange);
+    else if (!starts.isEmpty())
+        scoreRange(0);
+
+    const int highestScore = scores.empty() ? -1 : *std::max_element(scores.cbegin(), scores.cend());
     if (highestScore < 0)
         return result;
 
@@ -198,7 +209,7 @@ QList<CardFieldItem> searchRecords(const Query &query, const VaultIndex &index,
     }
     result.reserve(matched);
     for (const qsizetype i : order)
-        result.append(candidates.at(i).item);
+        result.append(candidates.at(i)->item);
     return result;
 }
 

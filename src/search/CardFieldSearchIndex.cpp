@@ -3,6 +3,9 @@
 #include "platform/Folding.h"
 
 #include <QHashSeed>
+#include <QtConcurrent/QtConcurrentMap>
+
+#include <algorithm>
 
 #include <limits>
 #include <vector>
@@ -71,11 +74,35 @@ std::vector<size_t> recordHashes(const RecordList &records)
     return hashes;
 }
 
-template<typename Cards>
-void appendRecords(RecordList &records, const Cards &cards)
+// Records and their hashes, made in parallel for large vaults: folding is
+// the bulk of a build, and every card is folded on its own.
+struct MadeRecords {
+    std::vector<CardFieldSearchRecord> records;
+    std::vector<size_t> hashes;
+};
+
+constexpr qsizetype recordsPerTask = 512;
+
+MadeRecords makeRecords(const std::vector<CardFieldItem> &items)
 {
-    for (const auto &card : cards)
-        records.append(CardFieldSearchRecord::make(CardFieldItem(card)));
+    MadeRecords made;
+    made.records.resize(items.size());
+    made.hashes.resize(items.size());
+    const auto makeRange = [&](qsizetype begin) {
+        const qsizetype end = std::min<qsizetype>(begin + recordsPerTask, qsizetype(items.size()));
+        for (qsizetype i = begin; i < end; ++i) {
+            made.records[size_t(i)] = CardFieldSearchRecord::make(items[size_t(i)]);
+            made.hashes[size_t(i)] = qHash(made.records[size_t(i)], runSeed());
+        }
+    };
+    QList<qsizetype> starts;
+    for (qsizetype begin = 0; begin < qsizetype(items.size()); begin += recordsPerTask)
+        starts.append(begin);
+    if (starts.size() > 1)
+        QtConcurrent::blockingMap(starts, makeRange);
+    else if (!starts.isEmpty())
+        makeRange(0);
+    return made;
 }
 
 void enterFirst(QHash<ID, CardFieldSearchRecord> &table, const RecordList &records)
@@ -125,28 +152,60 @@ CardFieldSearchIndex CardFieldSearchIndex::build(const QList<ZettelCard> &placed
     const QList<UnplacedCard> &inboxCards, const QList<LiteratureNote> &literatureNotes,
     const QList<PendingLiteratureNote> &pendingLiteratureNotes)
 {
+    std::vector<CardFieldItem> items;
+    items.reserve(size_t(placedCards.size() + inboxCards.size() + literatureNotes.size() + pendingLiteratureNotes.size()));
+    for (const ZettelCard &card : placedCards)
+        items.emplace_back(card);
+    for (const UnplacedCard &card : inboxCards)
+        items.emplace_back(card);
+    for (const LiteratureNote &note : literatureNotes)
+        items.emplace_back(note);
+    for (const PendingLiteratureNote &note : pendingLiteratureNotes)
+        items.emplace_back(note);
+    MadeRecords made = makeRecords(items);
+
+    const auto take = [&made](size_t begin, size_t end, RecordList &records, std::vector<size_t> &hashes) {
+        records.reserve(qsizetype(end - begin));
+        hashes.reserve(end - begin);
+        for (size_t i = begin; i < end; ++i) {
+            records.append(std::move(made.records[i]));
+            hashes.push_back(made.hashes[i]);
+        }
+    };
+    const size_t mainEnd = size_t(placedCards.size() + inboxCards.size());
+    const size_t literatureEnd = mainEnd + size_t(literatureNotes.size());
     RecordList mainRecords;
-    mainRecords.reserve(placedCards.size() + inboxCards.size());
-    appendRecords(mainRecords, placedCards);
-    appendRecords(mainRecords, inboxCards);
     RecordList literatureRecords;
-    literatureRecords.reserve(literatureNotes.size());
-    appendRecords(literatureRecords, literatureNotes);
     RecordList pendingLiteratureRecords;
-    pendingLiteratureRecords.reserve(pendingLiteratureNotes.size());
-    appendRecords(pendingLiteratureRecords, pendingLiteratureNotes);
-    return assemble(std::move(mainRecords), std::move(literatureRecords), std::move(pendingLiteratureRecords));
+    std::vector<size_t> mainHashes;
+    std::vector<size_t> literatureHashes;
+    std::vector<size_t> pendingLiteratureHashes;
+    take(0, mainEnd, mainRecords, mainHashes);
+    take(mainEnd, literatureEnd, literatureRecords, literatureHashes);
+    take(literatureEnd, made.records.size(), pendingLiteratureRecords, pendingLiteratureHashes);
+    return assembleWithHashes(std::move(mainRecords), std::move(literatureRecords),
+        std::move(pendingLiteratureRecords), mainHashes, literatureHashes, pendingLiteratureHashes);
 }
 
 CardFieldSearchIndex CardFieldSearchIndex::assemble(RecordList mainRecords, RecordList literatureRecords,
     RecordList pendingLiteratureRecords)
+{
+    const std::vector<size_t> mainHashes = recordHashes(mainRecords);
+    const std::vector<size_t> literatureHashes = recordHashes(literatureRecords);
+    const std::vector<size_t> pendingLiteratureHashes = recordHashes(pendingLiteratureRecords);
+    return assembleWithHashes(std::move(mainRecords), std::move(literatureRecords),
+        std::move(pendingLiteratureRecords), mainHashes, literatureHashes, pendingLiteratureHashes);
+}
+
+CardFieldSearchIndex CardFieldSearchIndex::assembleWithHashes(RecordList mainRecords, RecordList literatureRecords,
+    RecordList pendingLiteratureRecords, const std::vector<size_t> &mainHashes,
+    const std::vector<size_t> &literatureHashes, const std::vector<size_t> &pendingLiteratureHashes)
 {
     CardFieldSearchIndex index;
     index.m_mainRecords = std::move(mainRecords);
     index.m_literatureRecords = std::move(literatureRecords);
     index.m_pendingLiteratureRecords = std::move(pendingLiteratureRecords);
 
-    const std::vector<size_t> mainHashes = recordHashes(index.m_mainRecords);
     std::vector<size_t> pendingHashes;
     std::vector<size_t> hubHashes;
     for (qsizetype i = 0; i < index.m_mainRecords.size(); ++i) {
@@ -169,8 +228,8 @@ CardFieldSearchIndex CardFieldSearchIndex::assemble(RecordList mainRecords, Reco
     index.m_mainRecordsSignature = signatureOfHashes(mainHashes);
     index.m_pendingRecordsSignature = signatureOfHashes(pendingHashes);
     index.m_hubRecordsSignature = signatureOfHashes(hubHashes);
-    index.m_literatureRecordsSignature = recordListSignature(index.m_literatureRecords);
-    index.m_pendingLiteratureRecordsSignature = recordListSignature(index.m_pendingLiteratureRecords);
+    index.m_literatureRecordsSignature = signatureOfHashes(literatureHashes);
+    index.m_pendingLiteratureRecordsSignature = signatureOfHashes(pendingLiteratureHashes);
     return index;
 }
 
@@ -210,41 +269,63 @@ qint64 CardFieldSearchIndex::signature(Scope scope) const
     return m_mainRecordsSignature;
 }
 
-std::optional<CardFieldSearchRecord> CardFieldSearchIndex::effectiveRecord(const ID &id) const
+const CardFieldSearchRecord *CardFieldSearchIndex::effectiveRecordPointer(const ID &id) const
 {
     if (const auto override = m_recordOverridesByID.constFind(id); override != m_recordOverridesByID.cend())
-        return *override;
+        return &*override;
     if (m_removedRecordIDs.contains(id))
-        return std::nullopt;
+        return nullptr;
     if (const auto base = m_recordsByID.constFind(id); base != m_recordsByID.cend())
-        return *base;
+        return &*base;
+    return nullptr;
+}
+
+std::optional<CardFieldSearchRecord> CardFieldSearchIndex::effectiveRecord(const ID &id) const
+{
+    if (const CardFieldSearchRecord *record = effectiveRecordPointer(id))
+        return *record;
     return std::nullopt;
 }
 
-RecordList CardFieldSearchIndex::records(Scope scope, const std::optional<QList<ID>> &candidateIDs) const
+QList<const CardFieldSearchRecord *> CardFieldSearchIndex::recordPointers(Scope scope,
+    const std::optional<QList<ID>> &candidateIDs) const
 {
+    QList<const CardFieldSearchRecord *> result;
     if (candidateIDs) {
-        RecordList result;
         result.reserve(candidateIDs->size());
         for (const ID &id : *candidateIDs) {
-            if (std::optional<CardFieldSearchRecord> record = effectiveRecord(id))
-                result.append(std::move(*record));
+            if (const CardFieldSearchRecord *record = effectiveRecordPointer(id))
+                result.append(record);
         }
         return result;
     }
 
     const RecordList &stored = storedRecords(scope);
-    if (!hasUpdates())
-        return stored;
-    RecordList result;
     result.reserve(stored.size());
+    const bool updated = hasUpdates();
     for (const CardFieldSearchRecord &record : stored) {
+        if (!updated) {
+            result.append(&record);
+            continue;
+        }
         const ID id = record.id();
         if (const auto override = m_recordOverridesByID.constFind(id); override != m_recordOverridesByID.cend())
-            result.append(*override);
+            result.append(&*override);
         else if (!m_removedRecordIDs.contains(id))
-            result.append(record);
+            result.append(&record);
     }
+    return result;
+}
+
+RecordList CardFieldSearchIndex::records(Scope scope, const std::optional<QList<ID>> &candidateIDs) const
+{
+    if (!candidateIDs && !hasUpdates())
+        return storedRecords(scope);
+    RecordList result;
+    const QList<const CardFieldSearchRecord *> pointers = recordPointers(scope, candidateIDs);
+    result.reserve(pointers.size());
+    for (const CardFieldSearchRecord *record : pointers)
+        result.append(*record);
     return result;
 }
 

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 namespace sarvinel {
 
@@ -66,6 +67,10 @@ public:
     // scope; ids without a current record are skipped.
     RecordList records(CardFieldSearch::Scope scope,
         const std::optional<QList<ID>> &candidateIDs = std::nullopt) const;
+    // The same records as `records`, as pointers into this index: what a
+    // search scans without copying every candidate.
+    QList<const CardFieldSearchRecord *> recordPointers(CardFieldSearch::Scope scope,
+        const std::optional<QList<ID>> &candidateIDs = std::nullopt) const;
     // The current record of one id, if it has one.
     std::optional<CardFieldSearchRecord> effectiveRecord(const ID &id) const;
     // The stored list that a scope reads, without resolving any update.
@@ -118,6 +123,10 @@ private:
     qint64 m_literatureRecordsSignature = 0;
     qint64 m_pendingLiteratureRecordsSignature = 0;
 
+    static CardFieldSearchIndex assembleWithHashes(RecordList mainRecords, RecordList literatureRecords,
+        RecordList pendingLiteratureRecords, const std::vector<size_t> &mainHashes,
+        const std::vector<size_t> &literatureHashes, const std::vector<size_t> &pendingLiteratureHashes);
+    const CardFieldSearchRecord *effectiveRecordPointer(const ID &id) const;
     bool hasUpdates() const { return !m_recordOverridesByID.isEmpty() || !m_removedRecordIDs.isEmpty(); }
     CardFieldSearchIndex withListsRebuiltFrom(const QList<ID> &mainIDs, const QList<ID> &literatureIDs,
         const QList<ID> &pendingLiteratureIDs) const;
