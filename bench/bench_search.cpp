@@ -1,0 +1,247 @@
+// Main Box search over a generated vault: the search index build, typing a
+// query letter by letter through the search cache (median and 95th
+// percentile per keystroke), full uncached queries, the memory the search
+// index holds, and a single-card patch against a full build.
+//
+// Run by hand for real numbers (30,000 cards):  build/Release/bench_search
+// Set SARVINEL_BENCH_CARDS to try another size.
+
+#include "BenchSize.h"
+#include "VaultGenerator.h"
+
+#include "index/VaultIndex.h"
+#include "model/CardKinds.h"
+#include "model/ParsedCardDocument.h"
+#include "search/CardFieldSearch.h"
+#include "search/CardFieldSearchCache.h"
+
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <vector>
+
+using namespace sarvinel;
+
+namespace {
+
+int cardCount()
+{
+    if (const char *cards = std::getenv("SARVINEL_BENCH_CARDS"); cards && *cards)
+        return std::max(1, std::atoi(cards));
+    return benchSize(30000, 300);
+}
+
+// Index entries straight from the generated text: "# term" and one
+// "- [[address | title]]" line per link.
+IndexEntry indexEntryFrom(const bench::GeneratedFile &file)
+{
+    IndexEntry entry;
+    entry.fileURL = QStringLiteral("/bench/vault/") + file.relativePath;
+    entry.id = file.relativePath;
+    for (const QString &line : file.text.split(u'\n')) {
+        if (line.startsWith(QStringLiteral("# ")))
+            entry.title = line.mid(2);
+        if (line.startsWith(QStringLiteral("- [["))) {
+            const QString inner = line.mid(4, line.size() - 6);
+            const qsizetype bar = inner.indexOf(QStringLiteral(" | "));
+            entry.links.append(IndexEntryLink{inner.left(bar), inner.mid(bar + 3)});
+        }
+    }
+    return entry;
+}
+
+VaultIndexSources loadSources()
+{
+    const bench::GeneratedVault vault = bench::generateVault(cardCount());
+    VaultIndexSources sources;
+    for (const bench::GeneratedFile &file : vault.cardFiles) {
+        const ParsedCardDocument document =
+            ParsedCardDocument::fromText(file.text, QStringLiteral("/bench/vault/") + file.relativePath);
+        switch (document.noteType) {
+        case ZettelNoteType::zettel:
+            if (std::optional<ZettelCard> card = ZettelCard::fromDocument(document))
+                sources.placedCards.append(std::move(*card));
+            break;
+        case ZettelNoteType::inbox:
+            sources.inboxCards.append(UnplacedCard::fromDocument(document));
+            break;
+        case ZettelNoteType::lit:
+            if (std::optional<LiteratureNote> note = LiteratureNote::fromDocument(document))
+                sources.literatureNotes.append(std::move(*note));
+            break;
+        case ZettelNoteType::litPending:
+            if (std::optional<PendingLiteratureNote> note = PendingLiteratureNote::fromDocument(document, std::nullopt))
+                sources.pendingLiteratureNotes.append(std::move(*note));
+            break;
+        case ZettelNoteType::invalid:
+            break;
+        }
+    }
+    for (const bench::GeneratedFile &file : vault.indexFiles)
+        sources.indexEntries.append(indexEntryFrom(file));
+    sources.sourceVaultURL = QStringLiteral("/bench/vault");
+    return sources;
+}
+
+const VaultIndex &vault()
+{
+    static const VaultIndex index = buildVaultIndex(loadSources());
+    return index;
+}
+
+// What a user types: words, an address, a prefix, an exclusion, accents.
+const QStringList typedQueries{
+    QStringLiteral("memory network"),
+    QStringLiteral("zettelkasten method"),
+    QStringLiteral("theory -draft"),
+    QStringLiteral("4a1"),
+    QStringLiteral("lit:konsal"),
+    QStringLiteral("hub:knowledge"),
+    QStringLiteral("cafe muller"),
+    QStringLiteral("kalomiren"),
+};
+
+double percentile(std::vector<double> values, double fraction)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t index = std::min(values.size() - 1, size_t(fraction * double(values.size() - 1) + 0.5));
+    return values[index];
+}
+
+void searchIndexBuild(benchmark::State &state)
+{
+    const VaultIndex &index = vault();
+    for (auto _ : state) {
+        CardFieldSearchIndex built = CardFieldSearchIndex::build(index.cards(), index.unplacedCards(),
+            index.literatureNotes(), index.pendingLiteratureNotes());
+        benchmark::DoNotOptimize(built);
+    }
+    state.counters["cards"] = double(index.indexedCards().size());
+}
+BENCHMARK(searchIndexBuild)->Unit(benchmark::kMillisecond);
+
+void vaultIndexBuild(benchmark::State &state)
+{
+    const VaultIndexSources sources = loadSources();
+    for (auto _ : state) {
+        VaultIndex built = buildVaultIndex(sources);
+        benchmark::DoNotOptimize(built);
+    }
+}
+BENCHMARK(vaultIndexBuild)->Unit(benchmark::kMillisecond);
+
+// The heap that one search index holds on top of the card values it shares
+// with the vault index's lists.
+void searchIndexMemory(benchmark::State &state)
+{
+    const VaultIndex &index = vault();
+    double mebibytes = 0;
+    for (auto _ : state) {
+        malloc_trim(0);
+        const size_t before = mallinfo2().uordblks;
+        const CardFieldSearchIndex built = CardFieldSearchIndex::build(index.cards(), index.unplacedCards(),
+            index.literatureNotes(), index.pendingLiteratureNotes());
+        mebibytes = double(mallinfo2().uordblks - before) / (1024.0 * 1024.0);
+        benchmark::DoNotOptimize(built);
+    }
+    state.counters["MiB"] = mebibytes;
+}
+BENCHMARK(searchIndexMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void typingThroughCache(benchmark::State &state)
+{
+    const VaultIndex &index = vault();
+    std::vector<double> keystrokeMilliseconds;
+    for (auto _ : state) {
+        for (const QString &query : typedQueries) {
+            CardFieldSearchCache cache;
+            for (qsizetype length = 1; length <= query.size(); ++length) {
+                const auto start = std::chrono::steady_clock::now();
+                QList<CardFieldItem> results = cache.cachedResults(QStringView(query).left(length), index);
+                const auto end = std::chrono::steady_clock::now();
+                benchmark::DoNotOptimize(results);
+                keystrokeMilliseconds.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+            }
+        }
+    }
+    state.counters["keystrokes"] = double(keystrokeMilliseconds.size());
+    state.counters["median_ms"] = percentile(keystrokeMilliseconds, 0.5);
+    state.counters["p95_ms"] = percentile(keystrokeMilliseconds, 0.95);
+    state.counters["max_ms"] = percentile(keystrokeMilliseconds, 1.0);
+}
+BENCHMARK(typingThroughCache)->Unit(benchmark::kMillisecond);
+
+void fullQuery(benchmark::State &state, const QString &query)
+{
+    const VaultIndex &index = vault();
+    qsizetype found = 0;
+    for (auto _ : state) {
+        QList<CardFieldItem> results = CardFieldSearch::searchRecords(query, index);
+        found = results.size();
+        benchmark::DoNotOptimize(results);
+    }
+    state.counters["results"] = double(found);
+}
+BENCHMARK_CAPTURE(fullQuery, oneLetter, QStringLiteral("m"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(fullQuery, word, QStringLiteral("memory"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(fullQuery, twoWords, QStringLiteral("memory network"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(fullQuery, noMatch, QStringLiteral("qqxyzzy"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(fullQuery, address, QStringLiteral("12"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(fullQuery, excluded, QStringLiteral("theory -the"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(fullQuery, accents, QStringLiteral("Café"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(fullQuery, indexScope, QStringLiteral("i:"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(fullQuery, everything, QString())->Unit(benchmark::kMillisecond);
+
+// A saved placed card: the search index patched for one card against the
+// full build it replaces.
+ZettelCard editedCard(const VaultIndex &index)
+{
+    ZettelCard card = index.cards().at(index.cards().size() / 2);
+    card.body += QStringLiteral("\n\nA new closing paragraph.");
+    return card;
+}
+
+void patchSearchIndexInPlace(benchmark::State &state)
+{
+    const VaultIndex &index = vault();
+    const CardFieldItem item(editedCard(index));
+    for (auto _ : state) {
+        CardFieldSearchIndex patched = index.cardFieldSearchIndex().applyingCardEdit(item);
+        benchmark::DoNotOptimize(patched);
+    }
+}
+BENCHMARK(patchSearchIndexInPlace)->Unit(benchmark::kMillisecond);
+
+void patchSearchIndexByReplacing(benchmark::State &state)
+{
+    const VaultIndex &index = vault();
+    const ZettelCard card = editedCard(index);
+    for (auto _ : state) {
+        CardFieldSearchIndex patched = index.patchSearchIndex(index.cards(), index.unplacedCards(),
+            index.literatureNotes(), index.pendingLiteratureNotes(),
+            VaultSearchIndexMutation::replace(CardFieldItem(card)));
+        benchmark::DoNotOptimize(patched);
+    }
+}
+BENCHMARK(patchSearchIndexByReplacing)->Unit(benchmark::kMillisecond);
+
+void savePlacedCardInPlace(benchmark::State &state)
+{
+    const VaultIndex &index = vault();
+    const ZettelCard card = editedCard(index);
+    for (auto _ : state) {
+        VaultIndex edited = index.applyPlacedCardEdit(card);
+        benchmark::DoNotOptimize(edited);
+    }
+}
+BENCHMARK(savePlacedCardInPlace)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
