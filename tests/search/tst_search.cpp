@@ -72,6 +72,7 @@ private slots:
     void scores_data();
     void scores();
     void searchWithinCandidatesKeepsTheirOrderForTies();
+    void largeVaultSearchIsAStableSortByScore();
 
 private:
     VaultIndex m_vault;
@@ -160,6 +161,47 @@ void SearchTest::searchWithinCandidatesKeepsTheirOrderForTies()
         reversed.append(it->id());
     QCOMPARE(displayIDs(searchRecords(QStringLiteral("memory"), m_vault, reversed)),
         (QStringList{"123", "12a", "20250101000000", "1", "13"}));
+}
+
+// Large vaults are built and scored in parallel pieces; the outcome must be
+// that of scoring every record in order and sorting stably by score.
+void SearchTest::largeVaultSearchIsAStableSortByScore()
+{
+    const QStringList words{"alpha", "beta", "gamma", "delta", "Émile", "zeta"};
+    VaultIndexSources sources;
+    for (int i = 0; i < 6000; ++i) {
+        const QString title = words.at(i % 6) + u' ' + words.at(i * 7 % 6);
+        const QString body = words.at(i * 5 % 6) + QStringLiteral(" card %1").arg(i);
+        sources.placedCards.append(placedCard(QString::number(i + 1), title, body));
+    }
+    const VaultIndex vault = buildVaultIndex(sources);
+    const CardFieldSearchIndex::RecordList records = vault.cardFieldSearchIndex().mainRecords();
+    QCOMPARE(records.size(), 6000);
+    for (const qsizetype i : {qsizetype(0), qsizetype(2999), qsizetype(5999)})
+        QCOMPARE(records.at(i), CardFieldSearchRecord::make(records.at(i).item));
+
+    for (const QString &query : {QStringLiteral("emile"), QStringLiteral("a -beta"), QStringLiteral("card 1")}) {
+        const Query parsed = parseQuery(query);
+        QList<PreparedTerm> terms;
+        for (const QString &term : parsed.positiveTerms)
+            terms.append(prepareTerm(term));
+        QList<std::pair<int, CardFieldItem>> expected;
+        for (const CardFieldSearchRecord &record : records) {
+            bool excluded = false;
+            for (const QString &term : parsed.excludedTerms)
+                excluded = excluded || record.normalizedTitle.contains(term) || record.normalizedBody.contains(term);
+            const std::optional<int> score = scoreRecord(record, terms);
+            if (!excluded && score)
+                expected.append({*score, record.item});
+        }
+        std::stable_sort(expected.begin(), expected.end(),
+            [](const auto &a, const auto &b) { return a.first > b.first; });
+        QList<CardFieldItem> expectedItems;
+        for (const auto &[score, item] : expected)
+            expectedItems.append(item);
+        QVERIFY(!expectedItems.isEmpty());
+        QCOMPARE(searchRecords(query, vault), expectedItems);
+    }
 }
 
 QTEST_GUILESS_MAIN(SearchTest)
