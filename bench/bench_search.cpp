@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <vector>
 
@@ -114,15 +115,27 @@ double percentile(std::vector<double> values, double fraction)
     return values[index];
 }
 
+// CPU time of the whole process, every thread included: the work a
+// keystroke costs whatever else the machine is busy with. On an idle machine
+// the wall time of a keystroke is at most about this.
+double processCPUMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1.0e6;
+}
+
 void searchIndexBuild(benchmark::State &state)
 {
     const VaultIndex &index = vault();
+    const double cpuStart = processCPUMilliseconds();
     for (auto _ : state) {
         CardFieldSearchIndex built = CardFieldSearchIndex::build(index.cards(), index.unplacedCards(),
             index.literatureNotes(), index.pendingLiteratureNotes());
         benchmark::DoNotOptimize(built);
     }
     state.counters["cards"] = double(index.indexedCards().size());
+    state.counters["cpu_ms"] = (processCPUMilliseconds() - cpuStart) / double(state.iterations());
 }
 BENCHMARK(searchIndexBuild)->Unit(benchmark::kMillisecond);
 
@@ -158,13 +171,16 @@ void typingThroughCache(benchmark::State &state)
 {
     const VaultIndex &index = vault();
     std::vector<double> keystrokeMilliseconds;
+    std::vector<double> keystrokeCPUMilliseconds;
     for (auto _ : state) {
         for (const QString &query : typedQueries) {
             CardFieldSearchCache cache;
             for (qsizetype length = 1; length <= query.size(); ++length) {
+                const double cpuStart = processCPUMilliseconds();
                 const auto start = std::chrono::steady_clock::now();
                 QList<CardFieldItem> results = cache.cachedResults(QStringView(query).left(length), index);
                 const auto end = std::chrono::steady_clock::now();
+                keystrokeCPUMilliseconds.push_back(processCPUMilliseconds() - cpuStart);
                 benchmark::DoNotOptimize(results);
                 keystrokeMilliseconds.push_back(std::chrono::duration<double, std::milli>(end - start).count());
             }
@@ -174,6 +190,8 @@ void typingThroughCache(benchmark::State &state)
     state.counters["median_ms"] = percentile(keystrokeMilliseconds, 0.5);
     state.counters["p95_ms"] = percentile(keystrokeMilliseconds, 0.95);
     state.counters["max_ms"] = percentile(keystrokeMilliseconds, 1.0);
+    state.counters["cpu_median_ms"] = percentile(keystrokeCPUMilliseconds, 0.5);
+    state.counters["cpu_p95_ms"] = percentile(keystrokeCPUMilliseconds, 0.95);
 }
 BENCHMARK(typingThroughCache)->Unit(benchmark::kMillisecond);
 
