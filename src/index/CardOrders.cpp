@@ -3,9 +3,58 @@
 #include "platform/PathNames.h"
 #include "platform/TextCompare.h"
 
+#include <QChar>
+
 #include <algorithm>
 
 namespace sarvinel {
+
+namespace {
+
+// Text with every code point case-folded, as the case-insensitive
+// comparison sees it. Ordering by the standard comparison of this key,
+// rather than of the original text, keeps text that is equal ignoring case
+// together: otherwise a key differing only in width could sort between two
+// such texts and the order would no longer be a strict weak order.
+QString caseInsensitiveKey(const QString &text)
+{
+    const QString normalized = text.normalized(QString::NormalizationForm_C);
+    QString key;
+    key.reserve(normalized.size());
+    for (const char32_t c : normalized.toUcs4()) {
+        const char32_t folded = QChar::toCaseFolded(c);
+        if (QChar::requiresSurrogates(folded)) {
+            key.append(QChar(QChar::highSurrogate(folded)));
+            key.append(QChar(QChar::lowSurrogate(folded)));
+        } else {
+            key.append(QChar(char16_t(folded)));
+        }
+    }
+    return key;
+}
+
+// Negative when `a` comes first: by the standard comparison of the text,
+// texts equal ignoring case counting as equal (zero).
+int compareIgnoringCase(const QString &a, const QString &b)
+{
+    if (a == b)
+        return 0;
+    return standardCompare(caseInsensitiveKey(a), caseInsensitiveKey(b));
+}
+
+const QString &recencyStamp(const ZettelCard &card)
+{
+    static const QString none;
+    const auto updated = card.metadata.constFind(QStringLiteral("updated"));
+    if (updated != card.metadata.constEnd())
+        return *updated;
+    const auto created = card.metadata.constFind(QStringLiteral("created"));
+    if (created != card.metadata.constEnd())
+        return *created;
+    return none;
+}
+
+} // namespace
 
 std::optional<QString> cardFileNameStem(const QString &fileURL)
 {
@@ -20,9 +69,27 @@ std::optional<QString> cardFileNameStem(const QString &fileURL)
 
 bool precedesInBoxOrder(const ZettelCard &a, const ZettelCard &b)
 {
-    if (a.folgezettel == b.folgezettel)
-        return standardCompare(lastPathComponent(a.fileURL), lastPathComponent(b.fileURL)) < 0;
-    return a.folgezettel < b.folgezettel;
+    // Addresses that neither precede the other are equal for every parsed
+    // address; testing it this way keeps the order strict weak even for
+    // hand-made addresses that differ only in their conformance reason.
+    if (a.folgezettel < b.folgezettel)
+        return true;
+    if (b.folgezettel < a.folgezettel)
+        return false;
+    return standardCompare(lastPathComponent(a.fileURL), lastPathComponent(b.fileURL)) < 0;
+}
+
+bool isMoreRecent(const ZettelCard &a, const ZettelCard &b)
+{
+    // Plain code-point order: stamps are not read as dates.
+    if (const int order = codePointCompare(recencyStamp(a), recencyStamp(b)))
+        return order > 0;
+    return precedesInBoxOrder(a, b);
+}
+
+void sortCardsByRecency(QList<ZettelCard> &cards)
+{
+    std::stable_sort(cards.begin(), cards.end(), isMoreRecent);
 }
 
 void insertionSortCardsInBoxOrder(QList<ZettelCard> &cards, qsizetype begin, qsizetype end, qsizetype sortedEnd)
@@ -43,36 +110,48 @@ void sortCardsInBoxOrder(QList<ZettelCard> &cards)
     std::stable_sort(cards.begin(), cards.end(), precedesInBoxOrder);
 }
 
+bool precedesInInboxOrder(const UnplacedCard &a, const UnplacedCard &b)
+{
+    return standardCompare(lastPathComponent(a.fileURL), lastPathComponent(b.fileURL)) > 0;
+}
+
 void sortInboxCards(QList<UnplacedCard> &cards)
 {
-    std::stable_sort(cards.begin(), cards.end(), [](const UnplacedCard &a, const UnplacedCard &b) {
-        return standardCompare(lastPathComponent(a.fileURL), lastPathComponent(b.fileURL)) > 0;
-    });
+    std::stable_sort(cards.begin(), cards.end(), precedesInInboxOrder);
+}
+
+bool precedesInLiteratureOrder(const LiteratureNote &a, const LiteratureNote &b)
+{
+    if (const int order = compareIgnoringCase(a.citekey, b.citekey))
+        return order < 0;
+    return standardCompare(a.title, b.title) < 0;
 }
 
 void sortLiteratureNotes(QList<LiteratureNote> &notes)
 {
-    std::stable_sort(notes.begin(), notes.end(), [](const LiteratureNote &a, const LiteratureNote &b) {
-        if (!caseInsensitiveEqual(a.citekey, b.citekey))
-            return standardCompare(a.citekey, b.citekey) < 0;
-        return standardCompare(a.title, b.title) < 0;
-    });
+    std::stable_sort(notes.begin(), notes.end(), precedesInLiteratureOrder);
+}
+
+bool precedesInPendingOrder(const PendingLiteratureNote &a, const PendingLiteratureNote &b)
+{
+    if (const int order = compareIgnoringCase(a.created, b.created))
+        return order > 0;
+    return standardCompare(a.title, b.title) < 0;
 }
 
 void sortPendingLiteratureNotes(QList<PendingLiteratureNote> &notes)
 {
-    std::stable_sort(notes.begin(), notes.end(), [](const PendingLiteratureNote &a, const PendingLiteratureNote &b) {
-        if (!caseInsensitiveEqual(a.created, b.created))
-            return standardCompare(a.created, b.created) > 0;
-        return standardCompare(a.title, b.title) < 0;
-    });
+    std::stable_sort(notes.begin(), notes.end(), precedesInPendingOrder);
+}
+
+bool precedesInIndexEntryOrder(const IndexEntry &a, const IndexEntry &b)
+{
+    return standardCompare(a.title, b.title) < 0;
 }
 
 void sortIndexEntries(QList<IndexEntry> &entries)
 {
-    std::stable_sort(entries.begin(), entries.end(), [](const IndexEntry &a, const IndexEntry &b) {
-        return standardCompare(a.title, b.title) < 0;
-    });
+    std::stable_sort(entries.begin(), entries.end(), precedesInIndexEntryOrder);
 }
 
 } // namespace sarvinel

@@ -27,6 +27,40 @@ QList<ZettelCard> cardsAt(const QStringList &fileNames)
     return cards;
 }
 
+// What std::stable_sort relies on: irreflexive, asymmetric, transitive, and
+// "neither comes first" transitive too. Checked over every triple.
+template<typename T, typename Less>
+void verifyStrictWeakOrder(const QList<T> &values, Less less, const char *what)
+{
+    for (const T &a : values) {
+        QVERIFY2(!less(a, a), what);
+        for (const T &b : values) {
+            QVERIFY2(!(less(a, b) && less(b, a)), what);
+            for (const T &c : values) {
+                if (less(a, b) && less(b, c))
+                    QVERIFY2(less(a, c), what);
+                const bool abTie = !less(a, b) && !less(b, a);
+                const bool bcTie = !less(b, c) && !less(c, b);
+                if (abTie && bcTie)
+                    QVERIFY2(!less(a, c) && !less(c, a), what);
+            }
+        }
+    }
+}
+
+ZettelCard stamped(const QString &fileName, const QStringList &pairs)
+{
+    const QString address = fileName.left(fileName.indexOf(u'-'));
+    ZettelCard card = placedCard(address, {}, {}, {}, fileName);
+    for (const QString &pair : pairs) {
+        const qsizetype equals = pair.indexOf(u'=');
+        card.metadata.insert(pair.left(equals), pair.mid(equals + 1));
+    }
+    return card;
+}
+
+const QList<QLocale> locales{QLocale::c(), QLocale(QLocale::English, QLocale::UnitedStates)};
+
 } // namespace
 
 class CardOrdersTest : public QObject {
@@ -39,6 +73,10 @@ private slots:
     void insertionPassSortsOnlyItsRange();
     void literatureOrder();
     void pendingOrder();
+    void recencyOrder_data();
+    void recencyOrder();
+    void inboxAndIndexEntryOrders();
+    void ordersAreStrictWeakInEveryLocale();
     void fileNameStem_data();
     void fileNameStem();
 };
@@ -113,6 +151,98 @@ void CardOrdersTest::pendingOrder()
     QCOMPARE(titles, (QStringList{"C", "A", "B"}));
 }
 
+void CardOrdersTest::recencyOrder_data()
+{
+    QTest::addColumn<QList<ZettelCard>>("incoming");
+    QTest::addColumn<QStringList>("sorted");
+
+    QTest::newRow("updated wins over a newer created")
+        << QList<ZettelCard>{stamped("1-a.md", {"created=2025-03-01", "updated=2025-01-01"}),
+               stamped("2-a.md", {"created=2025-02-01"})}
+        << QStringList{"2-a.md", "1-a.md"};
+    QTest::newRow("no stamp ranks last")
+        << QList<ZettelCard>{stamped("1-a.md", {}), stamped("2-a.md", {"created=2020"})}
+        << QStringList{"2-a.md", "1-a.md"};
+    QTest::newRow("blank updated does not fall back to created")
+        << QList<ZettelCard>{stamped("1-a.md", {"updated=", "created=2030"}), stamped("2-a.md", {"created=2020"})}
+        << QStringList{"2-a.md", "1-a.md"};
+    QTest::newRow("equal stamps in box order")
+        << QList<ZettelCard>{stamped("10-a.md", {"updated=2025"}), stamped("2-a.md", {"updated=2025"}),
+               stamped("2-b.md", {"updated=2025"})}
+        << QStringList{"2-a.md", "2-b.md", "10-a.md"};
+    // Plain text order, not numeric and not as dates.
+    QTest::newRow("code points, not numbers")
+        << QList<ZettelCard>{stamped("1-a.md", {"updated=9"}), stamped("2-a.md", {"updated=10"})}
+        << QStringList{"1-a.md", "2-a.md"};
+    QTest::newRow("empty") << QList<ZettelCard>() << QStringList();
+}
+
+void CardOrdersTest::recencyOrder()
+{
+    QFETCH(QList<ZettelCard>, incoming);
+    QFETCH(QStringList, sorted);
+    for (const QLocale &locale : locales) {
+        QLocale::setDefault(locale);
+        QList<ZettelCard> cards = incoming;
+        sortCardsByRecency(cards);
+        QCOMPARE(fileNames(cards), sorted);
+    }
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+}
+
+void CardOrdersTest::inboxAndIndexEntryOrders()
+{
+    for (const QLocale &locale : locales) {
+        QLocale::setDefault(locale);
+        // Newest first; numbers in names read as numbers.
+        QList<UnplacedCard> inbox{inboxCard(QStringLiteral("20250101090000--a.md")),
+            inboxCard(QStringLiteral("20250102090000--b.md")), inboxCard(QStringLiteral("9--c.md")),
+            inboxCard(QStringLiteral("10--d.md"))};
+        sortInboxCards(inbox);
+        QStringList names;
+        for (const UnplacedCard &card : inbox)
+            names.append(card.fileURL.mid(card.fileURL.lastIndexOf(u'/') + 1));
+        QCOMPARE(names, (QStringList{"20250102090000--b.md", "20250101090000--a.md", "10--d.md", "9--c.md"}));
+
+        QList<IndexEntry> entries;
+        for (const QString &title : QStringList{"zebra", "Item 10", "apple", "Item 9", "Apple"})
+            entries.append(IndexEntry{title, title, {}, {}, QStringLiteral("/vault/index/") + title + QStringLiteral(".md")});
+        sortIndexEntries(entries);
+        QStringList titles;
+        for (const IndexEntry &entry : entries)
+            titles.append(entry.title);
+        QCOMPARE(titles, (QStringList{"apple", "Apple", "Item 9", "Item 10", "zebra"}));
+    }
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+}
+
+void CardOrdersTest::ordersAreStrictWeakInEveryLocale()
+{
+    // Keys that differ only in case, width or accents, letter runs beyond
+    // z, legacy and invalid addresses, and twins at one address.
+    const QStringList keys{"ab", "AB", "Ab", "\uFF41\uFF42", "\u00E1b", "ab2", "ab10", "b", ""};
+    QList<LiteratureNote> notes;
+    QList<PendingLiteratureNote> pending;
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        const QString title = QString::number(keys.size() - i);
+        notes.append(literatureNote(keys.at(i), title));
+        pending.append(pendingNote(QStringLiteral("p%1.md").arg(i), {}, {}, title, keys.at(i)));
+    }
+    QList<ZettelCard> cards = cardsAt({"1-a.md", "1-b.md", "0-a.md", "1eg-a.md", "1\u00E9-a.md", "1z-a.md",
+        "1aa-a.md", "1A-a.md", "x!-a.md", "x!-b.md", "y!-a.md"});
+    cards.append(stamped("3-a.md", {"updated=2025"}));
+    cards.append(stamped("3-b.md", {"created=2025"}));
+
+    for (const QLocale &locale : locales) {
+        QLocale::setDefault(locale);
+        verifyStrictWeakOrder(notes, precedesInLiteratureOrder, "literature");
+        verifyStrictWeakOrder(pending, precedesInPendingOrder, "pending");
+        verifyStrictWeakOrder(cards, precedesInBoxOrder, "box");
+        verifyStrictWeakOrder(cards, isMoreRecent, "recency");
+    }
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+}
+
 void CardOrdersTest::fileNameStem_data()
 {
     QTest::addColumn<QString>("path");
@@ -121,6 +251,7 @@ void CardOrdersTest::fileNameStem_data()
     QTest::newRow("stem and slug") << "/v/cards/4a1--my-title.md" << "4a1";
     QTest::newRow("no separator") << "/v/cards/20250101120000.md" << "20250101120000";
     QTest::newRow("first separator") << "/v/cards/a--b--c.md" << "a";
+    QTest::newRow("only the last extension") << "/v/cards/4a.b.md" << "4a.b";
     QTest::newRow("empty stem") << "/v/cards/--title.md" << QString();
     QTest::newRow("no extension") << "/v/cards/plain" << "plain";
 }
