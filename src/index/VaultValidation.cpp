@@ -1,0 +1,332 @@
+#include "index/VaultValidation.h"
+
+#include "platform/PathNames.h"
+#include "platform/TextCompare.h"
+#include "platform/TextTrimming.h"
+
+#include <QFileInfo>
+#include <QHash>
+
+#include <utility>
+
+namespace sarvinel {
+
+namespace {
+
+using Kind = VaultIndexDiagnostic::Kind;
+
+// A drawer key counts as missing when it is absent or its value is blank;
+// it is present whenever the drawer holds it, whatever the value.
+bool isMissing(const DrawerMetadata &metadata, const QString &key)
+{
+    const auto found = metadata.constFind(key);
+    return found == metadata.constEnd() || trimBlanksAndLineEnds(*found).isEmpty();
+}
+
+bool isPresent(const DrawerMetadata &metadata, const QString &key)
+{
+    return metadata.contains(key);
+}
+
+// Emits one diagnostic per member of every group of two or more members
+// sharing a key. Groups are visited in the order their key first appeared;
+// the final sort orders them anyway.
+void appendDuplicates(QList<VaultIndexDiagnostic> &result, const QList<std::pair<QString, QString>> &keyedFiles,
+    Kind kind, const QString &messagePrefix, bool upperCaseKey)
+{
+    QList<QString> keyOrder;
+    QHash<QString, QList<QString>> filesByKey;
+    for (const auto &[key, fileURL] : keyedFiles) {
+        auto found = filesByKey.find(key);
+        if (found == filesByKey.end()) {
+            keyOrder.append(key);
+            filesByKey.insert(key, {fileURL});
+        } else {
+            found->append(fileURL);
+        }
+    }
+    for (const QString &key : keyOrder) {
+        const QList<QString> &files = filesByKey[key];
+        if (files.size() < 2)
+            continue;
+        const QString message = messagePrefix + (upperCaseKey ? key.toUpper() : key);
+        for (const QString &fileURL : files)
+            result.append(VaultIndexDiagnostic{kind, message, fileURL});
+    }
+}
+
+struct DrawerRule {
+    Kind kind;
+    const char *message;
+};
+
+VaultIndexDiagnostic diagnostic(Kind kind, const char *message, const QString &fileURL)
+{
+    return VaultIndexDiagnostic{kind, QString::fromUtf8(message), fileURL};
+}
+
+// The rules that every note kind shares: "id" missing, then keys the kind
+// must carry or must not carry, each with its own message.
+void appendNoteDrawerRules(QList<VaultIndexDiagnostic> &result, const DrawerMetadata &metadata,
+    const QString &fileURL, const char *missingIDMessage, std::initializer_list<std::pair<QString, DrawerRule>> required,
+    std::initializer_list<std::pair<QString, DrawerRule>> forbidden)
+{
+    if (isMissing(metadata, QStringLiteral("id")))
+        result.append(diagnostic(Kind::missingUUID, missingIDMessage, fileURL));
+    for (const auto &[key, rule] : required) {
+        if (isMissing(metadata, key))
+            result.append(diagnostic(rule.kind, rule.message, fileURL));
+    }
+    for (const auto &[key, rule] : forbidden) {
+        if (isPresent(metadata, key))
+            result.append(diagnostic(rule.kind, rule.message, fileURL));
+    }
+}
+
+void appendReferenceDiagnostics(QList<VaultIndexDiagnostic> &result, const CardReferences &references,
+    const QString &fileURL, const QSet<QString> &placedAddresses, const BibTeXBibliography &bibliography)
+{
+    result.append(referenceDiagnostics(references.cardLinks, references.artifactReferences,
+        references.citationReferences, fileURL, placedAddresses, bibliography));
+}
+
+} // namespace
+
+QList<VaultIndexDiagnostic> documentParseDiagnostics(const ParsedCardDocument &document)
+{
+    switch (document.noteType) {
+    case ZettelNoteType::invalid: {
+        QString declared = document.declaredType().value_or(QString());
+        if (declared.isEmpty())
+            declared = QStringLiteral("[missing]");
+        return {VaultIndexDiagnostic{Kind::invalidMetadata,
+            QStringLiteral("Card files must declare exactly one supported `type`: `inbox`, `zettel`, `lit`, or "
+                           "`lit-pending`; found `")
+                + declared + QStringLiteral("`."),
+            document.fileURL}};
+    }
+    case ZettelNoteType::zettel:
+        if (isMissing(document.metadata, QStringLiteral("zettel-id")))
+            return {diagnostic(Kind::missingZettelID, "Placed cards must have a `zettel-id` drawer field.",
+                document.fileURL)};
+        return {};
+    case ZettelNoteType::inbox:
+    case ZettelNoteType::lit:
+    case ZettelNoteType::litPending:
+        return {};
+    }
+    return {};
+}
+
+VaultIndexDiagnostic undecodableFileDiagnostic(const QString &fileURL)
+{
+    return diagnostic(Kind::invalidMetadata,
+        "Card text could not be decoded as UTF-8. The file was left unchanged and excluded from the working "
+        "projection.",
+        fileURL);
+}
+
+QList<VaultIndexDiagnostic> collectParseDiagnostics(const QList<ParsedCardDocument> &documents,
+    const QStringList &undecodableFileURLs)
+{
+    QList<VaultIndexDiagnostic> result;
+    for (const ParsedCardDocument &document : documents)
+        result.append(documentParseDiagnostics(document));
+    for (const QString &fileURL : undecodableFileURLs)
+        result.append(undecodableFileDiagnostic(fileURL));
+    return result;
+}
+
+QList<VaultIndexDiagnostic> duplicateUUIDDiagnostics(const QList<ZettelCard> &placedCards,
+    const QList<UnplacedCard> &inboxCards, const QList<LiteratureNote> &literatureNotes,
+    const QList<PendingLiteratureNote> &pendingLiteratureNotes)
+{
+    QList<std::pair<QString, QString>> keyed;
+    keyed.reserve(placedCards.size() + inboxCards.size() + literatureNotes.size() + pendingLiteratureNotes.size());
+    for (const ZettelCard &card : placedCards) {
+        if (!card.uuid)
+            continue;
+        const QString trimmed = trimBlanksAndLineEnds(*card.uuid);
+        if (!trimmed.isEmpty())
+            keyed.append({trimmed.toLower(), card.fileURL});
+    }
+    // Notes always take part, their UUID neither trimmed nor skipped when
+    // blank: two notes with an empty "id" are reported as duplicates.
+    for (const UnplacedCard &card : inboxCards)
+        keyed.append({card.uuid.toLower(), card.fileURL});
+    for (const LiteratureNote &note : literatureNotes)
+        keyed.append({note.uuid.toLower(), note.fileURL});
+    for (const PendingLiteratureNote &note : pendingLiteratureNotes)
+        keyed.append({note.uuid.toLower(), note.fileURL});
+
+    QList<VaultIndexDiagnostic> result;
+    appendDuplicates(result, keyed, Kind::duplicateUUID, QStringLiteral("Duplicate UUID: "), true);
+    return result;
+}
+
+QList<VaultIndexDiagnostic> duplicateZettelIDDiagnostics(const QList<ZettelCard> &placedCards)
+{
+    QList<std::pair<QString, QString>> keyed;
+    keyed.reserve(placedCards.size());
+    for (const ZettelCard &card : placedCards)
+        keyed.append({card.zettelID.toLower(), card.fileURL});
+    QList<VaultIndexDiagnostic> result;
+    appendDuplicates(result, keyed, Kind::duplicateZettelID, QStringLiteral("Duplicate Folgezettel ID: "), false);
+    return result;
+}
+
+QList<VaultIndexDiagnostic> referenceDiagnostics(const QList<CardLinkReference> &cardLinks,
+    const QList<ArtifactReference> &artifactReferences, const QList<CitationReference> &citationReferences,
+    const QString &fileURL, const QSet<QString> &placedAddresses, const BibTeXBibliography &bibliography)
+{
+    QList<VaultIndexDiagnostic> result;
+    for (const CardLinkReference &link : cardLinks) {
+        if (!placedAddresses.contains(link.targetZettelID.toLower()))
+            result.append(VaultIndexDiagnostic{Kind::brokenCardLink,
+                QStringLiteral("Card link target not found: ") + link.targetZettelID, fileURL});
+    }
+    for (const ArtifactReference &artifact : artifactReferences) {
+        // Fragments, network paths and anything with a scheme are not files
+        // of the vault.
+        if (!artifact.isLocalFile())
+            continue;
+        // A folder counts as existing; a path that cannot be checked counts
+        // as missing.
+        if (!QFileInfo::exists(resolveArtifactURL(artifact.destination, fileURL)))
+            result.append(VaultIndexDiagnostic{Kind::missingArtifactPath,
+                QStringLiteral("Local artifact target not found: ") + artifact.destination, fileURL});
+    }
+    // Without a bibliography (or with an empty one) citations are not
+    // checked at all.
+    if (!bibliography.entriesByKey.isEmpty()) {
+        for (const CitationReference &citation : citationReferences) {
+            if (!bibliography.entriesByKey.contains(citation.key.toLower()))
+                result.append(VaultIndexDiagnostic{Kind::missingCitationKey,
+                    QStringLiteral("Citation key not found in BibTeX bibliography: ") + citation.key, fileURL});
+        }
+    }
+    return result;
+}
+
+QList<VaultIndexDiagnostic> validatePlacedCard(const ZettelCard &card, const QSet<QString> &placedAddresses,
+    const BibTeXBibliography &bibliography)
+{
+    const DrawerMetadata &metadata = card.metadata;
+    QList<VaultIndexDiagnostic> result;
+    if (isMissing(metadata, QStringLiteral("id")))
+        result.append(diagnostic(Kind::missingUUID, "Placed card is missing an `id` drawer field.", card.fileURL));
+    if (isMissing(metadata, QStringLiteral("zettel-id")))
+        result.append(
+            diagnostic(Kind::missingZettelID, "Placed card is missing a `zettel-id` drawer field.", card.fileURL));
+    if (isMissing(metadata, QStringLiteral("title")))
+        result.append(diagnostic(Kind::missingTitle, "Placed card is missing a `title` drawer field.", card.fileURL));
+    if (noteTypeFromDrawer(metadata) != ZettelNoteType::zettel)
+        result.append(VaultIndexDiagnostic{Kind::invalidMetadata,
+            QStringLiteral("Placed cards must use `type: zettel`; `type: ") + metadata.value(QStringLiteral("type"))
+                + QStringLiteral("` is not valid for a Folgezettel card."),
+            card.fileURL});
+    if (isPresent(metadata, QStringLiteral("citekey")))
+        result.append(diagnostic(Kind::invalidMetadata,
+            "Placed cards cannot have a `citekey`; citekeys belong to `type: lit` literature notes.", card.fileURL));
+
+    const std::optional<QString> stem = cardFileNameStem(card.fileURL);
+    const QString drawerID = metadata.value(QStringLiteral("zettel-id"));
+    if (stem && !drawerID.isEmpty() && !caseInsensitiveEqual(*stem, drawerID))
+        result.append(VaultIndexDiagnostic{Kind::filenameDrawerMismatch,
+            QStringLiteral("Filename ID `") + *stem + QStringLiteral("` does not match drawer ID `") + drawerID
+                + QStringLiteral("`."),
+            card.fileURL});
+
+    appendReferenceDiagnostics(result, card.references, card.fileURL, placedAddresses, bibliography);
+    return result;
+}
+
+QList<VaultIndexDiagnostic> validateInboxCard(const UnplacedCard &card, const QSet<QString> &placedAddresses,
+    const BibTeXBibliography &bibliography)
+{
+    QList<VaultIndexDiagnostic> result;
+    appendNoteDrawerRules(result, card.metadata, card.fileURL, "Inbox card is missing an `id` drawer field.",
+        {{QStringLiteral("title"), {Kind::missingTitle, "Inbox card is missing a `title` drawer field."}}},
+        {{QStringLiteral("hub"),
+             {Kind::invalidMetadata,
+                 "Inbox cards cannot be hub cards. Remove `hub` or place the card as a Zettel first."}},
+            {QStringLiteral("zettel-id"),
+                {Kind::invalidMetadata, "Inbox cards cannot have a `zettel-id`; place the card as a Zettel first."}},
+            {QStringLiteral("citekey"),
+                {Kind::invalidMetadata, "Inbox cards cannot have a `citekey`; bind source notes as `type: lit`."}}});
+    appendReferenceDiagnostics(result, card.references, card.fileURL, placedAddresses, bibliography);
+    return result;
+}
+
+QList<VaultIndexDiagnostic> validateLiteratureNote(const LiteratureNote &note, const QSet<QString> &placedAddresses,
+    const BibTeXBibliography &bibliography)
+{
+    // The drawer is read, not the note's derived citekey: a citekey taken
+    // from the file name still leaves the drawer without one.
+    QList<VaultIndexDiagnostic> result;
+    appendNoteDrawerRules(result, note.metadata, note.fileURL, "Literature note is missing an `id` drawer field.",
+        {{QStringLiteral("citekey"), {Kind::invalidMetadata, "Literature notes must have a `citekey` drawer field."}}},
+        {{QStringLiteral("zettel-id"),
+             {Kind::invalidMetadata,
+                 "Literature notes cannot have a `zettel-id`. Create a separate Zettel from the idea instead."}},
+            {QStringLiteral("hub"),
+                {Kind::invalidMetadata,
+                    "Literature notes cannot be hub cards. `hub` is only valid on `type: zettel`."}}});
+    appendReferenceDiagnostics(result, note.references, note.fileURL, placedAddresses, bibliography);
+    return result;
+}
+
+QList<VaultIndexDiagnostic> validatePendingLiteratureNote(const PendingLiteratureNote &note,
+    const QSet<QString> &placedAddresses, const BibTeXBibliography &bibliography)
+{
+    QList<VaultIndexDiagnostic> result;
+    appendNoteDrawerRules(result, note.metadata, note.fileURL,
+        "Pending literature note is missing an `id` drawer field.",
+        {{QStringLiteral("pending-source-id"),
+            {Kind::invalidMetadata, "Pending literature notes must have a `pending-source-id` drawer field."}}},
+        {{QStringLiteral("citekey"),
+             {Kind::invalidMetadata,
+                 "Pending literature notes cannot have a `citekey`; reconcile the source before promoting it to "
+                 "`type: lit`."}},
+            {QStringLiteral("zettel-id"),
+                {Kind::invalidMetadata,
+                    "Pending literature notes cannot have a `zettel-id`. Create a separate Zettel from the idea "
+                    "instead."}},
+            {QStringLiteral("hub"),
+                {Kind::invalidMetadata,
+                    "Pending literature notes cannot be hub cards. `hub` is only valid on `type: zettel`."}}});
+    appendReferenceDiagnostics(result, note.references, note.fileURL, placedAddresses, bibliography);
+    return result;
+}
+
+QSet<QString> placedAddressSet(const QList<ZettelCard> &placedCards)
+{
+    QSet<QString> addresses;
+    addresses.reserve(placedCards.size());
+    for (const ZettelCard &card : placedCards)
+        addresses.insert(card.zettelID.toLower());
+    return addresses;
+}
+
+QList<VaultIndexDiagnostic> vaultDiagnostics(const QList<VaultIndexDiagnostic> &parseDiagnostics,
+    const QList<ZettelCard> &placedCards, const QList<UnplacedCard> &inboxCards,
+    const QList<LiteratureNote> &literatureNotes, const QList<PendingLiteratureNote> &pendingLiteratureNotes,
+    const BibTeXBibliography &bibliography)
+{
+    QList<VaultIndexDiagnostic> result = parseDiagnostics;
+    result.append(duplicateUUIDDiagnostics(placedCards, inboxCards, literatureNotes, pendingLiteratureNotes));
+    result.append(duplicateZettelIDDiagnostics(placedCards));
+    const QSet<QString> addresses = placedAddressSet(placedCards);
+    for (const ZettelCard &card : placedCards)
+        result.append(validatePlacedCard(card, addresses, bibliography));
+    for (const UnplacedCard &card : inboxCards)
+        result.append(validateInboxCard(card, addresses, bibliography));
+    for (const LiteratureNote &note : literatureNotes)
+        result.append(validateLiteratureNote(note, addresses, bibliography));
+    for (const PendingLiteratureNote &note : pendingLiteratureNotes)
+        result.append(validatePendingLiteratureNote(note, addresses, bibliography));
+    sortDiagnostics(result);
+    return result;
+}
+
+} // namespace sarvinel
