@@ -1,12 +1,12 @@
 #include "store/CoordinatedFileAccess.h"
 
-#include <QDir>
+#include "platform/PathNames.h"
 
 namespace sarvinel {
 
 bool isSameStandardizedPath(const QString &a, const QString &b)
 {
-    return QDir::cleanPath(QDir::fromNativeSeparators(a)) == QDir::cleanPath(QDir::fromNativeSeparators(b));
+    return standardizedPath(a) == standardizedPath(b);
 }
 
 } // namespace sarvinel

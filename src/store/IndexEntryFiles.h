@@ -6,10 +6,30 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 namespace sarvinel {
 
 // The vault's Index folder: "index" directly inside the vault folder.
 QString indexFolderURL(const QString &vaultURL);
+
+// Reads one entry file: its ":INDEX:" drawer, its title (the first "# "
+// heading, else the file name) and every card link of its body as a link.
+// The entry's fileURL is displayURL when given, else readURL. Throws the
+// read error (missing, unreadable, not valid UTF-8); any text reads as an
+// entry.
+IndexEntry parseIndexEntryFile(const QString &readURL, const std::optional<QString> &displayURL = std::nullopt);
+
+// Every entry of the vault's Index folder and the folders below it (but
+// "trash"), sorted stably by title in standard order. Files that cannot be
+// read are left out; a vault without an Index folder has none. Never throws.
+QList<IndexEntry> loadIndexEntries(const QString &vaultURL);
+
+// The same two readings inside a coordinated read of the file or of the
+// vault folder. Throw the coordination error (and the read error of the
+// single file).
+IndexEntry readIndexEntry(const QString &fileURL);
+QList<IndexEntry> readIndexEntries(const QString &vaultURL);
 
 // The exact text of an Index entry file: the ":INDEX:" drawer (id, created,
 // updated first, then the other keys in standard order), the title as a

@@ -1,0 +1,223 @@
+#include "model/CardKinds.h"
+#include "store/IndexEntryFiles.h"
+#include "store/IndexEntryStoreError.h"
+#include "store/IndexTermEditing.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace sarvinel;
+
+namespace {
+
+using Links = QList<IndexEntryLink>;
+
+const QDateTime created = QDateTime(QDate(2025, 3, 4), QTime(9, 15), Qt::UTC);
+const QDateTime later = QDateTime(QDate(2025, 3, 5), QTime(10, 0, 30), Qt::UTC);
+
+ZettelCard zettel(const QString &zettelID, const QString &title)
+{
+    ZettelCard card;
+    card.id = "/vault/cards/" + zettelID + ".md";
+    card.zettelID = zettelID;
+    card.title = title;
+    return card;
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QString fileText(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return "<unreadable>";
+    return QString::fromUtf8(file.readAll());
+}
+
+const QRegularExpression upperUUID("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$");
+
+} // namespace
+
+class IndexTermEditingTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void blankInputFailsBeforeAnyFileAccess();
+    void addingANewTermMakesItsFile();
+    void addingToAnExistingTermRewritesItsFile();
+    void addingMatchesFoldedTitlesAndGivesAnIdWhenMissing();
+    void addressesMatchIgnoringCase();
+    void removingTheLastEntryPointDiscardsTheFile();
+    void removingAnUnlinkedZettelStillRewrites();
+    void refreshingTitles();
+    void refreshingWritesNothingWithoutChange();
+
+private:
+    QString indexFile(const QString &name) const { return m_vault + "/index/" + name; }
+
+    std::optional<QTemporaryDir> m_temp;
+    QString m_vault;
+};
+
+void IndexTermEditingTest::initTestCase()
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+}
+
+void IndexTermEditingTest::init()
+{
+    m_temp.emplace();
+    QVERIFY(m_temp->isValid());
+    m_vault = m_temp->filePath("vault");
+    QVERIFY(QDir().mkpath(m_vault));
+    // Discarded entries go to a Trash inside the test's folder.
+    QVERIFY(QDir().mkpath(m_temp->filePath("home/.local/share")));
+    qputenv("HOME", QFile::encodeName(m_temp->filePath("home")));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(m_temp->filePath("home/.local/share")));
+}
+
+void IndexTermEditingTest::blankInputFailsBeforeAnyFileAccess()
+{
+    using Case = IndexEntryStoreError::Case;
+    const auto caseOf = [](auto &&call) {
+        try {
+            call();
+        } catch (const IndexEntryStoreError &error) {
+            return std::optional(error.errorCase());
+        }
+        return std::optional<Case>();
+    };
+    QCOMPARE(caseOf([&] { addZettelToIndexTerm(" \n\t", zettel("4a", "A"), m_vault, created); }), Case::emptyTerm);
+    QCOMPARE(caseOf([&] { addZettelToIndexTerm("Habit", zettel(" ", "A"), m_vault, created); }), Case::emptyCardID);
+    QCOMPARE(caseOf([&] { refreshIndexEntryLinkTitles("\n", "New", m_vault, std::nullopt, created); }),
+             Case::emptyCardID);
+    QVERIFY(!QFileInfo::exists(m_vault + "/index"));
+}
+
+void IndexTermEditingTest::addingANewTermMakesItsFile()
+{
+    writeFile(indexFile("habit.md"), "# Routine"); // the slug's name is taken by another term
+    const IndexEntry entry = addZettelToIndexTerm("  Habit \n", zettel(" 4a ", "Title\nof 4a"), m_vault, created);
+
+    const QString path = indexFile("habit-2.md");
+    const QString text = fileText(path);
+    const QRegularExpression shape(
+        "^:INDEX:\n:id: ([0-9A-F-]{36})\n:created: 2025-03-04T09:15:00Z\n:updated: 2025-03-04T09:15:00Z\n:END:\n\n"
+        "# Habit\n\n- \\[\\[4a \\| Title of 4a\\]\\]$");
+    const QRegularExpressionMatch match = shape.match(text);
+    QVERIFY2(match.hasMatch(), qPrintable(text));
+    QVERIFY(upperUUID.match(match.captured(1)).hasMatch());
+
+    QCOMPARE(entry, parseIndexEntryFile(path));
+    QCOMPARE(entry.id, match.captured(1));
+    QCOMPARE(entry.title, QStringLiteral("Habit"));
+    QCOMPARE(entry.links, (Links{{"4a", "Title of 4a"}}));
+}
+
+void IndexTermEditingTest::addingToAnExistingTermRewritesItsFile()
+{
+    writeFile(indexFile("habit.md"),
+              ":INDEX:\n:id: ID-1\n:created: 2020-01-01T00:00:00Z\n:updated: 2020-01-01T00:00:00Z\n:source: x\n:END:\n\n"
+              "# Habit\n\nSome words that a rewrite drops.\n- [[12 | Twelve]]\n- [[4a | Old title]]");
+    const IndexEntry entry = addZettelToIndexTerm("habit", zettel("4a", "New title"), m_vault, later);
+    QCOMPARE(fileText(indexFile("habit.md")),
+             ":INDEX:\n:id: ID-1\n:created: 2020-01-01T00:00:00Z\n:updated: 2025-03-05T10:00:30Z\n:source: x\n:END:\n\n"
+             "# habit\n\n- [[4a | New title]]\n- [[12 | Twelve]]");
+    QCOMPARE(entry.fileURL, indexFile("habit.md"));
+    QCOMPARE(QDir(m_vault + "/index").entryList(QDir::Files), QStringList{"habit.md"});
+}
+
+void IndexTermEditingTest::addingMatchesFoldedTitlesAndGivesAnIdWhenMissing()
+{
+    writeFile(indexFile("cafe.md"), "# cafe\n\n- [[5 | Five]]");
+    const IndexEntry entry = addZettelToIndexTerm("Caf\u00E9", zettel("4", "Four"), m_vault, created);
+    QCOMPARE(entry.fileURL, indexFile("cafe.md"));
+    QCOMPARE(entry.title, QStringLiteral("Caf\u00E9"));
+    QCOMPARE(entry.links, (Links{{"4", "Four"}, {"5", "Five"}}));
+    // Without an id the entry was known by its file name; now it has a UUID.
+    QVERIFY(upperUUID.match(entry.id).hasMatch());
+    QCOMPARE(entry.metadata.value("created"), QStringLiteral("2025-03-04T09:15:00Z"));
+}
+
+void IndexTermEditingTest::addressesMatchIgnoringCase()
+{
+    writeFile(indexFile("t.md"), ":INDEX:\n:id: T\n:END:\n\n# T\n\n- [[4A | Old]]\n- [[5 | Five]]");
+    IndexEntry entry = addZettelToIndexTerm("T", zettel("4a", "Added"), m_vault, created);
+    QCOMPARE(entry.links, (Links{{"4a", "Added"}, {"5", "Five"}}));
+
+    refreshIndexEntryLinkTitles("4A", "Renamed", m_vault, std::nullopt, created);
+    entry = readIndexEntry(indexFile("t.md"));
+    QCOMPARE(entry.links, (Links{{"4a", "Renamed"}, {"5", "Five"}}));
+
+    const std::optional<IndexEntry> rest = removeZettelFromIndexTerm(zettel("4A", "x"), entry, created);
+    QVERIFY(rest);
+    QCOMPARE(rest->links, (Links{{"5", "Five"}}));
+}
+
+void IndexTermEditingTest::removingTheLastEntryPointDiscardsTheFile()
+{
+    const QString trash = m_temp->filePath("home/.local/share/Trash/files/");
+    writeFile(indexFile("habit.md"), ":INDEX:\n:id: H\n:END:\n\n# Habit\n\n- [[4a | A]]");
+    writeFile(indexFile("empty.md"), ":INDEX:\n:id: E\n:END:\n\n# Empty\n\n");
+    for (const QString name : {"habit.md", "empty.md"}) {
+        const IndexEntry entry = readIndexEntry(indexFile(name));
+        QCOMPARE(removeZettelFromIndexTerm(zettel("4a", "A"), entry, later), std::nullopt);
+        QVERIFY(!QFileInfo::exists(indexFile(name)));
+        QVERIFY2(QFileInfo::exists(trash + name), qPrintable(name));
+    }
+}
+
+void IndexTermEditingTest::removingAnUnlinkedZettelStillRewrites()
+{
+    // The operation works on the entry value given, not on the file.
+    const IndexEntry entry{"H", "Habit", {{"id", "H"}}, {{"12", "B"}, {"4a", "A"}}, indexFile("habit.md")};
+    QVERIFY(QDir().mkpath(m_vault + "/index"));
+    const std::optional<IndexEntry> written = removeZettelFromIndexTerm(zettel("7", "x"), entry, later);
+    QCOMPARE(fileText(indexFile("habit.md")),
+             ":INDEX:\n:id: H\n:updated: 2025-03-05T10:00:30Z\n:END:\n\n# Habit\n\n- [[4a | A]]\n- [[12 | B]]");
+    QVERIFY(written);
+    QCOMPARE(written->links, (Links{{"4a", "A"}, {"12", "B"}}));
+}
+
+void IndexTermEditingTest::refreshingTitles()
+{
+    writeFile(indexFile("a.md"), ":INDEX:\n:id: A\n:END:\n\n# A\n\n- [[4 | Zebra]]\n- [[4a | Old]]\n- [[4A | Old]]");
+    writeFile(indexFile("b.md"), ":INDEX:\n:id: B\n:END:\n\n# B\n\n- [[5 | Five]]");
+    refreshIndexEntryLinkTitles("4a", " Aardvark\n", m_vault, std::nullopt, later);
+    // The link order stays although the new title would sort first.
+    QCOMPARE(fileText(indexFile("a.md")),
+             ":INDEX:\n:id: A\n:updated: 2025-03-05T10:00:30Z\n:END:\n\n# A\n\n"
+             "- [[4 | Zebra]]\n- [[4a | Aardvark]]\n- [[4A | Aardvark]]");
+    QCOMPARE(fileText(indexFile("b.md")), ":INDEX:\n:id: B\n:END:\n\n# B\n\n- [[5 | Five]]");
+
+    // A given list is used as it is, without reading the Index.
+    const IndexEntry stale{"B", "B", {}, {{"5", "Old five"}}, indexFile("b.md")};
+    refreshIndexEntryLinkTitles("5", "New five", m_vault, QList<IndexEntry>{stale}, later);
+    QCOMPARE(fileText(indexFile("b.md")), ":INDEX:\n:updated: 2025-03-05T10:00:30Z\n:END:\n\n# B\n\n- [[5 | New five]]");
+}
+
+void IndexTermEditingTest::refreshingWritesNothingWithoutChange()
+{
+    const QString text = ":INDEX:\n:id: A\n:END:\n\n# A\n\n- [[4a | Same]]";
+    writeFile(indexFile("a.md"), text.toUtf8());
+    refreshIndexEntryLinkTitles("4a", " \n", m_vault, std::nullopt, later);
+    refreshIndexEntryLinkTitles("9", "Other", m_vault, std::nullopt, later);
+    refreshIndexEntryLinkTitles("4a", "Same", m_vault, std::nullopt, later);
+    QCOMPARE(fileText(indexFile("a.md")), text);
+}
+
+QTEST_GUILESS_MAIN(IndexTermEditingTest)
+#include "tst_index_term_editing.moc"
