@@ -6,6 +6,7 @@
 
 #include <unicode/ucol.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace sarvinel {
@@ -93,8 +94,20 @@ int standardCompare(QStringView a, QStringView b)
     return codePointCompare(a, b);
 }
 
+namespace {
+
+// Text below U+0300 holds no combining mark, so it is already in NFC.
+bool isBelowCombiningMarks(QStringView text)
+{
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x300; });
+}
+
+} // namespace
+
 int caseInsensitiveCompare(QStringView a, QStringView b)
 {
+    if (isBelowCombiningMarks(a) && isBelowCombiningMarks(b))
+        return sign(a.compare(b, Qt::CaseInsensitive));
     const QString left = a.toString().normalized(QString::NormalizationForm_C);
     const QString right = b.toString().normalized(QString::NormalizationForm_C);
     return sign(QString::compare(left, right, Qt::CaseInsensitive));
