@@ -201,41 +201,56 @@ VaultIndex VaultIndex::rebuildFromCardLists(QList<ZettelCard> placedCards, QList
     return VaultIndex(std::move(data));
 }
 
+namespace {
+
+// The saved card in the place of every stored card of its kind that is the
+// same card; the file URLs of the cards it replaces leave the set. Cards of
+// other kinds are never the same card, so their lists stay as they are.
+template<typename Card>
+QList<Card> withSavedCard(const QList<Card> &stored, const Card &saved, QSet<QString> &urls)
+{
+    QList<Card> cards;
+    cards.reserve(stored.size());
+    for (const Card &card : stored) {
+        if (isSameStoredCard(card, saved)) {
+            urls.remove(card.fileURL);
+            cards.append(saved);
+        } else {
+            cards.append(card);
+        }
+    }
+    return cards;
+}
+
+} // namespace
+
 VaultIndex VaultIndex::applyCardEdit(const VaultIndexedCard &saved) const
 {
     // The stored cards come from the lists, not from `indexedCards`, which an
     // in-place edit may have left with a card's previous value.
-    const QList<VaultIndexedCard> stored = makeIndexedCards(d->cards, d->unplacedCards, d->literatureNotes,
-        d->pendingLiteratureNotes);
-
+    const CardFieldItem &item = saved.item();
     QSet<QString> urls = d->cardDocumentURLs;
-    QList<ZettelCard> placedCards;
-    QList<UnplacedCard> inboxCards;
-    QList<LiteratureNote> literatureNotes;
-    QList<PendingLiteratureNote> pendingLiteratureNotes;
-    for (const VaultIndexedCard &card : stored) {
-        const bool same = card.isSameCard(saved);
-        if (same)
-            urls.remove(card.fileURL());
-        const CardFieldItem &item = same ? saved.item() : card.item();
-        switch (item.kind()) {
-        case CardFieldItem::Kind::placed:
-            placedCards.append(*item.placedCard());
-            break;
-        case CardFieldItem::Kind::unplaced:
-            inboxCards.append(*item.unplacedCard());
-            break;
-        case CardFieldItem::Kind::literature:
-            literatureNotes.append(*item.literatureNote());
-            break;
-        case CardFieldItem::Kind::pendingLiterature:
-            pendingLiteratureNotes.append(*item.pendingLiteratureNote());
-            break;
-        }
+    QList<ZettelCard> placedCards = d->cards;
+    QList<UnplacedCard> inboxCards = d->unplacedCards;
+    QList<LiteratureNote> literatureNotes = d->literatureNotes;
+    QList<PendingLiteratureNote> pendingLiteratureNotes = d->pendingLiteratureNotes;
+    switch (item.kind()) {
+    case CardFieldItem::Kind::placed:
+        placedCards = withSavedCard(d->cards, *item.placedCard(), urls);
+        break;
+    case CardFieldItem::Kind::unplaced:
+        inboxCards = withSavedCard(d->unplacedCards, *item.unplacedCard(), urls);
+        break;
+    case CardFieldItem::Kind::literature:
+        literatureNotes = withSavedCard(d->literatureNotes, *item.literatureNote(), urls);
+        break;
+    case CardFieldItem::Kind::pendingLiterature:
+        pendingLiteratureNotes = withSavedCard(d->pendingLiteratureNotes, *item.pendingLiteratureNote(), urls);
+        break;
     }
     urls.insert(saved.fileURL());
     return rebuildFromCardLists(std::move(placedCards), std::move(inboxCards), std::move(literatureNotes),
-        std::move(pendingLiteratureNotes), VaultSearchIndexMutation::replace(saved.item()), urls);
+        std::move(pendingLiteratureNotes), VaultSearchIndexMutation::replace(item), urls);
 }
 
 VaultIndex VaultIndex::insertPlacedCard(const ZettelCard &card) const
@@ -250,15 +265,14 @@ VaultIndex VaultIndex::insertPlacedCard(const ZettelCard &card) const
 
 VaultIndex VaultIndex::applyPlacedCardEdit(const ZettelCard &saved) const
 {
-    const VaultIndexedCard savedCard{CardFieldItem(saved)};
     for (const ZettelCard &stored : d->cards) {
-        if (!VaultIndexedCard(CardFieldItem(stored)).isSameCard(savedCard))
+        if (!isSameStoredCard(stored, saved))
             continue;
         if (caseInsensitiveEqual(stored.zettelID, saved.zettelID) && normalizedUUID(stored.uuid) == normalizedUUID(saved.uuid))
             return updatePlacedCardInPlace(stored, saved);
         break;
     }
-    return applyCardEdit(savedCard);
+    return applyCardEdit(VaultIndexedCard(CardFieldItem(saved)));
 }
 
 VaultIndex VaultIndex::updatePlacedCardInPlace(const ZettelCard &stored, const ZettelCard &saved) const

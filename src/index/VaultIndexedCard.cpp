@@ -20,40 +20,51 @@ bool uuidsMatch(const QString &stored, const QString &saved)
 
 } // namespace
 
+bool isSameStoredCard(const ZettelCard &stored, const ZettelCard &saved)
+{
+    if (stored.id == saved.id)
+        return true;
+    if (stored.uuid && saved.uuid) {
+        const QString uuid = trimBlanksAndLineEnds(*stored.uuid).toLower();
+        if (!uuid.isEmpty() && uuid == trimBlanksAndLineEnds(*saved.uuid).toLower())
+            return true;
+    }
+    return caseInsensitiveEqual(stored.zettelID, saved.zettelID);
+}
+
+bool isSameStoredCard(const UnplacedCard &stored, const UnplacedCard &saved)
+{
+    return stored.id == saved.id || uuidsMatch(stored.uuid, saved.uuid);
+}
+
+bool isSameStoredCard(const LiteratureNote &stored, const LiteratureNote &saved)
+{
+    return stored.id == saved.id || uuidsMatch(stored.uuid, saved.uuid)
+        || caseInsensitiveEqual(stored.citekey, saved.citekey);
+}
+
+bool isSameStoredCard(const PendingLiteratureNote &stored, const PendingLiteratureNote &saved)
+{
+    if (stored.id == saved.id || uuidsMatch(stored.uuid, saved.uuid))
+        return true;
+    const QString sourceID = trimBlanksAndLineEnds(stored.pendingSourceID);
+    return !sourceID.isEmpty() && caseInsensitiveEqual(sourceID, saved.pendingSourceID);
+}
+
 bool VaultIndexedCard::isSameCard(const VaultIndexedCard &saved) const
 {
     const CardFieldItem &other = saved.m_item;
     if (m_item.kind() != other.kind())
         return false;
-    if (m_item.cardID() == other.cardID())
-        return true;
-
     switch (m_item.kind()) {
-    case CardFieldItem::Kind::placed: {
-        const ZettelCard &s = *m_item.placedCard();
-        const ZettelCard &e = *other.placedCard();
-        if (s.uuid && e.uuid) {
-            const QString uuid = trimBlanksAndLineEnds(*s.uuid).toLower();
-            if (!uuid.isEmpty() && uuid == trimBlanksAndLineEnds(*e.uuid).toLower())
-                return true;
-        }
-        return caseInsensitiveEqual(s.zettelID, e.zettelID);
-    }
+    case CardFieldItem::Kind::placed:
+        return isSameStoredCard(*m_item.placedCard(), *other.placedCard());
     case CardFieldItem::Kind::unplaced:
-        return uuidsMatch(m_item.unplacedCard()->uuid, other.unplacedCard()->uuid);
-    case CardFieldItem::Kind::literature: {
-        const LiteratureNote &s = *m_item.literatureNote();
-        const LiteratureNote &e = *other.literatureNote();
-        return uuidsMatch(s.uuid, e.uuid) || caseInsensitiveEqual(s.citekey, e.citekey);
-    }
-    case CardFieldItem::Kind::pendingLiterature: {
-        const PendingLiteratureNote &s = *m_item.pendingLiteratureNote();
-        const PendingLiteratureNote &e = *other.pendingLiteratureNote();
-        if (uuidsMatch(s.uuid, e.uuid))
-            return true;
-        const QString sourceID = trimBlanksAndLineEnds(s.pendingSourceID);
-        return !sourceID.isEmpty() && caseInsensitiveEqual(sourceID, e.pendingSourceID);
-    }
+        return isSameStoredCard(*m_item.unplacedCard(), *other.unplacedCard());
+    case CardFieldItem::Kind::literature:
+        return isSameStoredCard(*m_item.literatureNote(), *other.literatureNote());
+    case CardFieldItem::Kind::pendingLiterature:
+        return isSameStoredCard(*m_item.pendingLiteratureNote(), *other.pendingLiteratureNote());
     }
     return false;
 }

@@ -35,6 +35,12 @@ private:
     CardFieldItem m_item;
 };
 
+// The same tests for two cards of one kind, a stored one and a saved one.
+bool isSameStoredCard(const ZettelCard &stored, const ZettelCard &saved);
+bool isSameStoredCard(const UnplacedCard &stored, const UnplacedCard &saved);
+bool isSameStoredCard(const LiteratureNote &stored, const LiteratureNote &saved);
+bool isSameStoredCard(const PendingLiteratureNote &stored, const PendingLiteratureNote &saved);
+
 // Placed cards, then inbox cards, literature notes and pending literature
 // notes, each kind in its list's order.
 QList<VaultIndexedCard> makeIndexedCards(const QList<ZettelCard> &placedCards, const QList<UnplacedCard> &inboxCards,
