@@ -1,5 +1,6 @@
 #include "vault/WorkbenchStateStore.h"
 
+#include "index/VaultIndex.h"
 #include "platform/AtomicFile.h"
 #include "platform/PathNames.h"
 #include "store/CoordinatedFileAccess.h"
@@ -115,6 +116,28 @@ std::optional<State> decode(const QByteArray &data)
 
 } // namespace WorkbenchStateStore
 
+PinnedItemLookup pinnedItemLookup(const VaultIndex &index)
+{
+    return PinnedItemLookup{
+        [&index](const QString &cardID) -> std::optional<QString> {
+            const auto found = index.cardsByID().constFind(cardID);
+            return found == index.cardsByID().cend() ? std::nullopt : found->uuid;
+        },
+        [&index](const QString &noteID) -> std::optional<QString> {
+            const std::optional<LiteratureNote> note = index.literatureNote(noteID);
+            return note ? std::optional<QString>(note->uuid) : std::nullopt;
+        },
+        [&index](const QString &lowercasedUUID) -> std::optional<QString> {
+            const auto found = index.cardsByUUID().constFind(lowercasedUUID);
+            return found == index.cardsByUUID().cend() ? std::nullopt : std::optional<QString>(found->id);
+        },
+        [&index](const QString &lowercasedUUID) -> std::optional<QString> {
+            const auto found = index.literatureNotesByUUID().constFind(lowercasedUUID);
+            return found == index.literatureNotesByUUID().cend() ? std::nullopt : std::optional<QString>(found->id);
+        },
+    };
+}
+
 QString workbenchStateFileURL(const QString &vaultURL)
 {
     return appendingPathComponent(appendingPathComponent(vaultURL, stateFolderName), stateFileName);
@@ -135,6 +158,12 @@ void saveWorkbenchState(const QList<QString> &pinnedCardIDs, const QList<QString
     const QByteArray data = WorkbenchStateStore::encode(state);
     coordinatedWrite(vaultURL, FileWritingOption::forMerging,
                      [&](const QString &granted) { writeWorkbenchStateData(granted, data); });
+}
+
+void saveWorkbenchState(const QList<QString> &pinnedCardIDs, const QList<QString> &pinnedLiteratureNoteIDs,
+                        const QString &vaultURL, const VaultIndex &index)
+{
+    saveWorkbenchState(pinnedCardIDs, pinnedLiteratureNoteIDs, vaultURL, pinnedItemLookup(index));
 }
 
 void writeWorkbenchStateData(const QString &folderURL, const QByteArray &data)
@@ -169,6 +198,16 @@ QList<QString> loadPinnedLiteratureNoteIDs(const QString &vaultURL, const Pinned
 {
     const std::optional<WorkbenchStateStore::State> state = loadWorkbenchState(vaultURL);
     return state ? resolve(state->pinnedLiteratureNoteUUIDs, index.literatureNoteID) : QList<QString>();
+}
+
+QList<QString> loadPinnedCardIDs(const QString &vaultURL, const VaultIndex &index)
+{
+    return loadPinnedCardIDs(vaultURL, pinnedItemLookup(index));
+}
+
+QList<QString> loadPinnedLiteratureNoteIDs(const QString &vaultURL, const VaultIndex &index)
+{
+    return loadPinnedLiteratureNoteIDs(vaultURL, pinnedItemLookup(index));
 }
 
 } // namespace sarvinel

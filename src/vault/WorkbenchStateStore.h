@@ -9,6 +9,8 @@
 
 namespace sarvinel {
 
+class VaultIndex;
+
 // What the pins store reads of the vault index: the placed cards and the
 // literature notes, by id and by UUID. Each lookup answers nothing when the
 // index holds no such card.
@@ -24,6 +26,11 @@ struct PinnedItemLookup {
     // The id of the literature note under this lower-cased UUID.
     std::function<std::optional<QString>(const QString &lowercasedUUID)> literatureNoteID;
 };
+
+// The lookups over a vault index's tables: cards by id (`cardsByID`), literature
+// notes by id (`indexedCardsByID`), and both by UUID (`cardsByUUID`,
+// `literatureNotesByUUID`). The index must outlive the lookup.
+PinnedItemLookup pinnedItemLookup(const VaultIndex &index);
 
 // The pinned placed cards and literature notes of a vault, kept in
 // ".duduradiduza/workbench-state.json" as the UUIDs of the cards, which stay
@@ -60,6 +67,8 @@ QString workbenchStateFileURL(const QString &vaultURL);
 // stays as it was.
 void saveWorkbenchState(const QList<QString> &pinnedCardIDs, const QList<QString> &pinnedLiteratureNoteIDs,
                         const QString &vaultURL, const PinnedItemLookup &index);
+void saveWorkbenchState(const QList<QString> &pinnedCardIDs, const QList<QString> &pinnedLiteratureNoteIDs,
+                        const QString &vaultURL, const VaultIndex &index);
 
 // The body of the coordinated write: makes `folderURL`/".duduradiduza" and
 // writes `data` atomically as its "workbench-state.json".
@@ -73,5 +82,7 @@ std::optional<WorkbenchStateStore::State> loadWorkbenchState(const QString &vaul
 // repeats kept. Each UUID is lower-cased (not trimmed) for the lookup.
 QList<QString> loadPinnedCardIDs(const QString &vaultURL, const PinnedItemLookup &index);
 QList<QString> loadPinnedLiteratureNoteIDs(const QString &vaultURL, const PinnedItemLookup &index);
+QList<QString> loadPinnedCardIDs(const QString &vaultURL, const VaultIndex &index);
+QList<QString> loadPinnedLiteratureNoteIDs(const QString &vaultURL, const VaultIndex &index);
 
 } // namespace sarvinel

@@ -1,3 +1,6 @@
+#include "index/VaultIndex.h"
+#include "model/CardDocumentScan.h"
+#include "model/CardKinds.h"
 #include "platform/FileError.h"
 #include "vault/WorkbenchStateStore.h"
 
@@ -61,6 +64,30 @@ void writeStateFile(const QString &vault, const QByteArray &content)
     file.write(content);
 }
 
+void writeCard(const QString &path, const QString &drawer)
+{
+    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write((":ZETTEL:\n" + drawer + "\n:END:\n\n# Title\n\nBody\n").toUtf8());
+}
+
+// The index of the card files in a vault, as a load builds it.
+VaultIndex loadIndex(const QString &vault)
+{
+    VaultIndexSources sources;
+    for (const ParsedCardDocument &document : scanCardDocuments(vault).documents) {
+        if (const auto card = ZettelCard::fromDocument(document))
+            sources.placedCards.append(*card);
+        else if (const auto note = LiteratureNote::fromDocument(document))
+            sources.literatureNotes.append(*note);
+        else if (const auto pending = PendingLiteratureNote::fromDocument(document, std::nullopt))
+            sources.pendingLiteratureNotes.append(*pending);
+    }
+    sources.sourceVaultURL = vault;
+    return buildVaultIndex(sources);
+}
+
 } // namespace
 
 class WorkbenchStateTest : public QObject {
@@ -73,6 +100,7 @@ private slots:
     void decodesEachMemberOnItsOwn();
     void savesPinsAsUUIDs();
     void resolvesSavedPinsAgainstTheIndex();
+    void pinsFollowARenamedCard();
     void missingFileGivesNoPins();
     void saveFailureIsThrown();
 };
@@ -208,6 +236,29 @@ void WorkbenchStateTest::resolvesSavedPinsAgainstTheIndex()
     QCOMPARE(loadPinnedCardIDs(vault.path(), index.lookup()),
              (QList<QString>{"/v/cards/1--renamed.md", "/v/cards/1--renamed.md"}));
     QCOMPARE(loadPinnedLiteratureNoteIDs(vault.path(), index.lookup()), QList<QString>{"/v/cards/smith2020.md"});
+}
+
+void WorkbenchStateTest::pinsFollowARenamedCard()
+{
+    QTemporaryDir vault;
+    const QString cards = vault.path() + "/cards/";
+    writeCard(cards + "1--one.md", ":id: 0A1B-UUID\n:type: zettel\n:zettel-id: 1");
+    writeCard(cards + "2--two.md", ":type: zettel\n:zettel-id: 2"); // no UUID
+    writeCard(cards + "smith--note.md", ":id: LIT-UUID\n:type: lit\n:citekey: smith");
+    writeCard(cards + "pending.md", ":id: PEND-UUID\n:type: lit-pending\n:pending-source-id: p1");
+    const VaultIndex before = loadIndex(vault.path());
+    QCOMPARE(before.cards().size(), 2);
+
+    saveWorkbenchState({cards + "1--one.md", cards + "2--two.md"}, {cards + "pending.md", cards + "smith--note.md"},
+                       vault.path(), before);
+    QCOMPARE(loadWorkbenchState(vault.path()), std::optional<State>(State{{"0A1B-UUID"}, {"LIT-UUID"}}));
+
+    // Renamed on disk: still pinned, under the new path. The card without
+    // a UUID is no longer pinned.
+    QVERIFY(QFile::rename(cards + "1--one.md", cards + "1--renamed.md"));
+    const VaultIndex after = loadIndex(vault.path());
+    QCOMPARE(loadPinnedCardIDs(vault.path(), after), QList<QString>{cards + "1--renamed.md"});
+    QCOMPARE(loadPinnedLiteratureNoteIDs(vault.path(), after), QList<QString>{cards + "smith--note.md"});
 }
 
 void WorkbenchStateTest::missingFileGivesNoPins()
