@@ -52,16 +52,6 @@ size_t hashOptional(const std::optional<QString> &value, size_t seed)
     return value ? qHashMulti(seed, 1, *value) : qHashMulti(seed, 0);
 }
 
-// The order of a hash's entries is arbitrary, so entries are combined by a
-// sum, which does not depend on it.
-size_t metadataHash(const DrawerMetadata &metadata)
-{
-    size_t sum = 0;
-    for (auto it = metadata.cbegin(); it != metadata.cend(); ++it)
-        sum += qHashMulti(0, it.key(), it.value());
-    return qHashMulti(0, metadata.size(), sum);
-}
-
 } // namespace
 
 QString cardBody(const QString &rawBody, const std::optional<QString> &drawerTitle)
@@ -180,28 +170,28 @@ size_t qHash(const ZettelCard &card, size_t seed)
 {
     seed = qHashMulti(seed, card.id);
     seed = hashOptional(card.uuid, seed);
-    return qHashMulti(seed, card.zettelID, card.folgezettel, card.title, card.body, card.references, metadataHash(card.metadata),
-                      card.fileURL);
+    return qHashMulti(seed, card.zettelID, card.folgezettel, card.title, card.body, card.references,
+                      qHashDrawerMetadata(card.metadata), card.fileURL);
 }
 
 size_t qHash(const UnplacedCard &card, size_t seed)
 {
     return qHashMulti(seed, card.id, card.uuid, card.title, card.body, card.references, card.created, card.updated,
-                      metadataHash(card.metadata), card.fileURL);
+                      qHashDrawerMetadata(card.metadata), card.fileURL);
 }
 
 size_t qHash(const LiteratureNote &card, size_t seed)
 {
     return qHashMulti(seed, card.id, card.uuid, card.citekey, card.title, card.body, card.references, card.created,
-                      card.updated, metadataHash(card.metadata), card.fileURL);
+                      card.updated, qHashDrawerMetadata(card.metadata), card.fileURL);
 }
 
 size_t qHash(const PendingLiteratureNote &card, size_t seed)
 {
     seed = qHashMulti(seed, card.id, card.uuid, card.pendingSourceID);
     seed = hashOptional(card.temporaryBibKey, seed);
-    return qHashMulti(seed, card.title, card.body, card.references, card.created, card.updated, metadataHash(card.metadata),
-                      card.fileURL);
+    return qHashMulti(seed, card.title, card.body, card.references, card.created, card.updated,
+                      qHashDrawerMetadata(card.metadata), card.fileURL);
 }
 
 } // namespace sarvinel

@@ -148,4 +148,19 @@ ParsedCardDocument loadParsedCardDocument(const QString &readURL, const QString 
     return ParsedCardDocument::fromContentsOf(readURL, recordURL);
 }
 
+size_t qHashDrawerMetadata(const DrawerMetadata &metadata, size_t seed)
+{
+    // A sum of the entries' hashes does not depend on the entry order.
+    size_t sum = 0;
+    for (auto it = metadata.cbegin(); it != metadata.cend(); ++it)
+        sum += qHashMulti(0, it.key(), it.value());
+    return qHashMulti(seed, metadata.size(), sum);
+}
+
+size_t qHash(const ParsedCardDocument &document, size_t seed)
+{
+    return qHashMulti(seed, document.fileURL, qHashDrawerMetadata(document.metadata), document.rawBody,
+                      document.incipit, int(document.noteType));
+}
+
 } // namespace sarvinel

@@ -74,4 +74,8 @@ struct ParsedCardDocument {
 // coordinator hands over, `recordURL` the card's own. Throws FileReadError.
 ParsedCardDocument loadParsedCardDocument(const QString &readURL, const QString &recordURL);
 
+// Independent of the order in which the entries happen to be stored.
+size_t qHashDrawerMetadata(const DrawerMetadata &metadata, size_t seed = 0);
+size_t qHash(const ParsedCardDocument &document, size_t seed = 0);
+
 } // namespace sarvinel

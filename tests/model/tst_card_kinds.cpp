@@ -234,6 +234,7 @@ void CardKindsTest::equalityCoversTheWholeDrawer()
     const ParsedCardDocument other = document(":type: zettel\n:zettel-id: 4\n:color: blue", "Body");
     QCOMPARE(ZettelCard::fromDocument(base), ZettelCard::fromDocument(base));
     QCOMPARE(qHash(*ZettelCard::fromDocument(base)), qHash(*ZettelCard::fromDocument(base)));
+    QVERIFY(qHash(*ZettelCard::fromDocument(base)) != qHash(*ZettelCard::fromDocument(other)));
     QVERIFY(ZettelCard::fromDocument(base) != ZettelCard::fromDocument(other));
     QVERIFY(UnplacedCard::fromDocument(base) != UnplacedCard::fromDocument(other));
 }
