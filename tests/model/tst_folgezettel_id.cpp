@@ -147,8 +147,11 @@ void FolgezettelIDTest::orderIsStrictAndTotalForLongAndExoticRuns()
     }
     // Equal values: the shorter run first; unsaturated values keep shortlex.
     QVERIFY(FolgezettelID::parse(u"1\u00E9") < FolgezettelID::parse(u"1eg"));
-    QVERIFY(FolgezettelID::parse(QStringLiteral("1") + QString(14, u'z')) < FolgezettelID::parse(QStringLiteral("1") + QString(15, u'a')));
-    QVERIFY(FolgezettelID::parse(QStringLiteral("1") + QString(15, u'z')) < FolgezettelID::parse(QStringLiteral("1") + QString(16, u'a')));
+    const auto run = [](int count, char16_t letter) {
+        return FolgezettelID::parse(QString(1, u'1') + QString(count, letter));
+    };
+    QVERIFY(run(14, u'z') < run(15, u'a'));
+    QVERIFY(run(15, u'z') < run(16, u'a'));
 }
 
 void FolgezettelIDTest::letterValues()
