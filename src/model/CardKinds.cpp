@@ -1,14 +1,10 @@
 #include "model/CardKinds.h"
 
+#include "model/ZettelMarkdownProfile.h"
+
 #include "platform/Graphemes.h"
 #include "platform/PathNames.h"
 #include "platform/TextTrimming.h"
-
-// Until the body parser is in, cards carry no references.
-#if __has_include("model/ZettelMarkdownProfile.h")
-#include "model/ZettelMarkdownProfile.h"
-#define SARVINEL_HAS_BODY_PARSER 1
-#endif
 
 namespace sarvinel {
 
@@ -41,9 +37,7 @@ CommonFields commonFields(const ParsedCardDocument &document)
     fields.id = document.fileURL;
     fields.title = document.resolvedTitle();
     fields.body = cardBody(document.rawBody, drawerValue(document.metadata, QStringLiteral("title")));
-#ifdef SARVINEL_HAS_BODY_PARSER
     fields.references = ZettelMarkdownProfile::parse(fields.body).references;
-#endif
     return fields;
 }
 

@@ -58,9 +58,6 @@ void CardKindsTest::placedCardFromFixture()
     QVERIFY(card->isHub());
     QCOMPARE(card->metadata.value("created"), QStringLiteral("2026-01-02T10:11:12Z"));
 
-#if !__has_include("model/ZettelMarkdownProfile.h")
-    QSKIP("The body parser is not built yet.");
-#endif
     // References come from the derived body, numbered per kind.
     const CardReferences &references = card->references;
     QCOMPARE(references.cardLinks.size(), 2);
@@ -88,9 +85,7 @@ void CardKindsTest::otherKindsFromFixture()
     QCOMPARE(lit->uuid, QStringLiteral("LIT-1"));
     QCOMPARE(lit->citekey, QStringLiteral("rivera2019--notes-on-index-cards")); // no "citekey" key
     QCOMPARE(lit->body, QStringLiteral("Notes on [the essay](https://example.org/essay)."));
-#if __has_include("model/ZettelMarkdownProfile.h")
     QCOMPARE(lit->references.artifactReferences.size(), 1);
-#endif
 
     const auto pending = PendingLiteratureNote::fromDocument(
         fixtureDocument("20260301120000--a-pending-source.md"), std::nullopt);
