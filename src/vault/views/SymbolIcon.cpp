@@ -1,0 +1,215 @@
+#include "vault/views/SymbolIcon.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+
+namespace sarvinel::SymbolIcon {
+namespace {
+
+// All symbols are drawn on a 24 by 24 grid.
+constexpr qreal grid = 24.0;
+
+QPen linePen(const QColor &color, qreal width = 1.8)
+{
+    return QPen(color, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+}
+
+void exclamation(QPainter &p, const QColor &color, QPointF top, qreal length)
+{
+    p.setPen(linePen(color, 2.2));
+    p.drawLine(top, top + QPointF(0, length));
+    p.setPen(Qt::NoPen);
+    p.setBrush(color);
+    p.drawEllipse(top + QPointF(0, length + 3.2), 1.3, 1.3);
+}
+
+void checkmark(QPainter &p, const QColor &color, qreal width)
+{
+    p.setPen(linePen(color, width));
+    p.setBrush(Qt::NoBrush);
+    p.drawPolyline(QPolygonF{QPointF(7.5, 12.5), QPointF(10.8, 15.8), QPointF(16.5, 8.8)});
+}
+
+QPainterPath folderPath()
+{
+    QPainterPath path;
+    path.moveTo(3, 7);
+    path.quadTo(3, 5, 5, 5);
+    path.lineTo(9.5, 5);
+    path.lineTo(11.5, 7);
+    path.lineTo(19, 7);
+    path.quadTo(21, 7, 21, 9);
+    path.lineTo(21, 17);
+    path.quadTo(21, 19, 19, 19);
+    path.lineTo(5, 19);
+    path.quadTo(3, 19, 3, 17);
+    path.closeSubpath();
+    return path;
+}
+
+void arrowHead(QPainter &p, QPointF tip, qreal angleDegrees)
+{
+    const qreal a = qDegreesToRadians(angleDegrees);
+    const QPointF back(std::cos(a), std::sin(a));
+    const QPointF side(-back.y(), back.x());
+    p.drawPolyline(QPolygonF{tip - 3.2 * back + 2.6 * side, tip, tip - 3.2 * back - 2.6 * side});
+}
+
+void draw(QPainter &p, const QString &name, const QColor &color)
+{
+    const QColor onFill = Qt::white;
+    p.setBrush(Qt::NoBrush);
+    p.setPen(linePen(color));
+    if (name == QLatin1String("checkmark.circle")) {
+        p.drawEllipse(QPointF(12, 12), 9, 9);
+        checkmark(p, color, 1.8);
+    } else if (name == QLatin1String("checkmark.circle.fill")) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        p.drawEllipse(QPointF(12, 12), 10, 10);
+        checkmark(p, onFill, 2.2);
+    } else if (name.startsWith(QLatin1String("exclamationmark.triangle"))) {
+        QPainterPath triangle;
+        triangle.moveTo(12, 3);
+        triangle.lineTo(22, 20.5);
+        triangle.lineTo(2, 20.5);
+        triangle.closeSubpath();
+        const bool fill = name.endsWith(QLatin1String(".fill"));
+        p.setPen(linePen(color, 1.8));
+        p.setBrush(fill ? QBrush(color) : Qt::NoBrush);
+        p.drawPath(triangle);
+        exclamation(p, fill ? onFill : color, QPointF(12, 8.8), 5.6);
+    } else if (name == QLatin1String("exclamationmark.octagon.fill")) {
+        QPolygonF octagon;
+        for (int i = 0; i < 8; ++i) {
+            const qreal a = qDegreesToRadians(22.5 + 45.0 * i);
+            octagon << QPointF(12 + 10 * std::cos(a), 12 + 10 * std::sin(a));
+        }
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        p.drawPolygon(octagon);
+        exclamation(p, onFill, QPointF(12, 6.8), 6.5);
+    } else if (name == QLatin1String("folder")) {
+        p.drawPath(folderPath());
+        p.drawLine(QPointF(3, 9.5), QPointF(21, 9.5));
+    } else if (name == QLatin1String("folder.badge.plus")) {
+        p.drawPath(folderPath());
+        p.drawLine(QPointF(12, 10.5), QPointF(12, 16.5));
+        p.drawLine(QPointF(9, 13.5), QPointF(15, 13.5));
+    } else if (name == QLatin1String("stethoscope")) {
+        QPainterPath tube;
+        tube.moveTo(5, 3);
+        tube.lineTo(5, 9);
+        tube.cubicTo(5, 14, 13, 14, 13, 9);
+        tube.lineTo(13, 3);
+        tube.moveTo(9, 13);
+        tube.lineTo(9, 16);
+        tube.cubicTo(9, 21, 18, 21, 18, 16);
+        tube.lineTo(18, 14);
+        p.drawPath(tube);
+        p.drawEllipse(QPointF(18, 11.5), 2.5, 2.5);
+    } else if (name == QLatin1String("icloud")) {
+        QPainterPath cloud;
+        cloud.moveTo(7, 18);
+        cloud.cubicTo(2.5, 18, 2.5, 11.5, 7, 11.5);
+        cloud.cubicTo(7.5, 6, 15.5, 5, 17, 10.5);
+        cloud.cubicTo(22, 10.5, 22, 18, 17.5, 18);
+        cloud.closeSubpath();
+        p.drawPath(cloud);
+    } else if (name == QLatin1String("number")) {
+        p.drawLine(QPointF(9.5, 4), QPointF(7.5, 20));
+        p.drawLine(QPointF(16.5, 4), QPointF(14.5, 20));
+        p.drawLine(QPointF(4.5, 9), QPointF(20, 9));
+        p.drawLine(QPointF(4, 15), QPointF(19.5, 15));
+    } else if (name == QLatin1String("link")) {
+        p.translate(12, 12);
+        p.rotate(-45);
+        p.drawRoundedRect(QRectF(-10, -3.5, 11, 7), 3.5, 3.5);
+        p.drawRoundedRect(QRectF(-1, -3.5, 11, 7), 3.5, 3.5);
+    } else if (name == QLatin1String("books.vertical")) {
+        p.drawRoundedRect(QRectF(3, 5, 4.5, 15), 1, 1);
+        p.drawRoundedRect(QRectF(9.5, 3.5, 4.5, 16.5), 1, 1);
+        p.translate(18.5, 12);
+        p.rotate(-14);
+        p.drawRoundedRect(QRectF(-2.2, -7.5, 4.5, 15), 1, 1);
+    } else if (name == QLatin1String("arrow.triangle.2.circlepath")) {
+        p.drawArc(QRectF(4, 4, 16, 16), 30 * 16, 150 * 16);
+        p.drawArc(QRectF(4, 4, 16, 16), 210 * 16, 150 * 16);
+        arrowHead(p, QPointF(12 + 8 * std::cos(qDegreesToRadians(30.0)), 12 - 8 * std::sin(qDegreesToRadians(30.0))), 120);
+        arrowHead(p, QPointF(12 - 8 * std::cos(qDegreesToRadians(30.0)), 12 + 8 * std::sin(qDegreesToRadians(30.0))), -60);
+    } else if (name == QLatin1String("arrow.clockwise")) {
+        p.drawArc(QRectF(4, 4, 16, 16), 75 * 16, 300 * 16);
+        arrowHead(p, QPointF(12 + 8 * std::cos(qDegreesToRadians(75.0)), 12 - 8 * std::sin(qDegreesToRadians(75.0))), 0);
+    } else if (name == QLatin1String("shippingbox")) {
+        QPainterPath box;
+        box.moveTo(12, 3);
+        box.lineTo(20.5, 7.5);
+        box.lineTo(20.5, 16.5);
+        box.lineTo(12, 21);
+        box.lineTo(3.5, 16.5);
+        box.lineTo(3.5, 7.5);
+        box.closeSubpath();
+        box.moveTo(3.5, 7.5);
+        box.lineTo(12, 12);
+        box.lineTo(20.5, 7.5);
+        box.moveTo(12, 12);
+        box.lineTo(12, 21);
+        box.moveTo(7.8, 5.2);
+        box.lineTo(16.3, 9.8);
+        p.drawPath(box);
+    } else if (name == QLatin1String("doc.text.magnifyingglass")) {
+        QPainterPath doc;
+        doc.moveTo(14, 3);
+        doc.lineTo(6, 3);
+        doc.quadTo(4, 3, 4, 5);
+        doc.lineTo(4, 19);
+        doc.quadTo(4, 21, 6, 21);
+        doc.lineTo(10, 21);
+        doc.moveTo(14, 3);
+        doc.lineTo(19, 8);
+        doc.lineTo(19, 11);
+        doc.moveTo(14, 3);
+        doc.lineTo(14, 8);
+        doc.lineTo(19, 8);
+        p.drawPath(doc);
+        p.drawLine(QPointF(7, 11), QPointF(12, 11));
+        p.drawLine(QPointF(7, 14.5), QPointF(10, 14.5));
+        p.drawEllipse(QPointF(15.5, 15.5), 3.3, 3.3);
+        p.drawLine(QPointF(18, 18), QPointF(21, 21));
+    }
+}
+
+} // namespace
+
+bool isKnown(const QString &name)
+{
+    static const QStringList names{
+        "checkmark.circle", "checkmark.circle.fill", "exclamationmark.triangle", "exclamationmark.triangle.fill",
+        "exclamationmark.octagon.fill", "folder", "folder.badge.plus", "stethoscope", "icloud", "number", "link",
+        "books.vertical", "arrow.triangle.2.circlepath", "arrow.clockwise", "shippingbox", "doc.text.magnifyingglass"};
+    return names.contains(name);
+}
+
+QPixmap pixmap(const QString &name, const QColor &color, int size, qreal devicePixelRatio)
+{
+    QPixmap result(QSize(size, size) * devicePixelRatio);
+    result.setDevicePixelRatio(devicePixelRatio);
+    result.fill(Qt::transparent);
+    QPainter painter(&result);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(size / grid, size / grid);
+    draw(painter, name, color);
+    return result;
+}
+
+QIcon icon(const QString &name, const QColor &color, int size)
+{
+    QIcon result;
+    result.addPixmap(pixmap(name, color, size, 1.0));
+    result.addPixmap(pixmap(name, color, size, 2.0));
+    return result;
+}
+
+} // namespace sarvinel::SymbolIcon

@@ -1,0 +1,54 @@
+#include "vault/views/VaultHealthCheckPresenter.h"
+
+#include <QtConcurrent>
+
+namespace sarvinel {
+
+VaultHealthCheckPresenter::VaultHealthCheckPresenter(Runner runner, QObject *parent)
+    : QObject(parent)
+    , m_runner(std::move(runner))
+{
+}
+
+void VaultHealthCheckPresenter::startCheck(const std::optional<QString> &vaultURL)
+{
+    m_isPresented = true;
+    m_report.reset();
+    m_latestRequest = QUuid::createUuid();
+    if (!vaultURL) {
+        m_isChecking = false;
+        m_report = makeNoVaultHealthReport(QDateTime::currentDateTimeUtc());
+        emit changed();
+        return;
+    }
+    m_isChecking = true;
+    emit changed();
+
+    const QUuid request = m_latestRequest;
+    const Runner runner = m_runner;
+    const QString url = *vaultURL;
+    // The task holds only values; its result is dropped when a newer check started.
+    QtConcurrent::run([runner, url]() -> std::optional<VaultHealthReport> {
+        try {
+            return runner(url, QDateTime::currentDateTimeUtc());
+        } catch (...) {
+            return std::nullopt;
+        }
+    }).then(this, [this, request](const std::optional<VaultHealthReport> &report) {
+        if (request != m_latestRequest)
+            return;
+        m_isChecking = false;
+        m_report = report;
+        emit changed();
+    });
+}
+
+void VaultHealthCheckPresenter::dismiss()
+{
+    if (!m_isPresented)
+        return;
+    m_isPresented = false;
+    emit changed();
+}
+
+} // namespace sarvinel

@@ -1,0 +1,508 @@
+#include "vault/views/VaultHealthCheckSheet.h"
+
+#include "platform/PathNames.h"
+#include "vault/views/FileReveal.h"
+#include "vault/views/RoundedPanel.h"
+#include "vault/views/SymbolIcon.h"
+#include "vault/views/ViewPalette.h"
+
+#include <QEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTextLayout>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+namespace sarvinel {
+
+using Status = VaultHealthCheckItem::Status;
+using Kind = VaultHealthSection::Kind;
+using ViewPalette::TextStyle;
+
+// A label that wraps anywhere and cuts its text after a number of lines,
+// ending the last shown line with an ellipsis.
+class LineLimitedLabel final : public QLabel {
+public:
+    LineLimitedLabel(int maximumLines, QWidget *parent)
+        : QLabel(parent)
+        , m_maximumLines(maximumLines)
+    {
+        setTextFormat(Qt::PlainText);
+        setTextInteractionFlags(Qt::TextSelectableByMouse);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    }
+
+    void setFullText(const QString &text)
+    {
+        m_fullText = text;
+        relayout();
+    }
+    const QString &fullText() const { return m_fullText; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QLabel::resizeEvent(event);
+        relayout();
+    }
+
+private:
+    void relayout()
+    {
+        const int width = qMax(contentsRect().width(), 40);
+        QTextLayout layout(m_fullText, font());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        QStringList lines;
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            if (lines.size() == m_maximumLines) {
+                // More text follows: the last shown line ends in an ellipsis.
+                const QString rest = m_fullText.mid(layout.lineAt(m_maximumLines - 1).textStart());
+                lines.last() = fontMetrics().elidedText(rest, Qt::ElideRight, width);
+                break;
+            }
+            lines.append(m_fullText.mid(line.textStart(), line.textLength()));
+        }
+        layout.endLayout();
+        const QString shown = lines.join(QLatin1Char('\n'));
+        if (shown != text())
+            setText(shown);
+        setToolTip(shown == m_fullText ? QString() : m_fullText);
+    }
+
+    int m_maximumLines;
+    QString m_fullText;
+};
+
+namespace {
+
+// A small indeterminate progress indicator: a turning arc.
+class BusyIndicator final : public QWidget {
+public:
+    explicit BusyIndicator(QWidget *parent)
+        : QWidget(parent)
+    {
+        setFixedSize(16, 16);
+        m_animation.setStartValue(0);
+        m_animation.setEndValue(360);
+        m_animation.setDuration(900);
+        m_animation.setLoopCount(-1);
+        QObject::connect(&m_animation, &QVariantAnimation::valueChanged, this, [this] { update(); });
+        m_animation.start();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF bounds = QRectF(rect()).adjusted(2, 2, -2, -2);
+        painter.setPen(QPen(ViewPalette::separator(palette()), 2.0));
+        painter.drawEllipse(bounds);
+        painter.setPen(QPen(ViewPalette::secondaryText(palette()), 2.0, Qt::SolidLine, Qt::RoundCap));
+        painter.drawArc(bounds, -m_animation.currentValue().toInt() * 16, 100 * 16);
+    }
+
+private:
+    QVariantAnimation m_animation;
+};
+
+struct StatusStyle {
+    QString symbol;
+    QColor color;
+    QString summary;
+    QString accessibilityValue;
+};
+
+StatusStyle statusStyle(Status status, const QPalette &palette)
+{
+    switch (status) {
+    case Status::passed:
+        return {QStringLiteral("checkmark.circle.fill"), ViewPalette::green(palette), QStringLiteral("No problems found"),
+                QStringLiteral("healthy")};
+    case Status::warning:
+        return {QStringLiteral("exclamationmark.triangle.fill"), ViewPalette::orange(palette),
+                QStringLiteral("Warnings found"), QStringLiteral("warnings")};
+    case Status::error:
+        break;
+    }
+    return {QStringLiteral("exclamationmark.octagon.fill"), ViewPalette::red(palette), QStringLiteral("Needs attention"),
+            QStringLiteral("needsAttention")};
+}
+
+struct SectionStyle {
+    QString title;
+    QString symbol;
+};
+
+SectionStyle sectionStyle(Kind kind)
+{
+    switch (kind) {
+    case Kind::structure: return {QStringLiteral("Vault Structure"), QStringLiteral("folder")};
+    case Kind::synchronization: return {QStringLiteral("iCloud And Versions"), QStringLiteral("icloud")};
+    case Kind::identity: return {QStringLiteral("Card Identity"), QStringLiteral("number")};
+    case Kind::references: return {QStringLiteral("References"), QStringLiteral("link")};
+    case Kind::bibliography: return {QStringLiteral("Bibliography"), QStringLiteral("books.vertical")};
+    case Kind::derivedState: return {QStringLiteral("Derived State"), QStringLiteral("arrow.triangle.2.circlepath")};
+    }
+    return {};
+}
+
+QLabel *textLabel(const QString &text, const QFont &font, const QColor &color, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(font);
+    ViewPalette::setForeground(label, color);
+    return label;
+}
+
+QLabel *symbolLabel(const QString &symbol, const QColor &color, int symbolSize, int box, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setFixedSize(box, box);
+    label->setAlignment(Qt::AlignCenter);
+    label->setPixmap(SymbolIcon::pixmap(symbol, color, symbolSize, parent->devicePixelRatioF()));
+    return label;
+}
+
+QString checkedAtText(const QDateTime &checkedAt)
+{
+    const QLocale locale;
+    const QDateTime local = checkedAt.toLocalTime();
+    return QStringLiteral("Checked ") + locale.toString(local.date(), QStringLiteral("MMM d, yyyy")) + QStringLiteral(", ")
+        + locale.toString(local.time(), QLocale::ShortFormat);
+}
+
+} // namespace
+
+VaultHealthCheckSheet::VaultHealthCheckSheet(QWidget *parent)
+    : QDialog(parent)
+    , m_reveal(revealInFileManager)
+{
+    setObjectName(QStringLiteral("vaultHealth.sheet"));
+    setWindowTitle(QStringLiteral("Vault Health Check"));
+    setAccessibleName(QStringLiteral("Vault Health Check"));
+    setWindowModality(Qt::WindowModal);
+    setFixedSize(760, 640);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    // Header: the status symbol, then the title and the lines under it.
+    m_header = new QWidget(this);
+    m_header->setObjectName(QStringLiteral("vaultHealth.header"));
+    auto *header = new QHBoxLayout(m_header);
+    header->setContentsMargins(20, 20, 20, 20);
+    header->setSpacing(14);
+    header->setAlignment(Qt::AlignTop);
+    m_headerSymbol = new QLabel(m_header);
+    m_headerSymbol->setFixedSize(42, 42);
+    m_headerSymbol->setAlignment(Qt::AlignCenter);
+    header->addWidget(m_headerSymbol, 0, Qt::AlignTop);
+    auto *column = new QVBoxLayout;
+    column->setSpacing(5);
+    auto *title = new QLabel(QStringLiteral("Vault Health Check"), m_header);
+    title->setFont(ViewPalette::font(font(), TextStyle::title2, QFont::DemiBold));
+    column->addWidget(title);
+    m_summary = new QLabel(m_header);
+    m_summary->setFont(ViewPalette::font(font(), TextStyle::headline));
+    column->addWidget(m_summary);
+    m_path = new LineLimitedLabel(2, m_header);
+    m_path->setFont(ViewPalette::font(font(), TextStyle::callout));
+    column->addWidget(m_path);
+    m_checkedAt = new QLabel(m_header);
+    m_checkedAt->setFont(ViewPalette::font(font(), TextStyle::caption));
+    column->addWidget(m_checkedAt);
+    m_checkingLine = new QLabel(QStringLiteral("Reading the canonical files on disk without changing the workspace."),
+                                m_header);
+    m_checkingLine->setFont(ViewPalette::font(font(), TextStyle::callout));
+    column->addWidget(m_checkingLine);
+    header->addLayout(column, 1);
+    layout->addWidget(m_header);
+
+    const auto divider = [this] {
+        auto *line = new QFrame(this);
+        line->setFrameShape(QFrame::HLine);
+        line->setFrameShadow(QFrame::Plain);
+        return line;
+    };
+    layout->addWidget(divider());
+
+    m_body = new QStackedWidget(this);
+    m_empty = new QWidget(m_body);
+    m_body->addWidget(m_empty);
+    m_results = new QScrollArea(m_body);
+    m_results->setObjectName(QStringLiteral("vaultHealth.results"));
+    m_results->setAccessibleName(QStringLiteral("Health check results"));
+    m_results->setWidgetResizable(true);
+    m_results->setFrameShape(QFrame::NoFrame);
+    m_results->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_body->addWidget(m_results);
+    layout->addWidget(m_body, 1);
+
+    layout->addWidget(divider());
+    auto *footer = new QHBoxLayout;
+    footer->setContentsMargins(14, 14, 14, 14);
+    m_checkAgainButton = new QPushButton(QStringLiteral("Check Again"), this);
+    m_checkAgainButton->setObjectName(QStringLiteral("vaultHealth.checkAgain"));
+    m_checkAgainButton->setAutoDefault(false);
+    connect(m_checkAgainButton, &QPushButton::clicked, this, [this] {
+        if (m_checkAgain)
+            m_checkAgain();
+    });
+    m_closeButton = new QPushButton(QStringLiteral("Close"), this);
+    m_closeButton->setObjectName(QStringLiteral("vaultHealth.close"));
+    m_closeButton->setDefault(true);
+    connect(m_closeButton, &QPushButton::clicked, this, &QDialog::accept);
+    footer->addWidget(m_checkAgainButton);
+    footer->addStretch(1);
+    footer->addWidget(m_closeButton);
+    layout->addLayout(footer);
+
+    rebuild();
+}
+
+void VaultHealthCheckSheet::setSnapshot(const std::optional<VaultHealthReport> &report, bool isChecking)
+{
+    const bool reportChanged = report != m_report;
+    m_report = report;
+    m_isChecking = isChecking;
+    if (reportChanged)
+        rebuildResults();
+    rebuildHeader();
+    m_body->setCurrentWidget(m_isChecking ? m_progress : m_report ? static_cast<QWidget *>(m_results) : m_empty);
+    m_checkAgainButton->setEnabled(!m_isChecking);
+}
+
+void VaultHealthCheckSheet::setCheckAgainAction(std::function<void()> action)
+{
+    m_checkAgain = std::move(action);
+}
+
+void VaultHealthCheckSheet::setDismissAction(std::function<void()> action)
+{
+    m_dismiss = std::move(action);
+}
+
+void VaultHealthCheckSheet::setRevealAction(std::function<void(const QString &)> action)
+{
+    m_reveal = std::move(action);
+}
+
+QString VaultHealthCheckSheet::headerAccessibilityValue() const
+{
+    return m_header->property("accessibilityValue").toString();
+}
+
+void VaultHealthCheckSheet::done(int result)
+{
+    QDialog::done(result);
+    if (m_dismiss)
+        m_dismiss();
+}
+
+void VaultHealthCheckSheet::changeEvent(QEvent *event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && m_body)
+        rebuild();
+}
+
+void VaultHealthCheckSheet::rebuild()
+{
+    // Colours come from the palette, so a palette change rebuilds the parts.
+    auto *progress = makeProgressView();
+    if (m_progress) {
+        m_body->removeWidget(m_progress);
+        delete m_progress;
+    }
+    m_progress = progress;
+    m_body->addWidget(m_progress);
+    rebuildResults();
+    setSnapshot(m_report, m_isChecking);
+}
+
+void VaultHealthCheckSheet::rebuildHeader()
+{
+    const QPalette &colors = palette();
+    const bool withResult = m_report && !m_isChecking;
+    if (withResult) {
+        const auto style = statusStyle(summarizeHealthReport(*m_report), colors);
+        m_headerSymbol->setPixmap(SymbolIcon::pixmap(style.symbol, style.color, 34, devicePixelRatioF()));
+        m_summary->setText(style.summary);
+        m_path->setFullText(m_report->vaultURL.value_or(QStringLiteral("No vault open")));
+        m_checkedAt->setText(checkedAtText(m_report->checkedAt));
+    } else {
+        m_headerSymbol->setPixmap(
+            SymbolIcon::pixmap(QStringLiteral("stethoscope"), ViewPalette::secondaryText(colors), 32, devicePixelRatioF()));
+    }
+    m_summary->setVisible(withResult);
+    m_path->setVisible(withResult);
+    m_checkedAt->setVisible(withResult);
+    m_checkingLine->setVisible(!withResult);
+    ViewPalette::setForeground(m_path, ViewPalette::secondaryText(colors));
+    ViewPalette::setForeground(m_checkingLine, ViewPalette::secondaryText(colors));
+    ViewPalette::setForeground(m_checkedAt, ViewPalette::tertiaryText(colors));
+
+    // The value follows the report alone, even while a new check runs.
+    const QString value = m_report ? statusStyle(summarizeHealthReport(*m_report), colors).accessibilityValue
+                                   : QStringLiteral("checking");
+    m_header->setProperty("accessibilityValue", value);
+    m_header->setAccessibleDescription(value);
+}
+
+void VaultHealthCheckSheet::rebuildResults()
+{
+    auto *content = new QWidget;
+    auto *layout = new QVBoxLayout(content);
+    layout->setContentsMargins(20, 14, 20, 20);
+    layout->setSpacing(6);
+    if (m_report) {
+        const QPalette &colors = palette();
+        for (const auto &section : m_report->sections) {
+            const auto style = sectionStyle(section.kind);
+            auto *sectionHeader = new QWidget(content);
+            sectionHeader->setObjectName(QStringLiteral("vaultHealth.section.") + rawValue(section.kind));
+            sectionHeader->setAccessibleName(style.title);
+            auto *headerRow = new QHBoxLayout(sectionHeader);
+            headerRow->setContentsMargins(4, 10, 4, 2);
+            headerRow->setSpacing(6);
+            headerRow->addWidget(symbolLabel(style.symbol, ViewPalette::secondaryText(colors), 14, 16, sectionHeader));
+            headerRow->addWidget(textLabel(style.title, ViewPalette::font(font(), TextStyle::callout, QFont::DemiBold),
+                                           ViewPalette::secondaryText(colors), sectionHeader));
+            headerRow->addStretch(1);
+            layout->addWidget(sectionHeader);
+            if (section.items.isEmpty())
+                continue;
+
+            auto *panel = new RoundedPanel(content);
+            auto *rows = new QVBoxLayout(panel);
+            rows->setContentsMargins(12, 4, 8, 4);
+            rows->setSpacing(0);
+            for (qsizetype i = 0; i < section.items.size(); ++i) {
+                if (i > 0) {
+                    auto *line = new QFrame(panel);
+                    line->setFixedHeight(1);
+                    line->setAutoFillBackground(true);
+                    QPalette linePalette = line->palette();
+                    linePalette.setColor(QPalette::Window, ViewPalette::separator(colors));
+                    line->setPalette(linePalette);
+                    rows->addWidget(line);
+                }
+                rows->addWidget(makeRow(section.items[i]));
+            }
+            layout->addWidget(panel);
+        }
+    }
+    layout->addStretch(1);
+    m_results->setWidget(content);
+}
+
+QWidget *VaultHealthCheckSheet::makeRow(const VaultHealthCheckItem &item)
+{
+    const QPalette &colors = palette();
+    auto *row = new QWidget;
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 8, 0, 8);
+    layout->setSpacing(10);
+    layout->setAlignment(Qt::AlignTop);
+
+    const auto style = statusStyle(item.status, colors);
+    layout->addWidget(symbolLabel(style.symbol, style.color, 16, 18, row), 0, Qt::AlignTop);
+
+    auto *column = new QVBoxLayout;
+    column->setSpacing(3);
+    column->addWidget(textLabel(item.title, ViewPalette::font(font(), TextStyle::body, QFont::Medium),
+                                ViewPalette::primaryText(colors), row));
+    auto *detail = textLabel(item.detail, ViewPalette::font(font(), TextStyle::callout),
+                             ViewPalette::secondaryText(colors), row);
+    // Never cut: the detail wraps onto as many lines as it needs.
+    detail->setWordWrap(true);
+    detail->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    detail->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    column->addWidget(detail);
+    layout->addLayout(column, 1);
+    layout->addSpacing(12);
+
+    if (item.fileURL) {
+        const QString path = *item.fileURL;
+        auto *reveal = new QToolButton(row);
+        reveal->setAutoRaise(true);
+        reveal->setIcon(SymbolIcon::icon(QStringLiteral("folder"), ViewPalette::secondaryText(colors), 16));
+        reveal->setToolTip(QStringLiteral("Reveal in Finder"));
+        reveal->setAccessibleName(QStringLiteral("Reveal ") + lastPathComponent(path) + QStringLiteral(" in Finder"));
+        connect(reveal, &QToolButton::clicked, this, [this, path] {
+            if (m_reveal)
+                m_reveal(path);
+        });
+        layout->addWidget(reveal, 0, Qt::AlignTop);
+    }
+    return row;
+}
+
+QWidget *VaultHealthCheckSheet::makeProgressView()
+{
+    const QPalette &colors = palette();
+    auto *view = new QWidget;
+    view->setObjectName(QStringLiteral("vaultHealth.progress"));
+    view->setAccessibleName(QStringLiteral("Checking canonical vault files"));
+    auto *layout = new QVBoxLayout(view);
+    layout->setContentsMargins(20, 20, 20, 20);
+    layout->setSpacing(18);
+
+    auto *top = new QHBoxLayout;
+    top->setSpacing(10);
+    top->addWidget(new BusyIndicator(view), 0, Qt::AlignVCenter);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    texts->addWidget(textLabel(QStringLiteral("Checking canonical vault files"),
+                               ViewPalette::font(font(), TextStyle::headline), ViewPalette::primaryText(colors), view));
+    texts->addWidget(textLabel(QStringLiteral("The open workspace remains available and unchanged."),
+                               ViewPalette::font(font(), TextStyle::callout), ViewPalette::secondaryText(colors), view));
+    top->addLayout(texts);
+    top->addStretch(1);
+    layout->addLayout(top);
+
+    auto *grid = new QGridLayout;
+    grid->setHorizontalSpacing(12);
+    grid->setVerticalSpacing(12);
+    const auto kinds = VaultHealthSection::allKinds();
+    for (qsizetype i = 0; i < kinds.size(); ++i) {
+        const auto style = sectionStyle(kinds[i]);
+        auto *tile = new RoundedPanel(view);
+        tile->setMinimumSize(10, 58);
+        auto *tileLayout = new QHBoxLayout(tile);
+        tileLayout->setContentsMargins(12, 12, 12, 12);
+        tileLayout->setSpacing(10);
+        tileLayout->addWidget(symbolLabel(style.symbol, ViewPalette::secondaryText(colors), 20, 22, tile));
+        auto *tileTexts = new QVBoxLayout;
+        tileTexts->setSpacing(2);
+        tileTexts->addWidget(textLabel(style.title, ViewPalette::font(font(), TextStyle::callout, QFont::Medium),
+                                       ViewPalette::primaryText(colors), tile));
+        tileTexts->addWidget(textLabel(QStringLiteral("Checking\u2026"), ViewPalette::font(font(), TextStyle::caption),
+                                       ViewPalette::tertiaryText(colors), tile));
+        tileLayout->addLayout(tileTexts);
+        tileLayout->addStretch(1);
+        grid->addWidget(tile, int(i / 2), int(i % 2));
+    }
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
+    layout->addLayout(grid);
+    layout->addStretch(1);
+    return view;
+}
+
+} // namespace sarvinel

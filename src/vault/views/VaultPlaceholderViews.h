@@ -1,0 +1,24 @@
+#pragma once
+
+#include "vault/views/ContentUnavailableView.h"
+
+namespace sarvinel {
+
+// Shown in place of the Main Box (and of the secondary windows' content)
+// while no vault is open; its one button runs the given open action.
+class EmptyVaultView final : public ContentUnavailableView {
+    Q_OBJECT
+
+public:
+    explicit EmptyVaultView(std::function<void()> openVault, QWidget *parent = nullptr);
+};
+
+// Shown in place of the Main Box's workspace when the open vault holds no cards.
+class NoCardsView final : public ContentUnavailableView {
+    Q_OBJECT
+
+public:
+    explicit NoCardsView(QWidget *parent = nullptr);
+};
+
+} // namespace sarvinel

@@ -1,0 +1,145 @@
+#include "vault/views/VaultStatusFooter.h"
+
+#include "platform/PathNames.h"
+#include "vault/views/SymbolIcon.h"
+#include "vault/views/ViewPalette.h"
+
+#include <QEvent>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QPainter>
+
+namespace sarvinel {
+
+namespace {
+
+constexpr int symbolSize = 13;
+
+QLabel *captionLabel(QWidget *parent, const QFont &font)
+{
+    auto *label = new QLabel(parent);
+    label->setFont(font);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+} // namespace
+
+VaultFooterStatusLabel vaultFooterStatusLabel(const VaultFooterStatus &status)
+{
+    using Tint = VaultFooterStatusLabel::Tint;
+    if (!status.vaultURL)
+        return {QStringLiteral("No vault"), QStringLiteral("folder"), Tint::secondary};
+    if (!status.isReadable)
+        return {QStringLiteral("Unreadable"), QStringLiteral("exclamationmark.triangle"), Tint::orange};
+    if (!status.hasCardsDirectory)
+        return {QStringLiteral("Needs cards folder"), QStringLiteral("exclamationmark.triangle"), Tint::orange};
+    return {QStringLiteral("Ready"), QStringLiteral("checkmark.circle"), Tint::green};
+}
+
+VaultStatusFooter::VaultStatusFooter(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("mainBox.vaultStatusFooter"));
+    setAccessibleName(QStringLiteral("Vault status"));
+    setFixedHeight(30);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+
+    const QFont caption = ViewPalette::font(font(), ViewPalette::TextStyle::caption);
+    QFont digits = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    digits.setPointSizeF(caption.pointSizeF());
+
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(20, 1, 20, 0);
+    layout->setSpacing(14);
+
+    auto *status = new QHBoxLayout;
+    status->setSpacing(4);
+    m_statusSymbol = new QLabel(this);
+    m_statusSymbol->setFixedSize(symbolSize, symbolSize);
+    m_statusText = captionLabel(this, caption);
+    status->addWidget(m_statusSymbol);
+    status->addWidget(m_statusText);
+    layout->addLayout(status);
+
+    auto *divider = new QFrame(this);
+    divider->setFrameShape(QFrame::VLine);
+    divider->setFrameShadow(QFrame::Plain);
+    divider->setFixedHeight(14);
+    layout->addWidget(divider);
+
+    const auto metric = [&](const QString &name, QLabel *&label, QLabel *&value, const QFont &valueFont) {
+        auto *row = new QHBoxLayout;
+        row->setSpacing(4);
+        label = captionLabel(this, caption);
+        label->setText(name);
+        value = captionLabel(this, valueFont);
+        row->addWidget(label);
+        row->addWidget(value);
+        layout->addLayout(row);
+    };
+    metric(QStringLiteral("Cards"), m_cardsLabel, m_cardsValue, digits);
+    metric(QStringLiteral("Vault"), m_vaultLabel, m_vaultValue, caption);
+    layout->addStretch(1);
+
+    setSnapshot(VaultFooterStatus{}, 0);
+}
+
+void VaultStatusFooter::setSnapshot(const VaultFooterStatus &status, qsizetype cardCount)
+{
+    m_status = status;
+    m_cardCount = cardCount;
+    m_statusText->setText(vaultFooterStatusLabel(status).text);
+    m_cardsValue->setText(QLocale().toString(qlonglong(cardCount)));
+    m_vaultValue->setText(status.vaultURL ? lastPathComponent(*status.vaultURL) : QStringLiteral("None"));
+    applyColors();
+}
+
+QString VaultStatusFooter::statusText() const
+{
+    return m_statusText->text();
+}
+
+QString VaultStatusFooter::cardCountText() const
+{
+    return m_cardsValue->text();
+}
+
+QString VaultStatusFooter::vaultText() const
+{
+    return m_vaultValue->text();
+}
+
+void VaultStatusFooter::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        applyColors();
+}
+
+void VaultStatusFooter::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), ViewPalette::barBackground(palette()));
+    painter.fillRect(QRect(0, 0, width(), 1), ViewPalette::separator(palette()));
+}
+
+void VaultStatusFooter::applyColors()
+{
+    using Tint = VaultFooterStatusLabel::Tint;
+    const QPalette &colors = palette();
+    const auto label = vaultFooterStatusLabel(m_status);
+    const QColor tint = label.tint == Tint::green    ? ViewPalette::green(colors)
+                        : label.tint == Tint::orange ? ViewPalette::orange(colors)
+                                                     : ViewPalette::secondaryText(colors);
+    m_statusSymbol->setPixmap(SymbolIcon::pixmap(label.symbol, tint, symbolSize, devicePixelRatioF()));
+    ViewPalette::setForeground(m_statusText, tint);
+    ViewPalette::setForeground(m_cardsLabel, ViewPalette::secondaryText(colors));
+    ViewPalette::setForeground(m_vaultLabel, ViewPalette::secondaryText(colors));
+    ViewPalette::setForeground(m_cardsValue, ViewPalette::primaryText(colors));
+    ViewPalette::setForeground(m_vaultValue, ViewPalette::primaryText(colors));
+}
+
+} // namespace sarvinel

@@ -1,0 +1,380 @@
+#include "vault/views/FileReveal.h"
+#include "vault/views/VaultHealthCheckPresenter.h"
+#include "vault/views/VaultHealthCheckSheet.h"
+#include "vault/views/VaultPlaceholderViews.h"
+#include "vault/views/VaultStatusFooter.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSemaphore>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace sarvinel;
+
+using Status = VaultHealthCheckItem::Status;
+using Kind = VaultHealthSection::Kind;
+
+namespace {
+
+VaultHealthReport reportWith(const QList<Status> &statuses, std::optional<QString> vaultURL = QStringLiteral("/home/u/Vault"))
+{
+    VaultHealthReport report{QUuid::createUuid(), vaultURL, QDateTime::currentDateTimeUtc(), {}};
+    for (const auto kind : VaultHealthSection::allKinds())
+        report.sections.append(VaultHealthSection{kind, {}});
+    for (qsizetype i = 0; i < statuses.size(); ++i) {
+        report.sections[0].items.append(VaultHealthCheckItem::make(
+            statuses[i], QStringLiteral("Item %1").arg(i), QStringLiteral("Detail %1").arg(i),
+            QStringLiteral("/home/u/Vault/cards")));
+    }
+    return report;
+}
+
+QStringList visibleTexts(const QWidget *root)
+{
+    QStringList result;
+    for (const auto *label : root->findChildren<QLabel *>()) {
+        if (label->isVisibleTo(root->window()) && !label->text().isEmpty())
+            result.append(label->text());
+    }
+    return result;
+}
+
+// With SARVINEL_SCREENSHOT_DIR set, views are saved as PNG files there for a look.
+void screenshot(QWidget *widget, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("SARVINEL_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        return;
+    for (const bool dark : {false, true}) {
+        QPalette palette = QApplication::style()->standardPalette();
+        if (dark) {
+            palette.setColor(QPalette::Window, QColor(40, 40, 42));
+            palette.setColor(QPalette::WindowText, QColor(235, 235, 235));
+            palette.setColor(QPalette::Base, QColor(52, 52, 55));
+            palette.setColor(QPalette::Text, QColor(235, 235, 235));
+            palette.setColor(QPalette::Button, QColor(60, 60, 63));
+            palette.setColor(QPalette::ButtonText, QColor(235, 235, 235));
+            palette.setColor(QPalette::Highlight, QColor(10, 110, 220));
+        }
+        QApplication::setPalette(palette);
+        QApplication::processEvents();
+        widget->grab().save(folder + QLatin1Char('/') + name + (dark ? "-dark.png" : "-light.png"));
+    }
+    QApplication::setPalette(QApplication::style()->standardPalette());
+}
+
+} // namespace
+
+class HealthSheetTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    }
+
+    void footerStatusLabels_data();
+    void footerStatusLabels();
+    void footerShowsCountAndFolder();
+    void placeholders();
+    void sheetWhileChecking();
+    void sheetSummaries_data();
+    void sheetSummaries();
+    void noVaultReport();
+    void sectionsAndRows();
+    void closeAndDismiss();
+    void presenterKeepsOnlyTheLatestResult();
+    void presenterWithoutVault();
+    void revealShowsFolders();
+};
+
+void HealthSheetTest::footerStatusLabels_data()
+{
+    using Tint = VaultFooterStatusLabel::Tint;
+    QTest::addColumn<VaultFooterStatus>("status");
+    QTest::addColumn<VaultFooterStatusLabel>("label");
+    const std::optional<QString> vault = QStringLiteral("/v");
+    QTest::newRow("no vault") << VaultFooterStatus{} << VaultFooterStatusLabel{"No vault", "folder", Tint::secondary};
+    QTest::newRow("unreadable before cards folder")
+        << VaultFooterStatus{vault, false, false}
+        << VaultFooterStatusLabel{"Unreadable", "exclamationmark.triangle", Tint::orange};
+    QTest::newRow("needs cards folder")
+        << VaultFooterStatus{vault, true, false}
+        << VaultFooterStatusLabel{"Needs cards folder", "exclamationmark.triangle", Tint::orange};
+    QTest::newRow("ready") << VaultFooterStatus{vault, true, true}
+                           << VaultFooterStatusLabel{"Ready", "checkmark.circle", Tint::green};
+}
+
+void HealthSheetTest::footerStatusLabels()
+{
+    QFETCH(VaultFooterStatus, status);
+    QFETCH(VaultFooterStatusLabel, label);
+    QCOMPARE(vaultFooterStatusLabel(status), label);
+}
+
+void HealthSheetTest::footerShowsCountAndFolder()
+{
+    QWidget window;
+    auto *footer = new VaultStatusFooter(&window);
+    window.resize(600, 30);
+    QCOMPARE(window.findChild<VaultStatusFooter *>(QStringLiteral("mainBox.vaultStatusFooter")), footer);
+    QCOMPARE(footer->height(), 30);
+    QCOMPARE(footer->statusText(), QStringLiteral("No vault"));
+    QCOMPARE(footer->cardCountText(), QStringLiteral("0"));
+    QCOMPARE(footer->vaultText(), QStringLiteral("None"));
+
+    footer->setSnapshot(VaultFooterStatus{QStringLiteral("/home/u/Research Notes"), true, false}, 12345);
+    QCOMPARE(footer->statusText(), QStringLiteral("Needs cards folder"));
+    QCOMPARE(footer->cardCountText(), QStringLiteral("12,345"));
+    QCOMPARE(footer->vaultText(), QStringLiteral("Research Notes"));
+    // Labels come in order: status, "Cards", count, "Vault", folder.
+    QCOMPARE(visibleTexts(footer),
+             (QStringList{"Needs cards folder", "Cards", "12,345", "Vault", "Research Notes"}));
+    window.show();
+    screenshot(&window, "footer");
+}
+
+void HealthSheetTest::placeholders()
+{
+    int opened = 0;
+    EmptyVaultView empty([&] { ++opened; });
+    QCOMPARE(empty.windowTitle(), QStringLiteral("Current Card"));
+    QCOMPARE(visibleTexts(&empty).mid(0, 2),
+             (QStringList{"No Vault Open",
+                          "Open a local folder before card files, Folgezettel placement, or search can be used."}));
+    QVERIFY(empty.actionButton());
+    QCOMPARE(empty.actionButton()->text(), QStringLiteral("Open Vault"));
+    empty.resize(640, 420);
+    empty.show();
+    QTest::mouseClick(empty.actionButton(), Qt::LeftButton);
+    QCOMPARE(opened, 1);
+    QTest::mouseClick(empty.actionButton(), Qt::LeftButton);
+    QCOMPARE(opened, 2);
+    screenshot(&empty, "no-vault");
+
+    NoCardsView noCards;
+    QCOMPARE(noCards.windowTitle(), QStringLiteral("Current Card"));
+    QVERIFY(!noCards.actionButton());
+    QVERIFY(noCards.findChildren<QPushButton *>().isEmpty());
+    QCOMPARE(visibleTexts(&noCards),
+             (QStringList{"No Card Files", "This vault opened successfully, but no Markdown card files were found."}));
+    noCards.resize(640, 420);
+    noCards.show();
+    screenshot(&noCards, "no-cards");
+}
+
+void HealthSheetTest::sheetWhileChecking()
+{
+    VaultHealthCheckSheet sheet;
+    int checks = 0;
+    sheet.setCheckAgainAction([&] { ++checks; });
+    sheet.setSnapshot(reportWith({Status::passed}), true);
+    sheet.show();
+    QCOMPARE(sheet.objectName(), QStringLiteral("vaultHealth.sheet"));
+    QCOMPARE(sheet.size(), QSize(760, 640));
+
+    auto *checkAgain = sheet.findChild<QPushButton *>(QStringLiteral("vaultHealth.checkAgain"));
+    auto *close = sheet.findChild<QPushButton *>(QStringLiteral("vaultHealth.close"));
+    auto *progress = sheet.findChild<QWidget *>(QStringLiteral("vaultHealth.progress"));
+    QVERIFY(checkAgain && close && progress);
+    QVERIFY(!checkAgain->isEnabled());
+    QVERIFY(close->isEnabled() && close->isDefault());
+    QVERIFY(progress->isVisible());
+    QVERIFY(!sheet.findChild<QWidget *>(QStringLiteral("vaultHealth.results"))->isVisible());
+    QCOMPARE(visibleTexts(progress).count(QStringLiteral("Checking\u2026")), 6);
+    QVERIFY(visibleTexts(progress).contains(QStringLiteral("iCloud And Versions")));
+    // A report is present, but while checking the header does not show it.
+    const auto header = visibleTexts(sheet.findChild<QWidget *>(QStringLiteral("vaultHealth.header")));
+    QVERIFY(header.contains(QStringLiteral("Reading the canonical files on disk without changing the workspace.")));
+    QVERIFY(!header.contains(QStringLiteral("No problems found")));
+
+    sheet.setSnapshot(std::nullopt, true);
+    QCOMPARE(sheet.headerAccessibilityValue(), QStringLiteral("checking"));
+    sheet.setSnapshot(std::nullopt, false);
+    QVERIFY(checkAgain->isEnabled());
+    QVERIFY(!progress->isVisible());
+    QTest::mouseClick(checkAgain, Qt::LeftButton);
+    QCOMPARE(checks, 1);
+    // Last: a palette change rebuilds the sheet's parts.
+    sheet.setSnapshot(std::nullopt, true);
+    screenshot(&sheet, "sheet-checking");
+}
+
+void HealthSheetTest::sheetSummaries_data()
+{
+    QTest::addColumn<QList<Status>>("statuses");
+    QTest::addColumn<QString>("summary");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("healthy") << QList<Status>{Status::passed, Status::passed} << "No problems found" << "healthy";
+    QTest::newRow("empty report") << QList<Status>{} << "No problems found" << "healthy";
+    QTest::newRow("one warning") << QList<Status>{Status::passed, Status::warning} << "Warnings found" << "warnings";
+    QTest::newRow("many warnings") << QList<Status>(9, Status::warning) << "Warnings found" << "warnings";
+    QTest::newRow("warning and error") << QList<Status>{Status::warning, Status::error} << "Needs attention"
+                                       << "needsAttention";
+}
+
+void HealthSheetTest::sheetSummaries()
+{
+    QFETCH(QList<Status>, statuses);
+    QFETCH(QString, summary);
+    QFETCH(QString, value);
+    VaultHealthCheckSheet sheet;
+    sheet.setSnapshot(reportWith(statuses), false);
+    sheet.show();
+    const auto header = visibleTexts(sheet.findChild<QWidget *>(QStringLiteral("vaultHealth.header")));
+    QVERIFY(header.contains(summary));
+    QVERIFY(header.contains(QStringLiteral("/home/u/Vault")));
+    QVERIFY(std::any_of(header.cbegin(), header.cend(), [](const QString &t) { return t.startsWith("Checked "); }));
+    QCOMPARE(sheet.headerAccessibilityValue(), value);
+    QVERIFY(sheet.findChild<QWidget *>(QStringLiteral("vaultHealth.results"))->isVisible());
+}
+
+void HealthSheetTest::noVaultReport()
+{
+    VaultHealthCheckSheet sheet;
+    sheet.setSnapshot(makeNoVaultHealthReport(QDateTime::currentDateTimeUtc()), false);
+    sheet.show();
+    const auto header = visibleTexts(sheet.findChild<QWidget *>(QStringLiteral("vaultHealth.header")));
+    QVERIFY(header.contains(QStringLiteral("No vault open")));
+    QVERIFY(header.contains(QStringLiteral("Needs attention")));
+    QCOMPARE(sheet.headerAccessibilityValue(), QStringLiteral("needsAttention"));
+}
+
+void HealthSheetTest::sectionsAndRows()
+{
+    auto report = reportWith({});
+    report.sections[0].items = {
+        VaultHealthCheckItem::make(Status::passed, "Vault folder is readable", "/home/u/Vault", QString("/home/u/Vault")),
+        VaultHealthCheckItem::make(Status::error, "Cards folder is missing", "/home/u/Vault/cards/",
+                                   QString("/home/u/Vault")),
+        VaultHealthCheckItem::make(Status::passed, "Markdown card files inspected",
+                                   "1,204 files were read from the cards folder.", QString("/home/u/Vault/cards"))};
+    report.sections[1].items = {VaultHealthCheckItem::make(
+        Status::warning, "Unresolved file versions require review",
+        QString("Sarvinel preserved the competing versions and did not choose or merge them automatically. ").repeated(4),
+        QString("/home/u/Vault/cards/4a--a-long-title.md"))};
+    report.sections[2].items = {VaultHealthCheckItem::make(Status::passed, "Card identities and metadata agree",
+                                                           "No duplicate identities were found.")};
+    // references, bibliography and derivedState stay empty: headers only.
+    VaultHealthCheckSheet sheet;
+    QStringList revealed;
+    sheet.setRevealAction([&](const QString &path) { revealed.append(path); });
+    sheet.setSnapshot(report, false);
+    sheet.show();
+
+    for (const auto kind : VaultHealthSection::allKinds())
+        QVERIFY(sheet.findChild<QWidget *>(QStringLiteral("vaultHealth.section.") + rawValue(kind)));
+    const auto texts = visibleTexts(sheet.findChild<QWidget *>(QStringLiteral("vaultHealth.results")));
+    for (const char *title : {"Vault Structure", "iCloud And Versions", "Card Identity", "References", "Bibliography",
+                              "Derived State", "Cards folder is missing", "1,204 files were read from the cards folder."})
+        QVERIFY2(texts.contains(QString::fromUtf8(title)), title);
+
+    QStringList names;
+    for (const auto *button : sheet.findChildren<QToolButton *>()) {
+        names.append(button->accessibleName());
+        QCOMPARE(button->toolTip(), QStringLiteral("Reveal in Finder"));
+    }
+    // The item without a file has no reveal button.
+    QCOMPARE(names, (QStringList{"Reveal Vault in Finder", "Reveal Vault in Finder", "Reveal cards in Finder",
+                                 "Reveal 4a--a-long-title.md in Finder"}));
+    QTest::mouseClick(sheet.findChildren<QToolButton *>().at(2), Qt::LeftButton);
+    QCOMPARE(revealed, QStringList{"/home/u/Vault/cards"});
+    screenshot(&sheet, "sheet-report");
+}
+
+void HealthSheetTest::closeAndDismiss()
+{
+    VaultHealthCheckSheet sheet;
+    int dismissed = 0;
+    sheet.setDismissAction([&] { ++dismissed; });
+    sheet.setSnapshot(std::nullopt, true);
+    sheet.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+    // Return presses the default "Close", even while a check runs.
+    QTest::keyClick(&sheet, Qt::Key_Return);
+    QCOMPARE(dismissed, 1);
+    QVERIFY(!sheet.isVisible());
+    sheet.show();
+    QTest::mouseClick(sheet.findChild<QPushButton *>(QStringLiteral("vaultHealth.close")), Qt::LeftButton);
+    QCOMPARE(dismissed, 2);
+}
+
+void HealthSheetTest::presenterKeepsOnlyTheLatestResult()
+{
+    QSemaphore release;
+    QStringList started;
+    QMutex mutex;
+    VaultHealthCheckPresenter presenter([&](const QString &url, const QDateTime &at) {
+        {
+            QMutexLocker lock(&mutex);
+            started.append(url);
+        }
+        release.acquire();
+        auto report = makeNoVaultHealthReport(at);
+        report.vaultURL = url;
+        return report;
+    });
+    QSignalSpy changes(&presenter, &VaultHealthCheckPresenter::changed);
+
+    presenter.startCheck(QStringLiteral("/first"));
+    QVERIFY(presenter.isPresented() && presenter.isChecking() && !presenter.report());
+    // "Check Again" while the first check runs: the first result is dropped.
+    presenter.startCheck(QStringLiteral("/second"));
+    // Closing the sheet cancels nothing.
+    presenter.dismiss();
+    QVERIFY(!presenter.isPresented());
+    release.release(1);
+    QTRY_COMPARE(started.size(), 2);
+    release.release(1);
+    QTRY_VERIFY(presenter.report().has_value());
+    QCOMPARE(presenter.report()->vaultURL, std::optional<QString>(QStringLiteral("/second")));
+    QVERIFY(!presenter.isChecking());
+
+    // A later start clears the report at once.
+    presenter.startCheck(QStringLiteral("/third"));
+    QVERIFY(!presenter.report() && presenter.isChecking() && presenter.isPresented());
+    release.release(1);
+    QTRY_VERIFY(!presenter.isChecking());
+    QCOMPARE(presenter.report()->vaultURL, std::optional<QString>(QStringLiteral("/third")));
+    QVERIFY(changes.size() >= 4);
+}
+
+void HealthSheetTest::presenterWithoutVault()
+{
+    bool ran = false;
+    VaultHealthCheckPresenter presenter([&](const QString &, const QDateTime &at) {
+        ran = true;
+        return makeNoVaultHealthReport(at);
+    });
+    presenter.startCheck(std::nullopt);
+    QVERIFY(presenter.isPresented() && !presenter.isChecking());
+    QVERIFY(presenter.report() && !presenter.report()->vaultURL);
+    QVERIFY(!ran);
+}
+
+void HealthSheetTest::revealShowsFolders()
+{
+    QTemporaryDir dir;
+    const QString folder = dir.path() + "/cards";
+    QVERIFY(QDir().mkpath(folder));
+    QFile file(folder + "/run.desktop");
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    QCOMPARE(folderToReveal(folder), folder);
+    // A file is never opened: its folder is.
+    QCOMPARE(folderToReveal(folder + "/run.desktop"), folder);
+    QCOMPARE(folderToReveal(folder + "/gone.md"), folder);
+}
+
+QTEST_MAIN(HealthSheetTest)
+#include "tst_health_sheet.moc"
