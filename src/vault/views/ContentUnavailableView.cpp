@@ -4,6 +4,7 @@
 #include "vault/views/ViewPalette.h"
 
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -41,8 +42,15 @@ ContentUnavailableView::ContentUnavailableView(const Content &content, std::func
     m_description = new QLabel(content.description, this);
     m_description->setAlignment(Qt::AlignCenter);
     m_description->setWordWrap(true);
+    // Wraps at up to 420 wide, centred; narrower windows narrow it.
+    m_description->setMinimumWidth(240);
     m_description->setMaximumWidth(420);
-    layout->addWidget(m_description, 0, Qt::AlignHCenter);
+    m_description->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto *descriptionRow = new QHBoxLayout;
+    descriptionRow->addStretch(1);
+    descriptionRow->addWidget(m_description);
+    descriptionRow->addStretch(1);
+    layout->addLayout(descriptionRow);
 
     if (!content.actionLabel.isEmpty()) {
         layout->addSpacing(8);

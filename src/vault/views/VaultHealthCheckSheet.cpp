@@ -237,6 +237,7 @@ VaultHealthCheckSheet::VaultHealthCheckSheet(QWidget *parent)
         auto *line = new QFrame(this);
         line->setFrameShape(QFrame::HLine);
         line->setFrameShadow(QFrame::Plain);
+        m_dividers.append(line);
         return line;
     };
     layout->addWidget(divider());
@@ -356,6 +357,10 @@ void VaultHealthCheckSheet::rebuildHeader()
     ViewPalette::setForeground(m_path, ViewPalette::secondaryText(colors));
     ViewPalette::setForeground(m_checkingLine, ViewPalette::secondaryText(colors));
     ViewPalette::setForeground(m_checkedAt, ViewPalette::tertiaryText(colors));
+    m_checkAgainButton->setIcon(
+        SymbolIcon::icon(QStringLiteral("arrow.clockwise"), colors.color(QPalette::ButtonText), 14));
+    for (auto *divider : std::as_const(m_dividers))
+        ViewPalette::setForeground(divider, ViewPalette::separator(colors));
 
     // The value follows the report alone, even while a new check runs.
     const QString value = m_report ? statusStyle(summarizeHealthReport(*m_report), colors).accessibilityValue
@@ -432,8 +437,9 @@ QWidget *VaultHealthCheckSheet::makeRow(const VaultHealthCheckItem &item)
     // Never cut: the detail wraps onto as many lines as it needs.
     detail->setWordWrap(true);
     detail->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    detail->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    detail->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     column->addWidget(detail);
+    column->addStretch(1);
     layout->addLayout(column, 1);
     layout->addSpacing(12);
 

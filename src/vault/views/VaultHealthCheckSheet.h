@@ -3,6 +3,7 @@
 #include "vault/health/VaultHealthReport.h"
 
 #include <QDialog>
+#include <QList>
 
 #include <functional>
 #include <optional>
@@ -71,6 +72,7 @@ private:
     QScrollArea *m_results = nullptr;
     QPushButton *m_checkAgainButton = nullptr;
     QPushButton *m_closeButton = nullptr;
+    QList<QWidget *> m_dividers;
 };
 
 } // namespace sarvinel

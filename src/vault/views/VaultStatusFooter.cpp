@@ -69,6 +69,7 @@ VaultStatusFooter::VaultStatusFooter(QWidget *parent)
     divider->setFrameShadow(QFrame::Plain);
     divider->setFixedHeight(14);
     layout->addWidget(divider);
+    m_divider = divider;
 
     const auto metric = [&](const QString &name, QLabel *&label, QLabel *&value, const QFont &valueFont) {
         auto *row = new QHBoxLayout;
@@ -136,6 +137,7 @@ void VaultStatusFooter::applyColors()
                                                      : ViewPalette::secondaryText(colors);
     m_statusSymbol->setPixmap(SymbolIcon::pixmap(label.symbol, tint, symbolSize, devicePixelRatioF()));
     ViewPalette::setForeground(m_statusText, tint);
+    ViewPalette::setForeground(m_divider, ViewPalette::separator(colors));
     ViewPalette::setForeground(m_cardsLabel, ViewPalette::secondaryText(colors));
     ViewPalette::setForeground(m_vaultLabel, ViewPalette::secondaryText(colors));
     ViewPalette::setForeground(m_cardsValue, ViewPalette::primaryText(colors));

@@ -56,6 +56,7 @@ private:
 
     VaultFooterStatus m_status;
     qsizetype m_cardCount = 0;
+    QWidget *m_divider = nullptr;
     QLabel *m_statusSymbol = nullptr;
     QLabel *m_statusText = nullptr;
     QLabel *m_cardsLabel = nullptr;
