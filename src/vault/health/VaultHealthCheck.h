@@ -1,6 +1,7 @@
 #pragma once
 
 #include "vault/health/FileCloudStateProvider.h"
+#include "vault/health/VaultHealthIndexFacts.h"
 #include "vault/health/VaultHealthInputs.h"
 #include "vault/health/VaultHealthReport.h"
 #include "vault/health/VaultStructureHealth.h"
@@ -19,7 +20,8 @@ struct VaultHealthServices {
     // A fresh working index of the vault folder (the empty index when the
     // folder cannot be read); never the workbench's own index.
     std::function<VaultHealthIndexFacts(const QString &vaultURL)> loadWorkingIndex;
-    PendingManifestDecoder decodePendingManifest;
+    // The hand-off's own strict manifest decoding by default.
+    PendingManifestDecoder decodePendingManifest = decodePendingManifestNoteFileNames;
     VaultHealthFileAccess files = VaultHealthFileAccess::standard();
     // One provider per run; the local provider when unset.
     std::function<std::unique_ptr<FileCloudStateProvider>()> makeCloudStateProvider;

@@ -1,5 +1,7 @@
 #include "vault/health/VaultHealthInputs.h"
 
+#include "store/CoordinatedFileAccess.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -7,14 +9,28 @@ namespace sarvinel {
 
 VaultHealthFileAccess VaultHealthFileAccess::standard()
 {
+    // Both go through file coordination, so a concurrent save of the same
+    // file by this process is never seen half written.
     return VaultHealthFileAccess{
         [](const QString &path) -> std::optional<QByteArray> {
-            QFile file(path);
-            if (!file.open(QIODevice::ReadOnly))
+            try {
+                return coordinatedRead(path, [](const QString &granted) -> std::optional<QByteArray> {
+                    QFile file(granted);
+                    if (!file.open(QIODevice::ReadOnly))
+                        return std::nullopt;
+                    return file.readAll();
+                });
+            } catch (...) {
                 return std::nullopt;
-            return file.readAll();
+            }
         },
-        [](const QString &path) { return QFileInfo::exists(path); },
+        [](const QString &path) {
+            try {
+                return coordinatedRead(path, [](const QString &granted) { return QFileInfo::exists(granted); });
+            } catch (...) {
+                return false;
+            }
+        },
     };
 }
 
