@@ -1,0 +1,109 @@
+#include "store/CardReaders.h"
+
+#include "index/CardOrders.h"
+#include "model/CardDocumentScan.h"
+#include "platform/PathNames.h"
+#include "store/CardStoreErrors.h"
+#include "store/CoordinatedFileAccess.h"
+
+namespace sarvinel {
+
+namespace {
+
+ParsedCardDocument readDocument(const QString &fileURL)
+{
+    return coordinatedRead(fileURL, [&](const QString &readURL) { return loadParsedCardDocument(readURL, fileURL); });
+}
+
+// The card documents of the vault, or none when the coordinated read fails.
+QList<ParsedCardDocument> readVaultDocuments(const QString &vaultURL)
+{
+    try {
+        return coordinatedRead(vaultURL,
+            [&](const QString &readURL) { return scanCardDocumentsInFolder(readURL, vaultURL); });
+    } catch (...) {
+        return {};
+    }
+}
+
+std::optional<QString> temporaryBibKeyFor(const PendingBibliographySources &sources, const QString &fileURL)
+{
+    const std::optional<PendingBibliographySource> source = sources.sourceForNoteFileName(lastPathComponent(fileURL));
+    if (!source)
+        return std::nullopt;
+    return source->temporaryBibKey;
+}
+
+} // namespace
+
+ZettelCard readPlacedCard(const QString &fileURL)
+{
+    std::optional<ZettelCard> card = ZettelCard::fromDocument(readDocument(fileURL));
+    if (!card)
+        throw CardFileReadError::unplacedCard(lastPathComponent(fileURL));
+    return std::move(*card);
+}
+
+LiteratureNote readLiteratureNote(const QString &fileURL)
+{
+    std::optional<LiteratureNote> note = LiteratureNote::fromDocument(readDocument(fileURL));
+    if (!note)
+        throw LiteratureNoteError::notLiteratureNote(lastPathComponent(fileURL));
+    return std::move(*note);
+}
+
+PendingLiteratureNote readPendingLiteratureNote(const QString &fileURL, const QString &vaultURL)
+{
+    const PendingBibliographySources sources = readPendingBibliographySources(vaultURL);
+    std::optional<PendingLiteratureNote> note
+        = PendingLiteratureNote::fromDocument(readDocument(fileURL), temporaryBibKeyFor(sources, fileURL));
+    if (!note)
+        throw LiteratureNoteError::notPendingLiteratureNote(lastPathComponent(fileURL));
+    return std::move(*note);
+}
+
+QList<ZettelCard> readPlacedCards(const QString &vaultURL)
+{
+    QList<ZettelCard> cards;
+    for (const ParsedCardDocument &document : readVaultDocuments(vaultURL)) {
+        if (std::optional<ZettelCard> card = ZettelCard::fromDocument(document))
+            cards.append(std::move(*card));
+    }
+    sortCardsInBoxOrder(cards);
+    return cards;
+}
+
+QList<LiteratureNote> readLiteratureNotes(const QString &vaultURL)
+{
+    QList<LiteratureNote> notes;
+    for (const ParsedCardDocument &document : readVaultDocuments(vaultURL)) {
+        if (std::optional<LiteratureNote> note = LiteratureNote::fromDocument(document))
+            notes.append(std::move(*note));
+    }
+    sortLiteratureNotes(notes);
+    return notes;
+}
+
+QList<PendingLiteratureNote> readPendingLiteratureNotes(const QString &vaultURL)
+{
+    const PendingBibliographySources sources = readPendingBibliographySources(vaultURL);
+    QList<PendingLiteratureNote> notes;
+    for (const ParsedCardDocument &document : readVaultDocuments(vaultURL)) {
+        if (std::optional<PendingLiteratureNote> note
+            = PendingLiteratureNote::fromDocument(document, temporaryBibKeyFor(sources, document.fileURL)))
+            notes.append(std::move(*note));
+    }
+    sortPendingLiteratureNotes(notes);
+    return notes;
+}
+
+PendingBibliographySources readPendingBibliographySources(const QString &vaultURL)
+{
+    try {
+        return coordinatedRead(vaultURL, [](const QString &readURL) { return loadPendingBibliographySources(readURL); });
+    } catch (...) {
+        return {};
+    }
+}
+
+} // namespace sarvinel
