@@ -1,0 +1,271 @@
+#include "index/VaultMapProjection.h"
+
+#include "platform/CodePoints.h"
+
+#include <QSet>
+
+namespace sarvinel {
+
+namespace {
+
+// The text between double quotes as a string literal writes it: quotes,
+// backslashes and control characters escaped, everything else as it is.
+void appendQuoted(QString &out, QStringView text)
+{
+    out.append(u'"');
+    for (qsizetype i = 0; i < text.size();) {
+        const char32_t c = nextCodePoint(text, i);
+        switch (c) {
+        case U'"':
+            out.append(QLatin1String("\\\""));
+            break;
+        case U'\\':
+            out.append(QLatin1String("\\\\"));
+            break;
+        case U'\0':
+            out.append(QLatin1String("\\0"));
+            break;
+        case U'\t':
+            out.append(QLatin1String("\\t"));
+            break;
+        case U'\n':
+            out.append(QLatin1String("\\n"));
+            break;
+        case U'\r':
+            out.append(QLatin1String("\\r"));
+            break;
+        default:
+            if (QChar::category(c) == QChar::Other_Control)
+                out.append(QLatin1String("\\u{") + QString::number(uint(c), 16) + u'}');
+            else
+                appendCodePoint(out, c);
+        }
+    }
+    out.append(u'"');
+}
+
+QString caseName(VaultMapNodeID::Kind kind)
+{
+    return kind == VaultMapNodeID::Kind::placed ? QStringLiteral("placed") : QStringLiteral("literature");
+}
+
+VaultMapNode placedNode(const ZettelCard &card)
+{
+    return {VaultMapNodeID::placed(card.id), VaultMapNode::Kind::placed, card.zettelID, card.title, card.isHub()};
+}
+
+VaultMapNode literatureNode(const LiteratureNote &note)
+{
+    return {VaultMapNodeID::literature(note.id), VaultMapNode::Kind::literature, note.citekey, note.title, false};
+}
+
+// Both display-ID tables from the nodes; the first node wins a key.
+void fillDisplayTables(VaultMapProjection &projection)
+{
+    projection.placedNodeIDsByDisplayID.clear();
+    projection.literatureNodeIDsByDisplayID.clear();
+    projection.placedNodeIDsByDisplayID.reserve(projection.nodes.size());
+    for (const VaultMapNode &node : std::as_const(projection.nodes)) {
+        QHash<QString, VaultMapNodeID> &table = node.kind == VaultMapNode::Kind::placed
+            ? projection.placedNodeIDsByDisplayID
+            : projection.literatureNodeIDsByDisplayID;
+        const QString key = node.displayID.toLower();
+        if (!table.contains(key))
+            table.insert(key, node.id);
+    }
+}
+
+// The edges of one source: its card links that name a placed card, then
+// its citations whose key names a literature note, each in body order.
+// Citations never resolve to bibliography entries.
+QList<VaultMapEdge> edgesFrom(
+    const VaultMapNodeID &source, const CardReferences &references, const VaultMapProjection &tables)
+{
+    QList<VaultMapEdge> edges;
+    for (const CardLinkReference &link : references.cardLinks) {
+        const auto target = tables.placedNodeIDsByDisplayID.constFind(link.targetZettelID.toLower());
+        if (target != tables.placedNodeIDsByDisplayID.cend())
+            edges.append({source, *target, VaultMapEdge::Kind::cardLink, link.displayLabel(), link.rawText});
+    }
+    for (const CitationReference &citation : references.citationReferences) {
+        const auto target = tables.literatureNodeIDsByDisplayID.constFind(citation.key.toLower());
+        if (target != tables.literatureNodeIDsByDisplayID.cend())
+            edges.append({source, *target, VaultMapEdge::Kind::citation, citation.key, citation.rawText});
+    }
+    return edges;
+}
+
+} // namespace
+
+QString VaultMapNodeID::description() const
+{
+    QString text = caseName(kind);
+    text.append(u'(');
+    appendQuoted(text, id);
+    text.append(u')');
+    return text;
+}
+
+size_t qHash(const VaultMapNodeID &id, size_t seed)
+{
+    return qHashMulti(seed, int(id.kind), id.id);
+}
+
+size_t qHash(const VaultMapNode &node, size_t seed)
+{
+    return qHashMulti(seed, node.id, int(node.kind), node.displayID, node.title, node.isHub);
+}
+
+QString rawValue(VaultMapEdge::Kind kind)
+{
+    return kind == VaultMapEdge::Kind::cardLink ? QStringLiteral("cardLink") : QStringLiteral("citation");
+}
+
+QString VaultMapEdge::id() const
+{
+    return sourceID.description() + u'-' + targetID.description() + u'-' + rawValue(kind) + u'-' + rawText;
+}
+
+size_t qHash(const VaultMapEdge &edge, size_t seed)
+{
+    return qHashMulti(seed, edge.sourceID, edge.targetID, int(edge.kind), edge.label, edge.rawText);
+}
+
+VaultMapProjection makeVaultMapProjection(const QList<ZettelCard> &cards, const QList<LiteratureNote> &notes)
+{
+    VaultMapProjection projection;
+    projection.nodes.reserve(cards.size() + notes.size());
+    for (const ZettelCard &card : cards)
+        projection.nodes.append(placedNode(card));
+    for (const LiteratureNote &note : notes)
+        projection.nodes.append(literatureNode(note));
+    fillDisplayTables(projection);
+
+    // Literature notes are sources too; a card linking its own Zettel ID
+    // gets an edge to itself.
+    for (const ZettelCard &card : cards) {
+        const VaultMapNodeID source = VaultMapNodeID::placed(card.id);
+        QList<VaultMapEdge> edges = edgesFrom(source, card.references, projection);
+        if (!edges.isEmpty())
+            projection.baseEdgesBySourceID.insert(source, std::move(edges));
+    }
+    for (const LiteratureNote &note : notes) {
+        const VaultMapNodeID source = VaultMapNodeID::literature(note.id);
+        QList<VaultMapEdge> edges = edgesFrom(source, note.references, projection);
+        if (!edges.isEmpty())
+            projection.baseEdgesBySourceID.insert(source, std::move(edges));
+    }
+    return projection;
+}
+
+VaultMapProjection normalizedMapProjection(QList<VaultMapNode> nodes, const QList<VaultMapEdge> &edges)
+{
+    VaultMapProjection projection;
+    projection.nodes = std::move(nodes);
+    for (const VaultMapEdge &edge : edges)
+        projection.baseEdgesBySourceID[edge.sourceID].append(edge);
+    fillDisplayTables(projection);
+    return projection;
+}
+
+QList<VaultMapEdge> VaultMapProjection::effectiveEdges() const
+{
+    QList<VaultMapEdge> edges;
+    QSet<VaultMapNodeID> visited;
+    visited.reserve(nodes.size());
+    const auto appendEdgesOf = [&](const VaultMapNodeID &source) {
+        if (visited.contains(source))
+            return;
+        visited.insert(source);
+        if (const auto found = edgeOverridesBySourceID.constFind(source); found != edgeOverridesBySourceID.cend())
+            edges.append(*found);
+        else if (const auto base = baseEdgesBySourceID.constFind(source); base != baseEdgesBySourceID.cend())
+            edges.append(*base);
+    };
+    for (const VaultMapNode &node : nodes)
+        appendEdgesOf(node.id);
+    // Sources that are no node (not made by a build, but a projection is a
+    // plain value) still count.
+    for (auto it = baseEdgesBySourceID.cbegin(); it != baseEdgesBySourceID.cend(); ++it)
+        appendEdgesOf(it.key());
+    for (auto it = edgeOverridesBySourceID.cbegin(); it != edgeOverridesBySourceID.cend(); ++it)
+        appendEdgesOf(it.key());
+    return edges;
+}
+
+VaultMapProjection VaultMapProjection::replacingCard(const ZettelCard &old, const ZettelCard &updated) const
+{
+    QList<VaultMapNode> patchedNodes = nodes;
+    const bool sameNode = old.id == updated.id && old.title == updated.title && old.zettelID == updated.zettelID
+        && old.isHub() == updated.isHub();
+    if (!sameNode) {
+        const VaultMapNode node = placedNode(updated);
+        for (VaultMapNode &candidate : patchedNodes) {
+            if (candidate.kind == VaultMapNode::Kind::placed && candidate.id.id == old.id)
+                candidate = node;
+        }
+    }
+
+    const VaultMapNodeID newSource = VaultMapNodeID::placed(updated.id);
+    if (old.id == updated.id) {
+        // The card keeps its node id and (ignoring case) its Zettel ID, so
+        // the display tables and every edge pointing at it stay valid; only
+        // its own edges are recomputed, even when none are left.
+        VaultMapProjection patched = *this;
+        patched.nodes = std::move(patchedNodes);
+        patched.edgeOverridesBySourceID.insert(newSource, edgesFrom(newSource, updated.references, *this));
+        return patched;
+    }
+
+    // A changed id: every edge leaves the old node or points at the new one,
+    // and the overrides are folded into the base. The effective list of a
+    // source that neither is nor names the old node is shared, not copied.
+    const VaultMapNodeID oldSource = VaultMapNodeID::placed(old.id);
+    VaultMapProjection patched;
+    patched.nodes = std::move(patchedNodes);
+    const auto carryOver = [&](const VaultMapNodeID &source, const QList<VaultMapEdge> &edges) {
+        if (source == oldSource || edges.isEmpty())
+            return;
+        qsizetype first = 0;
+        while (first < edges.size() && edges.at(first).targetID != oldSource)
+            ++first;
+        if (first == edges.size()) {
+            patched.baseEdgesBySourceID.insert(source, edges);
+            return;
+        }
+        QList<VaultMapEdge> moved = edges;
+        for (qsizetype i = first; i < moved.size(); ++i) {
+            if (moved.at(i).targetID == oldSource)
+                moved[i].targetID = newSource;
+        }
+        patched.baseEdgesBySourceID.insert(source, std::move(moved));
+    };
+    patched.baseEdgesBySourceID.reserve(baseEdgesBySourceID.size() + edgeOverridesBySourceID.size());
+    for (auto it = baseEdgesBySourceID.cbegin(); it != baseEdgesBySourceID.cend(); ++it) {
+        const auto override = edgeOverridesBySourceID.constFind(it.key());
+        carryOver(it.key(), override != edgeOverridesBySourceID.cend() ? *override : *it);
+    }
+    for (auto it = edgeOverridesBySourceID.cbegin(); it != edgeOverridesBySourceID.cend(); ++it) {
+        if (!baseEdgesBySourceID.contains(it.key()))
+            carryOver(it.key(), *it);
+    }
+
+    if (old.zettelID.toLower() == updated.zettelID.toLower()) {
+        // The keys stay; only the entry that named the old node changes.
+        patched.placedNodeIDsByDisplayID = placedNodeIDsByDisplayID;
+        patched.literatureNodeIDsByDisplayID = literatureNodeIDsByDisplayID;
+        const QString key = updated.zettelID.toLower();
+        const auto entry = patched.placedNodeIDsByDisplayID.constFind(key);
+        if (entry != patched.placedNodeIDsByDisplayID.cend() && *entry == oldSource)
+            patched.placedNodeIDsByDisplayID.insert(key, newSource);
+    } else {
+        fillDisplayTables(patched);
+    }
+
+    const QList<VaultMapEdge> newEdges = edgesFrom(newSource, updated.references, patched);
+    if (!newEdges.isEmpty())
+        patched.baseEdgesBySourceID[newSource].append(newEdges);
+    return patched;
+}
+
+} // namespace sarvinel
