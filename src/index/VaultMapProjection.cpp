@@ -218,36 +218,36 @@ VaultMapProjection VaultMapProjection::replacingCard(const ZettelCard &old, cons
     }
 
     // A changed id: every edge leaves the old node or points at the new one,
-    // and the overrides are folded into the base. The effective list of a
-    // source that neither is nor names the old node is shared, not copied.
+    // and the overrides are folded into the base.
     const VaultMapNodeID oldSource = VaultMapNodeID::placed(old.id);
     VaultMapProjection patched;
     patched.nodes = std::move(patchedNodes);
-    const auto carryOver = [&](const VaultMapNodeID &source, const QList<VaultMapEdge> &edges) {
-        if (source == oldSource || edges.isEmpty())
-            return;
-        qsizetype first = 0;
-        while (first < edges.size() && edges.at(first).targetID != oldSource)
-            ++first;
-        if (first == edges.size()) {
-            patched.baseEdgesBySourceID.insert(source, edges);
-            return;
-        }
-        QList<VaultMapEdge> moved = edges;
-        for (qsizetype i = first; i < moved.size(); ++i) {
-            if (moved.at(i).targetID == oldSource)
-                moved[i].targetID = newSource;
-        }
-        patched.baseEdgesBySourceID.insert(source, std::move(moved));
-    };
-    patched.baseEdgesBySourceID.reserve(baseEdgesBySourceID.size() + edgeOverridesBySourceID.size());
-    for (auto it = baseEdgesBySourceID.cbegin(); it != baseEdgesBySourceID.cend(); ++it) {
-        const auto override = edgeOverridesBySourceID.constFind(it.key());
-        carryOver(it.key(), override != edgeOverridesBySourceID.cend() ? *override : *it);
-    }
+    // Start from the base as it stands (shared) and change only the sources
+    // that need it: the table is copied once and never rehashed, and the
+    // edge lists of the remaining sources stay shared.
+    QHash<VaultMapNodeID, QList<VaultMapEdge>> &base = patched.baseEdgesBySourceID;
+    base = baseEdgesBySourceID;
     for (auto it = edgeOverridesBySourceID.cbegin(); it != edgeOverridesBySourceID.cend(); ++it) {
-        if (!baseEdgesBySourceID.contains(it.key()))
-            carryOver(it.key(), *it);
+        if (it->isEmpty())
+            base.remove(it.key());
+        else
+            base.insert(it.key(), *it);
+    }
+    base.remove(oldSource);
+    QList<VaultMapNodeID> pointingAtOld;
+    for (auto it = base.cbegin(); it != base.cend(); ++it) {
+        for (const VaultMapEdge &edge : *it) {
+            if (edge.targetID == oldSource) {
+                pointingAtOld.append(it.key());
+                break;
+            }
+        }
+    }
+    for (const VaultMapNodeID &source : std::as_const(pointingAtOld)) {
+        for (VaultMapEdge &edge : base[source]) {
+            if (edge.targetID == oldSource)
+                edge.targetID = newSource;
+        }
     }
 
     if (old.zettelID.toLower() == updated.zettelID.toLower()) {
