@@ -1,0 +1,129 @@
+#include "store/CardSaves.h"
+
+#include "bibliography/PendingSourceRewrites.h"
+#include "index/CardOrders.h"
+#include "model/FileNameSlug.h"
+#include "platform/PathNames.h"
+#include "store/CardDocumentRendering.h"
+#include "store/CardFileOperations.h"
+#include "store/CardReaders.h"
+#include "store/CoordinatedFileAccess.h"
+
+namespace sarvinel {
+
+namespace {
+
+// The drawer of a save: the card's own keys with the kind's keys set and the
+// keys of other kinds removed.
+CardMetadata savedMetadata(const DrawerMetadata &drawer, const QString &uuid, const QString &title,
+                           const QString &created, const QDateTime &now, const QStringList &removed)
+{
+    CardMetadata metadata = cardMetadata(drawer);
+    for (const QString &key : removed)
+        metadata.remove(key);
+    metadata.insert(QStringLiteral("id"), uuid);
+    metadata.insert(QStringLiteral("title"), title);
+    metadata.insert(QStringLiteral("created"), created.isEmpty() ? cardStamp(now) : created);
+    metadata.insert(QStringLiteral("updated"), cardStamp(now));
+    return metadata;
+}
+
+// stem + "--" + slug + ".md" beside the card, keeping the stem of its name.
+QString stemmedTarget(const QString &fileURL, const QString &title, const QDateTime &now)
+{
+    const QString stem = cardFileNameStem(fileURL).value_or(compactTimestamp(now));
+    return appendingPathComponent(deletingLastPathComponent(fileURL),
+                                  stem + QStringLiteral("--") + fileNameSlug(title) + QStringLiteral(".md"));
+}
+
+void writeRenamed(const QString &source, const QString &target, const QString &text)
+{
+    coordinatedMove(source, target,
+                    [&](const QString &from, const QString &to) { writeRenamedCardText(from, to, text); });
+}
+
+} // namespace
+
+UnplacedCard updateInboxCard(const UnplacedCard &card, const QString &title, const QString &body,
+                             const QDateTime &now)
+{
+    const QString validTitle = validatedCardTitle(title);
+    CardMetadata metadata = savedMetadata(card.metadata, card.uuid, validTitle, card.created, now,
+                                          {QStringLiteral("zettel-id"), QStringLiteral("citekey"), QStringLiteral("hub")});
+    metadata.insert(QStringLiteral("type"), QStringLiteral("inbox"));
+    const QString text = renderCardDocument(QStringLiteral("ZETTEL"), metadata, inboxDrawerKeyOrder(), validTitle, body);
+    const QString target = stemmedTarget(card.fileURL, validTitle, now);
+    writeRenamed(card.fileURL, target, text);
+    return readUnplacedCard(target);
+}
+
+LiteratureNote updateLiteratureNote(const LiteratureNote &note, const QString &title, const QString &body,
+                                    const QDateTime &now)
+{
+    const QString validTitle = validatedCardTitle(title);
+    CardMetadata metadata = savedMetadata(note.metadata, note.uuid, validTitle, note.created, now,
+                                          {QStringLiteral("zettel-id"), QStringLiteral("hub")});
+    metadata.insert(QStringLiteral("type"), QStringLiteral("lit"));
+    metadata.insert(QStringLiteral("citekey"), note.citekey);
+    const QString text
+        = renderCardDocument(QStringLiteral("ZETTEL"), metadata, literatureDrawerKeyOrder(), validTitle, body);
+    const QString target
+        = appendingPathComponent(deletingLastPathComponent(note.fileURL), fileNameSlug(note.citekey)
+                                     + QStringLiteral("--") + fileNameSlug(validTitle) + QStringLiteral(".md"));
+    writeRenamed(note.fileURL, target, text);
+    return readLiteratureNote(target);
+}
+
+PendingLiteratureNote updatePendingLiteratureNote(const PendingLiteratureNote &note, const QString &title,
+                                                  const QString &body, const QDateTime &now)
+{
+    const QString validTitle = validatedCardTitle(title);
+    CardMetadata metadata = savedMetadata(note.metadata, note.uuid, validTitle, note.created, now,
+                                          {QStringLiteral("zettel-id"), QStringLiteral("citekey"), QStringLiteral("hub")});
+    metadata.insert(QStringLiteral("type"), QStringLiteral("lit-pending"));
+    metadata.insert(QStringLiteral("pending-source-id"), note.pendingSourceID);
+    if (!metadata.contains(QStringLiteral("source-status")))
+        metadata.insert(QStringLiteral("source-status"), QStringLiteral("pending-bibliography"));
+    const QString text
+        = renderCardDocument(QStringLiteral("ZETTEL"), metadata, pendingDrawerKeyOrder(), validTitle, body);
+    const QString target = stemmedTarget(note.fileURL, validTitle, now);
+    writeRenamed(note.fileURL, target, text);
+
+    // Runs on every save: the manifest rewrite does nothing when the name
+    // stayed the same.
+    const QString vaultURL = pendingNoteVaultURL(target);
+    const QString oldName = lastPathComponent(note.fileURL);
+    const QString newName = lastPathComponent(target);
+    coordinatedWrite(vaultURL, FileWritingOption::forMerging, [&](const QString &folder) {
+        updatePendingSourceNoteFileName(note.pendingSourceID, oldName, newName, folder);
+    });
+    return readPendingLiteratureNote(target, vaultURL);
+}
+
+namespace {
+
+void moveToTrash(const QString &fileURL, const QString &vaultURL)
+{
+    const QString trashFolder = trashFolderURL(vaultURL);
+    makeFolder(trashFolder);
+    const QString target = uniqueTrashDestination(lastPathComponent(fileURL), trashFolder);
+    coordinatedMove(fileURL, target,
+                    [&](const QString &from, const QString &to) { moveFileUnlessTaken(from, to); });
+}
+
+} // namespace
+
+void trashInboxCard(const UnplacedCard &card, const QString &vaultURL)
+{
+    moveToTrash(card.fileURL, vaultURL);
+}
+
+void trashPendingLiteratureNote(const PendingLiteratureNote &note, const QString &vaultURL)
+{
+    moveToTrash(note.fileURL, vaultURL);
+    const QString oldName = lastPathComponent(note.fileURL);
+    coordinatedWrite(vaultURL, FileWritingOption::forMerging,
+                     [&](const QString &folder) { removePendingSource(note.pendingSourceID, oldName, folder); });
+}
+
+} // namespace sarvinel

@@ -1,0 +1,246 @@
+#include "store/CardFileOperations.h"
+#include "store/CardReaders.h"
+#include "store/CardSaves.h"
+#include "store/CardStoreErrors.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace sarvinel;
+
+namespace {
+
+const QDateTime now = QDateTime(QDate(2026, 12, 13), QTime(10, 0, 0), Qt::UTC);
+
+void write(const QString &path, const QByteArray &text)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(text);
+}
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+QByteArray manifestWithSource(const QString &noteFileName)
+{
+    QJsonObject source;
+    for (const char *key : {"status", "sourceKind", "title", "author", "year", "publisher", "place", "edition",
+                            "containerTitle", "journalTitle", "volume", "issue", "pages", "isbn", "doi",
+                            "capturedText", "created", "updated"})
+        source.insert(QLatin1String(key), QStringLiteral("x"));
+    source.insert(QStringLiteral("id"), QStringLiteral("S1"));
+    source.insert(QStringLiteral("temporaryBibKey"), QStringLiteral("paper2020"));
+    source.insert(QStringLiteral("noteFileName"), noteFileName);
+    const QJsonObject manifest{{"version", 1}, {"updated", "2026-01-01T00:00:00Z"}, {"sources", QJsonArray{source}}};
+    return QJsonDocument(manifest).toJson();
+}
+
+const QByteArray pendingText = ":ZETTEL:\n:id: P1\n:type: lit-pending\n:pending-source-id: S1\n:title: Old\n"
+                               ":created: 2026-01-01T00:00:00Z\n:END:\n\n# Old\n\nNotes";
+
+} // namespace
+
+class CardSavesTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void inboxSaveRendersAndRenames();
+    void savedFileNames_data();
+    void savedFileNames();
+    void refusedSavesWriteNothing();
+    void crlfBodySurvivesSave();
+    void literatureNoteTakesCitekeyName();
+    void pendingSaveFollowsManifestInSubFolder();
+    void writeCardFileSameCardRule();
+    void trashMovesWithoutOverwriting();
+    void trashingPendingNoteRemovesSource();
+};
+
+void CardSavesTest::inboxSaveRendersAndRenames()
+{
+    QTemporaryDir vault;
+    const QString old = vault.filePath(QStringLiteral("cards/20260101000000--old-title.md"));
+    write(old, ":ZETTEL:\n:id: U1\n:title: Old title\n:type: inbox\n:created: 2026-01-01T00:00:00Z\n"
+               ":zz: last\n:tags: t\n:zettel-id: 4\n:citekey: k\n:hub: yes\n:END:\n\n# Old title\n\nBody");
+    const UnplacedCard card = readUnplacedCard(old);
+
+    const UnplacedCard saved = updateInboxCard(card, QStringLiteral(" New title\n"), QStringLiteral("\n new body \n"), now);
+
+    const QString target = vault.filePath(QStringLiteral("cards/20260101000000--new-title.md"));
+    QCOMPARE(contents(target), QByteArray(":ZETTEL:\n:id: U1\n:title: New title\n:type: inbox\n"
+                                          ":created: 2026-01-01T00:00:00Z\n:updated: 2026-12-13T10:00:00Z\n:tags: t\n"
+                                          ":zz: last\n:END:\n\n# New title\n\nnew body"));
+    QVERIFY(!QFile::exists(old));
+    QCOMPARE(saved.fileURL, target);
+    QCOMPARE(saved.uuid, QStringLiteral("U1"));
+    QCOMPARE(saved.title, QStringLiteral("New title"));
+}
+
+void CardSavesTest::savedFileNames_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("empty stem takes the stamp of now") << "--x.md" << "20261213100000--bar.md";
+    QTest::newRow("no separator keeps the whole stem") << "foo.md" << "foo--bar.md";
+    QTest::newRow("own name is rewritten in place") << "20260101000000--bar.md" << "20260101000000--bar.md";
+}
+
+void CardSavesTest::savedFileNames()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QString, expected);
+    QTemporaryDir vault;
+    const QString path = vault.filePath(QStringLiteral("cards/sub/") + fileName);
+    write(path, ":ZETTEL:\n:id: U1\n:type: inbox\n:title: x\n:END:\n\n# x\n");
+    const UnplacedCard saved = updateInboxCard(readUnplacedCard(path), QStringLiteral("Bar"), QString(), now);
+    QCOMPARE(QDir(vault.filePath(QStringLiteral("cards/sub"))).entryList(QDir::Files), QStringList{expected});
+    QCOMPARE(saved.fileURL, vault.filePath(QStringLiteral("cards/sub/") + expected));
+    // A card without "created" is given the time of saving.
+    QCOMPARE(saved.created, QStringLiteral("2026-12-13T10:00:00Z"));
+}
+
+void CardSavesTest::refusedSavesWriteNothing()
+{
+    QTemporaryDir vault;
+    const QString mine = vault.filePath(QStringLiteral("cards/1--mine.md"));
+    const QString other = vault.filePath(QStringLiteral("cards/1--taken.md"));
+    const QByteArray mineText = ":ZETTEL:\n:id: U1\n:type: inbox\n:title: Mine\n:END:\n\n# Mine\n";
+    write(mine, mineText);
+    write(other, "other");
+    const UnplacedCard card = readUnplacedCard(mine);
+
+    try {
+        updateInboxCard(card, QStringLiteral("Taken"), QString(), now);
+        QFAIL("a rename onto another file must be refused");
+    } catch (const CardFileWriteError &error) {
+        QCOMPARE(error.errorCase(), CardFileWriteError::Case::fileExists);
+        QCOMPARE(error.detail(), QStringLiteral("1--taken.md"));
+    }
+    QVERIFY_THROWS_EXCEPTION(CardFileWriteError, updateInboxCard(card, QStringLiteral(" \n "), QString(), now));
+    QCOMPARE(contents(mine), mineText);
+    QCOMPARE(contents(other), QByteArray("other"));
+}
+
+void CardSavesTest::crlfBodySurvivesSave()
+{
+    QTemporaryDir vault;
+    const QString path = vault.filePath(QStringLiteral("cards/1--t.md"));
+    write(path, ":ZETTEL:\r\n:id: U1\r\n:type: inbox\r\n:title: T\r\n:END:\r\n\r\n# T\r\n\r\nfirst\r\nsecond");
+    const UnplacedCard card = readUnplacedCard(path);
+    const UnplacedCard saved = updateInboxCard(card, card.title, card.body, now);
+    const UnplacedCard again = updateInboxCard(saved, saved.title, saved.body, now);
+    QCOMPARE(again.body, card.body);
+    QVERIFY(!contents(path).contains("\n\r\n"));
+}
+
+void CardSavesTest::literatureNoteTakesCitekeyName()
+{
+    QTemporaryDir vault;
+    const QString path = vault.filePath(QStringLiteral("cards/renamed-by-hand.md"));
+    write(path, ":ZETTEL:\n:id: L1\n:type: lit\n:citekey: Smith2020\n:title: Old\n:hub: yes\n:END:\n\n# Old\n");
+    const LiteratureNote note = readLiteratureNote(path);
+    const LiteratureNote saved = updateLiteratureNote(note, QStringLiteral("Bar"), QStringLiteral("text"), now);
+    const QString target = vault.filePath(QStringLiteral("cards/smith2020--bar.md"));
+    QCOMPARE(contents(target), QByteArray(":ZETTEL:\n:id: L1\n:type: lit\n:citekey: Smith2020\n:title: Bar\n"
+                                          ":created: 2026-12-13T10:00:00Z\n:updated: 2026-12-13T10:00:00Z\n"
+                                          ":END:\n\n# Bar\n\ntext"));
+    QVERIFY(!QFile::exists(path));
+    QCOMPARE(saved.citekey, QStringLiteral("Smith2020"));
+}
+
+void CardSavesTest::pendingSaveFollowsManifestInSubFolder()
+{
+    QTemporaryDir vault;
+    const QString path = vault.filePath(QStringLiteral("cards/sub/old.md"));
+    write(path, pendingText);
+    write(vault.filePath(QStringLiteral("bibliography-import/manifest.json")), manifestWithSource("old.md"));
+    const PendingLiteratureNote note = readPendingLiteratureNote(path, vault.path());
+
+    const PendingLiteratureNote saved = updatePendingLiteratureNote(note, QStringLiteral("New"), QStringLiteral("Notes"), now);
+
+    const QString target = vault.filePath(QStringLiteral("cards/sub/old--new.md"));
+    QCOMPARE(contents(target), QByteArray(":ZETTEL:\n:id: P1\n:type: lit-pending\n:pending-source-id: S1\n:title: New\n"
+                                          ":created: 2026-01-01T00:00:00Z\n:updated: 2026-12-13T10:00:00Z\n"
+                                          ":source-status: pending-bibliography\n:END:\n\n# New\n\nNotes"));
+    // The manifest two folders up follows the rename, so the note keeps its key.
+    QCOMPARE(readPendingBibliographySources(vault.path()).sources.value(0).noteFileName, QStringLiteral("old--new.md"));
+    QCOMPARE(saved.temporaryBibKey, std::optional<QString>(QStringLiteral("paper2020")));
+}
+
+void CardSavesTest::writeCardFileSameCardRule()
+{
+    QTemporaryDir vault;
+    const QString source = vault.filePath(QStringLiteral("cards/4--old.md"));
+    const QString target = vault.filePath(QStringLiteral("cards/4--new.md"));
+    write(target, ":ZETTEL:\n:id: Z1\n:type: zettel\n:zettel-id: 4A\n:title: New\n:END:\n\n# New\n");
+    ZettelCard card = readPlacedCard(target);
+    card.zettelID = QStringLiteral("4a");
+    card.uuid = QStringLiteral(" other ");
+
+    // The source still exists: the target belongs to another file.
+    write(source, "source");
+    QVERIFY_THROWS_EXCEPTION(CardFileWriteError, writeCardFile(source, target, card, QStringLiteral("x")));
+    QCOMPARE(contents(source), QByteArray("source"));
+
+    // Source gone, same address ignoring case: overwritten.
+    QFile::remove(source);
+    writeCardFile(source, target, card, QStringLiteral("same"));
+    QCOMPARE(contents(target), QByteArray("same"));
+
+    // Source gone, a different card at the target: refused.
+    write(target, ":ZETTEL:\n:id: Z2\n:type: zettel\n:zettel-id: 5\n:title: New\n:END:\n\n# New\n");
+    QVERIFY_THROWS_EXCEPTION(CardFileWriteError, writeCardFile(source, target, card, QStringLiteral("x")));
+    card.uuid = QStringLiteral("Z2");
+    writeCardFile(source, target, card, QStringLiteral("same uuid"));
+    QCOMPARE(contents(target), QByteArray("same uuid"));
+
+    // A rename to a free name moves the card.
+    write(source, "source");
+    const QString free = vault.filePath(QStringLiteral("cards/4--free.md"));
+    writeCardFile(source, free, card, QStringLiteral("moved"));
+    QCOMPARE(contents(free), QByteArray("moved"));
+    QVERIFY(!QFile::exists(source));
+}
+
+void CardSavesTest::trashMovesWithoutOverwriting()
+{
+    QTemporaryDir vault;
+    const QString path = vault.filePath(QStringLiteral("cards/note.md"));
+    write(path, ":ZETTEL:\n:id: U1\n:type: inbox\n:END:\n\nnew");
+    write(vault.filePath(QStringLiteral("trash/note.md")), "earlier");
+    trashInboxCard(readUnplacedCard(path), vault.path());
+    QVERIFY(!QFile::exists(path));
+    QCOMPARE(contents(vault.filePath(QStringLiteral("trash/note.md"))), QByteArray("earlier"));
+    QCOMPARE(contents(vault.filePath(QStringLiteral("trash/note (1).md"))),
+             QByteArray(":ZETTEL:\n:id: U1\n:type: inbox\n:END:\n\nnew"));
+
+    // moveFileUnlessTaken itself refuses a taken name.
+    write(path, "again");
+    QVERIFY_THROWS_EXCEPTION(CardFileWriteError,
+                             moveFileUnlessTaken(path, vault.filePath(QStringLiteral("trash/note.md"))));
+    QCOMPARE(contents(path), QByteArray("again"));
+}
+
+void CardSavesTest::trashingPendingNoteRemovesSource()
+{
+    QTemporaryDir vault;
+    const QString path = vault.filePath(QStringLiteral("cards/old.md"));
+    write(path, pendingText);
+    write(vault.filePath(QStringLiteral("bibliography-import/manifest.json")), manifestWithSource("old.md"));
+    trashPendingLiteratureNote(readPendingLiteratureNote(path, vault.path()), vault.path());
+    QVERIFY(QFile::exists(vault.filePath(QStringLiteral("trash/old.md"))));
+    QVERIFY(!QFile::exists(vault.filePath(QStringLiteral("bibliography-import/manifest.json"))));
+}
+
+QTEST_GUILESS_MAIN(CardSavesTest)
+#include "tst_card_saves.moc"
