@@ -1,0 +1,228 @@
+#include "store/CardFileOperations.h"
+#include "store/CardReaders.h"
+#include "store/CardStoreErrors.h"
+#include "store/LiteratureNoteWriters.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace sarvinel;
+
+namespace {
+
+const QDateTime now = QDateTime(QDate(2026, 12, 13), QTime(10, 0, 0), Qt::UTC);
+
+void write(const QString &path, const QByteArray &text)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(text);
+}
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+QStringList cardFiles(const QTemporaryDir &vault)
+{
+    return QDir(vault.filePath(QStringLiteral("cards"))).entryList(QDir::Files, QDir::Name);
+}
+
+BibTeXEntry entry(const QString &key, const QString &title, const QMap<QString, QString> &more = {})
+{
+    BibTeXEntry result;
+    result.type = QStringLiteral("book");
+    result.key = key;
+    result.fields = more;
+    if (!title.isNull())
+        result.fields.insert(QStringLiteral("title"), title);
+    return result;
+}
+
+const QByteArray pendingNote = ":ZETTEL:\n:id: P1\n:type: lit-pending\n:pending-source-id: S1\n:title: Draft\n"
+                               ":created: 2026-01-01T00:00:00Z\n:source-status: pending-bibliography\n:isbn: 1\n"
+                               ":doi: d\n:url: u\n:hub: yes\n:mood: calm\n:END:\n\n# Draft\n\nMy notes";
+
+// A vault with one pending note and its manifest entry.
+void writePendingVault(const QTemporaryDir &vault)
+{
+    write(vault.filePath(QStringLiteral("cards/pending--draft.md")), pendingNote);
+    QJsonObject source;
+    for (const char *key : {"status", "sourceKind", "title", "author", "year", "publisher", "place", "edition",
+                            "containerTitle", "journalTitle", "volume", "issue", "pages", "isbn", "doi",
+                            "capturedText", "created", "updated"})
+        source.insert(QLatin1String(key), QStringLiteral("x"));
+    source.insert(QStringLiteral("id"), QStringLiteral("S1"));
+    source.insert(QStringLiteral("temporaryBibKey"), QStringLiteral("draft2020"));
+    source.insert(QStringLiteral("noteFileName"), QStringLiteral("pending--draft.md"));
+    const QJsonObject manifest{{"version", 1}, {"updated", "2026-01-01T00:00:00Z"}, {"sources", QJsonArray{source}}};
+    write(vault.filePath(QStringLiteral("bibliography-import/manifest.json")), QJsonDocument(manifest).toJson());
+}
+
+const QByteArray reconciledText = ":ZETTEL:\n:id: P1\n:type: lit\n:citekey: Doe2021\n:title: Real title\n"
+                                  ":created: 2026-01-01T00:00:00Z\n:updated: 2026-12-13T10:00:00Z\n:mood: calm\n"
+                                  ":END:\n\n# Real title\n\nMy notes";
+
+} // namespace
+
+class LiteratureNoteWritersTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void newNoteText();
+    void openReturnsExistingNote();
+    void emptyKeyIsRefused();
+    void bindKeepsFurtherKeys();
+    void bindRefusesTakenKey();
+    void openReconcilesLinkedPendingNote();
+    void reconcileUndoesWhenManifestFails();
+    void pendingNoteFoundByFileName();
+    void fieldValues();
+};
+
+void LiteratureNoteWritersTest::newNoteText()
+{
+    QTemporaryDir vault;
+    QVERIFY(QDir().mkpath(vault.filePath(QStringLiteral("cards"))));
+    const LiteratureNote note
+        = openOrCreateLiteratureNote(entry(QStringLiteral(" smith2020 "), QStringLiteral("A long\n  title")), vault.path(), now);
+    const QString path = vault.filePath(QStringLiteral("cards/smith2020--a-long-title.md"));
+    QCOMPARE(note.fileURL, path);
+    QString text = QString::fromUtf8(contents(path));
+    text.replace(QRegularExpression(QStringLiteral("^:id: [0-9A-F-]{36}$"), QRegularExpression::MultilineOption),
+                 QStringLiteral(":id: ID"));
+    QCOMPARE(text, QStringLiteral(":ZETTEL:\n:id: ID\n:type: lit\n:citekey: smith2020\n:title: A long title\n"
+                                  ":created: 2026-12-13T10:00:00Z\n:updated: 2026-12-13T10:00:00Z\n:END:\n\n"
+                                  "# A long title\n"));
+    QCOMPARE(note.citekey, QStringLiteral("smith2020"));
+    QCOMPARE(note.title, QStringLiteral("A long title"));
+
+    // A title-less entry falls back to the display title's placeholder.
+    const LiteratureNote untitled = openOrCreateLiteratureNote(entry(QStringLiteral("key"), QString()), vault.path(), now);
+    QVERIFY(untitled.fileURL.endsWith(QStringLiteral("/key--untitled-source.md")));
+}
+
+void LiteratureNoteWritersTest::openReturnsExistingNote()
+{
+    QTemporaryDir vault;
+    write(vault.filePath(QStringLiteral("cards/a.md")), ":ZETTEL:\n:type: lit\n:citekey: Smith2020\n:title: B\n:END:\n");
+    write(vault.filePath(QStringLiteral("cards/b.md")), ":ZETTEL:\n:type: lit\n:citekey: smith2020\n:title: A\n:END:\n");
+    const QStringList before = cardFiles(vault);
+    const LiteratureNote note = openOrCreateLiteratureNote(entry(QStringLiteral("SMITH2020"), QStringLiteral("T")), vault.path(), now);
+    QCOMPARE(note, readLiteratureNotes(vault.path()).first());
+    QCOMPARE(cardFiles(vault), before);
+}
+
+void LiteratureNoteWritersTest::emptyKeyIsRefused()
+{
+    QTemporaryDir vault;
+    QVERIFY_THROWS_EXCEPTION(LiteratureNoteError,
+                             openOrCreateLiteratureNote(entry(QStringLiteral(" \n"), QStringLiteral("T")), vault.path(), now));
+    QVERIFY(QDir(vault.path()).isEmpty());
+}
+
+void LiteratureNoteWritersTest::bindKeepsFurtherKeys()
+{
+    QTemporaryDir vault;
+    const QString path = vault.filePath(QStringLiteral("cards/20260101000000--idea.md"));
+    write(path, ":ZETTEL:\n:id: U1\n:title: Idea\n:type: inbox\n:created: 2026-01-01T00:00:00Z\n:links: x\n"
+                ":tags: t\n:hub: yes\n:zettel-id: 4\n:END:\n\n# Idea\n\nBody");
+    const LiteratureNote note = bindInboxCardAsLiteratureNote(
+        readUnplacedCard(path), entry(QStringLiteral("Doe2021"), QStringLiteral("Real title")), vault.path(), now);
+    const QString target = vault.filePath(QStringLiteral("cards/doe2021--real-title.md"));
+    QCOMPARE(contents(target), QByteArray(":ZETTEL:\n:id: U1\n:type: lit\n:citekey: Doe2021\n:title: Real title\n"
+                                          ":created: 2026-01-01T00:00:00Z\n:updated: 2026-12-13T10:00:00Z\n:tags: t\n"
+                                          ":links: x\n:END:\n\n# Real title\n\nBody"));
+    QVERIFY(!QFile::exists(path));
+    QCOMPARE(note.fileURL, target);
+}
+
+void LiteratureNoteWritersTest::bindRefusesTakenKey()
+{
+    QTemporaryDir vault;
+    write(vault.filePath(QStringLiteral("cards/doe.md")), ":ZETTEL:\n:type: lit\n:citekey: doe2021\n:END:\n");
+    const QString path = vault.filePath(QStringLiteral("cards/1--idea.md"));
+    write(path, ":ZETTEL:\n:id: U1\n:type: inbox\n:END:\n\nBody");
+    try {
+        bindInboxCardAsLiteratureNote(readUnplacedCard(path), entry(QStringLiteral("Doe2021"), QStringLiteral("T")),
+                                      vault.path(), now);
+        QFAIL("a second note for the key must be refused");
+    } catch (const LiteratureNoteError &error) {
+        QCOMPARE(error.errorCase(), LiteratureNoteError::Case::noteAlreadyExists);
+        QCOMPARE(error.detail(), QStringLiteral("Doe2021"));
+    }
+    QCOMPARE(cardFiles(vault), (QStringList{"1--idea.md", "doe.md"}));
+}
+
+void LiteratureNoteWritersTest::openReconcilesLinkedPendingNote()
+{
+    QTemporaryDir vault;
+    writePendingVault(vault);
+    const BibTeXEntry linked = entry(QStringLiteral("Doe2021"), QStringLiteral("Real title"),
+                                     {{QStringLiteral("duduradiduzapendingid"), QStringLiteral(" s1 ")}});
+    const LiteratureNote note = openOrCreateLiteratureNote(linked, vault.path(), now);
+    QCOMPARE(cardFiles(vault), QStringList{"doe2021--real-title.md"});
+    QCOMPARE(contents(note.fileURL), reconciledText);
+    QCOMPARE(note.uuid, QStringLiteral("P1"));
+    QVERIFY(!QFile::exists(vault.filePath(QStringLiteral("bibliography-import/manifest.json"))));
+}
+
+void LiteratureNoteWritersTest::reconcileUndoesWhenManifestFails()
+{
+    QTemporaryDir vault;
+    writePendingVault(vault);
+    // A folder where the generated BibTeX file belongs makes the manifest
+    // rewrite fail.
+    QVERIFY(QDir().mkpath(vault.filePath(QStringLiteral("bibliography-import/pending-sources.bib/x"))));
+    const PendingLiteratureNote pending
+        = readPendingLiteratureNote(vault.filePath(QStringLiteral("cards/pending--draft.md")), vault.path());
+    QVERIFY_THROWS_EXCEPTION(std::exception,
+                             reconcilePendingLiteratureNote(pending, entry(QStringLiteral("Doe2021"), QStringLiteral("Real title")),
+                                                            vault.path(), QSet<QString>{}, now));
+    QCOMPARE(cardFiles(vault), QStringList{"pending--draft.md"});
+    QCOMPARE(contents(pending.fileURL), pendingNote);
+
+    // Taken keys given by the caller are honoured without reading the vault.
+    QVERIFY_THROWS_EXCEPTION(LiteratureNoteError,
+                             reconcilePendingLiteratureNote(pending, entry(QStringLiteral("Doe2021"), QStringLiteral("T")),
+                                                            vault.path(), QSet<QString>{"doe2021"}, now));
+}
+
+void LiteratureNoteWritersTest::pendingNoteFoundByFileName()
+{
+    QTemporaryDir vault;
+    writePendingVault(vault);
+    const auto byName = [&](const QString &id, const QString &name) {
+        return pendingLiteratureNoteForEntry(entry(QStringLiteral("k"), QStringLiteral("T"),
+                                                   {{QStringLiteral("duduradiduzapendingid"), id},
+                                                    {QStringLiteral("duduradiduzapendingnote"), name}}),
+                                             vault.path());
+    };
+    QCOMPARE(byName(QStringLiteral("nope"), QStringLiteral("PENDING--Draft.md"))->uuid, QStringLiteral("P1"));
+    QCOMPARE(byName(QStringLiteral("nope"), QStringLiteral("other.md")), std::nullopt);
+    QCOMPARE(pendingLiteratureNoteForEntry(entry(QStringLiteral("k"), QStringLiteral("T")), vault.path()), std::nullopt);
+}
+
+void LiteratureNoteWritersTest::fieldValues()
+{
+    BibTeXEntry e = entry(QStringLiteral("k"), QStringLiteral(" Title \n"));
+    e.fields.insert(QStringLiteral("Mixed"), QStringLiteral("m"));
+    e.fields.insert(QStringLiteral("blank"), QStringLiteral("  "));
+    QCOMPARE(bibTeXFieldValue(e, QStringLiteral(" TITLE ")), std::optional<QString>(QStringLiteral("Title")));
+    QCOMPARE(bibTeXFieldValue(e, QStringLiteral("mixed")), std::optional<QString>(QStringLiteral("m")));
+    QCOMPARE(bibTeXFieldValue(e, QStringLiteral("blank")), std::nullopt);
+    QCOMPARE(bibTeXFieldValue(e, QStringLiteral(" ")), std::nullopt);
+    QCOMPARE(bibTeXFieldValue(e, QStringLiteral("absent")), std::nullopt);
+}
+
+QTEST_GUILESS_MAIN(LiteratureNoteWritersTest)
+#include "tst_literature_note_writers.moc"
