@@ -1,0 +1,149 @@
+#include "index/CardNeighborhood.h"
+
+#include "index/CardOrders.h"
+#include "platform/TextCompare.h"
+
+#include <algorithm>
+
+namespace sarvinel {
+
+namespace {
+
+FolgezettelSegments parentSegments(const FolgezettelSegments &segments)
+{
+    return segments.first(std::max<qsizetype>(segments.size() - 1, 0));
+}
+
+bool isTreeCard(const ZettelCard &card)
+{
+    return !card.folgezettel.conformance.isInvalid();
+}
+
+bool startsWith(const FolgezettelSegments &segments, const FolgezettelSegments &prefix)
+{
+    return segments.size() >= prefix.size() && std::equal(prefix.cbegin(), prefix.cend(), segments.cbegin());
+}
+
+} // namespace
+
+const CardNeighborhood &CardNeighborhood::empty()
+{
+    static const CardNeighborhood emptyNeighborhood;
+    return emptyNeighborhood;
+}
+
+CardNeighborhoodProjection makeNeighborhoodProjection(QList<ZettelCard> cards)
+{
+    CardNeighborhoodProjection projection;
+    // The index hands over its cards already in box order; checking costs
+    // one comparison per card where sorting costs many.
+    if (!std::is_sorted(cards.cbegin(), cards.cend(), precedesInBoxOrder))
+        sortCardsInBoxOrder(cards);
+    projection.m_sortedCards = std::move(cards);
+    const QList<ZettelCard> &sorted = projection.m_sortedCards;
+
+    projection.m_sortedIndexByCardID.reserve(sorted.size());
+    projection.m_cardBySegments.reserve(sorted.size());
+    for (qsizetype position = 0; position < sorted.size(); ++position) {
+        const ZettelCard &card = sorted.at(position);
+        if (!projection.m_sortedIndexByCardID.contains(card.id))
+            projection.m_sortedIndexByCardID.insert(card.id, position);
+        if (!isTreeCard(card))
+            continue;
+        const FolgezettelSegments &segments = card.folgezettel.segments;
+        projection.m_childrenByParentSegments[parentSegments(segments)].append(card);
+        if (!projection.m_cardBySegments.contains(segments))
+            projection.m_cardBySegments.insert(segments, card);
+    }
+    return projection;
+}
+
+CardNeighborhood CardNeighborhoodProjection::neighborhood(const std::optional<ZettelCard> &card) const
+{
+    if (!card)
+        return CardNeighborhood::empty();
+
+    CardNeighborhood result;
+    if (const auto found = m_sortedIndexByCardID.constFind(card->id); found != m_sortedIndexByCardID.cend()) {
+        const qsizetype position = *found;
+        if (position >= 1)
+            result.previousInBoxOrder = m_sortedCards.at(position - 1);
+        if (position + 1 < m_sortedCards.size())
+            result.nextInBoxOrder = m_sortedCards.at(position + 1);
+    }
+    if (!isTreeCard(*card))
+        return result;
+
+    const FolgezettelSegments &segments = card->folgezettel.segments;
+    const FolgezettelSegments parent = parentSegments(segments);
+    if (const auto found = m_cardBySegments.constFind(parent); found != m_cardBySegments.cend())
+        result.parent = *found;
+    result.directChildren = m_childrenByParentSegments.value(segments);
+    result.siblings = m_childrenByParentSegments.value(parent);
+    result.siblings.removeIf([&](const ZettelCard &sibling) { return sibling.id == card->id; });
+
+    // Box order keeps every card numbered under an address in one run right
+    // after the cards at that address, so the run is found by bisection
+    // instead of a walk over the whole box.
+    auto from = m_sortedCards.cbegin();
+    if (m_treeOrdered) {
+        from = std::partition_point(m_sortedCards.cbegin(), m_sortedCards.cend(), [&](const ZettelCard &other) {
+            return isTreeCard(other)
+                && std::lexicographical_compare(other.folgezettel.segments.cbegin(),
+                    other.folgezettel.segments.cend(), segments.cbegin(), segments.cend());
+        });
+    }
+    for (auto it = from; it != m_sortedCards.cend(); ++it) {
+        const FolgezettelSegments &otherSegments = it->folgezettel.segments;
+        const bool under = isTreeCard(*it) && startsWith(otherSegments, segments);
+        if (!under) {
+            if (m_treeOrdered)
+                break;
+            continue;
+        }
+        if (otherSegments.size() > segments.size() && it->id != card->id)
+            result.descendants.append(*it);
+    }
+    return result;
+}
+
+CardNeighborhoodProjection CardNeighborhoodProjection::replacingCard(const ZettelCard &old,
+    const ZettelCard &updated) const
+{
+    const auto found = m_sortedIndexByCardID.constFind(old.id);
+    if (!caseInsensitiveEqual(old.zettelID, updated.zettelID) || found == m_sortedIndexByCardID.cend())
+        return *this;
+
+    CardNeighborhoodProjection result = *this;
+    const qsizetype position = *found;
+    result.m_sortedCards[position] = updated;
+    if (updated.id != old.id) {
+        result.m_sortedIndexByCardID.remove(old.id);
+        result.m_sortedIndexByCardID.insert(updated.id, position);
+    }
+    // Addresses equal ignoring case almost always have equal segments; when
+    // they do not, the box is no longer ordered by segments and descendants
+    // fall back to a full walk.
+    if (updated.folgezettel.segments != old.folgezettel.segments || isTreeCard(updated) != isTreeCard(old))
+        result.m_treeOrdered = false;
+
+    if (!isTreeCard(old))
+        return result;
+    // A twin at the same address never takes over the parent entry: a build
+    // keeps the first card in box order there.
+    const FolgezettelSegments &segments = old.folgezettel.segments;
+    if (const auto held = result.m_cardBySegments.find(segments);
+        held != result.m_cardBySegments.end() && held->id == old.id) {
+        *held = updated;
+    }
+    if (const auto siblings = result.m_childrenByParentSegments.find(parentSegments(segments));
+        siblings != result.m_childrenByParentSegments.end()) {
+        for (ZettelCard &sibling : *siblings) {
+            if (sibling.id == old.id)
+                sibling = updated;
+        }
+    }
+    return result;
+}
+
+} // namespace sarvinel

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "model/CardKinds.h"
+#include "model/FolgezettelID.h"
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringView>
+
+#include <memory>
+
+namespace sarvinel {
+
+class AnchorSearchTables;
+
+// A placed card proposed as the anchor under or beside which an inbox card
+// is placed, and why.
+struct AnchorCandidateMatch {
+    QString cardID;
+    // "Browse candidate", "Matched: " and shared words, or "Filter match".
+    QString reason;
+
+    bool operator==(const AnchorCandidateMatch &) const = default;
+};
+
+// The words of a text that anchor matching compares: lower-cased runs of
+// letters and numbers of at least four user-perceived characters, without
+// the common stop words.
+QSet<QString> anchorTokens(QStringView text);
+
+// The read model behind the Anchor Finder: one search record per placed card
+// in box order, answering suggestions for an inbox card and filter matches.
+// In-place edits that keep a card's id are kept as overrides so the record
+// list need not be copied.
+class VaultAnchorProjection {
+public:
+    struct Record {
+        QString cardID;
+        FolgezettelID folgezettel;
+        // The anchor tokens of the card's title and body.
+        QSet<QString> tokens;
+        // Address, title and body joined by blanks, lower-cased.
+        QString searchableText;
+
+        bool operator==(const Record &) const = default;
+    };
+
+    VaultAnchorProjection();
+
+    const QList<Record> &records() const { return m_records; }
+    const QHash<QString, Record> &recordOverridesByCardID() const { return m_recordOverridesByCardID; }
+    // The card ids in record order, for browsing.
+    const QList<QString> &browseCardIDs() const { return m_browseCardIDs; }
+
+    // Up to ten placed cards sharing words with the inbox card, most shared
+    // words first, ties in box order; the first eight cards of the box when
+    // the inbox card has no words to share.
+    QList<AnchorCandidateMatch> candidates(const UnplacedCard &inboxCard) const;
+    // Up to twenty cards, in box order, whose address, title and body hold
+    // every word of the filter text (inside words too); none for a blank
+    // filter, the first twenty for a filter without words.
+    QList<AnchorCandidateMatch> filterMatches(const QString &filterText) const;
+
+    // The patch after an in-place edit of one placed card: an override when
+    // the id is kept; when the id changed the overrides are folded into the
+    // records and the card is renamed at its place. Never re-sorts.
+    VaultAnchorProjection replacingCard(const ZettelCard &old, const ZettelCard &updated) const;
+
+    bool operator==(const VaultAnchorProjection &other) const
+    {
+        return m_records == other.m_records && m_recordOverridesByCardID == other.m_recordOverridesByCardID
+            && m_browseCardIDs == other.m_browseCardIDs;
+    }
+
+private:
+    const Record &effectiveRecord(qsizetype position) const;
+    // The positions whose record is held as the override of its card id.
+    QList<qsizetype> positionsOf(const QString &cardID) const;
+    // Positions where the search tables cannot be trusted: records changed
+    // since the tables were built, and records of overridden cards.
+    QSet<qsizetype> positionsAnsweredDirectly() const;
+    QList<AnchorCandidateMatch> filterByWalking(const QList<QString> &tokens) const;
+
+    QList<Record> m_records;
+    QHash<QString, Record> m_recordOverridesByCardID;
+    QList<QString> m_browseCardIDs;
+    // Tables built with the records (shared by every patched copy) that let
+    // a query skip records that cannot match; `m_stalePositions` lists the
+    // records replaced since.
+    std::shared_ptr<const AnchorSearchTables> m_tables;
+    QSet<qsizetype> m_stalePositions;
+
+    friend VaultAnchorProjection makeAnchorRecords(const QList<ZettelCard> &cards);
+};
+
+VaultAnchorProjection::Record makeAnchorRecord(const ZettelCard &card);
+// One record per card, in the order given (the index passes box order).
+VaultAnchorProjection makeAnchorRecords(const QList<ZettelCard> &cards);
+
+} // namespace sarvinel

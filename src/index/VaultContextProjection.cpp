@@ -1,0 +1,123 @@
+#include "index/VaultContextProjection.h"
+
+#include "index/CardOrders.h"
+#include "platform/TextCompare.h"
+
+#include <algorithm>
+
+namespace sarvinel {
+
+namespace {
+
+bool isRoot(const ZettelCard &card)
+{
+    return card.folgezettel.segments.size() == 1;
+}
+
+// "updated" whenever the drawer has it (even blank), else "created".
+QString recencyStamp(const ZettelCard &card)
+{
+    if (const auto updated = card.metadata.constFind(QStringLiteral("updated")); updated != card.metadata.cend())
+        return *updated;
+    return card.metadata.value(QStringLiteral("created"));
+}
+
+bool moreRecent(const ZettelCard &a, const ZettelCard &b)
+{
+    const int order = codePointCompare(recencyStamp(a), recencyStamp(b));
+    if (order != 0)
+        return order > 0;
+    return precedesInBoxOrder(a, b);
+}
+
+QList<QString> idsOf(const QList<ZettelCard> &cards)
+{
+    QList<QString> ids;
+    ids.reserve(cards.size());
+    for (const ZettelCard &card : cards)
+        ids.append(card.id);
+    return ids;
+}
+
+// Roots and hubs of a list already in box order.
+void collectRootsAndHubs(const QList<ZettelCard> &cards, QList<QString> &roots, QList<QString> &hubs)
+{
+    roots.clear();
+    hubs.clear();
+    for (const ZettelCard &card : cards) {
+        if (isRoot(card))
+            roots.append(card.id);
+        if (card.isHub())
+            hubs.append(card.id);
+    }
+}
+
+void fileBacklinks(QHash<QString, QList<QString>> &table, const ZettelCard &hub)
+{
+    for (const CardLinkReference &link : hub.references.cardLinks)
+        table[link.targetZettelID.toLower()].append(hub.id);
+}
+
+} // namespace
+
+VaultContextProjection makeContextProjection(const QList<ZettelCard> &cards)
+{
+    VaultContextProjection projection;
+
+    // The index passes its cards in box order; only other lists are sorted.
+    QList<ZettelCard> boxOrdered = cards;
+    if (!std::is_sorted(boxOrdered.cbegin(), boxOrdered.cend(), precedesInBoxOrder))
+        sortCardsInBoxOrder(boxOrdered);
+    QList<ZettelCard> hubs;
+    for (const ZettelCard &card : std::as_const(boxOrdered)) {
+        if (isRoot(card))
+            projection.rootCardIDs.append(card.id);
+        if (card.isHub())
+            hubs.append(card);
+    }
+    projection.hubCardIDs = idsOf(hubs);
+    for (const ZettelCard &hub : std::as_const(hubs))
+        fileBacklinks(projection.hubBacklinkCardIDsByTargetZettelID, hub);
+
+    QList<ZettelCard> recent = cards;
+    std::stable_sort(recent.begin(), recent.end(), moreRecent);
+    projection.recentCardIDs = idsOf(recent);
+    return projection;
+}
+
+VaultContextProjection VaultContextProjection::replacingCard(const ZettelCard &old, const ZettelCard &updated,
+    const QHash<QString, ZettelCard> &cardsByID, const QList<ZettelCard> &cards) const
+{
+    VaultContextProjection result = *this;
+    const bool sameID = old.id == updated.id;
+
+    if (!sameID || old.zettelID != updated.zettelID || old.isHub() != updated.isHub())
+        collectRootsAndHubs(cards, result.rootCardIDs, result.hubCardIDs);
+
+    const bool stillMostRecent = sameID && !recentCardIDs.isEmpty() && recentCardIDs.first() == updated.id
+        && codePointCompare(recencyStamp(updated), recencyStamp(old)) >= 0;
+    if (!stillMostRecent) {
+        QList<QString> &recent = result.recentCardIDs;
+        recent.removeIf([&](const QString &id) { return id == old.id || id == updated.id; });
+        // One walk instead of a sort: the edited card goes before the first
+        // card it outranks.
+        const auto place = std::find_if(recent.cbegin(), recent.cend(), [&](const QString &id) {
+            const auto card = cardsByID.constFind(id);
+            return card != cardsByID.cend() && moreRecent(updated, *card);
+        });
+        recent.insert(place - recent.cbegin(), updated.id);
+    }
+
+    if (old.isHub() || updated.isHub()) {
+        QHash<QString, QList<QString>> &table = result.hubBacklinkCardIDsByTargetZettelID;
+        for (auto it = table.begin(); it != table.end();) {
+            it->removeIf([&](const QString &id) { return id == old.id || id == updated.id; });
+            it = it->isEmpty() ? table.erase(it) : std::next(it);
+        }
+        if (updated.isHub())
+            fileBacklinks(table, updated);
+    }
+    return result;
+}
+
+} // namespace sarvinel

@@ -1,0 +1,230 @@
+#include "index/VaultAnchorProjection.h"
+#include "support/TestCards.h"
+
+#include <QLocale>
+#include <QtTest>
+
+using namespace sarvinel;
+using namespace sarvinel::testing;
+
+namespace {
+
+// Matches are shown one per line as "card title: reason".
+QString dump(const QList<AnchorCandidateMatch> &matches, const QList<ZettelCard> &cards)
+{
+    QHash<QString, QString> titles;
+    for (const ZettelCard &card : cards)
+        titles.insert(card.id, card.title);
+    QStringList lines;
+    for (const AnchorCandidateMatch &match : matches)
+        lines.append(titles.value(match.cardID, match.cardID) + QStringLiteral(": ") + match.reason);
+    return lines.join(u'\n');
+}
+
+UnplacedCard inbox(const QString &title, const QString &body = QString())
+{
+    return inboxCard(QStringLiteral("20260101000000--inbox.md"), title, body);
+}
+
+// Deliberately not in box order: suggestions rank by address whatever the
+// record order, the filter answers in record order.
+QList<ZettelCard> sampleCards()
+{
+    return {
+        placedCard(QStringLiteral("10"), QStringLiteral("Delta plain"), QStringLiteral("The river meets the delta.")),
+        placedCard(QStringLiteral("4b"), QStringLiteral("Rivers"), QStringLiteral("river water")),
+        placedCard(QStringLiteral("4a"), QStringLiteral("Flood"), QStringLiteral("river flood"), std::nullopt,
+            QStringLiteral("4a--b.md")),
+        placedCard(QStringLiteral("4a"), QStringLiteral("River notes"), QStringLiteral("Delta of the river"),
+            std::nullopt, QStringLiteral("4a--a.md")),
+        placedCard(QStringLiteral("2"), QStringLiteral("Ωμέγα"), QStringLiteral("δέλτα ποταμού")),
+        placedCard(QStringLiteral("1"), QStringLiteral("Six words"),
+            QStringLiteral("alpha bravo charlie delta echoes foxtrot")),
+        placedCard(QStringLiteral("12a3"), QStringLiteral("Short"), QStringLiteral("a b c")),
+    };
+}
+
+QList<ZettelCard> manyCards(int count)
+{
+    QList<ZettelCard> cards;
+    for (int i = 1; i <= count; ++i)
+        cards.append(placedCard(QString::number(i), QStringLiteral("Card %1").arg(i), QStringLiteral("shared river")));
+    return cards;
+}
+
+ZettelCard edited(ZettelCard card, const QString &title, const QString &body)
+{
+    card.title = title;
+    card.body = body;
+    return card;
+}
+
+ZettelCard renamed(ZettelCard card, const QString &fileName)
+{
+    card.fileURL = cardPath(fileName);
+    card.id = card.fileURL;
+    return card;
+}
+
+} // namespace
+
+class AnchorProjectionTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+    void tokens_data();
+    void tokens();
+    void suggestions_data();
+    void suggestions();
+    void suggestionLimits();
+    void filter_data();
+    void filter();
+    void patchesAnswerLikeAFreshBuild();
+};
+
+void AnchorProjectionTest::tokens_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("lower-cased, punctuation splits") << "River delta, RIVERS! river" << QStringList{"delta", "river", "rivers"};
+    QTest::newRow("stop words and short words") << "Where with that this 1a 9z abc" << QStringList{};
+    QTest::newRow("numbers are words") << "well-known 2026 ½½½½" << QStringList{"2026", "known", "well", "½½½½"};
+    QTest::newRow("non-Latin scripts") << "Ωμέγα ΔΈΛΤΑ 一二三四" << QStringList{"δέλτα", "ωμέγα", "一二三四"};
+    // Length counts user-perceived characters: a decomposed "été" is five
+    // code units but three characters; "café" decomposed is four.
+    QTest::newRow("combining marks") << QStringLiteral("e\u0301te\u0301 cafe\u0301") << QStringList{QStringLiteral("cafe\u0301")};
+    // Circled letters are alphabetic only through Other_Alphabetic.
+    QTest::newRow("other alphabetic") << QStringLiteral("\u24B6\u24D1\u24D2\u24D3") << QStringList{QStringLiteral("\u24D0\u24D1\u24D2\u24D3")};
+}
+
+void AnchorProjectionTest::tokens()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, expected);
+    QStringList actual = anchorTokens(text).values();
+    actual.sort();
+    expected.sort();
+    QCOMPARE(actual, expected);
+}
+
+void AnchorProjectionTest::suggestions_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("more shared words first, ties by address")
+        << "River delta" << ""
+        << "River notes: Matched: delta, river\n"
+           "Delta plain: Matched: delta, river\n"
+           "Six words: Matched: delta\n"
+           "Flood: Matched: river\n"
+           "Rivers: Matched: river";
+    QTest::newRow("reason shows four of six shared words")
+        << "Notes" << "foxtrot echoes delta charlie bravo alpha"
+        << "Six words: Matched: alpha, bravo, charlie, delta\n"
+           "River notes: Matched: delta, notes\n"
+           "Delta plain: Matched: delta";
+    QTest::newRow("non-Latin words") << "ΠΟΤΑΜΟΎ" << "" << "Ωμέγα: Matched: ποταμού";
+    QTest::newRow("stop words only give browse candidates")
+        << "Where" << "with the cat"
+        << "Delta plain: Browse candidate\nRivers: Browse candidate\nFlood: Browse candidate\n"
+           "River notes: Browse candidate\nΩμέγα: Browse candidate\nSix words: Browse candidate\n"
+           "Short: Browse candidate";
+    QTest::newRow("words but no match") << "Zebra" << "crossing" << "";
+}
+
+void AnchorProjectionTest::suggestions()
+{
+    QFETCH(QString, title);
+    QFETCH(QString, body);
+    QFETCH(QString, expected);
+    const QList<ZettelCard> cards = sampleCards();
+    QCOMPARE(dump(makeAnchorRecords(cards).candidates(inbox(title, body)), cards), expected);
+}
+
+void AnchorProjectionTest::suggestionLimits()
+{
+    const QList<ZettelCard> cards = manyCards(25);
+    const VaultAnchorProjection projection = makeAnchorRecords(cards);
+    const QList<AnchorCandidateMatch> matches = projection.candidates(inbox(QStringLiteral("River")));
+    QCOMPARE(matches.size(), 10);
+    QCOMPARE(matches.first().cardID, cards.first().id);
+    QCOMPARE(matches.last().cardID, cards.at(9).id);
+    QCOMPARE(projection.candidates(inbox(QString())).size(), 8);
+    QCOMPARE(makeAnchorRecords({}).candidates(inbox(QString())), QList<AnchorCandidateMatch>{});
+    QCOMPARE(makeAnchorRecords({}).filterMatches(QStringLiteral("the")), QList<AnchorCandidateMatch>{});
+
+    // A filter stops at twenty matches, in record order.
+    const QList<AnchorCandidateMatch> filtered = projection.filterMatches(QStringLiteral("shared"));
+    QCOMPARE(filtered.size(), 20);
+    QCOMPARE(filtered.last().cardID, cards.at(19).id);
+    QCOMPARE(projection.filterMatches(QStringLiteral("the")).size(), 20);
+}
+
+void AnchorProjectionTest::filter_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("blank") << " \n\t" << "";
+    QTest::newRow("both words, any order") << "delta RIVER" << "Delta plain: Filter match\nRiver notes: Filter match";
+    QTest::newRow("inside words") << "rive" << "Delta plain: Filter match\nRivers: Filter match\nFlood: Filter match\n"
+                                              "River notes: Filter match";
+    QTest::newRow("address") << "12a3" << "Short: Filter match";
+    QTest::newRow("non-Latin inside a word") << "ΔΈΛΤ" << "Ωμέγα: Filter match";
+    QTest::newRow("short words keep everything")
+        << "the b" << "Delta plain: Filter match\nRivers: Filter match\nFlood: Filter match\n"
+                      "River notes: Filter match\nΩμέγα: Filter match\nSix words: Filter match\nShort: Filter match";
+    QTest::newRow("no card holds it") << "rivet" << "";
+}
+
+void AnchorProjectionTest::filter()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    const QList<ZettelCard> cards = sampleCards();
+    QCOMPARE(dump(makeAnchorRecords(cards).filterMatches(text), cards), expected);
+}
+
+void AnchorProjectionTest::patchesAnswerLikeAFreshBuild()
+{
+    QList<ZettelCard> cards = sampleCards();
+    const VaultAnchorProjection built = makeAnchorRecords(cards);
+
+    // An edit that keeps the id is an override; a rename folds it in.
+    const ZettelCard flood = cards.at(2);
+    const ZettelCard floodEdited = edited(flood, QStringLiteral("Zebra flood"), QStringLiteral("zebras cross deltas"));
+    const VaultAnchorProjection overridden = built.replacingCard(flood, floodEdited);
+    QCOMPARE(overridden.records(), built.records());
+    QCOMPARE(overridden.recordOverridesByCardID().keys(), QList<QString>{flood.id});
+    cards[2] = floodEdited;
+
+    const ZettelCard rivers = cards.at(1);
+    const ZettelCard riversRenamed = renamed(edited(rivers, QStringLiteral("Zebra rivers"), QStringLiteral("stripes")),
+        QStringLiteral("4b--zebra.md"));
+    const VaultAnchorProjection folded = overridden.replacingCard(rivers, riversRenamed);
+    QVERIFY(folded.recordOverridesByCardID().isEmpty());
+    QCOMPARE(folded.browseCardIDs().at(1), riversRenamed.id);
+    cards[1] = riversRenamed;
+
+    // Then another override on top of the folded records, of a renamed card.
+    const ZettelCard riversAgain = edited(riversRenamed, QStringLiteral("Zebra rivers"), QStringLiteral("delta"));
+    const VaultAnchorProjection patched = folded.replacingCard(riversRenamed, riversAgain);
+    cards[1] = riversAgain;
+
+    const VaultAnchorProjection fresh = makeAnchorRecords(cards);
+    QCOMPARE(folded.records().at(2), fresh.records().at(2));
+    QCOMPARE(patched.browseCardIDs(), fresh.browseCardIDs());
+    for (const QString &query : QStringList{"zebra", "zebr", "delta", "river", "stripes", "flood", "the"}) {
+        QCOMPARE(dump(patched.candidates(inbox(query)), cards), dump(fresh.candidates(inbox(query)), cards));
+        QCOMPARE(dump(patched.filterMatches(query), cards), dump(fresh.filterMatches(query), cards));
+    }
+    QCOMPARE(dump(patched.filterMatches(QStringLiteral("zebr")), cards),
+        QStringLiteral("Zebra rivers: Filter match\nZebra flood: Filter match"));
+}
+
+QTEST_GUILESS_MAIN(AnchorProjectionTest)
+#include "tst_anchor_projection.moc"
