@@ -89,6 +89,10 @@ void VaultIndex::deriveFromCardLists(Data &data)
     data.pendingLiteratureNotesByUUID.clear();
     for (const PendingLiteratureNote &note : std::as_const(data.pendingLiteratureNotes))
         insertFirst(data.pendingLiteratureNotesByUUID, uuidKey(note.uuid), note);
+
+    data.neighborhoodProjection = makeNeighborhoodProjection(data.cards);
+    data.contextProjection = makeContextProjection(data.cards);
+    data.anchorProjection = makeAnchorRecords(data.cards);
 }
 
 VaultIndex buildVaultIndex(VaultIndexSources sources)
@@ -327,6 +331,13 @@ VaultIndex VaultIndex::updatePlacedCardInPlace(const ZettelCard &stored, const Z
             }
         }
     }
+
+    // A content-only edit changes nothing a neighbourhood is built from but
+    // the card's body and drawer, which the neighbourhood may keep as they were.
+    if (!contentOnly)
+        data->neighborhoodProjection = d->neighborhoodProjection.replacingCard(stored, saved);
+    data->contextProjection = d->contextProjection.replacingCard(stored, saved, data->cardsByID, data->cards);
+    data->anchorProjection = d->anchorProjection.replacingCard(stored, saved);
 
     data->cardFieldSearchIndex = d->cardFieldSearchIndex.applyingCardEdit(CardFieldItem(saved));
     return VaultIndex(std::move(data));

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "index/CardNeighborhood.h"
+#include "index/VaultAnchorProjection.h"
+#include "index/VaultContextProjection.h"
 #include "index/VaultIndexedCard.h"
 #include "model/CardKinds.h"
 #include "search/CardFieldSearchIndex.h"
@@ -81,6 +84,13 @@ public:
     const QHash<QString, VaultIndexedCard> &indexedCardsByZettelID() const { return d->indexedCardsByZettelID; }
     const std::optional<QString> &sourceVaultURL() const { return d->sourceVaultURL; }
 
+    // Read models of the placed cards: neighbourhoods in the Folgezettel
+    // tree, the Vault tab's roots, recent cards and hubs, and anchors for
+    // placing an inbox card.
+    const CardNeighborhoodProjection &neighborhoodProjection() const { return d->neighborhoodProjection; }
+    const VaultContextProjection &contextProjection() const { return d->contextProjection; }
+    const VaultAnchorProjection &anchorProjection() const { return d->anchorProjection; }
+
     // Lookups by card id; absent for an absent id or a card of another kind.
     std::optional<ZettelCard> card(const std::optional<QString> &id) const;
     std::optional<UnplacedCard> unplacedCard(const std::optional<QString> &id) const;
@@ -132,6 +142,9 @@ private:
         QHash<VaultIndexedCardID, VaultIndexedCard> indexedCardsByID;
         QHash<QString, VaultIndexedCard> indexedCardsByZettelID;
         std::optional<QString> sourceVaultURL;
+        CardNeighborhoodProjection neighborhoodProjection;
+        VaultContextProjection contextProjection;
+        VaultAnchorProjection anchorProjection;
 
         bool operator==(const Data &) const = default;
     };

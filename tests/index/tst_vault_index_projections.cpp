@@ -1,0 +1,196 @@
+#include "index/VaultIndex.h"
+#include "support/TestCards.h"
+
+#include <QLocale>
+#include <QtTest>
+
+using namespace sarvinel;
+using namespace sarvinel::testing;
+
+Q_DECLARE_METATYPE(sarvinel::ZettelCard)
+
+namespace {
+
+QString titles(const QList<ZettelCard> &cards)
+{
+    QStringList names;
+    for (const ZettelCard &card : cards)
+        names.append(card.title);
+    return names.join(u' ');
+}
+
+QString title(const std::optional<ZettelCard> &card)
+{
+    return card ? card->title : QStringLiteral("-");
+}
+
+QString titlesOf(const VaultIndex &index, const QList<QString> &ids, bool sorted = false)
+{
+    QStringList names;
+    for (const QString &id : ids)
+        names.append(title(index.card(id)));
+    if (sorted)
+        names.sort();
+    return names.join(u' ');
+}
+
+// Everything the three projections answer about a vault, one line per
+// question, so that a patched index and a fresh build can be compared whole.
+// Backlink lists are sorted: a patch appends the edited hub at their end.
+QString dump(const VaultIndex &index)
+{
+    QStringList lines;
+    for (const ZettelCard &card : index.cards()) {
+        const CardNeighborhood n = index.neighborhoodProjection().neighborhood(card);
+        lines.append(QStringLiteral("%1: parent %2 | children %3 | siblings %4 | descendants %5 | previous %6 | next %7")
+                .arg(card.title, title(n.parent), titles(n.directChildren), titles(n.siblings), titles(n.descendants),
+                    title(n.previousInBoxOrder), title(n.nextInBoxOrder)));
+    }
+    const VaultContextProjection &context = index.contextProjection();
+    lines.append(QStringLiteral("roots: ") + titlesOf(index, context.rootCardIDs));
+    lines.append(QStringLiteral("recent: ") + titlesOf(index, context.recentCardIDs));
+    lines.append(QStringLiteral("hubs: ") + titlesOf(index, context.hubCardIDs));
+    QStringList keys = context.hubBacklinkCardIDsByTargetZettelID.keys();
+    keys.sort();
+    for (const QString &key : keys)
+        lines.append(key + QStringLiteral(" <- ") + titlesOf(index, context.hubBacklinkCardIDsByTargetZettelID.value(key), true));
+
+    const VaultAnchorProjection &anchors = index.anchorProjection();
+    for (const QString &query : {QStringLiteral("river delta"), QStringLiteral("edited"), QStringLiteral("λίμνη")}) {
+        QStringList matches;
+        for (const AnchorCandidateMatch &match :
+            anchors.candidates(inboxCard(QStringLiteral("20260101000000--x.md"), query)))
+            matches.append(title(index.card(match.cardID)) + QStringLiteral(" (") + match.reason + u')');
+        for (const AnchorCandidateMatch &match : anchors.filterMatches(query))
+            matches.append(title(index.card(match.cardID)));
+        lines.append(query + QStringLiteral(": ") + matches.join(QStringLiteral(", ")));
+    }
+    return lines.join(u'\n');
+}
+
+ZettelCard stamped(ZettelCard card, const QString &updated)
+{
+    card.metadata.insert(QStringLiteral("updated"), updated);
+    return card;
+}
+
+ZettelCard linking(ZettelCard card, const QString &target)
+{
+    card.references.cardLinks.append(CardLinkReference{target, std::nullopt, QStringLiteral("[[%1]]").arg(target), 0});
+    return card;
+}
+
+// Twins at 4a, a legacy address, a card whose parent address is unheld, an
+// invalid address, non-Latin titles and a hub.
+QList<ZettelCard> sampleCards()
+{
+    return {
+        stamped(placedCard("1", "One", "river delta", "U-1"), "2026-01-01"),
+        stamped(linking(hub(placedCard("4", "Four", "hub of rivers", "U-4")), "4a"), "2026-02-01"),
+        stamped(placedCard("4a", "Four a", "river", "U-4A", "4a--a.md"), "2026-03-01"),
+        stamped(placedCard("4a", "Twin", "delta", "U-TWIN", "4a--b.md"), "2026-04-01"),
+        stamped(placedCard("4a0", "Legacy", "delta river", "U-L"), "2026-05-01"),
+        stamped(placedCard("4a1", "Λίμνη", "λίμνη και ποτάμι", "U-G"), "2026-06-01"),
+        stamped(placedCard("4b2c", "Orphan", "river", "U-O"), "2026-07-01"),
+        stamped(placedCard("5", "湖", "lake", "U-5"), "2026-08-01"),
+        stamped(placedCard("x-1", "Invalid", "delta", "U-X"), "2026-09-01"),
+    };
+}
+
+VaultIndex indexOf(const QList<ZettelCard> &cards)
+{
+    VaultIndexSources sources;
+    sources.placedCards = cards;
+    return buildVaultIndex(sources);
+}
+
+const ZettelCard &titled(const QList<ZettelCard> &cards, const QString &title)
+{
+    return *std::find_if(cards.cbegin(), cards.cend(), [&](const ZettelCard &c) { return c.title == title; });
+}
+
+} // namespace
+
+class VaultIndexProjectionsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+    void inPlaceEditsAnswerLikeAFreshBuild_data();
+    void inPlaceEditsAnswerLikeAFreshBuild();
+    void rebuildsEqualAFreshBuild();
+};
+
+void VaultIndexProjectionsTest::inPlaceEditsAnswerLikeAFreshBuild_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<ZettelCard>("saved");
+
+    const QList<ZettelCard> cards = sampleCards();
+    const auto edit = [&](const QString &name, auto change) {
+        ZettelCard card = titled(cards, name);
+        change(card);
+        return card;
+    };
+    QTest::newRow("body only") << "Four a" << edit("Four a", [](ZettelCard &c) { c.body = "edited lake"; });
+    QTest::newRow("title of a card with a twin") << "Four a" << edit("Four a", [](ZettelCard &c) { c.title = "Four a edited"; });
+    QTest::newRow("title, non-Latin") << "Λίμνη" << edit("Λίμνη", [](ZettelCard &c) { c.title = "Λίμνη edited"; });
+    QTest::newRow("newest becomes oldest") << "Invalid" << stamped(titled(cards, "Invalid"), "2025-01-01");
+    QTest::newRow("stops being a hub") << "Four" << edit("Four", [](ZettelCard &c) { c.metadata.remove("hub"); });
+    QTest::newRow("becomes a hub") << "Orphan"
+                                   << linking(hub(edit("Orphan", [](ZettelCard &c) { c.body = "edited"; })), "4A");
+    // Not a twin: a change of case reorders twins, which the in-place path
+    // leaves to the next build.
+    QTest::newRow("address case") << "Orphan" << edit("Orphan", [](ZettelCard &c) {
+        c.zettelID = "4B2C";
+        c.folgezettel = FolgezettelID::parse(c.zettelID);
+    });
+    QTest::newRow("renamed file, same uuid") << "Legacy" << edit("Legacy", [](ZettelCard &c) {
+        c.fileURL = cardPath("4a0--renamed.md");
+        c.id = c.fileURL;
+        c.title = "Legacy edited";
+    });
+}
+
+void VaultIndexProjectionsTest::inPlaceEditsAnswerLikeAFreshBuild()
+{
+    QFETCH(QString, title);
+    QFETCH(ZettelCard, saved);
+
+    const QList<ZettelCard> cards = sampleCards();
+    const VaultIndex patched = indexOf(cards).applyPlacedCardEdit(saved);
+    QList<ZettelCard> editedCards = cards;
+    std::replace(editedCards.begin(), editedCards.end(), titled(cards, title), saved);
+    const VaultIndex fresh = indexOf(editedCards);
+
+    QCOMPARE(patched.cards(), fresh.cards());
+    QCOMPARE(dump(patched), dump(fresh));
+    QCOMPARE(patched.neighborhoodProjection().neighborhood(saved).parent,
+        fresh.neighborhoodProjection().neighborhood(saved).parent);
+    QCOMPARE(patched.contextProjection().recentCardIDs, fresh.contextProjection().recentCardIDs);
+}
+
+void VaultIndexProjectionsTest::rebuildsEqualAFreshBuild()
+{
+    // A changed address and a new card take the rebuild path: the
+    // projections are built afresh, equal to a full build.
+    const QList<ZettelCard> cards = sampleCards();
+    ZettelCard moved = titled(cards, "Orphan");
+    moved.zettelID = "4b";
+    moved.folgezettel = FolgezettelID::parse(moved.zettelID);
+    const ZettelCard added = placedCard("4b1", "Added", "river");
+
+    const VaultIndex patched = indexOf(cards).applyPlacedCardEdit(moved).insertPlacedCard(added);
+    QList<ZettelCard> editedCards = cards;
+    std::replace(editedCards.begin(), editedCards.end(), titled(cards, "Orphan"), moved);
+    editedCards.append(added);
+    const VaultIndex fresh = indexOf(editedCards);
+
+    QCOMPARE(patched.neighborhoodProjection(), fresh.neighborhoodProjection());
+    QCOMPARE(patched.contextProjection(), fresh.contextProjection());
+    QCOMPARE(patched.anchorProjection(), fresh.anchorProjection());
+    QCOMPARE(titles(patched.neighborhoodProjection().neighborhood(moved).descendants), QStringLiteral("Added"));
+}
+
+QTEST_GUILESS_MAIN(VaultIndexProjectionsTest)
+#include "tst_vault_index_projections.moc"
