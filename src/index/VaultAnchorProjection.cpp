@@ -105,31 +105,45 @@ QString joinedCardText(const QString &first, const QString &second)
 // distinct words instead of in every card's text).
 class AnchorSearchTables {
 public:
-    QHash<QString, QList<qint32>> positionsByToken;
+    // Record positions by token, one run per token in `tokenPositions`.
+    QHash<QString, qint32> tokenIDs;
+    std::vector<qint32> tokenStarts{0};
+    std::vector<qint32> tokenPositions;
     QHash<QString, QList<qint32>> positionsByCardID;
     // Every distinct word followed by a line feed, which no token contains.
     QString vocabulary;
     // Where each word of `vocabulary` starts, plus its end.
-    std::vector<qsizetype> wordStarts;
-    std::vector<std::vector<qint32>> positionsByWord;
+    std::vector<qsizetype> wordStarts{0};
+    // Record positions by word, one run per word in `wordPositions`.
+    std::vector<qint32> wordPositionStarts{0};
+    std::vector<qint32> wordPositions;
 
     static const std::shared_ptr<const AnchorSearchTables> &empty()
     {
-        static const auto tables = std::make_shared<const AnchorSearchTables>(AnchorSearchTables{{}, {}, {}, {0}, {}});
+        static const auto tables = std::make_shared<const AnchorSearchTables>();
         return tables;
     }
 
     static std::shared_ptr<const AnchorSearchTables> build(const QList<VaultAnchorProjection::Record> &records)
     {
+        // Occurrences are collected as (key, position) pairs and grouped once
+        // at the end, which spares one growing list per word.
         auto tables = std::make_shared<AnchorSearchTables>();
         QHash<QStringView, qint32> wordIDs;
         std::vector<qint32> lastPositionOfWord;
+        std::vector<std::pair<qint32, qint32>> wordOccurrences;
+        std::vector<std::pair<qint32, qint32>> tokenOccurrences;
+        tables->wordStarts.clear();
         tables->positionsByCardID.reserve(records.size());
         for (qint32 position = 0; position < records.size(); ++position) {
             const VaultAnchorProjection::Record &record = records.at(position);
             tables->positionsByCardID[record.cardID].append(position);
-            for (const QString &token : record.tokens)
-                tables->positionsByToken[token].append(position);
+            for (const QString &token : record.tokens) {
+                auto found = tables->tokenIDs.find(token);
+                if (found == tables->tokenIDs.end())
+                    found = tables->tokenIDs.insert(token, qint32(tables->tokenIDs.size()));
+                tokenOccurrences.emplace_back(*found, position);
+            }
 
             const QStringView text = record.searchableText;
             qsizetype start = -1;
@@ -146,21 +160,32 @@ public:
                 start = -1;
                 auto found = wordIDs.find(word);
                 if (found == wordIDs.end()) {
-                    found = wordIDs.insert(word, qint32(tables->positionsByWord.size()));
+                    found = wordIDs.insert(word, qint32(lastPositionOfWord.size()));
                     tables->wordStarts.push_back(tables->vocabulary.size());
                     tables->vocabulary.append(word);
                     tables->vocabulary.append(u'\n');
-                    tables->positionsByWord.emplace_back();
                     lastPositionOfWord.push_back(-1);
                 }
-                if (lastPositionOfWord[*found] != position) {
-                    lastPositionOfWord[*found] = position;
-                    tables->positionsByWord[*found].push_back(position);
+                if (lastPositionOfWord[std::size_t(*found)] != position) {
+                    lastPositionOfWord[std::size_t(*found)] = position;
+                    wordOccurrences.emplace_back(*found, position);
                 }
             }
         }
         tables->wordStarts.push_back(tables->vocabulary.size());
+        group(wordOccurrences, lastPositionOfWord.size(), tables->wordPositionStarts, tables->wordPositions);
+        group(tokenOccurrences, std::size_t(tables->tokenIDs.size()), tables->tokenStarts, tables->tokenPositions);
         return tables;
+    }
+
+    template<typename Visit>
+    void forEachPositionOfToken(const QString &token, Visit visit) const
+    {
+        const auto found = tokenIDs.constFind(token);
+        if (found == tokenIDs.cend())
+            return;
+        for (qint32 i = tokenStarts[std::size_t(*found)]; i < tokenStarts[std::size_t(*found) + 1]; ++i)
+            visit(tokenPositions[std::size_t(i)]);
     }
 
     // Calls `visit(position)` for every record (as built) whose searchable
@@ -175,10 +200,28 @@ public:
             if (at < 0)
                 return;
             const auto next = std::upper_bound(wordStarts.cbegin(), wordStarts.cend(), at);
-            for (qint32 position : positionsByWord[std::size_t(next - wordStarts.cbegin() - 1)])
-                visit(position);
+            const std::size_t word = std::size_t(next - wordStarts.cbegin() - 1);
+            for (qint32 i = wordPositionStarts[word]; i < wordPositionStarts[word + 1]; ++i)
+                visit(wordPositions[std::size_t(i)]);
             from = *next;
         }
+    }
+
+private:
+    // Counting sort of (key, position) pairs into runs per key; positions
+    // stay in ascending order within a run.
+    static void group(const std::vector<std::pair<qint32, qint32>> &pairs, std::size_t keyCount,
+        std::vector<qint32> &starts, std::vector<qint32> &positions)
+    {
+        starts.assign(keyCount + 1, 0);
+        for (const auto &[key, position] : pairs)
+            ++starts[std::size_t(key) + 1];
+        for (std::size_t k = 0; k < keyCount; ++k)
+            starts[k + 1] += starts[k];
+        std::vector<qint32> next(starts.cbegin(), starts.cend() - 1);
+        positions.resize(pairs.size());
+        for (const auto &[key, position] : pairs)
+            positions[std::size_t(next[std::size_t(key)]++)] = position;
     }
 };
 
@@ -267,12 +310,8 @@ QList<AnchorCandidateMatch> VaultAnchorProjection::candidates(const UnplacedCard
     // Shared-token counts from the tables, then recounted directly for the
     // records the tables do not describe.
     std::vector<int> counts(std::size_t(m_records.size()), 0);
-    for (const QString &token : query) {
-        if (const auto found = m_tables->positionsByToken.constFind(token); found != m_tables->positionsByToken.cend()) {
-            for (qint32 position : *found)
-                ++counts[std::size_t(position)];
-        }
-    }
+    for (const QString &token : query)
+        m_tables->forEachPositionOfToken(token, [&](qint32 position) { ++counts[std::size_t(position)]; });
     for (qsizetype position : positionsAnsweredDirectly()) {
         const QSet<QString> &tokens = effectiveRecord(position).tokens;
         counts[std::size_t(position)] = int(std::count_if(query.cbegin(), query.cend(),
