@@ -1,5 +1,6 @@
 #include "index/VaultAnchorProjection.h"
 
+#include "index/AnchorRanking.h"
 #include "platform/CodePoints.h"
 #include "platform/Graphemes.h"
 #include "platform/TextCompare.h"
@@ -318,30 +319,25 @@ QList<AnchorCandidateMatch> VaultAnchorProjection::candidates(const UnplacedCard
             [&](const QString &token) { return tokens.contains(token); }));
     }
 
-    std::vector<qsizetype> scored;
+    // Ranked by the anchor ranking; ties keep record order.
+    using Scored = std::pair<ScoredAnchorCandidate, qsizetype>;
+    std::vector<Scored> scored;
     for (qsizetype position = 0; position < m_records.size(); ++position) {
-        if (counts[std::size_t(position)] > 0)
-            scored.push_back(position);
+        if (const int count = counts[std::size_t(position)]; count > 0) {
+            const Record &record = effectiveRecord(position);
+            scored.emplace_back(ScoredAnchorCandidate{record.cardID, {}, count, record.folgezettel}, position);
+        }
     }
-    // More shared tokens first, then by address; ties keep record order.
-    const auto ranksBefore = [&](qsizetype a, qsizetype b) {
-        const int countA = counts[std::size_t(a)];
-        const int countB = counts[std::size_t(b)];
-        if (countA != countB)
-            return countA > countB;
-        const FolgezettelID &addressA = effectiveRecord(a).folgezettel;
-        const FolgezettelID &addressB = effectiveRecord(b).folgezettel;
-        if (addressA < addressB)
+    const auto ranksBefore = [](const Scored &a, const Scored &b) {
+        if (precedesInAnchorRanking(a.first, b.first))
             return true;
-        if (addressB < addressA)
-            return false;
-        return a < b;
+        return !precedesInAnchorRanking(b.first, a.first) && a.second < b.second;
     };
     const auto shown = scored.begin() + std::ptrdiff_t(std::min<std::size_t>(suggestionLimit, scored.size()));
     std::partial_sort(scored.begin(), shown, scored.end(), ranksBefore);
 
     for (auto it = scored.begin(); it != shown; ++it) {
-        const Record &record = effectiveRecord(*it);
+        const Record &record = effectiveRecord(it->second);
         QStringList shared;
         for (const QString &token : query) {
             if (record.tokens.contains(token))

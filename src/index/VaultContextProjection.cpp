@@ -14,20 +14,13 @@ bool isRoot(const ZettelCard &card)
     return card.folgezettel.segments.size() == 1;
 }
 
-// "updated" whenever the drawer has it (even blank), else "created".
+// The stamp recency order ranks by: "updated" whenever the drawer has it
+// (even blank), else "created".
 QString recencyStamp(const ZettelCard &card)
 {
     if (const auto updated = card.metadata.constFind(QStringLiteral("updated")); updated != card.metadata.cend())
         return *updated;
     return card.metadata.value(QStringLiteral("created"));
-}
-
-bool moreRecent(const ZettelCard &a, const ZettelCard &b)
-{
-    const int order = codePointCompare(recencyStamp(a), recencyStamp(b));
-    if (order != 0)
-        return order > 0;
-    return precedesInBoxOrder(a, b);
 }
 
 QList<QString> idsOf(const QList<ZettelCard> &cards)
@@ -80,7 +73,7 @@ VaultContextProjection makeContextProjection(const QList<ZettelCard> &cards)
         fileBacklinks(projection.hubBacklinkCardIDsByTargetZettelID, hub);
 
     QList<ZettelCard> recent = cards;
-    std::stable_sort(recent.begin(), recent.end(), moreRecent);
+    sortCardsByRecency(recent);
     projection.recentCardIDs = idsOf(recent);
     return projection;
 }
@@ -103,7 +96,7 @@ VaultContextProjection VaultContextProjection::replacingCard(const ZettelCard &o
         // card it outranks.
         const auto place = std::find_if(recent.cbegin(), recent.cend(), [&](const QString &id) {
             const auto card = cardsByID.constFind(id);
-            return card != cardsByID.cend() && moreRecent(updated, *card);
+            return card != cardsByID.cend() && isMoreRecent(updated, *card);
         });
         recent.insert(place - recent.cbegin(), updated.id);
     }
