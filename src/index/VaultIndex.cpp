@@ -1,6 +1,8 @@
 #include "index/VaultIndex.h"
 
 #include "index/CardOrders.h"
+#include "index/VaultValidation.h"
+#include "platform/PathNames.h"
 #include "platform/TextCompare.h"
 #include "platform/TextTrimming.h"
 
@@ -95,6 +97,12 @@ void VaultIndex::deriveFromCardLists(Data &data)
     data.anchorProjection = makeAnchorRecords(data.cards);
 }
 
+void VaultIndex::deriveDiagnostics(Data &data)
+{
+    data.diagnostics = vaultDiagnostics(data.parseDiagnostics, data.cards, data.unplacedCards, data.literatureNotes,
+        data.pendingLiteratureNotes, data.bibliography);
+}
+
 VaultIndex buildVaultIndex(VaultIndexSources sources)
 {
     auto data = std::make_shared<VaultIndex::Data>();
@@ -113,8 +121,11 @@ VaultIndex buildVaultIndex(VaultIndexSources sources)
             data->cardDocumentURLs.insert(card.fileURL());
     }
     data->sourceVaultURL = std::move(sources.sourceVaultURL);
+    data->bibliography = std::move(sources.bibliography);
+    data->parseDiagnostics = std::move(sources.parseDiagnostics);
     data->cardFieldSearchIndex = CardFieldSearchIndex::build(data->cards, data->unplacedCards,
         data->literatureNotes, data->pendingLiteratureNotes);
+    VaultIndex::deriveDiagnostics(*data);
     return VaultIndex(std::move(data));
 }
 
@@ -193,6 +204,8 @@ VaultIndex VaultIndex::rebuildFromCardLists(QList<ZettelCard> placedCards, QList
 {
     auto data = std::make_shared<Data>();
     data->indexEntries = d->indexEntries;
+    data->bibliography = d->bibliography;
+    data->parseDiagnostics = d->parseDiagnostics;
     data->sourceVaultURL = d->sourceVaultURL;
     data->cardDocumentURLs = cardDocumentURLs ? *cardDocumentURLs : d->cardDocumentURLs;
     data->cards = std::move(placedCards);
@@ -202,6 +215,7 @@ VaultIndex VaultIndex::rebuildFromCardLists(QList<ZettelCard> placedCards, QList
     deriveFromCardLists(*data);
     data->cardFieldSearchIndex = patchSearchIndex(data->cards, data->unplacedCards, data->literatureNotes,
         data->pendingLiteratureNotes, mutation);
+    deriveDiagnostics(*data);
     return VaultIndex(std::move(data));
 }
 
@@ -338,6 +352,29 @@ VaultIndex VaultIndex::updatePlacedCardInPlace(const ZettelCard &stored, const Z
         data->neighborhoodProjection = d->neighborhoodProjection.replacingCard(stored, saved);
     data->contextProjection = d->contextProjection.replacingCard(stored, saved, data->cardsByID, data->cards);
     data->anchorProjection = d->anchorProjection.replacingCard(stored, saved);
+    // The load's diagnostics about the stored file follow it to the saved
+    // file; of the rule findings about it, only the duplicates (which look
+    // at other cards) stay, the card's own rules are asked again.
+    const QString storedPath = standardizedPath(stored.fileURL);
+    for (VaultIndexDiagnostic &diagnostic : data->parseDiagnostics) {
+        if (standardizedPath(diagnostic.fileURL) == storedPath)
+            diagnostic.fileURL = saved.fileURL;
+    }
+    QList<VaultIndexDiagnostic> diagnostics;
+    diagnostics.reserve(data->diagnostics.size() + 1);
+    for (const VaultIndexDiagnostic &diagnostic : std::as_const(data->diagnostics)) {
+        if (standardizedPath(diagnostic.fileURL) != storedPath) {
+            diagnostics.append(diagnostic);
+        } else if (diagnostic.kind == VaultIndexDiagnostic::Kind::duplicateUUID
+                   || diagnostic.kind == VaultIndexDiagnostic::Kind::duplicateZettelID) {
+            VaultIndexDiagnostic moved = diagnostic;
+            moved.fileURL = saved.fileURL;
+            diagnostics.append(std::move(moved));
+        }
+    }
+    diagnostics.append(validatePlacedCard(saved, data->occupiedZettelIDs, data->bibliography));
+    sortDiagnostics(diagnostics);
+    data->diagnostics = std::move(diagnostics);
 
     data->cardFieldSearchIndex = d->cardFieldSearchIndex.applyingCardEdit(CardFieldItem(saved));
     return VaultIndex(std::move(data));

@@ -3,6 +3,8 @@
 #include "index/CardNeighborhood.h"
 #include "index/VaultAnchorProjection.h"
 #include "index/VaultContextProjection.h"
+#include "bibliography/BibTeXBibliography.h"
+#include "index/VaultIndexDiagnostic.h"
 #include "index/VaultIndexedCard.h"
 #include "model/CardKinds.h"
 #include "search/CardFieldSearchIndex.h"
@@ -40,7 +42,10 @@ struct VaultIndexSources {
     QList<LiteratureNote> literatureNotes;
     QList<PendingLiteratureNote> pendingLiteratureNotes;
     QList<IndexEntry> indexEntries;
+    BibTeXBibliography bibliography = BibTeXBibliography::empty();
     std::optional<QString> sourceVaultURL;
+    // What the load itself found wrong: files that did not become cards.
+    QList<VaultIndexDiagnostic> parseDiagnostics;
     // The card document files of the vault; when absent, the files of the
     // cards.
     std::optional<QSet<QString>> cardDocumentURLs;
@@ -56,7 +61,13 @@ public:
     VaultIndex();
     static const VaultIndex &empty();
 
+    const BibTeXBibliography &bibliography() const { return d->bibliography; }
     const QList<IndexEntry> &indexEntries() const { return d->indexEntries; }
+    // Every problem found: the parse diagnostics and the rules' findings, in
+    // diagnostic order.
+    const QList<VaultIndexDiagnostic> &diagnostics() const { return d->diagnostics; }
+    // The load's own diagnostics in the order found, kept for rebuilds.
+    const QList<VaultIndexDiagnostic> &parseDiagnostics() const { return d->parseDiagnostics; }
     const CardFieldSearchIndex &cardFieldSearchIndex() const { return d->cardFieldSearchIndex; }
     // The placed cards in box order.
     const QList<ZettelCard> &cards() const { return d->cards; }
@@ -124,8 +135,11 @@ public:
     bool operator==(const VaultIndex &other) const;
 
 private:
+    // Fields in the order equality compares them.
     struct Data {
+        BibTeXBibliography bibliography = BibTeXBibliography::empty();
         QList<IndexEntry> indexEntries;
+        QList<VaultIndexDiagnostic> diagnostics;
         CardFieldSearchIndex cardFieldSearchIndex;
         QList<ZettelCard> cards;
         QList<UnplacedCard> unplacedCards;
@@ -145,6 +159,7 @@ private:
         CardNeighborhoodProjection neighborhoodProjection;
         VaultContextProjection contextProjection;
         VaultAnchorProjection anchorProjection;
+        QList<VaultIndexDiagnostic> parseDiagnostics;
 
         bool operator==(const Data &) const = default;
     };
@@ -155,6 +170,8 @@ private:
     }
     // Sorts the lists and derives every table from them.
     static void deriveFromCardLists(Data &data);
+    // The parse diagnostics and every rule's findings over the sorted lists.
+    static void deriveDiagnostics(Data &data);
 
     std::shared_ptr<const Data> d;
 
