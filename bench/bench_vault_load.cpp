@@ -1,0 +1,140 @@
+// The cold load of a whole vault, split into its stages, against the floor
+// of reading every card file and a bare Markdown parse of every body one
+// after another. Goals: the full load no slower than that floor, and peak
+// memory under ten times the vault's bytes on disk.
+
+#include "BenchSize.h"
+#include "VaultGenerator.h"
+
+#include "index/VaultIndexLoading.h"
+#include "model/CardDocumentScan.h"
+#include "model/MarkdownTree.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <memory>
+
+using namespace sarvinel;
+
+namespace {
+
+struct WrittenVault {
+    QTemporaryDir dir;
+    qint64 bytes = 0;
+};
+
+// One vault folder per size, written once for the whole run.
+const WrittenVault &vaultOfSize(int cardCount)
+{
+    static std::map<int, std::unique_ptr<WrittenVault>> vaults;
+    auto &slot = vaults[cardCount];
+    if (!slot) {
+        slot = std::make_unique<WrittenVault>();
+        if (!bench::generateVault(cardCount).writeTo(slot->dir.path()))
+            qFatal("could not write the generated vault");
+        QDirIterator files(slot->dir.path(), QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            files.next();
+            slot->bytes += files.fileInfo().size();
+        }
+    }
+    return *slot;
+}
+
+// Peak resident memory of the process in bytes (VmHWM).
+qint64 peakResidentBytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
+    }
+    return 0;
+}
+
+// Resets the peak to the current resident size, so that each measurement
+// sees only its own peak.
+void resetPeakResident()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+int sizeArgument(int real)
+{
+    return benchSize(real, 50);
+}
+
+void BM_VaultLoad(benchmark::State &state)
+{
+    const WrittenVault &vault = vaultOfSize(int(state.range(0)));
+    const QString path = vault.dir.path();
+    VaultLoadTimings total;
+    qint64 peak = 0;
+    for (auto _ : state) {
+        resetPeakResident();
+        const qint64 before = peakResidentBytes();
+        VaultLoadTimings timings;
+        VaultIndex index = loadVaultIndex(path, path, &timings);
+        benchmark::DoNotOptimize(index);
+        peak = std::max(peak, peakResidentBytes() - before);
+        total.reading += timings.reading;
+        total.parsing += timings.parsing;
+        total.bibliography += timings.bibliography;
+        total.indexEntries += timings.indexEntries;
+        total.build += timings.build;
+    }
+    const double runs = double(state.iterations());
+    state.counters["read_ms"] = total.reading / runs;
+    state.counters["parse_ms"] = total.parsing / runs;
+    state.counters["bib_ms"] = total.bibliography / runs;
+    state.counters["index_ms"] = total.indexEntries / runs;
+    state.counters["build_ms"] = total.build / runs;
+    state.counters["vault_MB"] = double(vault.bytes) / 1e6;
+    state.counters["peak_growth_MB"] = double(peak) / 1e6;
+    state.counters["peak_per_vault_byte"] = double(peak) / double(std::max<qint64>(vault.bytes, 1));
+}
+
+// Reading every card file and a bare Markdown parse of its body, serially.
+void BM_SerialFloor(benchmark::State &state)
+{
+    const WrittenVault &vault = vaultOfSize(int(state.range(0)));
+    const QString path = vault.dir.path();
+    for (auto _ : state) {
+        const QStringList files = enumerateMarkdownFiles(cardsRootURL(path));
+        for (const QString &file : files) {
+            QFile in(file);
+            if (!in.open(QIODevice::ReadOnly))
+                continue;
+            const QByteArray bytes = in.readAll();
+            const qsizetype end = bytes.indexOf(":END:\n");
+            MarkdownTree tree = MarkdownTree::parse(end < 0 ? bytes : bytes.mid(end + 6));
+            benchmark::DoNotOptimize(tree);
+        }
+    }
+}
+
+void sizes(benchmark::internal::Benchmark *benchmark)
+{
+    benchmark->Arg(sizeArgument(1000));
+    if (benchSize(1, 0) == 1) {
+        benchmark->Arg(10000);
+        benchmark->Arg(30000);
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_SerialFloor)->Apply(sizes)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_VaultLoad)->Apply(sizes)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+BENCHMARK_MAIN();

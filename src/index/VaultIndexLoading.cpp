@@ -1,0 +1,219 @@
+#include "index/VaultIndexLoading.h"
+
+#include "bibliography/BibliographyLocation.h"
+#include "bibliography/PendingBibliographySources.h"
+#include "index/VaultValidation.h"
+#include "model/CardDocumentScan.h"
+#include "platform/PathNames.h"
+#include "platform/Utf8File.h"
+#include "store/CoordinatedFileAccess.h"
+#include "store/IndexEntryFiles.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+#include <vector>
+
+namespace sarvinel {
+
+namespace {
+
+QStringList pathComponents(const QString &path)
+{
+    return standardizedPath(path).split(u'/', Qt::SkipEmptyParts);
+}
+
+QString rebased(const QString &url, const QStringList &rootComponents, const QString &vaultURL)
+{
+    const QStringList components = pathComponents(url);
+    if (components.size() < rootComponents.size())
+        return url;
+    for (qsizetype i = 0; i < rootComponents.size(); ++i) {
+        if (components.at(i) != rootComponents.at(i))
+            return url;
+    }
+    QString result = vaultURL;
+    for (qsizetype i = rootComponents.size(); i < components.size(); ++i)
+        result = appendingPathComponent(result, components.at(i));
+    return result;
+}
+
+// Runs `work(i)` for every i below `count` on a few threads. Each call
+// writes only its own slot, so the result does not depend on the threads.
+template<typename Work>
+void forEachIndexInParallel(qsizetype count, Work &&work)
+{
+    const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
+    const qsizetype threadCount = std::min<qsizetype>(hardware, (count + 63) / 64);
+    if (threadCount <= 1) {
+        for (qsizetype i = 0; i < count; ++i)
+            work(i);
+        return;
+    }
+    std::atomic<qsizetype> next{0};
+    auto run = [&] {
+        for (qsizetype i = next.fetch_add(1); i < count; i = next.fetch_add(1))
+            work(i);
+    };
+    std::vector<std::thread> threads;
+    threads.reserve(threadCount - 1);
+    for (qsizetype t = 1; t < threadCount; ++t)
+        threads.emplace_back(run);
+    run();
+    for (std::thread &thread : threads)
+        thread.join();
+}
+
+// One card file after reading and routing.
+struct LoadedFile {
+    QByteArray bytes;
+    bool readable = false;
+    bool decodable = false;
+    std::optional<ParsedCardDocument> document;
+    std::optional<ZettelCard> placed;
+    std::optional<UnplacedCard> inbox;
+    std::optional<LiteratureNote> literature;
+    std::optional<PendingLiteratureNote> pending;
+};
+
+// An inbox file that already carries one of these keys is on its way to
+// another kind and is left out without a diagnostic; presence counts,
+// whatever the value.
+bool carriesKeyOfAnotherKind(const DrawerMetadata &metadata)
+{
+    return metadata.contains(QStringLiteral("zettel-id")) || metadata.contains(QStringLiteral("citekey"))
+        || metadata.contains(QStringLiteral("hub"));
+}
+
+void route(LoadedFile &file, const PendingBibliographySources &pendingSources)
+{
+    const ParsedCardDocument &document = *file.document;
+    switch (document.noteType) {
+    case ZettelNoteType::zettel:
+        file.placed = ZettelCard::fromDocument(document);
+        break;
+    case ZettelNoteType::inbox:
+        if (!carriesKeyOfAnotherKind(document.metadata))
+            file.inbox = UnplacedCard::fromDocument(document);
+        break;
+    case ZettelNoteType::lit:
+        file.literature = LiteratureNote::fromDocument(document);
+        break;
+    case ZettelNoteType::litPending: {
+        const std::optional<PendingBibliographySource> source =
+            pendingSources.sourceForNoteFileName(lastPathComponent(document.fileURL));
+        const std::optional<QString> temporaryKey =
+            source ? std::optional<QString>(source->temporaryBibKey) : std::nullopt;
+        file.pending = PendingLiteratureNote::fromDocument(document, temporaryKey);
+        break;
+    }
+    case ZettelNoteType::invalid:
+        break;
+    }
+}
+
+double elapsedMilliseconds(QElapsedTimer &timer)
+{
+    const double elapsed = double(timer.nsecsElapsed()) / 1e6;
+    timer.restart();
+    return elapsed;
+}
+
+} // namespace
+
+QString rebasedFileURL(const QString &url, const QString &scanRoot, const QString &vaultURL)
+{
+    return rebased(url, pathComponents(scanRoot), vaultURL);
+}
+
+VaultIndex loadVaultIndex(const QString &scanRoot, const QString &vaultURL, VaultLoadTimings *timings)
+{
+    QElapsedTimer timer;
+    timer.start();
+    VaultLoadTimings spent;
+
+    const QStringList scannedURLs = enumerateMarkdownFiles(cardsRootURL(scanRoot));
+    std::vector<LoadedFile> files(scannedURLs.size());
+    forEachIndexInParallel(scannedURLs.size(), [&](qsizetype i) {
+        QFile file(scannedURLs.at(i));
+        if (!file.open(QIODevice::ReadOnly))
+            return;
+        files[i].bytes = file.readAll();
+        files[i].readable = file.error() == QFileDevice::NoError;
+    });
+    spent.reading = elapsedMilliseconds(timer);
+
+    const QStringList rootComponents = pathComponents(scanRoot);
+    const PendingBibliographySources pendingSources = loadPendingBibliographySources(scanRoot);
+    forEachIndexInParallel(scannedURLs.size(), [&](qsizetype i) {
+        LoadedFile &file = files[i];
+        const QByteArray bytes = std::exchange(file.bytes, QByteArray());
+        if (!file.readable)
+            return;
+        // Bytes that are not valid UTF-8 are never decoded with replacement
+        // characters: such a file becomes no card and is never rewritten.
+        const std::optional<QString> text = decodeStrictUTF8(bytes);
+        if (!text)
+            return;
+        file.decodable = true;
+        file.document = ParsedCardDocument::fromText(*text, rebased(scannedURLs.at(i), rootComponents, vaultURL));
+        route(file, pendingSources);
+    });
+
+    VaultIndexSources sources;
+    QList<ParsedCardDocument> documents;
+    documents.reserve(qsizetype(files.size()));
+    QStringList undecodableURLs;
+    QSet<QString> cardDocumentURLs;
+    cardDocumentURLs.reserve(scannedURLs.size());
+    for (qsizetype i = 0; i < scannedURLs.size(); ++i) {
+        LoadedFile &file = files[i];
+        const QString url = rebased(scannedURLs.at(i), rootComponents, vaultURL);
+        cardDocumentURLs.insert(url);
+        if (!file.decodable) {
+            undecodableURLs.append(url);
+            continue;
+        }
+        if (file.placed)
+            sources.placedCards.append(std::move(*file.placed));
+        else if (file.inbox)
+            sources.inboxCards.append(std::move(*file.inbox));
+        else if (file.literature)
+            sources.literatureNotes.append(std::move(*file.literature));
+        else if (file.pending)
+            sources.pendingLiteratureNotes.append(std::move(*file.pending));
+        documents.append(std::move(*file.document));
+        file = LoadedFile();
+    }
+    sources.parseDiagnostics = collectParseDiagnostics(documents, undecodableURLs);
+    documents.clear();
+    spent.parsing = elapsedMilliseconds(timer);
+
+    sources.bibliography = loadBibliography(scanRoot);
+    spent.bibliography = elapsedMilliseconds(timer);
+    sources.indexEntries = loadIndexEntries(scanRoot);
+    spent.indexEntries = elapsedMilliseconds(timer);
+
+    sources.sourceVaultURL = vaultURL;
+    sources.cardDocumentURLs = std::move(cardDocumentURLs);
+    VaultIndex index = buildVaultIndex(std::move(sources));
+    spent.build = elapsedMilliseconds(timer);
+    if (timings)
+        *timings = spent;
+    return index;
+}
+
+VaultIndex loadWorkingVaultIndex(const QString &vaultURL)
+{
+    try {
+        return coordinatedRead(vaultURL, [&](const QString &grantedURL) { return loadVaultIndex(grantedURL, vaultURL); });
+    } catch (...) {
+        // The caller gets an empty index instead of an error.
+        return VaultIndex::empty();
+    }
+}
+
+} // namespace sarvinel

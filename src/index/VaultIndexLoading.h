@@ -1,0 +1,37 @@
+#pragma once
+
+#include "index/VaultIndex.h"
+
+#include <QString>
+
+namespace sarvinel {
+
+// Where the time of one load went, in milliseconds; filled on request for
+// the load benchmark.
+struct VaultLoadTimings {
+    double reading = 0;
+    double parsing = 0;
+    double bibliography = 0;
+    double indexEntries = 0;
+    double build = 0;
+};
+
+// The file URL `url` re-expressed under `vaultURL` when it lies under
+// `scanRoot` (compared by standardised path components; the root may be
+// the whole path); any other URL unchanged.
+QString rebasedFileURL(const QString &url, const QString &scanRoot, const QString &vaultURL);
+
+// Reads the vault at `scanRoot` (a folder the caller already holds a
+// coordinated read of) into an index whose file URLs lie under `vaultURL`:
+// every card file becomes a card of its kind or a parse diagnostic, and
+// the bibliography, the Index entries and the pending-source hand-off are
+// read. Never throws; blocks while it reads, so it runs off the main
+// thread. Card files are read and parsed on several threads; the result
+// is the same as a serial load.
+VaultIndex loadVaultIndex(const QString &scanRoot, const QString &vaultURL, VaultLoadTimings *timings = nullptr);
+
+// The same under a coordinated read of the vault folder of its own; the
+// empty index when the read cannot be coordinated.
+VaultIndex loadWorkingVaultIndex(const QString &vaultURL);
+
+} // namespace sarvinel
