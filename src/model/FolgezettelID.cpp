@@ -6,6 +6,8 @@
 #include "platform/TextTrimming.h"
 #include "platform/UnicodeProperties.h"
 
+#include "platform/AsciiDecimal.h"
+
 #include <QLocale>
 
 #include <limits>
@@ -21,20 +23,9 @@ constexpr qint64 maxValue = std::numeric_limits<qint64>::max();
 // leading zero in a run of two or more characters and beyond 64 bits.
 std::optional<qint64> readNumberRun(QStringView run)
 {
-    if (run.isEmpty())
-        return std::nullopt;
     if (run.size() > 1 && run.front() == u'0')
         return std::nullopt;
-    qint64 value = 0;
-    for (const QChar c : run) {
-        if (c < u'0' || c > u'9')
-            return std::nullopt;
-        const int digit = c.unicode() - u'0';
-        if (value > (maxValue - digit) / 10)
-            return std::nullopt;
-        value = value * 10 + digit;
-    }
-    return value;
+    return parseASCIIDecimal(run);
 }
 
 // Two different letter runs may share a value: saturated long runs, or

@@ -1,5 +1,6 @@
 #include "model/MethodActionProposal.h"
 
+#include "platform/AsciiDecimal.h"
 #include "platform/CodePoints.h"
 #include "platform/Graphemes.h"
 #include "platform/UnicodeProperties.h"
@@ -11,23 +12,6 @@ namespace sarvinel {
 namespace {
 
 constexpr qint64 maxValue = std::numeric_limits<qint64>::max();
-
-// A run of ASCII digits; absent for anything else and beyond 64 bits.
-std::optional<qint64> readDecimal(QStringView run)
-{
-    if (run.isEmpty())
-        return std::nullopt;
-    qint64 value = 0;
-    for (const QChar c : run) {
-        if (c < u'0' || c > u'9')
-            return std::nullopt;
-        const int digit = c.unicode() - u'0';
-        if (value > (maxValue - digit) / 10)
-            return std::nullopt;
-        value = value * 10 + digit;
-    }
-    return value;
-}
 
 // Tries the first free address from `suffix` upwards. Ends because the
 // occupied set is finite, unless the suffix cannot be advanced any more.
@@ -60,7 +44,7 @@ bool RawMethodSegment::increment()
         return true;
     }
     // Text that cannot be read counts as 0.
-    const qint64 value = readDecimal(rawValue).value_or(0);
+    const qint64 value = parseASCIIDecimal(rawValue).value_or(0);
     if (value == maxValue)
         return false;
     rawValue = QString::number(value + 1);
