@@ -313,6 +313,7 @@ void HealthSheetTest::presenterKeepsOnlyTheLatestResult()
 {
     QSemaphore release;
     QStringList started;
+    QAtomicInt finished = 0;
     QMutex mutex;
     VaultHealthCheckPresenter presenter([&](const QString &url, const QDateTime &at) {
         {
@@ -320,6 +321,7 @@ void HealthSheetTest::presenterKeepsOnlyTheLatestResult()
             started.append(url);
         }
         release.acquire();
+        finished.fetchAndAddOrdered(1);
         auto report = makeNoVaultHealthReport(at);
         report.vaultURL = url;
         return report;
@@ -339,6 +341,8 @@ void HealthSheetTest::presenterKeepsOnlyTheLatestResult()
     QTRY_VERIFY(presenter.report().has_value());
     QCOMPARE(presenter.report()->vaultURL, std::optional<QString>(QStringLiteral("/second")));
     QVERIFY(!presenter.isChecking());
+    // Both runs must have taken their permit, or the next run could take the dropped run's one.
+    QTRY_COMPARE(finished.loadAcquire(), 2);
 
     // A later start clears the report at once.
     presenter.startCheck(QStringLiteral("/third"));
