@@ -3,6 +3,8 @@
 #include "index/CardNeighborhood.h"
 #include "index/VaultAnchorProjection.h"
 #include "index/VaultContextProjection.h"
+#include "index/VaultIndexEntryProjection.h"
+#include "index/VaultMapProjection.h"
 #include "bibliography/BibTeXBibliography.h"
 #include "index/VaultIndexDiagnostic.h"
 #include "index/VaultIndexedCard.h"
@@ -101,6 +103,9 @@ public:
     const CardNeighborhoodProjection &neighborhoodProjection() const { return d->neighborhoodProjection; }
     const VaultContextProjection &contextProjection() const { return d->contextProjection; }
     const VaultAnchorProjection &anchorProjection() const { return d->anchorProjection; }
+    // The Index tab's query model and the reference graph of the map.
+    const VaultIndexEntryProjection &indexEntryProjection() const { return d->indexEntryProjection; }
+    const VaultMapProjection &vaultMapProjection() const { return d->vaultMapProjection; }
 
     // Lookups by card id; absent for an absent id or a card of another kind.
     std::optional<ZettelCard> card(const std::optional<QString> &id) const;
@@ -141,6 +146,7 @@ private:
         QList<IndexEntry> indexEntries;
         QList<VaultIndexDiagnostic> diagnostics;
         CardFieldSearchIndex cardFieldSearchIndex;
+        VaultMapProjection vaultMapProjection;
         QList<ZettelCard> cards;
         QList<UnplacedCard> unplacedCards;
         QList<LiteratureNote> literatureNotes;
@@ -159,6 +165,7 @@ private:
         CardNeighborhoodProjection neighborhoodProjection;
         VaultContextProjection contextProjection;
         VaultAnchorProjection anchorProjection;
+        VaultIndexEntryProjection indexEntryProjection;
         QList<VaultIndexDiagnostic> parseDiagnostics;
 
         bool operator==(const Data &) const = default;
@@ -168,7 +175,8 @@ private:
         : d(std::move(data))
     {
     }
-    // Sorts the lists and derives every table from them.
+    // Sorts the card lists and derives every table and projection from them
+    // and the Index entries already in place.
     static void deriveFromCardLists(Data &data);
     // The parse diagnostics and every rule's findings over the sorted lists.
     static void deriveDiagnostics(Data &data);

@@ -1,4 +1,5 @@
 #include "index/VaultIndex.h"
+#include "platform/TextCompare.h"
 #include "support/TestCards.h"
 
 #include <QLocale>
@@ -97,11 +98,34 @@ QList<ZettelCard> sampleCards()
     };
 }
 
-VaultIndex indexOf(const QList<ZettelCard> &cards)
+// One Index entry filing the twins' address, a non-Latin card and an
+// address no card holds.
+QList<IndexEntry> sampleEntries()
+{
+    IndexEntry rivers;
+    rivers.id = rivers.fileURL = QStringLiteral("/vault/index/Rivers.md");
+    rivers.title = QStringLiteral("Rivers");
+    rivers.links = {{QStringLiteral("4A"), QStringLiteral("Four a")}, {QStringLiteral("4a1"), QStringLiteral("Λίμνη")},
+        {QStringLiteral("9z"), QStringLiteral("Gone")}};
+    return {rivers};
+}
+
+VaultIndex indexOf(const QList<ZettelCard> &cards, const QList<IndexEntry> &entries = sampleEntries())
 {
     VaultIndexSources sources;
     sources.placedCards = cards;
+    sources.indexEntries = entries;
     return buildVaultIndex(sources);
+}
+
+// The map's edges as a multiset: a patch keeps edges of an edited card
+// apart from the others, a build lists them in node order.
+QHash<VaultMapEdge, int> edgeCounts(const VaultIndex &index)
+{
+    QHash<VaultMapEdge, int> counts;
+    for (const VaultMapEdge &edge : index.vaultMapProjection().effectiveEdges())
+        ++counts[edge];
+    return counts;
 }
 
 const ZettelCard &titled(const QList<ZettelCard> &cards, const QString &title)
@@ -161,13 +185,22 @@ void VaultIndexProjectionsTest::inPlaceEditsAnswerLikeAFreshBuild()
     const VaultIndex patched = indexOf(cards).applyPlacedCardEdit(saved);
     QList<ZettelCard> editedCards = cards;
     std::replace(editedCards.begin(), editedCards.end(), titled(cards, title), saved);
-    const VaultIndex fresh = indexOf(editedCards);
+    // The in-place path re-titles the links filing the card; a build takes
+    // the entries as given.
+    const VaultIndex fresh = indexOf(editedCards, patched.indexEntries());
+    for (const IndexEntryLink &link : patched.indexEntries().constFirst().links) {
+        if (caseInsensitiveEqual(link.zettelID, saved.zettelID))
+            QCOMPARE(link.title, saved.title);
+    }
 
     QCOMPARE(patched.cards(), fresh.cards());
     QCOMPARE(dump(patched), dump(fresh));
     QCOMPARE(patched.neighborhoodProjection().neighborhood(saved).parent,
         fresh.neighborhoodProjection().neighborhood(saved).parent);
     QCOMPARE(patched.contextProjection().recentCardIDs, fresh.contextProjection().recentCardIDs);
+    QCOMPARE(patched.indexEntryProjection(), fresh.indexEntryProjection());
+    QCOMPARE(patched.vaultMapProjection().nodes, fresh.vaultMapProjection().nodes);
+    QCOMPARE(edgeCounts(patched), edgeCounts(fresh));
 }
 
 void VaultIndexProjectionsTest::rebuildsEqualAFreshBuild()
@@ -189,6 +222,8 @@ void VaultIndexProjectionsTest::rebuildsEqualAFreshBuild()
     QCOMPARE(patched.neighborhoodProjection(), fresh.neighborhoodProjection());
     QCOMPARE(patched.contextProjection(), fresh.contextProjection());
     QCOMPARE(patched.anchorProjection(), fresh.anchorProjection());
+    QCOMPARE(patched.indexEntryProjection(), fresh.indexEntryProjection());
+    QCOMPARE(patched.vaultMapProjection(), fresh.vaultMapProjection());
     QCOMPARE(titles(patched.neighborhoodProjection().neighborhood(moved).descendants), QStringLiteral("Added"));
 }
 

@@ -1,0 +1,188 @@
+#include "index/VaultIndex.h"
+
+#include "index/VaultValidation.h"
+#include "platform/PathNames.h"
+#include "platform/TextCompare.h"
+#include "platform/TextTrimming.h"
+
+// The single-card edits: a saved or newly written card takes its place in
+// the index without a reload, in place where nothing but the card moves.
+
+namespace sarvinel {
+
+namespace {
+
+using ID = CardFieldItem::ID;
+
+// A placed card's uuid trimmed and lower-cased; absent without a uuid.
+std::optional<QString> normalizedUUID(const std::optional<QString> &uuid)
+{
+    if (!uuid)
+        return std::nullopt;
+    return trimBlanksAndLineEnds(*uuid).toLower();
+}
+
+// The saved card in the place of every stored card of its kind that is the
+// same card; the file URLs of the cards it replaces leave the set. Cards of
+// other kinds are never the same card, so their lists stay as they are.
+template<typename Card>
+QList<Card> withSavedCard(const QList<Card> &stored, const Card &saved, QSet<QString> &urls)
+{
+    QList<Card> cards;
+    cards.reserve(stored.size());
+    for (const Card &card : stored) {
+        if (isSameStoredCard(card, saved)) {
+            urls.remove(card.fileURL);
+            cards.append(saved);
+        } else {
+            cards.append(card);
+        }
+    }
+    return cards;
+}
+
+} // namespace
+
+VaultIndex VaultIndex::applyCardEdit(const VaultIndexedCard &saved) const
+{
+    // The stored cards come from the lists, not from `indexedCards`, which an
+    // in-place edit may have left with a card's previous value.
+    const CardFieldItem &item = saved.item();
+    QSet<QString> urls = d->cardDocumentURLs;
+    QList<ZettelCard> placedCards = d->cards;
+    QList<UnplacedCard> inboxCards = d->unplacedCards;
+    QList<LiteratureNote> literatureNotes = d->literatureNotes;
+    QList<PendingLiteratureNote> pendingLiteratureNotes = d->pendingLiteratureNotes;
+    switch (item.kind()) {
+    case CardFieldItem::Kind::placed:
+        placedCards = withSavedCard(d->cards, *item.placedCard(), urls);
+        break;
+    case CardFieldItem::Kind::unplaced:
+        inboxCards = withSavedCard(d->unplacedCards, *item.unplacedCard(), urls);
+        break;
+    case CardFieldItem::Kind::literature:
+        literatureNotes = withSavedCard(d->literatureNotes, *item.literatureNote(), urls);
+        break;
+    case CardFieldItem::Kind::pendingLiterature:
+        pendingLiteratureNotes = withSavedCard(d->pendingLiteratureNotes, *item.pendingLiteratureNote(), urls);
+        break;
+    }
+    urls.insert(saved.fileURL());
+    return rebuildFromCardLists(std::move(placedCards), std::move(inboxCards), std::move(literatureNotes),
+        std::move(pendingLiteratureNotes), VaultSearchIndexMutation::replace(item), urls);
+}
+
+VaultIndex VaultIndex::insertPlacedCard(const ZettelCard &card) const
+{
+    QList<ZettelCard> placedCards = d->cards;
+    placedCards.append(card);
+    QSet<QString> urls = d->cardDocumentURLs;
+    urls.insert(card.fileURL);
+    return rebuildFromCardLists(std::move(placedCards), d->unplacedCards, d->literatureNotes,
+        d->pendingLiteratureNotes, VaultSearchIndexMutation::insert(CardFieldItem(card)), urls);
+}
+
+VaultIndex VaultIndex::applyPlacedCardEdit(const ZettelCard &saved) const
+{
+    for (const ZettelCard &stored : d->cards) {
+        if (!isSameStoredCard(stored, saved))
+            continue;
+        if (caseInsensitiveEqual(stored.zettelID, saved.zettelID) && normalizedUUID(stored.uuid) == normalizedUUID(saved.uuid))
+            return updatePlacedCardInPlace(stored, saved);
+        break;
+    }
+    return applyCardEdit(VaultIndexedCard(CardFieldItem(saved)));
+}
+
+VaultIndex VaultIndex::updatePlacedCardInPlace(const ZettelCard &stored, const ZettelCard &saved) const
+{
+    qsizetype position = -1;
+    for (qsizetype i = 0; i < d->cards.size(); ++i) {
+        if (d->cards.at(i).id == stored.id) {
+            position = i;
+            break;
+        }
+    }
+    if (position < 0)
+        return applyCardEdit(VaultIndexedCard(CardFieldItem(saved)));
+
+    auto data = std::make_shared<Data>(*d);
+    data->cards[position] = saved;
+
+    const bool contentOnly = saved.id == stored.id && saved.title == stored.title && saved.zettelID == stored.zettelID
+        && saved.isHub() == stored.isHub();
+    const QString zettelKey = saved.zettelID.toLower();
+    const std::optional<QString> savedUUID = normalizedUUID(saved.uuid);
+    if (!contentOnly) {
+        data->cardsByID.remove(stored.id);
+        if (const std::optional<QString> storedUUID = normalizedUUID(stored.uuid))
+            data->cardsByUUID.remove(*storedUUID);
+
+        const VaultIndexedCard savedCard{CardFieldItem(saved)};
+        for (VaultIndexedCard &card : data->indexedCards) {
+            const ZettelCard *placed = card.item().placedCard();
+            if (placed && placed->id == stored.id) {
+                card = savedCard;
+                break;
+            }
+        }
+        data->indexedCardsByID.remove(ID::placed(stored.id));
+        data->indexedCardsByID.insert(ID::placed(saved.id), savedCard);
+        data->indexedCardsByZettelID.insert(zettelKey, savedCard);
+        data->cardDocumentURLs.remove(stored.fileURL);
+        data->cardDocumentURLs.insert(saved.fileURL);
+    }
+    data->cardsByID.insert(saved.id, saved);
+    data->cardsByZettelID.insert(zettelKey, saved);
+    if (savedUUID && !savedUUID->isEmpty())
+        data->cardsByUUID.insert(*savedUUID, saved);
+
+    // Index entries show the titles of the cards filed under a term.
+    if (saved.title != stored.title) {
+        for (IndexEntry &entry : data->indexEntries) {
+            for (IndexEntryLink &link : entry.links) {
+                if (caseInsensitiveEqual(link.zettelID, saved.zettelID))
+                    link.title = saved.title;
+            }
+        }
+    }
+
+    // A content-only edit changes nothing a neighbourhood is built from but
+    // the card's body and drawer, which the neighbourhood may keep as they were.
+    if (!contentOnly)
+        data->neighborhoodProjection = d->neighborhoodProjection.replacingCard(stored, saved);
+    data->contextProjection = d->contextProjection.replacingCard(stored, saved, data->cardsByID, data->cards);
+    data->anchorProjection = d->anchorProjection.replacingCard(stored, saved);
+    data->vaultMapProjection = d->vaultMapProjection.replacingCard(stored, saved);
+    data->indexEntryProjection = saved.title == stored.title
+        ? d->indexEntryProjection.replacingCardID(stored.id, saved.id)
+        : makeIndexEntryProjection(data->indexEntries, data->cardsByZettelID);
+    // The load's diagnostics about the stored file follow it to the saved
+    // file; of the rule findings about it, only the duplicates (which look
+    // at other cards) stay, the card's own rules are asked again.
+    const QString storedPath = standardizedPath(stored.fileURL);
+    for (VaultIndexDiagnostic &diagnostic : data->parseDiagnostics) {
+        if (standardizedPath(diagnostic.fileURL) == storedPath)
+            diagnostic.fileURL = saved.fileURL;
+    }
+    QList<VaultIndexDiagnostic> diagnostics;
+    diagnostics.reserve(data->diagnostics.size() + 1);
+    for (const VaultIndexDiagnostic &diagnostic : std::as_const(data->diagnostics)) {
+        if (standardizedPath(diagnostic.fileURL) != storedPath) {
+            diagnostics.append(diagnostic);
+        } else if (diagnostic.kind == VaultIndexDiagnostic::Kind::duplicateUUID
+                   || diagnostic.kind == VaultIndexDiagnostic::Kind::duplicateZettelID) {
+            VaultIndexDiagnostic moved = diagnostic;
+            moved.fileURL = saved.fileURL;
+            diagnostics.append(std::move(moved));
+        }
+    }
+    diagnostics.append(validatePlacedCard(saved, data->occupiedZettelIDs, data->bibliography));
+    sortDiagnostics(diagnostics);
+    data->diagnostics = std::move(diagnostics);
+
+    data->cardFieldSearchIndex = d->cardFieldSearchIndex.applyingCardEdit(CardFieldItem(saved));
+    return VaultIndex(std::move(data));
+}
+
+} // namespace sarvinel
