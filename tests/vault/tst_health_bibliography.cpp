@@ -1,3 +1,6 @@
+#include "bibliography/BibTeXParser.h"
+#include "bibliography/PendingBibliographySources.h"
+#include "support/TestCards.h"
 #include "vault/health/VaultBibliographyHealth.h"
 #include "vault/health/VaultDerivedStateHealth.h"
 
@@ -8,6 +11,7 @@
 #include <QtTest>
 
 using namespace sarvinel;
+using namespace sarvinel::testing;
 
 using Status = VaultHealthCheckItem::Status;
 
@@ -29,22 +33,41 @@ QStringList titles(const QList<VaultHealthCheckItem> &items)
     return result;
 }
 
-// Manifest stand-in: one note file name per line, "!" for an undecodable file.
-std::optional<QStringList> decodeNames(const QByteArray &bytes)
+// The hand-off manifest with one source per note file name, in order.
+QByteArray manifestNaming(const QStringList &noteFileNames)
 {
-    if (bytes.startsWith('!'))
-        return std::nullopt;
-    return QString::fromUtf8(bytes).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    PendingBibliographyImportManifest manifest;
+    manifest.version = 1;
+    for (const auto &name : noteFileNames) {
+        PendingBibliographySource source;
+        source.noteFileName = name;
+        manifest.sources.append(source);
+    }
+    return encodePendingBibliographyManifest(manifest);
 }
 
-VaultHealthSection bibliography(const VaultHealthIndexFacts &index, const QString &vault)
+// The bibliography of a BibTeX text read from `fileURL`.
+BibTeXBibliography bibliographyOf(const QString &fileURL, const QString &text)
 {
-    return checkBibliographyHealth(index, vault, VaultHealthFileAccess::standard(), decodeNames);
+    return BibTeXBibliography(fileURL, keyBibTeXEntries(parseBibTeX(text, fileURL)));
 }
 
-VaultHealthSection derived(const VaultHealthIndexFacts &index, const QString &vault)
+template <typename Card>
+Card citing(Card card, const QStringList &keys)
 {
-    return checkDerivedStateHealth(index, vault, VaultHealthFileAccess::standard());
+    for (const auto &key : keys)
+        card.references.citationReferences.append(CitationReference{key, std::nullopt, "[@" + key + "]"});
+    return card;
+}
+
+VaultHealthSection bibliography(const VaultIndex &index, const QString &vault)
+{
+    return checkBibliographyHealth(index, vault);
+}
+
+VaultHealthSection derived(const VaultIndex &index, const QString &vault)
+{
+    return checkDerivedStateHealth(index, vault);
 }
 
 } // namespace
@@ -58,6 +81,7 @@ private slots:
 
     void configuration_data();
     void configuration();
+    void citationKeysInListOrder();
     void withoutBibliography();
     void readableBibliography();
     void attachmentPaths();
@@ -107,17 +131,33 @@ void HealthBibliographyTest::configuration()
     QVERIFY(inspectBibliographyConfiguration(m_vault, VaultHealthFileAccess::standard()).resolves);
 }
 
+void HealthBibliographyTest::citationKeysInListOrder()
+{
+    VaultIndexSources sources;
+    sources.placedCards = {citing(placedCard("2"), {"b"}), citing(placedCard("1"), {"a", "a"})};
+    sources.inboxCards = {citing(inboxCard("20240101--in.md"), {"c"})};
+    sources.literatureNotes = {citing(literatureNote("lit"), {"d"})};
+    sources.pendingLiteratureNotes = {citing(pendingNote("p.md", "src-1"), {"e"})};
+    // Placed cards in box order first, then inbox, literature and pending notes.
+    QCOMPARE(collectCitationKeys(buildVaultIndex(sources)), (QStringList{"a", "a", "b", "c", "d", "e"}));
+}
+
 void HealthBibliographyTest::withoutBibliography()
 {
-    VaultHealthIndexFacts index;
+    VaultIndex index;
     auto section = bibliography(index, m_vault);
     QCOMPARE(section.kind, VaultHealthSection::Kind::bibliography);
     QCOMPARE(titles(section.items), QStringList{"No bibliography is required by this vault"});
     QCOMPARE(section.items[0].status, Status::passed);
     QCOMPARE(section.items[0].fileURL, std::optional(m_vault));
 
-    index.citationKeys = QStringList(1234, QStringLiteral("k"));
-    section = bibliography(index, m_vault);
+    // Citations of other cards than placed ones count, repeats included (a
+    // pending note would bring a hand-off item of its own).
+    VaultIndexSources sources;
+    sources.placedCards = {citing(placedCard("1"), QStringList(1232, QStringLiteral("k")))};
+    sources.inboxCards = {citing(inboxCard("20240101--in.md"), {"k"})};
+    sources.literatureNotes = {citing(literatureNote("lit"), {"k"})};
+    section = bibliography(buildVaultIndex(sources), m_vault);
     QCOMPARE(titles(section.items), QStringList{"Citations could not be checked"});
     QCOMPARE(section.items[0].detail,
              QStringLiteral("No BibTeX bibliography was found, so 1,234 citation references could not be verified."));
@@ -125,7 +165,6 @@ void HealthBibliographyTest::withoutBibliography()
     // A readable configuration that resolves while nothing is cited: no item at all.
     write(m_vault + "/refs.bib", "");
     write(m_vault + "/.duduradiduza/bibliography-path.txt", "refs.bib\n");
-    index.citationKeys.clear();
     QVERIFY(bibliography(index, m_vault).items.isEmpty());
 
     // A configuration that names nothing usable.
@@ -143,11 +182,9 @@ void HealthBibliographyTest::readableBibliography()
     const QString bib = m_vault + "/bibliography/bibliography.bib";
     write(bib, "");
     write(m_vault + "/bibliography/papers/a.pdf", "");
-    VaultHealthIndexFacts index;
-    index.bibliographyFileURL = bib;
-    index.bibliographyKeyCount = 2;
-    index.sortedEntries = {{"alpha", bib, {"papers/a.pdf"}}, {"beta", bib, {}}};
-    auto section = bibliography(index, m_vault);
+    VaultIndexSources sources;
+    sources.bibliography = bibliographyOf(bib, "@book{alpha, file = {papers/a.pdf}}\n@book{beta, title = {B}}");
+    auto section = bibliography(buildVaultIndex(sources), m_vault);
     QCOMPARE(titles(section.items),
              (QStringList{"Bibliography is readable", "Citation keys and local attachments resolve"}));
     QCOMPARE(section.items[0].detail, QStringLiteral("2 BibTeX entries were read from bibliography.bib."));
@@ -155,11 +192,14 @@ void HealthBibliographyTest::readableBibliography()
     QCOMPARE(section.items[1].detail,
              QStringLiteral("All cited keys and declared local bibliography attachments were found."));
 
-    // Missing keys and attachments replace the "all resolved" item.
-    index.sortedEntries[1].attachmentRawPaths = {"gone1.pdf", "  ", "https://example.org/x.pdf"};
-    index.diagnostics = {{"missingCitationKey", "Citation key `zeta` is not in the bibliography.", m_vault + "/c.md"},
-                         {"brokenCardLink", "ignored here", m_vault + "/c.md"}};
-    section = bibliography(index, m_vault);
+    // Missing keys and attachments replace the "all resolved" item; a web
+    // address is no local file.
+    sources.bibliography = bibliographyOf(bib, "@book{alpha, file = {papers/a.pdf}}\n@book{beta, file = {gone1.pdf}}\n"
+                                               "@book{gamma, file = {https://example.org/x.pdf}}");
+    sources.parseDiagnostics = {
+        {VaultIndexDiagnostic::Kind::missingCitationKey, "Citation key `zeta` is not in the bibliography.", m_vault + "/c.md"},
+        {VaultIndexDiagnostic::Kind::brokenCardLink, "ignored here", m_vault + "/c.md"}};
+    section = bibliography(buildVaultIndex(sources), m_vault);
     QCOMPARE(titles(section.items),
              (QStringList{"Bibliography is readable", "Citation key is missing", "Bibliography attachment is missing",
                           "Bibliography attachment is missing"}));
@@ -167,14 +207,14 @@ void HealthBibliographyTest::readableBibliography()
     QCOMPARE(section.items[1].status, Status::warning);
     QCOMPARE(section.items[2].detail,
              QStringLiteral("beta refers to a local attachment that was not found: gone1.pdf"));
-    QCOMPARE(section.items[3].detail, QStringLiteral("beta refers to a local attachment that was not found: "
+    QCOMPARE(section.items[3].detail, QStringLiteral("gamma refers to a local attachment that was not found: "
                                                      "https://example.org/x.pdf"));
     QCOMPARE(section.items[3].fileURL, std::optional(bib));
 
     // A bibliography file without entries.
-    index = {};
-    index.bibliographyFileURL = bib;
-    section = bibliography(index, m_vault);
+    sources = {};
+    sources.bibliography = BibTeXBibliography(bib, {});
+    section = bibliography(buildVaultIndex(sources), m_vault);
     QCOMPARE(titles(section.items), QStringList{"Bibliography contains no readable entries"});
     QCOMPARE(section.items[0].status, Status::warning);
 }
@@ -193,7 +233,9 @@ void HealthBibliographyTest::attachmentPaths()
 
 void HealthBibliographyTest::handoff_data()
 {
-    QTest::addColumn<QByteArray>("manifest"); // null: no manifest file
+    // The manifest's note file names one per line; null: no manifest file;
+    // "!": a file that is no manifest.
+    QTest::addColumn<QByteArray>("manifest");
     QTest::addColumn<bool>("bibFile");
     QTest::addColumn<QStringList>("notes");
     QTest::addColumn<QString>("title");
@@ -233,15 +275,18 @@ void HealthBibliographyTest::handoff()
     QFETCH(QString, title);
     QFETCH(QString, detail);
     QFETCH(QString, revealed);
-    if (!manifest.isNull())
-        write(m_vault + "/bibliography-import/manifest.json", manifest);
+    if (!manifest.isNull()) {
+        write(m_vault + "/bibliography-import/manifest.json",
+              manifest == "!" ? manifest : manifestNaming(QString::fromUtf8(manifest).split('\n')));
+    }
     if (bibFile)
         write(m_vault + "/bibliography-import/pending-sources.bib", "");
-    VaultHealthIndexFacts index;
+    VaultIndexSources sources;
     for (const auto &note : notes)
-        index.pendingNoteFileURLs.append(m_vault + "/cards/" + note);
+        sources.pendingLiteratureNotes.append(pendingNote(note, "src-" + note));
+    const VaultIndex index = buildVaultIndex(sources);
 
-    const auto items = checkPendingBibliographyHandoff(index, m_vault, decodeNames);
+    const auto items = checkPendingBibliographyHandoff(index, m_vault);
     if (title.isEmpty()) {
         QVERIFY(items.isEmpty());
         return;
@@ -256,7 +301,7 @@ void HealthBibliographyTest::handoff()
 
 void HealthBibliographyTest::derivedStateWithoutBoards()
 {
-    const VaultHealthIndexFacts index;
+    const VaultIndex index;
     auto section = derived(index, m_vault);
     QCOMPARE(section.kind, VaultHealthSection::Kind::derivedState);
     QCOMPARE(titles(section.items),
@@ -280,12 +325,12 @@ void HealthBibliographyTest::derivedStateWithoutBoards()
 
 void HealthBibliographyTest::boardReferences()
 {
-    VaultHealthIndexFacts index;
-    const VaultHealthPlacedCard one{"1", "One", m_vault + "/cards/1--one.md"};
-    const VaultHealthPlacedCard two{"2a", "Two", m_vault + "/cards/2a--two.md"};
-    index.placedCardsByUUID.insert("u1", one);
-    index.placedCardsByZettelID.insert("1", one);
-    index.placedCardsByZettelID.insert("2a", two);
+    VaultIndexSources sources;
+    sources.placedCards = {placedCard("1", "One", {}, QString("U1"), "1--one.md"),
+                           placedCard("2a", "Two", {}, std::nullopt, "2a--two.md")};
+    // Inbox cards are no placed cards, whatever their UUID.
+    sources.inboxCards = {inboxCard("20240101--seven.md", "Seven", {}, "nobody")};
+    const VaultIndex index = buildVaultIndex(sources);
     const QString file = m_vault + "/.duduradiduza/writing-assemblies.json";
     write(file, R"({"activeBoardID":"B","boards":[
       {"id":"B","title":"Essay",

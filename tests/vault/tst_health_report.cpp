@@ -7,6 +7,7 @@ using namespace sarvinel;
 
 using Status = VaultHealthCheckItem::Status;
 using Kind = VaultHealthSection::Kind;
+using DiagnosticKind = VaultIndexDiagnostic::Kind;
 
 namespace {
 
@@ -111,52 +112,56 @@ void HealthReportTest::rawValuesRoundTrip()
 
 void HealthReportTest::diagnosticItemRule()
 {
-    const VaultHealthDiagnostic diagnostic{QStringLiteral("missingUUID"),
-                                           QStringLiteral("Placed card is missing an `id` drawer field."),
-                                           QStringLiteral("/v/cards/4a--x.md")};
+    const VaultIndexDiagnostic diagnostic{DiagnosticKind::missingUUID,
+                                          QStringLiteral("Placed card is missing an `id` drawer field."),
+                                          QStringLiteral("/v/cards/4a--x.md")};
     const auto item = makeDiagnosticItem(diagnostic, Status::error);
     QCOMPARE(item.title, QStringLiteral("Card identity is missing"));
     QCOMPARE(item.detail, QStringLiteral("Placed card is missing an id drawer field."));
     QCOMPARE(item.fileURL, std::optional<QString>(QStringLiteral("/v/cards/4a--x.md")));
     QCOMPARE(item.status, Status::error);
 
-    // Every kind belongs to exactly one section.
+    // Every kind has a title of its own.
     const QStringList kinds{"duplicateUUID", "duplicateZettelID", "filenameDrawerMismatch", "brokenCardLink",
                             "missingArtifactPath", "missingCitationKey", "missingUUID", "missingZettelID",
                             "missingTitle", "invalidMetadata"};
-    for (const auto &kind : kinds) {
-        QVERIFY2(healthSectionForDiagnosticKind(kind), qPrintable(kind));
-        QVERIFY(!healthItemTitleForDiagnosticKind(kind).isEmpty());
+    QSet<QString> itemTitles;
+    for (const auto &name : kinds) {
+        const auto kind = diagnosticKindFromRawValue(name);
+        QVERIFY2(kind, qPrintable(name));
+        itemTitles.insert(healthItemTitleForDiagnosticKind(*kind));
     }
+    QCOMPARE(itemTitles.size(), kinds.size());
+    QVERIFY(!itemTitles.contains(QString()));
 }
 
 void HealthReportTest::identityAndReferenceSections_data()
 {
-    QTest::addColumn<QList<VaultHealthDiagnostic>>("diagnostics");
+    QTest::addColumn<QList<VaultIndexDiagnostic>>("diagnostics");
     QTest::addColumn<QStringList>("identity");
     QTest::addColumn<QStringList>("references");
-    const auto d = [](const char *kind) {
-        return VaultHealthDiagnostic{QString::fromLatin1(kind), QStringLiteral("m"), QStringLiteral("/v/cards/a.md")};
+    const auto d = [](DiagnosticKind kind) {
+        return VaultIndexDiagnostic{kind, QStringLiteral("m"), QStringLiteral("/v/cards/a.md")};
     };
     const QString identityPassed = QStringLiteral("Card identities and metadata agree");
     const QString referencesPassed = QStringLiteral("Card and local-file references resolve");
-    QTest::newRow("none") << QList<VaultHealthDiagnostic>{} << QStringList{identityPassed}
+    QTest::newRow("none") << QList<VaultIndexDiagnostic>{} << QStringList{identityPassed}
                           << QStringList{referencesPassed};
-    QTest::newRow("one broken link") << QList{d("brokenCardLink")} << QStringList{identityPassed}
+    QTest::newRow("one broken link") << QList{d(DiagnosticKind::brokenCardLink)} << QStringList{identityPassed}
                                      << QStringList{"Card link target is missing"};
     QTest::newRow("list order, no merging")
-        << QList{d("missingTitle"), d("missingArtifactPath"), d("invalidMetadata"), d("duplicateUUID"),
-                 d("duplicateUUID")}
+        << QList{d(DiagnosticKind::missingTitle), d(DiagnosticKind::missingArtifactPath),
+                 d(DiagnosticKind::invalidMetadata), d(DiagnosticKind::duplicateUUID), d(DiagnosticKind::duplicateUUID)}
         << QStringList{"Card title is missing", "Card metadata is not valid", "Duplicate card identity",
                        "Duplicate card identity"}
         << QStringList{"Local file is missing"};
     QTest::newRow("citation keys belong elsewhere")
-        << QList{d("missingCitationKey")} << QStringList{identityPassed} << QStringList{referencesPassed};
+        << QList{d(DiagnosticKind::missingCitationKey)} << QStringList{identityPassed} << QStringList{referencesPassed};
 }
 
 void HealthReportTest::identityAndReferenceSections()
 {
-    QFETCH(QList<VaultHealthDiagnostic>, diagnostics);
+    QFETCH(QList<VaultIndexDiagnostic>, diagnostics);
     QFETCH(QStringList, identity);
     QFETCH(QStringList, references);
     const auto identitySection = checkIdentityHealth(diagnostics);

@@ -1,3 +1,4 @@
+#include "vault/VaultCreation.h"
 #include "vault/health/VaultHealthCheck.h"
 
 #include <QCryptographicHash>
@@ -79,15 +80,13 @@ private slots:
 
 void HealthRunnerTest::healthyVault()
 {
+    // The tutorial vault is a vault whose files are all in order.
     QTemporaryDir dir;
-    const QString v = dir.path();
-    write(v + "/cards/1--one.md", "card");
-    VaultHealthServices services;
-    services.inspectStatus = [](const QString &) { return VaultHealthStatusFacts{true, true, 1}; };
-    services.loadWorkingIndex = [](const QString &) { return VaultHealthIndexFacts{}; };
+    const QString v = dir.path() + "/Tutorial";
+    createTutorialVault(v);
     const auto at = QDateTime::currentDateTimeUtc();
 
-    const auto report = runVaultHealthCheck(v, at, services);
+    const auto report = runVaultHealthCheck(v, at);
     QCOMPARE(report.vaultURL, std::optional(v));
     QCOMPARE(report.checkedAt, at);
     QList<VaultHealthSection::Kind> kinds;
@@ -100,7 +99,7 @@ void HealthRunnerTest::healthyVault()
     QCOMPARE(summarizeHealthReport(report), Status::passed);
 
     // A second run reads afresh: same findings, new ids.
-    const auto again = runVaultHealthCheck(v, at, services);
+    const auto again = runVaultHealthCheck(v, at);
     QVERIFY(again.id != report.id);
     QVERIFY(again.sections[0].items[0].id != report.sections[0].items[0].id);
     QCOMPARE(contents(again), contents(report));
@@ -110,8 +109,14 @@ void HealthRunnerTest::vaultWithEveryProblemIsLeftUnchanged()
 {
     QTemporaryDir dir;
     const QString v = dir.path();
-    write(v + "/cards/1--one.md", "card");
-    write(v + "/cards/1--one.sync-conflict-20240105-093000-ABCDEF1.md", "other");
+    // A broken link and an unknown citation key, and two cards sharing one UUID.
+    write(v + "/cards/1--one.md", ":ZETTEL:\n:id: AB\n:type: zettel\n:zettel-id: 1\n:title: One\n:END:\n\n"
+                                  "# One\n\nSee [[7]] and [@zeta].\n");
+    write(v + "/cards/2--two.md", ":ZETTEL:\n:id: ab\n:type: zettel\n:zettel-id: 2\n:title: Two\n:END:\n\n# Two\n");
+    // Counted on disk by the structure check, left out of the index.
+    write(v + "/cards/trash/3--old.md", "old");
+    write(v + "/images/p.png", "image");
+    write(v + "/images/p.sync-conflict-20240105-093000-ABCDEF1.png", "other");
     write(v + "/.duduradiduza/bibliography-path.txt", "missing.bib\n");
     write(v + "/.duduradiduza/writing-assemblies.json",
           R"({"activeBoardID":"B","boards":[{"id":"B","title":"Essay","pool":[{"zettelIDSnapshot":"9"}]}]})");
@@ -119,30 +124,15 @@ void HealthRunnerTest::vaultWithEveryProblemIsLeftUnchanged()
     write(v + "/bibliography-import/pending-sources.bib", "");
     const QStringList before = tree(v);
 
-    VaultHealthServices services;
-    QStringList calls;
-    services.inspectStatus = [&](const QString &url) {
-        calls.append("status " + url);
-        return VaultHealthStatusFacts{true, true, 2};
-    };
-    services.loadWorkingIndex = [&](const QString &url) {
-        calls.append("index " + url);
-        VaultHealthIndexFacts index;
-        index.diagnostics = {{"brokenCardLink", "Card link `[[7]]` has no target.", url + "/cards/1--one.md"},
-                             {"duplicateUUID", "Duplicate UUID: AB", url + "/cards/1--one.md"},
-                             {"missingCitationKey", "Missing key", url + "/cards/1--one.md"}};
-        index.bibliographyFileURL = url + "/bibliography/bibliography.bib";
-        index.bibliographyKeyCount = 1;
-        index.sortedEntries = {{"a", *index.bibliographyFileURL, {"gone.pdf"}}};
-        return index;
-    };
-    const auto report = runVaultHealthCheck(v, QDateTime::currentDateTimeUtc(), services);
-    QCOMPARE(calls, (QStringList{"status " + v, "index " + v}));
+    const auto report = runVaultHealthCheck(v, QDateTime::currentDateTimeUtc());
 
+    QCOMPARE(report.sections[0].items[2].detail, QStringLiteral("3 files were read from the cards folder."));
     QCOMPARE(titles(report.sections[1]),
              (QStringList{"Unresolved file versions require review", "Vault files are available"}));
-    QCOMPARE(titles(report.sections[2]), QStringList{"Duplicate card identity"});
-    QCOMPARE(report.sections[3].items.value(0).detail, QStringLiteral("Card link [[7]] has no target."));
+    QCOMPARE(titles(report.sections[2]), (QStringList{"Duplicate card identity", "Duplicate card identity"}));
+    QCOMPARE(report.sections[2].items[0].detail, QStringLiteral("Duplicate UUID: AB"));
+    QCOMPARE(titles(report.sections[3]), QStringList{"Card link target is missing"});
+    QCOMPARE(report.sections[3].items[0].fileURL, std::optional(v + "/cards/1--one.md"));
     QCOMPARE(titles(report.sections[4]),
              (QStringList{"Configured bibliography cannot be found", "Bibliography is readable",
                           "Citation key is missing", "Bibliography attachment is missing",
@@ -159,10 +149,7 @@ void HealthRunnerTest::unreadableVault()
 {
     QTemporaryDir dir;
     const QString v = dir.path() + "/missing";
-    VaultHealthServices services;
-    services.inspectStatus = [](const QString &) { return VaultHealthStatusFacts{}; };
-    services.loadWorkingIndex = [](const QString &) { return VaultHealthIndexFacts{}; };
-    const auto report = runVaultHealthCheck(v, QDateTime::currentDateTimeUtc(), services);
+    const auto report = runVaultHealthCheck(v, QDateTime::currentDateTimeUtc());
     QCOMPARE(report.sections[0].items[0].title, QStringLiteral("Vault folder cannot be read"));
     QCOMPARE(report.sections[0].items[0].status, Status::error);
     QCOMPARE(titles(report.sections[1]), QStringList{"File availability could not be inspected"});

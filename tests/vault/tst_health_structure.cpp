@@ -101,22 +101,22 @@ private slots:
 
 void HealthStructureTest::structureItems_data()
 {
-    QTest::addColumn<VaultHealthStatusFacts>("status");
+    QTest::addColumn<VaultStatus>("status");
     QTest::addColumn<QList<Row>>("expected");
     const QString v = QStringLiteral("/home/u/Vault");
     const QString cards = v + QStringLiteral("/cards");
-    QTest::newRow("healthy") << VaultHealthStatusFacts{true, true, 1}
+    QTest::newRow("healthy") << VaultStatus{v, true, true, 1}
                              << QList<Row>{{Status::passed, "Vault folder is readable", v, v},
                                            {Status::passed, "Cards folder is present", cards + "/", cards},
                                            {Status::passed, "Markdown card files inspected",
                                             "1 files were read from the cards folder.", cards}};
     // The count item follows the cards item's file, and counts are grouped.
-    QTest::newRow("no cards folder") << VaultHealthStatusFacts{true, false, 12345}
+    QTest::newRow("no cards folder") << VaultStatus{v, true, false, 12345}
                                      << QList<Row>{{Status::passed, "Vault folder is readable", v, v},
                                                    {Status::error, "Cards folder is missing", cards + "/", v},
                                                    {Status::passed, "Markdown card files inspected",
                                                     "12,345 files were read from the cards folder.", v}};
-    QTest::newRow("unreadable") << VaultHealthStatusFacts{false, false, 0}
+    QTest::newRow("unreadable") << VaultStatus{v, false, false, 0}
                                 << QList<Row>{{Status::error, "Vault folder cannot be read", v, v},
                                               {Status::error, "Cards folder is missing", cards + "/", v},
                                               {Status::passed, "Markdown card files inspected",
@@ -125,7 +125,7 @@ void HealthStructureTest::structureItems_data()
 
 void HealthStructureTest::structureItems()
 {
-    QFETCH(VaultHealthStatusFacts, status);
+    QFETCH(VaultStatus, status);
     QFETCH(QList<Row>, expected);
     const auto section = checkVaultStructureHealth(status, QStringLiteral("/home/u/Vault"));
     QCOMPARE(section.kind, VaultHealthSection::Kind::structure);

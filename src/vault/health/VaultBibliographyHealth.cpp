@@ -1,8 +1,10 @@
 #include "vault/health/VaultBibliographyHealth.h"
 
+#include "bibliography/PendingBibliographySources.h"
 #include "platform/PathNames.h"
 #include "platform/TextTrimming.h"
 #include "platform/Utf8File.h"
+#include "vault/health/VaultDiagnosticHealth.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,7 +33,39 @@ QString expandingTilde(const QString &path)
     return path;
 }
 
+template <typename Cards>
+void appendCitationKeys(const Cards &cards, QStringList &keys)
+{
+    for (const auto &card : cards) {
+        for (const auto &citation : card.references.citationReferences)
+            keys.append(citation.key);
+    }
+}
+
+// The note file names of the manifest's sources, in order; nothing when the
+// bytes are not a manifest.
+std::optional<QStringList> manifestNoteFileNames(const QByteArray &bytes)
+{
+    const auto manifest = decodePendingBibliographyManifest(bytes);
+    if (!manifest)
+        return std::nullopt;
+    QStringList names;
+    for (const auto &source : manifest->sources)
+        names.append(source.noteFileName);
+    return names;
+}
+
 } // namespace
+
+QStringList collectCitationKeys(const VaultIndex &index)
+{
+    QStringList keys;
+    appendCitationKeys(index.cards(), keys);
+    appendCitationKeys(index.unplacedCards(), keys);
+    appendCitationKeys(index.literatureNotes(), keys);
+    appendCitationKeys(index.pendingLiteratureNotes(), keys);
+    return keys;
+}
 
 BibliographyConfiguration inspectBibliographyConfiguration(const QString &vaultURL, const VaultHealthFileAccess &files)
 {
@@ -79,9 +113,8 @@ QString resolveBibliographyAttachmentPath(const QString &trimmedRawPath, const Q
     return standardizedPath(appendingPathComponent(deletingLastPathComponent(bibliographyFileURL), trimmedRawPath));
 }
 
-VaultHealthSection checkBibliographyHealth(const VaultHealthIndexFacts &index, const QString &vaultURL,
-                                           const VaultHealthFileAccess &files,
-                                           const PendingManifestDecoder &decodeManifest)
+VaultHealthSection checkBibliographyHealth(const VaultIndex &index, const QString &vaultURL,
+                                           const VaultHealthFileAccess &files)
 {
     VaultHealthSection section{VaultHealthSection::Kind::bibliography, {}};
 
@@ -95,8 +128,9 @@ VaultHealthSection checkBibliographyHealth(const VaultHealthIndexFacts &index, c
             configuration.fileURL));
     }
 
-    const qsizetype citationCount = index.citationKeys.size();
-    if (!index.bibliographyFileURL) {
+    const BibTeXBibliography &bibliography = index.bibliography();
+    const qsizetype citationCount = collectCitationKeys(index).size();
+    if (!bibliography.fileURL) {
         if (citationCount > 0) {
             section.items.append(VaultHealthCheckItem::make(
                 Status::warning, QStringLiteral("Citations could not be checked"),
@@ -109,26 +143,27 @@ VaultHealthSection checkBibliographyHealth(const VaultHealthIndexFacts &index, c
                 QStringLiteral("No bibliography was found and no citation references need verification."), vaultURL));
         }
     } else {
-        const bool empty = index.bibliographyKeyCount == 0;
+        const bool empty = bibliography.entriesByKey.isEmpty();
         section.items.append(VaultHealthCheckItem::make(
             empty ? Status::warning : Status::passed,
             empty ? QStringLiteral("Bibliography contains no readable entries") : QStringLiteral("Bibliography is readable"),
-            formatHealthCount(index.sortedEntries.size()) + QStringLiteral(" BibTeX entries were read from ")
-                + lastPathComponent(*index.bibliographyFileURL) + QLatin1Char('.'),
-            *index.bibliographyFileURL));
+            formatHealthCount(bibliography.sortedEntries.size()) + QStringLiteral(" BibTeX entries were read from ")
+                + lastPathComponent(*bibliography.fileURL) + QLatin1Char('.'),
+            *bibliography.fileURL));
     }
 
     bool missingKeys = false;
-    for (const auto &diagnostic : index.diagnostics) {
-        if (diagnostic.kind == QLatin1String("missingCitationKey")) {
+    for (const auto &diagnostic : index.diagnostics()) {
+        if (diagnostic.kind == VaultIndexDiagnostic::Kind::missingCitationKey) {
             section.items.append(makeDiagnosticItem(diagnostic, Status::warning));
             missingKeys = true;
         }
     }
 
     bool missingAttachments = false;
-    for (const auto &entry : index.sortedEntries) {
-        for (const auto &rawPath : entry.attachmentRawPaths) {
+    for (const auto &entry : bibliography.sortedEntries) {
+        for (const auto &attachment : entry.attachments()) {
+            const QString &rawPath = attachment.rawPath;
             const QString trimmed = trimBlanksAndLineEnds(rawPath);
             if (trimmed.isEmpty())
                 continue;
@@ -142,19 +177,18 @@ VaultHealthSection checkBibliographyHealth(const VaultHealthIndexFacts &index, c
         }
     }
 
-    if (index.bibliographyKeyCount > 0 && !missingKeys && !missingAttachments) {
+    if (!bibliography.entriesByKey.isEmpty() && !missingKeys && !missingAttachments) {
         section.items.append(VaultHealthCheckItem::make(
             Status::passed, QStringLiteral("Citation keys and local attachments resolve"),
             QStringLiteral("All cited keys and declared local bibliography attachments were found."),
-            index.bibliographyFileURL));
+            bibliography.fileURL));
     }
 
-    section.items.append(checkPendingBibliographyHandoff(index, vaultURL, decodeManifest));
+    section.items.append(checkPendingBibliographyHandoff(index, vaultURL));
     return section;
 }
 
-QList<VaultHealthCheckItem> checkPendingBibliographyHandoff(const VaultHealthIndexFacts &index, const QString &vaultURL,
-                                                            const PendingManifestDecoder &decodeManifest)
+QList<VaultHealthCheckItem> checkPendingBibliographyHandoff(const VaultIndex &index, const QString &vaultURL)
 {
     const QString folder = appendingPathComponent(vaultURL, u"bibliography-import");
     const QString manifestURL = appendingPathComponent(folder, u"manifest.json");
@@ -163,8 +197,8 @@ QList<VaultHealthCheckItem> checkPendingBibliographyHandoff(const VaultHealthInd
     const bool hasBib = QFileInfo::exists(bibURL);
 
     QSet<QString> noteNames;
-    for (const auto &url : index.pendingNoteFileURLs)
-        noteNames.insert(lastPathComponent(url));
+    for (const auto &note : index.pendingLiteratureNotes())
+        noteNames.insert(lastPathComponent(note.fileURL));
 
     if (!hasManifest && !hasBib && noteNames.isEmpty())
         return {};
@@ -178,8 +212,8 @@ QList<VaultHealthCheckItem> checkPendingBibliographyHandoff(const VaultHealthInd
 
     std::optional<QStringList> sourceNames;
     QFile manifest(manifestURL);
-    if (manifest.open(QIODevice::ReadOnly) && decodeManifest)
-        sourceNames = decodeManifest(manifest.readAll());
+    if (manifest.open(QIODevice::ReadOnly))
+        sourceNames = manifestNoteFileNames(manifest.readAll());
     if (!sourceNames) {
         return {VaultHealthCheckItem::make(
             Status::warning, QStringLiteral("Pending bibliography manifest cannot be read"),

@@ -1,7 +1,10 @@
 #pragma once
 
-#include "vault/health/VaultHealthInputs.h"
+#include "index/VaultIndex.h"
+#include "vault/health/VaultHealthFileAccess.h"
 #include "vault/health/VaultHealthReport.h"
+
+#include <QStringList>
 
 namespace sarvinel {
 
@@ -20,17 +23,22 @@ struct BibliographyConfiguration {
     bool operator==(const BibliographyConfiguration &) const = default;
 };
 
-BibliographyConfiguration inspectBibliographyConfiguration(const QString &vaultURL, const VaultHealthFileAccess &files);
+BibliographyConfiguration inspectBibliographyConfiguration(
+    const QString &vaultURL, const VaultHealthFileAccess &files = VaultHealthFileAccess::standard());
+
+// The key of every citation of every card: placed cards, inbox cards,
+// literature notes and pending literature notes in turn, each card's
+// citations in order, a key cited twice counted twice.
+QStringList collectCitationKeys(const VaultIndex &index);
 
 // The configuration, the bibliography's presence, missing citation keys,
-// missing attachments, and last the pending hand-off.
-VaultHealthSection checkBibliographyHealth(const VaultHealthIndexFacts &index, const QString &vaultURL,
-                                           const VaultHealthFileAccess &files,
-                                           const PendingManifestDecoder &decodeManifest);
+// missing attachments, and last the pending hand-off, all read from the
+// working index built for this check.
+VaultHealthSection checkBibliographyHealth(const VaultIndex &index, const QString &vaultURL,
+                                           const VaultHealthFileAccess &files = VaultHealthFileAccess::standard());
 
 // Zero or one item on the "bibliography-import" hand-off.
-QList<VaultHealthCheckItem> checkPendingBibliographyHandoff(const VaultHealthIndexFacts &index, const QString &vaultURL,
-                                                            const PendingManifestDecoder &decodeManifest);
+QList<VaultHealthCheckItem> checkPendingBibliographyHandoff(const VaultIndex &index, const QString &vaultURL);
 
 // A BibTeX attachment path as a local path: a "file:" URL, "~" for a home
 // folder, an absolute path, or a path relative to the BibTeX file's folder.

@@ -8,21 +8,22 @@ namespace {
 
 using Status = VaultHealthCheckItem::Status;
 
-const VaultHealthPlacedCard *findPlacedCard(const VaultHealthIndexFacts &index,
-                                            const WritingAssemblyCardReference &reference)
+// Only placed cards count: by the lower-cased UUID first, else by the
+// lower-cased address snapshot.
+const ZettelCard *findPlacedCard(const VaultIndex &index, const WritingAssemblyCardReference &reference)
 {
     if (reference.cardUUID) {
-        const auto found = index.placedCardsByUUID.constFind(reference.cardUUID->toLower());
-        if (found != index.placedCardsByUUID.constEnd())
+        const auto found = index.cardsByUUID().constFind(reference.cardUUID->toLower());
+        if (found != index.cardsByUUID().constEnd())
             return &*found;
     }
-    const auto found = index.placedCardsByZettelID.constFind(reference.zettelIDSnapshot.toLower());
-    return found != index.placedCardsByZettelID.constEnd() ? &*found : nullptr;
+    const auto found = index.cardsByZettelID().constFind(reference.zettelIDSnapshot.toLower());
+    return found != index.cardsByZettelID().constEnd() ? &*found : nullptr;
 }
 
 } // namespace
 
-VaultHealthSection checkDerivedStateHealth(const VaultHealthIndexFacts &index, const QString &vaultURL,
+VaultHealthSection checkDerivedStateHealth(const VaultIndex &index, const QString &vaultURL,
                                            const VaultHealthFileAccess &files)
 {
     VaultHealthSection section{VaultHealthSection::Kind::derivedState, {}};

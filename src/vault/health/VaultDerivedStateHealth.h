@@ -1,13 +1,14 @@
 #pragma once
 
-#include "vault/health/VaultHealthInputs.h"
+#include "index/VaultIndex.h"
+#include "vault/health/VaultHealthFileAccess.h"
 #include "vault/health/VaultHealthReport.h"
 
 namespace sarvinel {
 
 // Confirms the fresh working index and checks the saved Writing Assembly
 // references against the vault's placed cards.
-VaultHealthSection checkDerivedStateHealth(const VaultHealthIndexFacts &index, const QString &vaultURL,
-                                           const VaultHealthFileAccess &files);
+VaultHealthSection checkDerivedStateHealth(const VaultIndex &index, const QString &vaultURL,
+                                           const VaultHealthFileAccess &files = VaultHealthFileAccess::standard());
 
 } // namespace sarvinel

@@ -1,42 +1,13 @@
 #include "vault/health/VaultDiagnosticHealth.h"
 
-#include <array>
-
 namespace sarvinel {
 namespace {
 
 using Kind = VaultHealthSection::Kind;
 using Status = VaultHealthCheckItem::Status;
+using DiagnosticKind = VaultIndexDiagnostic::Kind;
 
-struct DiagnosticKindRow {
-    const char *kind;
-    const char *title;
-    Kind section;
-};
-
-constexpr std::array<DiagnosticKindRow, 10> diagnosticKinds{{
-    {"duplicateUUID", "Duplicate card identity", Kind::identity},
-    {"duplicateZettelID", "Duplicate Folgezettel address", Kind::identity},
-    {"filenameDrawerMismatch", "Filename and card address disagree", Kind::identity},
-    {"brokenCardLink", "Card link target is missing", Kind::references},
-    {"missingArtifactPath", "Local file is missing", Kind::references},
-    {"missingCitationKey", "Citation key is missing", Kind::bibliography},
-    {"missingUUID", "Card identity is missing", Kind::identity},
-    {"missingZettelID", "Folgezettel address is missing", Kind::identity},
-    {"missingTitle", "Card title is missing", Kind::identity},
-    {"invalidMetadata", "Card metadata is not valid", Kind::identity},
-}};
-
-const DiagnosticKindRow *findKind(const QString &kind)
-{
-    for (const auto &row : diagnosticKinds) {
-        if (kind == QLatin1String(row.kind))
-            return &row;
-    }
-    return nullptr;
-}
-
-VaultHealthSection diagnosticSection(Kind section, const QList<VaultHealthDiagnostic> &diagnostics, Status status,
+VaultHealthSection diagnosticSection(Kind section, const QList<VaultIndexDiagnostic> &diagnostics, Status status,
                                      const QString &passedTitle, const QString &passedDetail)
 {
     VaultHealthSection result{section, {}};
@@ -51,19 +22,54 @@ VaultHealthSection diagnosticSection(Kind section, const QList<VaultHealthDiagno
 
 } // namespace
 
-QString healthItemTitleForDiagnosticKind(const QString &kind)
+QString healthItemTitleForDiagnosticKind(DiagnosticKind kind)
 {
-    const auto *row = findKind(kind);
-    return row ? QString::fromLatin1(row->title) : QString();
+    switch (kind) {
+    case DiagnosticKind::duplicateUUID:
+        return QStringLiteral("Duplicate card identity");
+    case DiagnosticKind::duplicateZettelID:
+        return QStringLiteral("Duplicate Folgezettel address");
+    case DiagnosticKind::filenameDrawerMismatch:
+        return QStringLiteral("Filename and card address disagree");
+    case DiagnosticKind::brokenCardLink:
+        return QStringLiteral("Card link target is missing");
+    case DiagnosticKind::missingArtifactPath:
+        return QStringLiteral("Local file is missing");
+    case DiagnosticKind::missingCitationKey:
+        return QStringLiteral("Citation key is missing");
+    case DiagnosticKind::missingUUID:
+        return QStringLiteral("Card identity is missing");
+    case DiagnosticKind::missingZettelID:
+        return QStringLiteral("Folgezettel address is missing");
+    case DiagnosticKind::missingTitle:
+        return QStringLiteral("Card title is missing");
+    case DiagnosticKind::invalidMetadata:
+        return QStringLiteral("Card metadata is not valid");
+    }
+    return {};
 }
 
-std::optional<VaultHealthSection::Kind> healthSectionForDiagnosticKind(const QString &kind)
+VaultHealthSection::Kind healthSectionForDiagnosticKind(DiagnosticKind kind)
 {
-    const auto *row = findKind(kind);
-    return row ? std::optional(row->section) : std::nullopt;
+    switch (kind) {
+    case DiagnosticKind::brokenCardLink:
+    case DiagnosticKind::missingArtifactPath:
+        return Kind::references;
+    case DiagnosticKind::missingCitationKey:
+        return Kind::bibliography;
+    case DiagnosticKind::duplicateUUID:
+    case DiagnosticKind::duplicateZettelID:
+    case DiagnosticKind::filenameDrawerMismatch:
+    case DiagnosticKind::missingUUID:
+    case DiagnosticKind::missingZettelID:
+    case DiagnosticKind::missingTitle:
+    case DiagnosticKind::invalidMetadata:
+        return Kind::identity;
+    }
+    return Kind::identity;
 }
 
-VaultHealthCheckItem makeDiagnosticItem(const VaultHealthDiagnostic &diagnostic, VaultHealthCheckItem::Status status)
+VaultHealthCheckItem makeDiagnosticItem(const VaultIndexDiagnostic &diagnostic, VaultHealthCheckItem::Status status)
 {
     QString detail = diagnostic.message;
     detail.remove(QLatin1Char('`'));
@@ -73,14 +79,14 @@ VaultHealthCheckItem makeDiagnosticItem(const VaultHealthDiagnostic &diagnostic,
     return VaultHealthCheckItem::make(status, healthItemTitleForDiagnosticKind(diagnostic.kind), detail, fileURL);
 }
 
-VaultHealthSection checkIdentityHealth(const QList<VaultHealthDiagnostic> &diagnostics)
+VaultHealthSection checkIdentityHealth(const QList<VaultIndexDiagnostic> &diagnostics)
 {
     return diagnosticSection(
         Kind::identity, diagnostics, Status::error, QStringLiteral("Card identities and metadata agree"),
         QStringLiteral("No duplicate identities, address conflicts, filename mismatches, or missing required fields were found."));
 }
 
-VaultHealthSection checkReferenceHealth(const QList<VaultHealthDiagnostic> &diagnostics)
+VaultHealthSection checkReferenceHealth(const QList<VaultIndexDiagnostic> &diagnostics)
 {
     return diagnosticSection(Kind::references, diagnostics, Status::warning,
                              QStringLiteral("Card and local-file references resolve"),

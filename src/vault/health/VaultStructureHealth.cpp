@@ -39,7 +39,7 @@ std::optional<QStringList> enumerateVault(const QString &vaultURL)
 
 } // namespace
 
-VaultHealthSection checkVaultStructureHealth(const VaultHealthStatusFacts &status, const QString &vaultURL)
+VaultHealthSection checkVaultStructureHealth(const VaultStatus &status, const QString &vaultURL)
 {
     VaultHealthSection section{Kind::structure, {}};
     section.items.append(VaultHealthCheckItem::make(

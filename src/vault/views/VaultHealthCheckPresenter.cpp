@@ -1,5 +1,7 @@
 #include "vault/views/VaultHealthCheckPresenter.h"
 
+#include "vault/health/VaultHealthCheck.h"
+
 #include <QtConcurrent>
 
 namespace sarvinel {
@@ -7,6 +9,11 @@ namespace sarvinel {
 VaultHealthCheckPresenter::VaultHealthCheckPresenter(Runner runner, QObject *parent)
     : QObject(parent)
     , m_runner(std::move(runner))
+{
+}
+
+VaultHealthCheckPresenter::VaultHealthCheckPresenter(QObject *parent)
+    : VaultHealthCheckPresenter(runVaultHealthCheck, parent)
 {
 }
 

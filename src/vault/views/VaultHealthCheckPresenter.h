@@ -24,6 +24,8 @@ public:
     using Runner = std::function<VaultHealthReport(const QString &vaultURL, const QDateTime &checkedAt)>;
 
     explicit VaultHealthCheckPresenter(Runner runner, QObject *parent = nullptr);
+    // Runs the standard check of the vault folder on disk.
+    explicit VaultHealthCheckPresenter(QObject *parent = nullptr);
 
     // Without a vault the no-vault report is stored at once.
     void startCheck(const std::optional<QString> &vaultURL);

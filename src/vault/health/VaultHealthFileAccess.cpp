@@ -1,4 +1,4 @@
-#include "vault/health/VaultHealthInputs.h"
+#include "vault/health/VaultHealthFileAccess.h"
 
 #include "store/CoordinatedFileAccess.h"
 
