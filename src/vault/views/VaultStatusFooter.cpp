@@ -27,16 +27,22 @@ QLabel *captionLabel(QWidget *parent, const QFont &font)
 
 } // namespace
 
-VaultFooterStatusLabel vaultFooterStatusLabel(const VaultFooterStatus &status)
+VaultFooterStatusLabel vaultFooterStatusLabel(const VaultStatus &status)
 {
     using Tint = VaultFooterStatusLabel::Tint;
-    if (!status.vaultURL)
+    if (!status.hasVault())
         return {QStringLiteral("No vault"), QStringLiteral("folder"), Tint::secondary};
     if (!status.isReadable)
         return {QStringLiteral("Unreadable"), QStringLiteral("exclamationmark.triangle"), Tint::orange};
     if (!status.hasCardsDirectory)
         return {QStringLiteral("Needs cards folder"), QStringLiteral("exclamationmark.triangle"), Tint::orange};
     return {QStringLiteral("Ready"), QStringLiteral("checkmark.circle"), Tint::green};
+}
+
+qsizetype vaultFooterCardCount(const VaultIndex &index)
+{
+    return index.cards().size() + index.unplacedCards().size() + index.literatureNotes().size()
+        + index.pendingLiteratureNotes().size();
 }
 
 VaultStatusFooter::VaultStatusFooter(QWidget *parent)
@@ -85,16 +91,16 @@ VaultStatusFooter::VaultStatusFooter(QWidget *parent)
     metric(QStringLiteral("Vault"), m_vaultLabel, m_vaultValue, caption);
     layout->addStretch(1);
 
-    setSnapshot(VaultFooterStatus{}, 0);
+    setSnapshot(VaultStatus::empty(), 0);
 }
 
-void VaultStatusFooter::setSnapshot(const VaultFooterStatus &status, qsizetype cardCount)
+void VaultStatusFooter::setSnapshot(const VaultStatus &status, qsizetype cardCount)
 {
     m_status = status;
     m_cardCount = cardCount;
     m_statusText->setText(vaultFooterStatusLabel(status).text);
     m_cardsValue->setText(QLocale().toString(qlonglong(cardCount)));
-    m_vaultValue->setText(status.vaultURL ? lastPathComponent(*status.vaultURL) : QStringLiteral("None"));
+    m_vaultValue->setText(status.url ? lastPathComponent(*status.url) : QStringLiteral("None"));
     applyColors();
 }
 

@@ -1,23 +1,13 @@
 #pragma once
 
+#include "vault/VaultSession.h"
+
 #include <QString>
 #include <QWidget>
-
-#include <optional>
 
 class QLabel;
 
 namespace sarvinel {
-
-// What the footer shows of the vault's status.
-struct VaultFooterStatus {
-    // The open vault folder; absent without a vault.
-    std::optional<QString> vaultURL;
-    bool isReadable = false;
-    bool hasCardsDirectory = false;
-
-    bool operator==(const VaultFooterStatus &) const = default;
-};
 
 // The status label of the footer: its text, symbol and tint.
 struct VaultFooterStatusLabel {
@@ -31,7 +21,11 @@ struct VaultFooterStatusLabel {
 };
 
 // Readability is judged before the cards folder.
-VaultFooterStatusLabel vaultFooterStatusLabel(const VaultFooterStatus &status);
+VaultFooterStatusLabel vaultFooterStatusLabel(const VaultStatus &status);
+
+// The number of cards the footer shows for an index: placed cards, inbox
+// cards, literature notes and pending literature notes together.
+qsizetype vaultFooterCardCount(const VaultIndex &index);
 
 // The one-line bar under the Main Box and the rail: whether the vault is
 // ready, how many cards it holds and which folder it is.
@@ -41,7 +35,7 @@ class VaultStatusFooter final : public QWidget {
 public:
     explicit VaultStatusFooter(QWidget *parent = nullptr);
 
-    void setSnapshot(const VaultFooterStatus &status, qsizetype cardCount);
+    void setSnapshot(const VaultStatus &status, qsizetype cardCount);
 
     QString statusText() const;
     QString cardCountText() const;
@@ -54,7 +48,7 @@ protected:
 private:
     void applyColors();
 
-    VaultFooterStatus m_status;
+    VaultStatus m_status;
     qsizetype m_cardCount = 0;
     QWidget *m_divider = nullptr;
     QLabel *m_statusSymbol = nullptr;

@@ -1,3 +1,4 @@
+#include "support/TestCards.h"
 #include "vault/views/FileReveal.h"
 #include "vault/views/VaultHealthCheckPresenter.h"
 #include "vault/views/VaultHealthCheckSheet.h"
@@ -101,23 +102,26 @@ private slots:
 void HealthSheetTest::footerStatusLabels_data()
 {
     using Tint = VaultFooterStatusLabel::Tint;
-    QTest::addColumn<VaultFooterStatus>("status");
+    QTest::addColumn<VaultStatus>("status");
     QTest::addColumn<VaultFooterStatusLabel>("label");
     const std::optional<QString> vault = QStringLiteral("/v");
-    QTest::newRow("no vault") << VaultFooterStatus{} << VaultFooterStatusLabel{"No vault", "folder", Tint::secondary};
+    QTest::newRow("no vault") << VaultStatus::empty() << VaultFooterStatusLabel{"No vault", "folder", Tint::secondary};
+    // Only the URL decides whether there is a vault, not the flags or counts.
+    QTest::newRow("no vault, flags set") << VaultStatus{std::nullopt, true, true, 3, 1, 1}
+                                         << VaultFooterStatusLabel{"No vault", "folder", Tint::secondary};
     QTest::newRow("unreadable before cards folder")
-        << VaultFooterStatus{vault, false, false}
+        << VaultStatus{vault, false, false}
         << VaultFooterStatusLabel{"Unreadable", "exclamationmark.triangle", Tint::orange};
     QTest::newRow("needs cards folder")
-        << VaultFooterStatus{vault, true, false}
+        << VaultStatus{vault, true, false}
         << VaultFooterStatusLabel{"Needs cards folder", "exclamationmark.triangle", Tint::orange};
-    QTest::newRow("ready") << VaultFooterStatus{vault, true, true}
+    QTest::newRow("ready") << VaultStatus{vault, true, true}
                            << VaultFooterStatusLabel{"Ready", "checkmark.circle", Tint::green};
 }
 
 void HealthSheetTest::footerStatusLabels()
 {
-    QFETCH(VaultFooterStatus, status);
+    QFETCH(VaultStatus, status);
     QFETCH(VaultFooterStatusLabel, label);
     QCOMPARE(vaultFooterStatusLabel(status), label);
 }
@@ -133,7 +137,7 @@ void HealthSheetTest::footerShowsCountAndFolder()
     QCOMPARE(footer->cardCountText(), QStringLiteral("0"));
     QCOMPARE(footer->vaultText(), QStringLiteral("None"));
 
-    footer->setSnapshot(VaultFooterStatus{QStringLiteral("/home/u/Research Notes"), true, false}, 12345);
+    footer->setSnapshot(VaultStatus{QStringLiteral("/home/u/Research Notes"), true, false}, 12345);
     QCOMPARE(footer->statusText(), QStringLiteral("Needs cards folder"));
     QCOMPARE(footer->cardCountText(), QStringLiteral("12,345"));
     QCOMPARE(footer->vaultText(), QStringLiteral("Research Notes"));
@@ -142,6 +146,17 @@ void HealthSheetTest::footerShowsCountAndFolder()
              (QStringList{"Needs cards folder", "Cards", "12,345", "Vault", "Research Notes"}));
     window.show();
     screenshot(&window, "footer");
+
+    // The count covers every kind of card: an index of inbox cards only is not empty.
+    using namespace sarvinel::testing;
+    VaultIndexSources sources;
+    sources.inboxCards = {inboxCard("20240101000000--a.md")};
+    QCOMPARE(vaultFooterCardCount(buildVaultIndex(sources)), 1);
+    sources.placedCards = {placedCard("1"), placedCard("1a")};
+    sources.literatureNotes = {literatureNote("smith2020")};
+    sources.pendingLiteratureNotes = {pendingNote("p.md", "src-1")};
+    QCOMPARE(vaultFooterCardCount(buildVaultIndex(sources)), 5);
+    QCOMPARE(vaultFooterCardCount(VaultIndex::empty()), 0);
 }
 
 void HealthSheetTest::placeholders()
