@@ -2,6 +2,7 @@
 
 #include "platform/FileError.h"
 #include "platform/PathNames.h"
+#include "store/InboxCardWriters.h"
 #include "vault/FolderCreation.h"
 #include "vault/VaultCreationError.h"
 
@@ -94,12 +95,12 @@ void prepareEmptyVaultFolder(const QString &destination)
     }
 }
 
-UnplacedCard createVault(const QString &destination, const QDateTime &now, const WelcomeCardWriter &writeWelcomeCard)
+UnplacedCard createVault(const QString &destination, const QDateTime &now)
 {
     prepareEmptyVaultFolder(destination);
     createFolder(appendingPathComponent(destination, QStringLiteral("cards")));
     createFolder(appendingPathComponent(destination, QStringLiteral(".duduradiduza")));
-    return writeWelcomeCard(destination, now);
+    return createWelcomeCard(destination, now);
 }
 
 std::optional<QString> tutorialVaultTemplateURL()

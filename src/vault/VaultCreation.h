@@ -5,14 +5,9 @@
 #include <QDateTime>
 #include <QString>
 
-#include <functional>
 #include <optional>
 
 namespace sarvinel {
-
-// Writes the starter inbox card of a new vault and returns it as read back
-// (the card store's welcome-card writer), given the vault folder and the time.
-using WelcomeCardWriter = std::function<UnplacedCard(const QString &vaultURL, const QDateTime &now)>;
 
 // Makes sure `destination` is an empty folder for a new vault: creates it
 // (with missing folders above it) when nothing is there, and accepts an
@@ -22,9 +17,10 @@ using WelcomeCardWriter = std::function<UnplacedCard(const QString &vaultURL, co
 void prepareEmptyVaultFolder(const QString &destination);
 
 // Makes an empty vault: prepares the destination, makes "cards" and
-// ".duduradiduza", then writes the starter card with `writeWelcomeCard` and
-// returns it. What was made before a failure stays.
-UnplacedCard createVault(const QString &destination, const QDateTime &now, const WelcomeCardWriter &writeWelcomeCard);
+// ".duduradiduza", then writes the starter inbox card and returns it as read
+// back. The card store's errors pass through unchanged; what was made
+// before a failure stays.
+UnplacedCard createVault(const QString &destination, const QDateTime &now);
 
 // The tutorial vault template shipped with the application, or nothing when
 // it is missing.

@@ -42,35 +42,12 @@ void touch(const QString &path)
     QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
 }
 
-// Stands in for the card store's welcome-card writer: records that it ran
-// after the folders were made and writes one inbox file.
-struct FakeWelcomeWriter {
-    QStringList calls;
-
-    WelcomeCardWriter writer()
-    {
-        return [this](const QString &vault, const QDateTime &now) {
-            calls.append(vault + " " + now.toString(Qt::ISODate) + " " + entries(vault).join(","));
-            const QString path = vault + "/cards/19000101000000--start-here.md";
-            QFile file(path);
-            if (!file.open(QIODevice::WriteOnly))
-                throw FileError(FileError::Code::fileWriteUnknown, "cannot write", path);
-            UnplacedCard card;
-            card.id = path;
-            card.title = "Start here";
-            card.fileURL = path;
-            return card;
-        };
-    }
-};
-
 enum class Creation { empty, tutorial };
 
 void create(Creation creation, const QString &destination)
 {
     if (creation == Creation::empty) {
-        FakeWelcomeWriter welcome;
-        createVault(destination, QDateTime::currentDateTimeUtc(), welcome.writer());
+        createVault(destination, QDateTime::currentDateTimeUtc());
     } else {
         createTutorialVault(destination);
     }
@@ -83,6 +60,7 @@ class VaultCreationTest : public QObject {
 
 private slots:
     void emptyVaultInNewFolders();
+    void starterCardFailureKeepsTheFolders();
     void acceptsOnlyDSStore_data();
     void acceptsOnlyDSStore();
     void refusesUnsuitableDestinations_data();
@@ -98,13 +76,41 @@ void VaultCreationTest::emptyVaultInNewFolders()
     QTemporaryDir parent;
     const QString destination = parent.path() + "/not/yet/Vault";
     const QDateTime now(QDate(2026, 3, 14), QTime(9, 26, 53), Qt::UTC);
-    FakeWelcomeWriter welcome;
 
-    const UnplacedCard card = createVault(destination, now, welcome.writer());
+    const UnplacedCard card = createVault(destination, now);
 
-    QCOMPARE(welcome.calls, QStringList{destination + " 2026-03-14T09:26:53Z .duduradiduza,cards"});
-    QCOMPARE(card.fileURL, destination + "/cards/19000101000000--start-here.md");
-    QCOMPARE(tree(destination), (QStringList{".duduradiduza", "cards", "cards/19000101000000--start-here.md"}));
+    const QString cardName = "cards/19000101000000--start-here-creating-your-first-root-card.md";
+    QCOMPARE(card.fileURL, destination + "/" + cardName);
+    QCOMPARE(card.title, QStringLiteral("Start here: creating your first root card"));
+    QCOMPARE(card.created, QStringLiteral("2026-03-14T09:26:53Z"));
+    QCOMPARE(tree(destination), (QStringList{".duduradiduza", "cards", cardName}));
+}
+
+void VaultCreationTest::starterCardFailureKeepsTheFolders()
+{
+    // A destination path so long that its folders can be made while the
+    // starter card's path exceeds the system's limit on path length.
+    QTemporaryDir parent;
+    QString destination = parent.path();
+    while (destination.size() < 3900)
+        destination += "/" + QString(200, QLatin1Char('v'));
+    destination += "/" + QString(4060 - destination.size() - 1, QLatin1Char('w'));
+
+    try {
+        createVault(destination, QDateTime::currentDateTimeUtc());
+        QFAIL("no error thrown");
+    } catch (const FileError &) {
+    }
+    QCOMPARE(entries(destination), (QStringList{".duduradiduza", "cards"}));
+    QVERIFY(entries(destination + "/cards").isEmpty());
+
+    // What the failed attempt made keeps the folder from being used again.
+    try {
+        createVault(destination, QDateTime::currentDateTimeUtc());
+        QFAIL("no error thrown");
+    } catch (const VaultCreationError &error) {
+        QCOMPARE(error.errorCase(), VaultCreationError::Case::destinationIsNotEmpty);
+    }
 }
 
 void VaultCreationTest::acceptsOnlyDSStore_data()
