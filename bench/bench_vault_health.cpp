@@ -1,0 +1,95 @@
+// A full health check of a large vault: the status counted on disk, a
+// fresh working index, and the six sections. The stages are also timed one
+// by one, so a slow run shows where its time went.
+
+#include "BenchSize.h"
+#include "VaultGenerator.h"
+
+#include "index/VaultIndexLoading.h"
+#include "vault/VaultSession.h"
+#include "vault/health/VaultBibliographyHealth.h"
+#include "vault/health/VaultDerivedStateHealth.h"
+#include "vault/health/VaultDiagnosticHealth.h"
+#include "vault/health/VaultHealthCheck.h"
+#include "vault/health/VaultStructureHealth.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <memory>
+
+using namespace sarvinel;
+
+namespace {
+
+// One vault folder per size, written once for the whole run.
+const QTemporaryDir &vaultOfSize(int cardCount)
+{
+    static std::map<int, std::unique_ptr<QTemporaryDir>> vaults;
+    auto &slot = vaults[cardCount];
+    if (!slot) {
+        slot = std::make_unique<QTemporaryDir>();
+        if (!bench::generateVault(cardCount).writeTo(slot->path()))
+            qFatal("could not write the generated vault");
+    }
+    return *slot;
+}
+
+void BM_VaultHealthCheck(benchmark::State &state)
+{
+    const QString path = vaultOfSize(int(state.range(0))).path();
+    qsizetype items = 0;
+    for (auto _ : state) {
+        VaultHealthReport report = runVaultHealthCheck(path, QDateTime::currentDateTimeUtc());
+        items = 0;
+        for (const auto &section : report.sections)
+            items += section.items.size();
+        benchmark::DoNotOptimize(report);
+    }
+    state.counters["items"] = double(items);
+}
+
+void BM_VaultHealthCheckStages(benchmark::State &state)
+{
+    const QString path = vaultOfSize(int(state.range(0))).path();
+    double status = 0, load = 0, synchronization = 0, sections = 0;
+    QElapsedTimer timer;
+    const auto lap = [&timer](double &total) { total += double(timer.nsecsElapsed()) / 1e6; timer.restart(); };
+    for (auto _ : state) {
+        timer.start();
+        const VaultStatus vaultStatus = makeVaultStatus(path, path);
+        lap(status);
+        const VaultIndex index = loadWorkingVaultIndex(path);
+        lap(load);
+        VaultHealthSection sync = checkSynchronizationHealth(path);
+        lap(synchronization);
+        QList<VaultHealthSection> rest{checkVaultStructureHealth(vaultStatus, path),
+                                       checkIdentityHealth(index.diagnostics()),
+                                       checkReferenceHealth(index.diagnostics()),
+                                       checkBibliographyHealth(index, path), checkDerivedStateHealth(index, path)};
+        lap(sections);
+        benchmark::DoNotOptimize(sync);
+        benchmark::DoNotOptimize(rest);
+    }
+    const double runs = double(state.iterations());
+    state.counters["status_ms"] = status / runs;
+    state.counters["load_ms"] = load / runs;
+    state.counters["sync_ms"] = synchronization / runs;
+    state.counters["sections_ms"] = sections / runs;
+}
+
+void sizes(benchmark::internal::Benchmark *benchmark)
+{
+    benchmark->Arg(benchSize(30000, 50));
+}
+
+} // namespace
+
+BENCHMARK(BM_VaultHealthCheck)->Apply(sizes)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_VaultHealthCheckStages)->Apply(sizes)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+BENCHMARK_MAIN();
