@@ -396,9 +396,23 @@ CardFieldSearchIndex CardFieldSearchIndex::withListsRebuiltFrom(const QList<ID> 
 CardFieldSearchIndex CardFieldSearchIndex::replacingRecord(const CardFieldItem &item, const QList<ID> &mainIDs,
     const QList<ID> &literatureIDs, const QList<ID> &pendingLiteratureIDs) const
 {
-    const ID id = item.id();
-    const QSet<ID> stale = staleRecordIDs(item);
+    return replacingStaleRecords(item, staleRecordIDs(item), mainIDs, literatureIDs, pendingLiteratureIDs);
+}
 
+CardFieldSearchIndex CardFieldSearchIndex::replacingRecord(const CardFieldItem &item,
+    const std::optional<ID> &replacedID, const QList<ID> &mainIDs, const QList<ID> &literatureIDs,
+    const QList<ID> &pendingLiteratureIDs) const
+{
+    QSet<ID> stale;
+    if (replacedID)
+        stale.insert(*replacedID);
+    return replacingStaleRecords(item, stale, mainIDs, literatureIDs, pendingLiteratureIDs);
+}
+
+CardFieldSearchIndex CardFieldSearchIndex::replacingStaleRecords(const CardFieldItem &item, const QSet<ID> &stale,
+    const QList<ID> &mainIDs, const QList<ID> &literatureIDs, const QList<ID> &pendingLiteratureIDs) const
+{
+    const ID id = item.id();
     CardFieldSearchIndex updated = *this;
     for (const ID &staleID : stale) {
         updated.m_recordOverridesByID.remove(staleID);
@@ -421,20 +435,37 @@ CardFieldSearchIndex CardFieldSearchIndex::insertingRecord(const CardFieldItem &
 
 CardFieldSearchIndex CardFieldSearchIndex::applyingCardEdit(const CardFieldItem &item) const
 {
+    return applyingCardEditOver(item, staleRecordIDs(item));
+}
+
+CardFieldSearchIndex CardFieldSearchIndex::applyingCardEdit(const CardFieldItem &item, const ID &replacedID) const
+{
+    return applyingCardEditOver(item, QSet<ID>{replacedID});
+}
+
+CardFieldSearchIndex CardFieldSearchIndex::applyingCardEditOver(const CardFieldItem &item, const QSet<ID> &stale) const
+{
     const ID id = item.id();
     const CardFieldSearchRecord newRecord = CardFieldSearchRecord::make(item);
-    const QSet<ID> stale = staleRecordIDs(item);
 
+    // The one superseded card's record is found by its id (its current
+    // record always sits in the same stored lists as the stored one); a scan
+    // is needed only when several records are superseded.
     std::optional<CardFieldSearchRecord> oldRecord;
-    for (const RecordList *list : {&m_mainRecords, &m_literatureRecords, &m_pendingLiteratureRecords}) {
-        for (const CardFieldSearchRecord &record : *list) {
-            if (stale.contains(record.id())) {
-                oldRecord = record;
-                break;
+    if (stale.size() == 1) {
+        if (const CardFieldSearchRecord *current = effectiveRecordPointer(*stale.cbegin()))
+            oldRecord = *current;
+    } else {
+        for (const RecordList *list : {&m_mainRecords, &m_literatureRecords, &m_pendingLiteratureRecords}) {
+            for (const CardFieldSearchRecord &record : *list) {
+                if (stale.contains(record.id())) {
+                    oldRecord = record;
+                    break;
+                }
             }
+            if (oldRecord)
+                break;
         }
-        if (oldRecord)
-            break;
     }
 
     CardFieldSearchIndex updated = *this;

@@ -84,8 +84,15 @@ public:
         const QList<ID> &literatureIDs, const QList<ID> &pendingLiteratureIDs) const;
     CardFieldSearchIndex insertingRecord(const CardFieldItem &item, const QList<ID> &mainIDs,
         const QList<ID> &literatureIDs, const QList<ID> &pendingLiteratureIDs) const;
+    // The same with the one record the item supersedes named by the caller
+    // (none when the item replaces no card), so that a card sharing the
+    // item's uuid or key keeps its record.
+    CardFieldSearchIndex replacingRecord(const CardFieldItem &item, const std::optional<ID> &replacedID,
+        const QList<ID> &mainIDs, const QList<ID> &literatureIDs, const QList<ID> &pendingLiteratureIDs) const;
     // A placed card saved with its address and uuid unchanged.
     CardFieldSearchIndex applyingCardEdit(const CardFieldItem &item) const;
+    // The same, superseding exactly the record of `replacedID`.
+    CardFieldSearchIndex applyingCardEdit(const CardFieldItem &item, const ID &replacedID) const;
     // The ids whose records the changed item's record supersedes.
     QSet<ID> staleRecordIDs(const CardFieldItem &item) const;
     // Which stored lists hold an item's record: 0 placed, 1 placed hub,
@@ -131,6 +138,9 @@ private:
     CardFieldSearchIndex withListsRebuiltFrom(const QList<ID> &mainIDs, const QList<ID> &literatureIDs,
         const QList<ID> &pendingLiteratureIDs) const;
     void raiseSignatures();
+    CardFieldSearchIndex replacingStaleRecords(const CardFieldItem &item, const QSet<ID> &stale,
+        const QList<ID> &mainIDs, const QList<ID> &literatureIDs, const QList<ID> &pendingLiteratureIDs) const;
+    CardFieldSearchIndex applyingCardEditOver(const CardFieldItem &item, const QSet<ID> &stale) const;
 };
 
 } // namespace sarvinel
