@@ -243,7 +243,7 @@ void patchSearchIndexByReplacing(benchmark::State &state)
     for (auto _ : state) {
         CardFieldSearchIndex patched = index.patchSearchIndex(index.cards(), index.unplacedCards(),
             index.literatureNotes(), index.pendingLiteratureNotes(),
-            VaultSearchIndexMutation::replace(CardFieldItem(card)));
+            VaultSearchIndexMutation::replace(CardFieldItem(card), CardFieldItem(card).id()));
         benchmark::DoNotOptimize(patched);
     }
 }

@@ -187,7 +187,7 @@ CardFieldSearchIndex VaultIndex::patchSearchIndex(const QList<ZettelCard> &place
     const CardFieldSearchIndex &current = d->cardFieldSearchIndex;
     if (mutation->kind == VaultSearchIndexMutation::Kind::insert)
         return current.insertingRecord(mutation->item, mainIDs, literatureIDs, pendingLiteratureIDs);
-    return current.replacingRecord(mutation->item, mainIDs, literatureIDs, pendingLiteratureIDs);
+    return current.replacingRecord(mutation->item, mutation->replacedID, mainIDs, literatureIDs, pendingLiteratureIDs);
 }
 
 VaultIndex VaultIndex::rebuildFromCardLists(QList<ZettelCard> placedCards, QList<UnplacedCard> inboxCards,

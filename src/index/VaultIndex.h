@@ -29,9 +29,15 @@ struct VaultSearchIndexMutation {
 
     Kind kind = Kind::replace;
     CardFieldItem item;
+    // The one stored card the item replaces, if any: only its record is
+    // superseded, never that of another card sharing its uuid or key.
+    std::optional<CardFieldItem::ID> replacedID;
 
-    static VaultSearchIndexMutation insert(CardFieldItem item) { return {Kind::insert, std::move(item)}; }
-    static VaultSearchIndexMutation replace(CardFieldItem item) { return {Kind::replace, std::move(item)}; }
+    static VaultSearchIndexMutation insert(CardFieldItem item) { return {Kind::insert, std::move(item), {}}; }
+    static VaultSearchIndexMutation replace(CardFieldItem item, std::optional<CardFieldItem::ID> replacedID)
+    {
+        return {Kind::replace, std::move(item), std::move(replacedID)};
+    }
 
     bool operator==(const VaultSearchIndexMutation &) const = default;
 };

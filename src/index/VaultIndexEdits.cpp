@@ -22,22 +22,20 @@ std::optional<QString> normalizedUUID(const std::optional<QString> &uuid)
     return trimBlanksAndLineEnds(*uuid).toLower();
 }
 
-// The saved card in the place of every stored card of its kind that is the
-// same card; the file URLs of the cards it replaces leave the set. Cards of
-// other kinds are never the same card, so their lists stay as they are.
+// The saved card in the place of the one stored card of its kind that it
+// replaces; that card's file URL leaves the set. Cards of other kinds are
+// never the same card, so their lists stay as they are.
 template<typename Card>
-QList<Card> withSavedCard(const QList<Card> &stored, const Card &saved, QSet<QString> &urls)
+QList<Card> withSavedCard(const QList<Card> &stored, const Card &saved, QSet<QString> &urls,
+    std::optional<CardFieldItem::ID> &replacedID)
 {
-    QList<Card> cards;
-    cards.reserve(stored.size());
-    for (const Card &card : stored) {
-        if (isSameStoredCard(card, saved)) {
-            urls.remove(card.fileURL);
-            cards.append(saved);
-        } else {
-            cards.append(card);
-        }
-    }
+    const qsizetype position = replacedCardPosition(stored, saved);
+    if (position < 0)
+        return stored;
+    QList<Card> cards = stored;
+    urls.remove(stored.at(position).fileURL);
+    replacedID = CardFieldItem(stored.at(position)).id();
+    cards[position] = saved;
     return cards;
 }
 
@@ -53,27 +51,35 @@ VaultIndex VaultIndex::applyCardEdit(const VaultIndexedCard &saved) const
     QList<UnplacedCard> inboxCards = d->unplacedCards;
     QList<LiteratureNote> literatureNotes = d->literatureNotes;
     QList<PendingLiteratureNote> pendingLiteratureNotes = d->pendingLiteratureNotes;
+    std::optional<ID> replacedID;
     switch (item.kind()) {
     case CardFieldItem::Kind::placed:
-        placedCards = withSavedCard(d->cards, *item.placedCard(), urls);
+        placedCards = withSavedCard(d->cards, *item.placedCard(), urls, replacedID);
         break;
     case CardFieldItem::Kind::unplaced:
-        inboxCards = withSavedCard(d->unplacedCards, *item.unplacedCard(), urls);
+        inboxCards = withSavedCard(d->unplacedCards, *item.unplacedCard(), urls, replacedID);
         break;
     case CardFieldItem::Kind::literature:
-        literatureNotes = withSavedCard(d->literatureNotes, *item.literatureNote(), urls);
+        literatureNotes = withSavedCard(d->literatureNotes, *item.literatureNote(), urls, replacedID);
         break;
     case CardFieldItem::Kind::pendingLiterature:
-        pendingLiteratureNotes = withSavedCard(d->pendingLiteratureNotes, *item.pendingLiteratureNote(), urls);
+        pendingLiteratureNotes = withSavedCard(d->pendingLiteratureNotes, *item.pendingLiteratureNote(), urls,
+            replacedID);
         break;
     }
     urls.insert(saved.fileURL());
     return rebuildFromCardLists(std::move(placedCards), std::move(inboxCards), std::move(literatureNotes),
-        std::move(pendingLiteratureNotes), VaultSearchIndexMutation::replace(item), urls);
+        std::move(pendingLiteratureNotes), VaultSearchIndexMutation::replace(item, replacedID), urls);
 }
 
 VaultIndex VaultIndex::insertPlacedCard(const ZettelCard &card) const
 {
+    // A file the index already holds is saved, not added: two cards with one
+    // id would break every lookup by id.
+    for (const ZettelCard &stored : d->cards) {
+        if (stored.id == card.id)
+            return applyCardEdit(VaultIndexedCard(CardFieldItem(card)));
+    }
     QList<ZettelCard> placedCards = d->cards;
     placedCards.append(card);
     QSet<QString> urls = d->cardDocumentURLs;
@@ -84,12 +90,12 @@ VaultIndex VaultIndex::insertPlacedCard(const ZettelCard &card) const
 
 VaultIndex VaultIndex::applyPlacedCardEdit(const ZettelCard &saved) const
 {
-    for (const ZettelCard &stored : d->cards) {
-        if (!isSameStoredCard(stored, saved))
-            continue;
-        if (caseInsensitiveEqual(stored.zettelID, saved.zettelID) && normalizedUUID(stored.uuid) == normalizedUUID(saved.uuid))
+    const qsizetype position = replacedCardPosition(d->cards, saved);
+    if (position >= 0) {
+        const ZettelCard &stored = d->cards.at(position);
+        if (caseInsensitiveEqual(stored.zettelID, saved.zettelID)
+            && normalizedUUID(stored.uuid) == normalizedUUID(saved.uuid))
             return updatePlacedCardInPlace(stored, saved);
-        break;
     }
     return applyCardEdit(VaultIndexedCard(CardFieldItem(saved)));
 }
@@ -111,13 +117,18 @@ VaultIndex VaultIndex::updatePlacedCardInPlace(const ZettelCard &stored, const Z
 
     const bool contentOnly = saved.id == stored.id && saved.title == stored.title && saved.zettelID == stored.zettelID
         && saved.isHub() == stored.isHub();
+    // The address and uuid keys are the stored card's (only their letter
+    // case or blanks may differ). An entry held by a twin earlier in box
+    // order stays with the twin: the first card for a key wins.
     const QString zettelKey = saved.zettelID.toLower();
     const std::optional<QString> savedUUID = normalizedUUID(saved.uuid);
+    const auto heldByStored = [&](const auto &table, const QString &key) {
+        const auto found = table.constFind(key);
+        return found == table.cend() || found->id == stored.id;
+    };
+    const bool ownsZettelKey = heldByStored(data->cardsByZettelID, zettelKey);
     if (!contentOnly) {
         data->cardsByID.remove(stored.id);
-        if (const std::optional<QString> storedUUID = normalizedUUID(stored.uuid))
-            data->cardsByUUID.remove(*storedUUID);
-
         const VaultIndexedCard savedCard{CardFieldItem(saved)};
         for (VaultIndexedCard &card : data->indexedCards) {
             const ZettelCard *placed = card.item().placedCard();
@@ -128,13 +139,16 @@ VaultIndex VaultIndex::updatePlacedCardInPlace(const ZettelCard &stored, const Z
         }
         data->indexedCardsByID.remove(ID::placed(stored.id));
         data->indexedCardsByID.insert(ID::placed(saved.id), savedCard);
-        data->indexedCardsByZettelID.insert(zettelKey, savedCard);
+        const auto indexed = data->indexedCardsByZettelID.constFind(zettelKey);
+        if (indexed == data->indexedCardsByZettelID.cend() || indexed->item().id() == ID::placed(stored.id))
+            data->indexedCardsByZettelID.insert(zettelKey, savedCard);
         data->cardDocumentURLs.remove(stored.fileURL);
         data->cardDocumentURLs.insert(saved.fileURL);
     }
     data->cardsByID.insert(saved.id, saved);
-    data->cardsByZettelID.insert(zettelKey, saved);
-    if (savedUUID && !savedUUID->isEmpty())
+    if (ownsZettelKey)
+        data->cardsByZettelID.insert(zettelKey, saved);
+    if (savedUUID && !savedUUID->isEmpty() && heldByStored(data->cardsByUUID, *savedUUID))
         data->cardsByUUID.insert(*savedUUID, saved);
 
     // Index entries show the titles of the cards filed under a term.
@@ -181,7 +195,7 @@ VaultIndex VaultIndex::updatePlacedCardInPlace(const ZettelCard &stored, const Z
     sortDiagnostics(diagnostics);
     data->diagnostics = std::move(diagnostics);
 
-    data->cardFieldSearchIndex = d->cardFieldSearchIndex.applyingCardEdit(CardFieldItem(saved));
+    data->cardFieldSearchIndex = d->cardFieldSearchIndex.applyingCardEdit(CardFieldItem(saved), ID::placed(stored.id));
     return VaultIndex(std::move(data));
 }
 

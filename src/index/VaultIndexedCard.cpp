@@ -18,37 +18,108 @@ bool uuidsMatch(const QString &stored, const QString &saved)
     return !isBlankText(stored) && caseInsensitiveEqual(stored, saved);
 }
 
+bool sameUUID(const ZettelCard &stored, const ZettelCard &saved)
+{
+    if (!stored.uuid || !saved.uuid)
+        return false;
+    const QString uuid = trimBlanksAndLineEnds(*stored.uuid).toLower();
+    return !uuid.isEmpty() && uuid == trimBlanksAndLineEnds(*saved.uuid).toLower();
+}
+
+bool sameUUID(const UnplacedCard &stored, const UnplacedCard &saved)
+{
+    return uuidsMatch(stored.uuid, saved.uuid);
+}
+
+bool sameUUID(const LiteratureNote &stored, const LiteratureNote &saved)
+{
+    return uuidsMatch(stored.uuid, saved.uuid);
+}
+
+bool sameUUID(const PendingLiteratureNote &stored, const PendingLiteratureNote &saved)
+{
+    return uuidsMatch(stored.uuid, saved.uuid);
+}
+
+bool sameKey(const ZettelCard &stored, const ZettelCard &saved)
+{
+    return caseInsensitiveEqual(stored.zettelID, saved.zettelID);
+}
+
+bool sameKey(const UnplacedCard &, const UnplacedCard &)
+{
+    return false;
+}
+
+bool sameKey(const LiteratureNote &stored, const LiteratureNote &saved)
+{
+    return caseInsensitiveEqual(stored.citekey, saved.citekey);
+}
+
+bool sameKey(const PendingLiteratureNote &stored, const PendingLiteratureNote &saved)
+{
+    const QString sourceID = trimBlanksAndLineEnds(stored.pendingSourceID);
+    return !sourceID.isEmpty() && caseInsensitiveEqual(sourceID, saved.pendingSourceID);
+}
+
+template<typename Card>
+qsizetype firstPosition(const QList<Card> &stored, const Card &saved)
+{
+    for (qsizetype i = 0; i < stored.size(); ++i) {
+        if (stored.at(i).id == saved.id)
+            return i;
+    }
+    for (qsizetype i = 0; i < stored.size(); ++i) {
+        if (sameUUID(stored.at(i), saved))
+            return i;
+    }
+    for (qsizetype i = 0; i < stored.size(); ++i) {
+        if (sameKey(stored.at(i), saved))
+            return i;
+    }
+    return -1;
+}
+
 } // namespace
+
+qsizetype replacedCardPosition(const QList<ZettelCard> &stored, const ZettelCard &saved)
+{
+    return firstPosition(stored, saved);
+}
+
+qsizetype replacedCardPosition(const QList<UnplacedCard> &stored, const UnplacedCard &saved)
+{
+    return firstPosition(stored, saved);
+}
+
+qsizetype replacedCardPosition(const QList<LiteratureNote> &stored, const LiteratureNote &saved)
+{
+    return firstPosition(stored, saved);
+}
+
+qsizetype replacedCardPosition(const QList<PendingLiteratureNote> &stored, const PendingLiteratureNote &saved)
+{
+    return firstPosition(stored, saved);
+}
 
 bool isSameStoredCard(const ZettelCard &stored, const ZettelCard &saved)
 {
-    if (stored.id == saved.id)
-        return true;
-    if (stored.uuid && saved.uuid) {
-        const QString uuid = trimBlanksAndLineEnds(*stored.uuid).toLower();
-        if (!uuid.isEmpty() && uuid == trimBlanksAndLineEnds(*saved.uuid).toLower())
-            return true;
-    }
-    return caseInsensitiveEqual(stored.zettelID, saved.zettelID);
+    return stored.id == saved.id || sameUUID(stored, saved) || sameKey(stored, saved);
 }
 
 bool isSameStoredCard(const UnplacedCard &stored, const UnplacedCard &saved)
 {
-    return stored.id == saved.id || uuidsMatch(stored.uuid, saved.uuid);
+    return stored.id == saved.id || sameUUID(stored, saved);
 }
 
 bool isSameStoredCard(const LiteratureNote &stored, const LiteratureNote &saved)
 {
-    return stored.id == saved.id || uuidsMatch(stored.uuid, saved.uuid)
-        || caseInsensitiveEqual(stored.citekey, saved.citekey);
+    return stored.id == saved.id || sameUUID(stored, saved) || sameKey(stored, saved);
 }
 
 bool isSameStoredCard(const PendingLiteratureNote &stored, const PendingLiteratureNote &saved)
 {
-    if (stored.id == saved.id || uuidsMatch(stored.uuid, saved.uuid))
-        return true;
-    const QString sourceID = trimBlanksAndLineEnds(stored.pendingSourceID);
-    return !sourceID.isEmpty() && caseInsensitiveEqual(sourceID, saved.pendingSourceID);
+    return stored.id == saved.id || sameUUID(stored, saved) || sameKey(stored, saved);
 }
 
 bool VaultIndexedCard::isSameCard(const VaultIndexedCard &saved) const

@@ -41,6 +41,17 @@ bool isSameStoredCard(const UnplacedCard &stored, const UnplacedCard &saved);
 bool isSameStoredCard(const LiteratureNote &stored, const LiteratureNote &saved);
 bool isSameStoredCard(const PendingLiteratureNote &stored, const PendingLiteratureNote &saved);
 
+// The position in `stored` of the one card that a saved card replaces: the
+// card with the saved card's id; when none has it, the first whose uuid
+// matches; then the first whose key matches (address, citation key or
+// pending source id). -1 when no stored card is the same card. Unlike
+// `isSameStoredCard` this names one card, so a twin or a note sharing a
+// citation key is never taken for the saved card while it has its own file.
+qsizetype replacedCardPosition(const QList<ZettelCard> &stored, const ZettelCard &saved);
+qsizetype replacedCardPosition(const QList<UnplacedCard> &stored, const UnplacedCard &saved);
+qsizetype replacedCardPosition(const QList<LiteratureNote> &stored, const LiteratureNote &saved);
+qsizetype replacedCardPosition(const QList<PendingLiteratureNote> &stored, const PendingLiteratureNote &saved);
+
 // Placed cards, then inbox cards, literature notes and pending literature
 // notes, each kind in its list's order.
 QList<VaultIndexedCard> makeIndexedCards(const QList<ZettelCard> &placedCards, const QList<UnplacedCard> &inboxCards,

@@ -10,6 +10,9 @@ using namespace sarvinel;
 using namespace sarvinel::testing;
 using Scope = CardFieldSearch::Scope;
 
+Q_DECLARE_METATYPE(sarvinel::VaultIndexSources)
+Q_DECLARE_METATYPE(sarvinel::VaultIndexedCard)
+
 namespace {
 
 IndexEntry entryFiling(const QString &title, const QString &address, const QString &linkTitle)
@@ -60,6 +63,8 @@ private slots:
     void singleCardEditsSearchLikeAFullBuild();
     void savingAnInboxCardUnderANewName();
     void inPlaceTitleEditFollowsIndexLinks();
+    void anEditReplacesExactlyOneCard_data();
+    void anEditReplacesExactlyOneCard();
 };
 
 void VaultIndexTest::buildSortsAndKeepsFirstKeys()
@@ -189,12 +194,16 @@ void VaultIndexTest::singleCardEditsSearchLikeAFullBuild()
         }
         QCOMPARE(index.cardFieldSearchIndex().mainRecordsSignature(), nextRecordListSignature(signatureBefore));
     }
+    // Each edit replaced one card: the note saved under its own file left the
+    // note sharing its citation key alone, and the move took the place of the
+    // first card whose uuid was "uuid-1" only.
     QCOMPARE(index.literatureNotes().size(), 2);
-    QCOMPARE(index.literatureNotes().at(0).title, QStringLiteral("Saved lit"));
+    QCOMPARE(index.literatureNotes().at(0).title, QStringLiteral("Lit twin"));
     QCOMPARE(index.literatureNotes().at(1).title, QStringLiteral("Saved lit"));
-    // The move took the places of both cards whose uuid was "uuid-1".
-    QCOMPARE(index.cards().at(1).title, QStringLiteral("Inserted"));
-    QCOMPARE(index.cards().size(), 6);
+    QStringList placedTitles;
+    for (const ZettelCard &card : index.cards())
+        placedTitles.append(card.title);
+    QCOMPARE(placedTitles, (QStringList{"One", "Inserted", "Hub three", "First at 4a", "Second at 4a", "Moved"}));
     QVERIFY(index.cardDocumentURLs().contains(cardPath(QStringLiteral("77--card.md"))));
     QVERIFY(!index.card(cardPath(QStringLiteral("77--card.md"))));
 }
@@ -224,6 +233,185 @@ void VaultIndexTest::inPlaceTitleEditFollowsIndexLinks()
     QCOMPARE(edited.indexEntries().first().links.first().title, QStringLiteral("Two renamed"));
     QCOMPARE(edited.indexedCardsByID().value(VaultIndexedCardID::placed(saved.id)).item(), CardFieldItem(saved));
     QCOMPARE(edited.cardFieldSearchIndex().records(Scope::main).at(1).normalizedTitle, QStringLiteral("two renamed"));
+}
+
+namespace {
+
+QStringList describe(const VaultIndex &index)
+{
+    QStringList lines;
+    for (const ZettelCard &card : index.cards())
+        lines.append(QStringLiteral("placed %1 %2 %3").arg(card.zettelID, card.title, card.fileURL.section(u'/', -1)));
+    for (const UnplacedCard &card : index.unplacedCards())
+        lines.append(QStringLiteral("inbox %1 %2").arg(card.title, card.fileURL.section(u'/', -1)));
+    for (const LiteratureNote &note : index.literatureNotes())
+        lines.append(QStringLiteral("lit %1 %2 %3").arg(note.citekey, note.title, note.fileURL.section(u'/', -1)));
+    for (const PendingLiteratureNote &note : index.pendingLiteratureNotes())
+        lines.append(QStringLiteral("pending %1 %2").arg(note.title, note.fileURL.section(u'/', -1)));
+    return lines;
+}
+
+// The tables, projections and diagnostics that a full build derives from
+// the edited index's own lists; `contentOnly` leaves out what a content-only
+// in-place edit may leave with the card's previous value.
+void compareWithBuildOfItsLists(const VaultIndex &index, bool contentOnly)
+{
+    VaultIndexSources sources;
+    sources.placedCards = index.cards();
+    sources.inboxCards = index.unplacedCards();
+    sources.literatureNotes = index.literatureNotes();
+    sources.pendingLiteratureNotes = index.pendingLiteratureNotes();
+    sources.indexEntries = index.indexEntries();
+    sources.bibliography = index.bibliography();
+    sources.parseDiagnostics = index.parseDiagnostics();
+    sources.sourceVaultURL = index.sourceVaultURL();
+    sources.cardDocumentURLs = index.cardDocumentURLs();
+    const VaultIndex built = buildVaultIndex(sources);
+    QCOMPARE(index.cards(), built.cards());
+    QCOMPARE(index.cardsByID(), built.cardsByID());
+    QCOMPARE(index.cardsByZettelID(), built.cardsByZettelID());
+    QCOMPARE(index.cardsByUUID(), built.cardsByUUID());
+    QCOMPARE(index.literatureNotesByUUID(), built.literatureNotesByUUID());
+    QCOMPARE(index.pendingLiteratureNotesByUUID(), built.pendingLiteratureNotesByUUID());
+    QCOMPARE(index.occupiedZettelIDs(), built.occupiedZettelIDs());
+    QCOMPARE(index.diagnostics(), built.diagnostics());
+    QCOMPARE(index.contextProjection().rootCardIDs, built.contextProjection().rootCardIDs);
+    QCOMPARE(index.contextProjection().hubCardIDs, built.contextProjection().hubCardIDs);
+    QCOMPARE(index.contextProjection().recentCardIDs, built.contextProjection().recentCardIDs);
+    if (!contentOnly) {
+        QCOMPARE(index.indexedCards(), built.indexedCards());
+        QCOMPARE(index.indexedCardsByID(), built.indexedCardsByID());
+        QCOMPARE(index.indexedCardsByZettelID(), built.indexedCardsByZettelID());
+    }
+    for (const Scope scope : {Scope::main, Scope::pending, Scope::hubs, Scope::literature, Scope::pendingLiterature})
+        QCOMPARE(index.cardFieldSearchIndex().records(scope), built.cardFieldSearchIndex().records(scope));
+}
+
+} // namespace
+
+void VaultIndexTest::anEditReplacesExactlyOneCard_data()
+{
+    QTest::addColumn<VaultIndexSources>("sources");
+    QTest::addColumn<VaultIndexedCard>("saved");
+    QTest::addColumn<bool>("insert");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<QStringList>("removedURLs");
+
+    // Two cards at one address, as a sync conflict leaves them.
+    VaultIndexSources twins;
+    twins.placedCards = {placedCard(QStringLiteral("4a"), QStringLiteral("First"), {}, QStringLiteral("U-1"),
+                             QStringLiteral("4a--first.md")),
+        placedCard(QStringLiteral("4a"), QStringLiteral("Second"), {}, QStringLiteral("U-1"), QStringLiteral("4a--second.md")),
+        placedCard(QStringLiteral("5"), QStringLiteral("Five"))};
+    ZettelCard second = twins.placedCards.at(1);
+    second.body = QStringLiteral("new body");
+    QTest::addRow("second twin, body only (in place)")
+        << twins << VaultIndexedCard(CardFieldItem(second)) << false
+        << QStringList{"placed 4a First 4a--first.md", "placed 4a Second 4a--second.md", "placed 5 Five 5--card.md"}
+        << QStringList{};
+    second.title = QStringLiteral("Second renamed");
+    second.zettelID = QStringLiteral("4A");
+    QTest::addRow("second twin, title and letter case (in place)")
+        << twins << VaultIndexedCard(CardFieldItem(second)) << false
+        << QStringList{"placed 4a First 4a--first.md", "placed 4A Second renamed 4a--second.md",
+               "placed 5 Five 5--card.md"}
+        << QStringList{};
+    ZettelCard moved = twins.placedCards.at(1);
+    moved.zettelID = QStringLiteral("6");
+    moved.folgezettel = FolgezettelID::parse(moved.zettelID);
+    QTest::addRow("second twin moves to a new address")
+        << twins << VaultIndexedCard(CardFieldItem(moved)) << false
+        << QStringList{"placed 4a First 4a--first.md", "placed 5 Five 5--card.md", "placed 6 Second 4a--second.md"}
+        << QStringList{};
+    ZettelCard renamed = twins.placedCards.at(2);
+    renamed.id = renamed.fileURL = cardPath(QStringLiteral("5--renamed.md"));
+    renamed.uuid = QStringLiteral(" u-1 ");
+    renamed.zettelID = QStringLiteral("7");
+    QTest::addRow("new file with a twin's uuid takes the first twin's place")
+        << twins << VaultIndexedCard(CardFieldItem(renamed)) << false
+        << QStringList{"placed 4a Second 4a--second.md", "placed 5 Five 5--card.md", "placed 7 Five 5--renamed.md"}
+        << QStringList{cardPath(QStringLiteral("4a--first.md"))};
+    ZettelCard newFile = placedCard(QStringLiteral("5"), QStringLiteral("Five again"), {}, std::nullopt,
+        QStringLiteral("5--again.md"));
+    QTest::addRow("new file at a taken address replaces the card there")
+        << twins << VaultIndexedCard(CardFieldItem(newFile)) << false
+        << QStringList{"placed 4a First 4a--first.md", "placed 4a Second 4a--second.md",
+               "placed 5 Five again 5--again.md"}
+        << QStringList{cardPath(QStringLiteral("5--card.md"))};
+    ZettelCard again = twins.placedCards.at(2);
+    again.title = QStringLiteral("Five inserted again");
+    QTest::addRow("inserting a card whose file is held saves it")
+        << twins << VaultIndexedCard(CardFieldItem(again)) << true
+        << QStringList{"placed 4a First 4a--first.md", "placed 4a Second 4a--second.md",
+               "placed 5 Five inserted again 5--card.md"}
+        << QStringList{};
+
+    VaultIndexSources notes;
+    notes.literatureNotes = {literatureNote(QStringLiteral("Key"), QStringLiteral("A"), {}, QStringLiteral("a.md")),
+        literatureNote(QStringLiteral("key"), QStringLiteral("B"), {}, QStringLiteral("b.md"))};
+    notes.pendingLiteratureNotes = {pendingNote(QStringLiteral("p1.md"), QStringLiteral("S"), {}, QStringLiteral("P1")),
+        pendingNote(QStringLiteral("p2.md"), QStringLiteral("s"), {}, QStringLiteral("P2"))};
+    notes.inboxCards = {inboxCard(QStringLiteral("1--x.md"), QStringLiteral("X"), {}, QStringLiteral(" ")),
+        inboxCard(QStringLiteral("2--y.md"), QStringLiteral("Y"), {}, QStringLiteral("I-Y"))};
+    LiteratureNote b = notes.literatureNotes.at(1);
+    b.title = QStringLiteral("B saved");
+    QTest::addRow("note sharing a citation key keeps the other")
+        << notes << VaultIndexedCard(CardFieldItem(b)) << false
+        << QStringList{"inbox Y 2--y.md", "inbox X 1--x.md", "lit Key A a.md", "lit key B saved b.md",
+               "pending P1 p1.md", "pending P2 p2.md"}
+        << QStringList{};
+    LiteratureNote c = literatureNote(QStringLiteral("KEY"), QStringLiteral("C"), {}, QStringLiteral("c.md"));
+    c.uuid = b.uuid;
+    QTest::addRow("note renamed with its uuid replaces that note, not the first with its key")
+        << notes << VaultIndexedCard(CardFieldItem(c)) << false
+        << QStringList{"inbox Y 2--y.md", "inbox X 1--x.md", "lit Key A a.md", "lit KEY C c.md", "pending P1 p1.md",
+               "pending P2 p2.md"}
+        << QStringList{cardPath(QStringLiteral("b.md"))};
+    PendingLiteratureNote p2 = notes.pendingLiteratureNotes.at(1);
+    p2.title = QStringLiteral("P2 saved");
+    QTest::addRow("pending notes sharing a source id")
+        << notes << VaultIndexedCard(CardFieldItem(p2)) << false
+        << QStringList{"inbox Y 2--y.md", "inbox X 1--x.md", "lit Key A a.md", "lit key B b.md", "pending P1 p1.md",
+               "pending P2 saved p2.md"}
+        << QStringList{};
+    UnplacedCard blank = inboxCard(QStringLiteral("3--z.md"), QStringLiteral("Z"), {}, QStringLiteral(" "));
+    QTest::addRow("blank inbox uuids are no identity")
+        << notes << VaultIndexedCard(CardFieldItem(blank)) << false
+        << QStringList{"inbox Y 2--y.md", "inbox X 1--x.md", "lit Key A a.md", "lit key B b.md", "pending P1 p1.md",
+               "pending P2 p2.md"}
+        << QStringList{};
+    UnplacedCard y = inboxCard(QStringLiteral("4--y-renamed.md"), QStringLiteral("Y renamed"), {}, QStringLiteral("i-y"));
+    QTest::addRow("inbox card renamed with its uuid")
+        << notes << VaultIndexedCard(CardFieldItem(y)) << false
+        << QStringList{"inbox Y renamed 4--y-renamed.md", "inbox X 1--x.md", "lit Key A a.md", "lit key B b.md",
+               "pending P1 p1.md", "pending P2 p2.md"}
+        << QStringList{cardPath(QStringLiteral("2--y.md"))};
+}
+
+void VaultIndexTest::anEditReplacesExactlyOneCard()
+{
+    QFETCH(VaultIndexSources, sources);
+    QFETCH(VaultIndexedCard, saved);
+    QFETCH(bool, insert);
+    QFETCH(QStringList, expected);
+    QFETCH(QStringList, removedURLs);
+
+    const VaultIndex index = buildVaultIndex(sources);
+    const ZettelCard *placed = saved.item().placedCard();
+    const VaultIndex edited = insert ? index.insertPlacedCard(*placed)
+        : placed                     ? index.applyPlacedCardEdit(*placed)
+                                     : index.applyCardEdit(saved);
+    QCOMPARE(describe(edited), expected);
+
+    QSet<QString> urls = index.cardDocumentURLs();
+    for (const QString &url : removedURLs)
+        urls.remove(url);
+    urls.insert(saved.fileURL());
+    QCOMPARE(edited.cardDocumentURLs(), urls);
+
+    const bool contentOnly = placed && index.card(placed->id)
+        && index.card(placed->id)->title == placed->title && index.card(placed->id)->zettelID == placed->zettelID;
+    compareWithBuildOfItsLists(edited, contentOnly);
 }
 
 QTEST_GUILESS_MAIN(VaultIndexTest)
