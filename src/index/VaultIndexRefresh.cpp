@@ -1,6 +1,10 @@
 #include "index/VaultIndexRefresh.h"
 
+#include "bibliography/BibliographyLocation.h"
 #include "bibliography/PendingBibliographySources.h"
+#include "index/VaultValidation.h"
+#include "platform/PathNames.h"
+#include "store/CoordinatedFileAccess.h"
 #include "store/IndexEntryFiles.h"
 
 #include <QDir>
@@ -10,16 +14,17 @@ namespace sarvinel {
 
 namespace {
 
-// Cards under a hidden or "trash" folder are never loaded, so the refresh
-// drops them too: refresh and full load must agree.
-bool isExcludedByLoad(const QString &relativePath)
+// Files the full load never reads: anything under a hidden or "trash"
+// folder, hidden files and symbolic links. The refresh drops them too, so
+// that refresh and full load agree.
+bool isExcludedByLoad(const QString &relativePath, const QString &path)
 {
     const QStringList parts = relativePath.split(u'/');
     for (const QString &part : parts) {
         if (part == QLatin1String("trash") || part.startsWith(u'.'))
             return true;
     }
-    return false;
+    return QFileInfo(path).isSymLink();
 }
 
 QString lowerSuffix(const QString &path)
@@ -32,83 +37,194 @@ QString lowerSuffix(const QString &path)
 }
 
 template<typename Card>
-void removeByPath(QList<Card> &cards, const QString &path)
+void removeCardsAt(QList<Card> &cards, const QSet<QString> &paths)
 {
-    cards.removeIf([&](const Card &card) { return normalizedFileURLPath(card.fileURL) == path; });
+    cards.removeIf([&](const Card &card) { return paths.contains(normalizedFileURLPath(card.fileURL)); });
 }
 
 // Whether anything the index holds lies below the folder path `path`.
-bool holdsAnythingBelow(const VaultIndexSources &sources, const QString &path)
+bool holdsAnythingBelow(const VaultIndex &index, const QString &path)
 {
     const QString prefix = path + u'/';
     auto below = [&](const QString &url) { return normalizedFileURLPath(url).startsWith(prefix); };
-    for (const auto &card : sources.placedCards)
-        if (below(card.fileURL))
+    for (const QString &url : index.cardDocumentURLs())
+        if (below(url))
             return true;
-    for (const auto &card : sources.inboxCards)
-        if (below(card.fileURL))
-            return true;
-    for (const auto &card : sources.literatureNotes)
-        if (below(card.fileURL))
-            return true;
-    for (const auto &card : sources.pendingLiteratureNotes)
-        if (below(card.fileURL))
-            return true;
-    for (const auto &entry : sources.indexEntries)
+    for (const auto &entry : index.indexEntries())
         if (below(entry.fileURL))
             return true;
-    for (const QString &url : *sources.cardDocumentURLs)
-        if (below(url))
+    for (const VaultIndexedCard &card : index.indexedCards())
+        if (below(card.fileURL()))
             return true;
     return false;
 }
 
-// A folder appearing or vanishing under "cards" or "index" is reported as
-// one URL; only a full load can pick up (or drop) the files inside it.
-bool isFolderLevelChange(const VaultIndexSources &sources, const QString &path)
+// A folder appearing or vanishing is reported as one URL; only a full load
+// can pick up (or drop) the files inside it.
+bool isFolderLevelChange(const VaultIndex &index, const QString &path)
 {
     const QFileInfo info(path);
     if (info.isDir())
         return true;
-    return !info.exists() && holdsAnythingBelow(sources, path);
+    return !info.exists() && holdsAnythingBelow(index, path);
 }
 
-enum class Outcome { handled, reload };
-
-Outcome reReadCardFile(VaultIndexSources &sources, const QString &url, const QString &path, bool excluded,
-                       bool &reassignKeys)
+// Whether the index holds a card document outside the "cards" folder, as
+// one loaded before the folder existed does.
+bool holdsDocumentsOutside(const VaultIndex &index, const QString &cardsPath)
 {
-    removeByPath(sources.placedCards, path);
-    removeByPath(sources.inboxCards, path);
-    removeByPath(sources.literatureNotes, path);
-    removeByPath(sources.pendingLiteratureNotes, path);
-    sources.cardDocumentURLs->removeIf([&](const QString &u) { return normalizedFileURLPath(u) == path; });
-    if (excluded || !QFileInfo::exists(url))
-        return Outcome::handled;
+    const QString prefix = cardsPath + u'/';
+    for (const QString &url : index.cardDocumentURLs()) {
+        if (!normalizedFileURLPath(url).startsWith(prefix))
+            return true;
+    }
+    return false;
+}
+
+// One changed file to read again: the URL read (standardised) and the
+// normalised path by which what the index holds of it is found.
+struct ChangedFile {
+    QString url;
+    QString path;
+    bool excluded = false;
+};
+
+// What a batch asks for, decided before anything is read.
+struct RefreshPlan {
+    QList<ChangedFile> cardFiles;
+    QList<ChangedFile> indexFiles;
+    bool reloadBibliography = false;
+    bool reassignKeys = false;
+};
+
+// Sorts every URL of the batch into the plan; false when the batch holds
+// something that only a full load can follow.
+bool planRefresh(const VaultIndex &index, const QSet<QString> &changedURLs, const QString &vaultPath,
+    RefreshPlan &plan)
+{
+    const QString cardsPath = vaultPath + QStringLiteral("/cards");
+    // Without a "cards" folder the load reads every Markdown file of the
+    // vault as a card file, those of the Index folder included.
+    const bool flat = !QFileInfo(cardsPath).isDir();
+    const std::optional<QString> &bibliographyURL = index.bibliography().fileURL;
+    const std::optional<QString> bibliographyPath =
+        bibliographyURL ? std::optional<QString>(normalizedFileURLPath(*bibliographyURL)) : std::nullopt;
+
+    for (const QString &changed : changedURLs) {
+        const QString url = standardizedPath(changed);
+        const QString path = normalizedFileURLPath(changed);
+        if (path == vaultPath)
+            return false;
+        if (!path.startsWith(vaultPath + u'/')) {
+            // A bibliography configured at a path outside the vault.
+            if (!bibliographyPath || path != *bibliographyPath)
+                return false;
+            plan.reloadBibliography = true;
+            continue;
+        }
+        const QString relative = path.mid(vaultPath.size() + 1);
+        const QString suffix = lowerSuffix(relative);
+        const bool underCards = relative.startsWith(QLatin1String("cards/"));
+        const bool underIndex = relative.startsWith(QLatin1String("index/"));
+
+        if (flat) {
+            if (suffix == QLatin1String("md")) {
+                const bool excluded = isExcludedByLoad(relative, url);
+                plan.cardFiles.append({url, path, excluded});
+                if (underIndex)
+                    plan.indexFiles.append({url, path, isExcludedByLoad(relative.mid(6), url)});
+                continue;
+            }
+            // A folder anywhere may hold card files.
+            if (isFolderLevelChange(index, path))
+                return false;
+        } else if (relative == QLatin1String("cards")) {
+            // The folder itself re-reads nothing, unless the index was loaded
+            // while there was no such folder.
+            if (holdsDocumentsOutside(index, cardsPath))
+                return false;
+            continue;
+        }
+
+        if (underCards || underIndex) {
+            if (isFolderLevelChange(index, path))
+                return false;
+            if (suffix != QLatin1String("md") || flat)
+                continue;
+            const ChangedFile file{url, path, isExcludedByLoad(relative.mid(6), url)};
+            if (underCards)
+                plan.cardFiles.append(file);
+            else
+                plan.indexFiles.append(file);
+        } else if (suffix == QLatin1String("bib") || relative == bibliographyPathFileName) {
+            plan.reloadBibliography = true;
+        } else if (relative == QLatin1String("bibliography-import/manifest.json")) {
+            plan.reassignKeys = true;
+        } else if (relative.startsWith(QLatin1String("images/")) || relative.startsWith(QLatin1String("attachments/"))
+                   || relative.startsWith(QLatin1String(".duduradiduza/"))) {
+            continue;
+        } else if (relative.contains(u'/')) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Reads one card file again into the working lists; a file that cannot be
+// read or decoded becomes no card and gets the undecodable-file diagnostic,
+// and stays among the vault's Markdown files, as after a full load.
+void reReadCardFile(VaultIndexSources &sources, const ChangedFile &file, bool &reassignKeys)
+{
+    if (file.excluded || !QFileInfo::exists(file.url))
+        return;
     try {
-        const ParsedCardDocument document = ParsedCardDocument::fromContentsOf(url);
+        const ParsedCardDocument document = coordinatedRead(
+            file.url, [](const QString &grantedURL) { return ParsedCardDocument::fromContentsOf(grantedURL); });
         sources.cardDocumentURLs->insert(document.fileURL);
         appendCardsOfDocument(document, sources);
         if (document.noteType == ZettelNoteType::litPending)
             reassignKeys = true;
+        sources.parseDiagnostics.append(documentParseDiagnostics(document));
     } catch (...) {
-        // Any read failure (a permission error included) counts as an
-        // undecodable file: no card, but the file stays among the vault's
-        // Markdown files, as after a full load.
-        sources.cardDocumentURLs->insert(url);
+        sources.cardDocumentURLs->insert(file.url);
+        sources.parseDiagnostics.append(undecodableFileDiagnostic(file.url));
     }
-    return Outcome::handled;
 }
 
-void reReadIndexFile(VaultIndexSources &sources, const QString &url, const QString &path, bool excluded)
+void reReadIndexFile(VaultIndexSources &sources, const ChangedFile &file)
 {
-    sources.indexEntries.removeIf([&](const IndexEntry &e) { return normalizedFileURLPath(e.fileURL) == path; });
-    if (excluded || !QFileInfo::exists(url))
+    if (file.excluded || !QFileInfo::exists(file.url))
         return;
     try {
-        sources.indexEntries.append(parseIndexEntryFile(url));
+        sources.indexEntries.append(
+            coordinatedRead(file.url, [](const QString &grantedURL) { return parseIndexEntryFile(grantedURL); }));
     } catch (...) {
         // An unreadable entry file contributes nothing and reports nothing.
+    }
+}
+
+// The bibliography and the pending-source hand-off as they are now, read
+// under one coordinated read of the vault folder. A read that cannot be
+// coordinated gives what a missing file gives.
+void reloadVaultFiles(VaultIndexSources &sources, const QString &vaultURL, bool bibliography, bool pendingKeys)
+{
+    PendingBibliographySources pending;
+    try {
+        coordinatedRead(vaultURL, [&](const QString &grantedURL) {
+            if (bibliography)
+                sources.bibliography = loadBibliography(grantedURL);
+            if (pendingKeys)
+                pending = loadPendingBibliographySources(grantedURL);
+        });
+    } catch (...) {
+        if (bibliography)
+            sources.bibliography = BibTeXBibliography::empty();
+    }
+    if (!pendingKeys)
+        return;
+    for (PendingLiteratureNote &note : sources.pendingLiteratureNotes) {
+        const auto source = pending.sourceForNoteFileName(lastPathComponent(note.fileURL));
+        note.temporaryBibKey = source ? std::optional<QString>(source->temporaryBibKey) : std::nullopt;
     }
 }
 
@@ -145,7 +261,10 @@ std::optional<VaultIndex> refreshIndexForChangedFiles(const VaultIndex &index, c
     QString vaultPath = normalizedFileURLPath(vaultURL);
     if (vaultPath.size() > 1 && vaultPath.endsWith(u'/'))
         vaultPath.chop(1);
-    const bool hasCardsFolder = QFileInfo(vaultPath + QStringLiteral("/cards")).isDir();
+
+    RefreshPlan plan;
+    if (!planRefresh(index, changedURLs, vaultPath, plan))
+        return std::nullopt;
 
     VaultIndexSources sources;
     sources.placedCards = index.cards();
@@ -153,50 +272,50 @@ std::optional<VaultIndex> refreshIndexForChangedFiles(const VaultIndex &index, c
     sources.literatureNotes = index.literatureNotes();
     sources.pendingLiteratureNotes = index.pendingLiteratureNotes();
     sources.indexEntries = index.indexEntries();
+    sources.bibliography = index.bibliography();
+    sources.parseDiagnostics = index.parseDiagnostics();
     sources.cardDocumentURLs = index.cardDocumentURLs();
-    bool reassignKeys = false;
 
-    for (const QString &url : changedURLs) {
-        const QString path = normalizedFileURLPath(url);
-        if (path == vaultPath || !path.startsWith(vaultPath + u'/'))
-            return std::nullopt;
-        const QString relative = path.mid(vaultPath.size() + 1);
-        const QString suffix = lowerSuffix(relative);
-        // Without a "cards" folder the card files lie anywhere in the vault.
-        if (!hasCardsFolder && suffix == QLatin1String("md"))
-            return std::nullopt;
-        const bool underCards = relative.startsWith(QLatin1String("cards/"));
-        const bool underIndex = relative.startsWith(QLatin1String("index/"));
-        if (underCards || underIndex) {
-            if (isFolderLevelChange(sources, path))
-                return std::nullopt;
-            if (suffix != QLatin1String("md"))
-                continue;
-            const bool excluded = isExcludedByLoad(relative.mid(6));
-            if (underCards)
-                reReadCardFile(sources, QDir::cleanPath(url), path, excluded, reassignKeys);
-            else
-                reReadIndexFile(sources, QDir::cleanPath(url), path, excluded);
-        } else if (suffix == QLatin1String("bib") || relative == QLatin1String(".duduradiduza/bibliography-path.txt")) {
-            // The index holds no bibliography of its own yet: nothing to reload.
-        } else if (relative == QLatin1String("bibliography-import/manifest.json")) {
-            reassignKeys = true;
-        } else if (relative.startsWith(QLatin1String("images/")) || relative.startsWith(QLatin1String("attachments/"))
-                   || relative.startsWith(QLatin1String(".duduradiduza/"))) {
-            continue;
-        } else if (relative.contains(u'/')) {
-            return std::nullopt;
+    // What the index holds of a changed file leaves it first: its cards,
+    // its document URL and the diagnostics of its last reading.
+    if (!plan.cardFiles.isEmpty()) {
+        QSet<QString> paths;
+        for (const ChangedFile &file : std::as_const(plan.cardFiles))
+            paths.insert(file.path);
+        removeCardsAt(sources.placedCards, paths);
+        removeCardsAt(sources.inboxCards, paths);
+        removeCardsAt(sources.literatureNotes, paths);
+        removeCardsAt(sources.pendingLiteratureNotes, paths);
+        sources.cardDocumentURLs->removeIf([&](const QString &url) { return paths.contains(normalizedFileURLPath(url)); });
+        sources.parseDiagnostics.removeIf(
+            [&](const VaultIndexDiagnostic &diagnostic) { return paths.contains(normalizedFileURLPath(diagnostic.fileURL)); });
+    }
+    if (!plan.indexFiles.isEmpty()) {
+        QSet<QString> paths;
+        for (const ChangedFile &file : std::as_const(plan.indexFiles))
+            paths.insert(file.path);
+        sources.indexEntries.removeIf(
+            [&](const IndexEntry &entry) { return paths.contains(normalizedFileURLPath(entry.fileURL)); });
+    }
+
+    // The same file reported under two spellings is read once.
+    QSet<QString> read;
+    for (const ChangedFile &file : std::as_const(plan.cardFiles)) {
+        if (!read.contains(file.path)) {
+            read.insert(file.path);
+            reReadCardFile(sources, file, plan.reassignKeys);
+        }
+    }
+    read.clear();
+    for (const ChangedFile &file : std::as_const(plan.indexFiles)) {
+        if (!read.contains(file.path)) {
+            read.insert(file.path);
+            reReadIndexFile(sources, file);
         }
     }
 
-    if (reassignKeys) {
-        const PendingBibliographySources pending = loadPendingBibliographySources(vaultURL);
-        for (PendingLiteratureNote &note : sources.pendingLiteratureNotes) {
-            const QString fileName = note.fileURL.mid(note.fileURL.lastIndexOf(u'/') + 1);
-            const auto source = pending.sourceForNoteFileName(fileName);
-            note.temporaryBibKey = source ? std::optional<QString>(source->temporaryBibKey) : std::nullopt;
-        }
-    }
+    if (plan.reloadBibliography || plan.reassignKeys)
+        reloadVaultFiles(sources, vaultURL, plan.reloadBibliography, plan.reassignKeys);
     sources.sourceVaultURL = index.sourceVaultURL() ? index.sourceVaultURL() : std::optional<QString>(vaultURL);
     return buildVaultIndex(std::move(sources));
 }

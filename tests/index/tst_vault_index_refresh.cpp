@@ -1,6 +1,7 @@
+#include "index/VaultIndexLoading.h"
 #include "index/VaultIndexRefresh.h"
-#include "model/CardDocumentScan.h"
-#include "store/IndexEntryFiles.h"
+#include "bibliography/PendingBibliographySources.h"
+#include "support/VaultIndexComparison.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,6 +11,7 @@
 #include <QtTest>
 
 using namespace sarvinel;
+using namespace sarvinel::testing;
 
 namespace {
 
@@ -21,46 +23,10 @@ void writeFile(const QString &path, const QByteArray &bytes)
     file.write(bytes);
 }
 
-// What a full load of the folder finds, built the same way as any index.
+// What a full load of the folder finds.
 VaultIndex fullBuild(const QString &vault)
 {
-    const CardDocumentScan scan = scanCardDocuments(vault);
-    VaultIndexSources sources;
-    for (const ParsedCardDocument &document : scan.documents)
-        appendCardsOfDocument(document, sources);
-    sources.indexEntries = loadIndexEntries(vault);
-    sources.sourceVaultURL = vault;
-    sources.cardDocumentURLs = QSet<QString>(scan.cardURLs.cbegin(), scan.cardURLs.cend());
-    return buildVaultIndex(std::move(sources));
-}
-
-template<typename T>
-QList<T> sortedByFile(QList<T> list)
-{
-    std::sort(list.begin(), list.end(), [](const T &a, const T &b) { return a.fileURL < b.fileURL; });
-    return list;
-}
-
-// Every observable field except the search index (compared elsewhere by its
-// answers) and the order of Index entries that share a title.
-void compareIndexes(const VaultIndex &actual, const VaultIndex &expected)
-{
-    QCOMPARE(actual.cards(), expected.cards());
-    QCOMPARE(actual.unplacedCards(), expected.unplacedCards());
-    QCOMPARE(actual.literatureNotes(), expected.literatureNotes());
-    QCOMPARE(actual.pendingLiteratureNotes(), expected.pendingLiteratureNotes());
-    QCOMPARE(sortedByFile(actual.indexEntries()), sortedByFile(expected.indexEntries()));
-    QCOMPARE(actual.cardsByID(), expected.cardsByID());
-    QCOMPARE(actual.cardsByZettelID(), expected.cardsByZettelID());
-    QCOMPARE(actual.cardsByUUID(), expected.cardsByUUID());
-    QCOMPARE(actual.literatureNotesByUUID(), expected.literatureNotesByUUID());
-    QCOMPARE(actual.pendingLiteratureNotesByUUID(), expected.pendingLiteratureNotesByUUID());
-    QCOMPARE(actual.occupiedZettelIDs(), expected.occupiedZettelIDs());
-    QCOMPARE(actual.cardDocumentURLs(), expected.cardDocumentURLs());
-    QCOMPARE(actual.indexedCards(), expected.indexedCards());
-    QCOMPARE(actual.indexedCardsByID(), expected.indexedCardsByID());
-    QCOMPARE(actual.indexedCardsByZettelID(), expected.indexedCardsByZettelID());
-    QCOMPARE(actual.sourceVaultURL(), expected.sourceVaultURL());
+    return loadVaultIndex(vault, vault);
 }
 
 // A random card file: any kind, sometimes sharing an address or uuid with
@@ -95,10 +61,38 @@ QByteArray randomCardText(QRandomGenerator &random)
     default:
         drawer = QStringLiteral(":type: memo\n");
     }
-    return QStringLiteral(":ZETTEL:\n%1:title: %2\n:END:\n# %2\nBody [[%3a]] text.\n")
+    return QStringLiteral(":ZETTEL:\n%1:title: %2\n:END:\n# %2\nBody [[%3a]] text [@Key%4].\n")
         .arg(drawer, title)
         .arg(random.bounded(5))
+        .arg(random.bounded(5))
         .toUtf8();
+}
+
+QByteArray randomBibliography(QRandomGenerator &random)
+{
+    QByteArray text;
+    for (int key = 0; key < 5; ++key) {
+        if (random.bounded(2))
+            text += QStringLiteral("@book{Key%1,\n  title = {Book %2}\n}\n").arg(key).arg(random.bounded(100)).toUtf8();
+    }
+    return text;
+}
+
+QByteArray randomManifest(QRandomGenerator &random)
+{
+    PendingBibliographyImportManifest manifest;
+    manifest.version = 1;
+    for (const char *name : {"a.md", "b.md", "d.md", "f.md"}) {
+        if (random.bounded(3) == 0)
+            continue;
+        PendingBibliographySource source;
+        source.id = QStringLiteral("S-%1").arg(QLatin1String(name));
+        source.status = QStringLiteral("pending-bibliography");
+        source.temporaryBibKey = QStringLiteral("tmp%1").arg(random.bounded(100));
+        source.noteFileName = QLatin1String(name);
+        manifest.sources.append(source);
+    }
+    return encodePendingBibliographyManifest(manifest);
 }
 
 QByteArray randomEntryText(QRandomGenerator &random)
@@ -120,6 +114,9 @@ private slots:
     void filesOutsideTheCardsKeepTheIndex();
     void savingOneTwinKeepsTheOther();
     void normalizedPaths();
+    void bibliographyOutsideTheVault();
+    void vaultWithoutACardsFolder();
+    void unreadableCardFile();
 };
 
 void VaultIndexRefreshTest::randomChangesMatchAFullBuild_data()
@@ -156,6 +153,19 @@ void VaultIndexRefreshTest::randomChangesMatchAFullBuild()
         QSet<QString> changed;
         const int changes = 1 + random.bounded(4);
         for (int c = 0; c < changes; ++c) {
+            if (random.bounded(8) == 0) {
+                // The bibliography or the pending-source hand-off changed.
+                const bool bibliography = random.bounded(2);
+                const QString path = vault
+                    + (bibliography ? QStringLiteral("/bibliography/bibliography.bib")
+                                    : QStringLiteral("/bibliography-import/manifest.json"));
+                if (random.bounded(4) == 0)
+                    QFile::remove(path);
+                else
+                    writeFile(path, bibliography ? randomBibliography(random) : randomManifest(random));
+                changed.insert(path);
+                continue;
+            }
             const bool entry = random.bounded(4) == 0;
             const QString path = vault + u'/' + (entry ? entryPaths[random.bounded(entryPaths.size())]
                                                        : cardPaths[random.bounded(cardPaths.size())]);
@@ -177,7 +187,7 @@ void VaultIndexRefreshTest::randomChangesMatchAFullBuild()
         }
         const std::optional<VaultIndex> refreshed = refreshIndexForChangedFiles(index, changed, vault);
         QVERIFY2(refreshed.has_value(), qPrintable(QStringLiteral("round %1").arg(round)));
-        compareIndexes(*refreshed, fullBuild(vault));
+        compareWithFullLoad(*refreshed, fullBuild(vault));
         if (QTest::currentTestFailed())
             return;
         index = *refreshed;
@@ -225,13 +235,6 @@ void VaultIndexRefreshTest::batchesThatNeedAFullReload()
     // An empty batch keeps the index as it is.
     QVERIFY(refreshIndexForChangedFiles(index, {}, vault) == index);
 
-    // Without a "cards" folder the card files may lie anywhere in the vault.
-    QTemporaryDir flat;
-    writeFile(flat.path() + QStringLiteral("/a.md"), ":ZETTEL:\n:type: zettel\n:zettel-id: 1\n:END:\n# A\n");
-    const VaultIndex flatIndex = fullBuild(flat.path());
-    QCOMPARE(flatIndex.cards().size(), 1);
-    QVERIFY(!refreshIndexForChangedFiles(flatIndex, {flat.path() + QStringLiteral("/a.md")}, flat.path()).has_value());
-    QVERIFY(refreshIndexForChangedFiles(flatIndex, {flat.path() + QStringLiteral("/a.png")}, flat.path()).has_value());
 }
 
 void VaultIndexRefreshTest::filesOutsideTheCardsKeepTheIndex()
@@ -246,7 +249,7 @@ void VaultIndexRefreshTest::filesOutsideTheCardsKeepTheIndex()
     QVERIFY(!refreshed.has_value());
     const auto kept = refreshIndexForChangedFiles(index, {vault + QStringLiteral("/images/x.png")}, vault);
     QVERIFY(kept.has_value());
-    compareIndexes(*kept, index);
+    compareWithFullLoad(*kept, index);
 }
 
 void VaultIndexRefreshTest::savingOneTwinKeepsTheOther()
@@ -261,7 +264,7 @@ void VaultIndexRefreshTest::savingOneTwinKeepsTheOther()
     const auto refreshed = refreshIndexForChangedFiles(index, {vault + QStringLiteral("/cards/./b.md")}, vault);
     QVERIFY(refreshed.has_value());
     QCOMPARE(refreshed->cards().size(), 2);
-    compareIndexes(*refreshed, fullBuild(vault));
+    compareWithFullLoad(*refreshed, fullBuild(vault));
 }
 
 void VaultIndexRefreshTest::normalizedPaths()
@@ -270,6 +273,115 @@ void VaultIndexRefreshTest::normalizedPaths()
     QCOMPARE(normalizedFileURLPath(QStringLiteral("/private/tmp/v/")), QStringLiteral("/tmp/v/"));
     QCOMPARE(normalizedFileURLPath(QStringLiteral("/private/other")), QStringLiteral("/private/other"));
     QCOMPARE(normalizedFileURLPath(QStringLiteral("/v/Cards//A.md")), QStringLiteral("/v/Cards/A.md"));
+}
+
+void VaultIndexRefreshTest::bibliographyOutsideTheVault()
+{
+    QTemporaryDir dir;
+    const QString vault = dir.path() + QStringLiteral("/vault");
+    const QString outside = dir.path() + QStringLiteral("/refs.bib");
+    writeFile(vault + QStringLiteral("/cards/a.md"),
+        ":ZETTEL:\n:type: zettel\n:zettel-id: 1\n:END:\n# A\nSee [@Far].\n");
+    writeFile(outside, "@book{Near,\n  title = {Near}\n}\n");
+    writeFile(vault + QStringLiteral("/.duduradiduza/bibliography-path.txt"), outside.toUtf8());
+    VaultIndex index = fullBuild(vault);
+    QCOMPARE(index.bibliography().fileURL, outside);
+
+    // The configured file lies outside the vault; its change reloads it.
+    writeFile(outside, "@book{Far,\n  title = {Far}\n}\n");
+    std::optional<VaultIndex> refreshed = refreshIndexForChangedFiles(index, {outside}, vault);
+    QVERIFY(refreshed.has_value());
+    QVERIFY(refreshed->bibliography().entriesByKey.contains(QStringLiteral("far")));
+    compareWithFullLoad(*refreshed, fullBuild(vault));
+    // Any other file outside the vault needs a full load.
+    QVERIFY(!refreshIndexForChangedFiles(*refreshed, {dir.path() + QStringLiteral("/other.bib")}, vault));
+
+    // The location file changed back to the vault's own bibliography.
+    QFile::remove(vault + QStringLiteral("/.duduradiduza/bibliography-path.txt"));
+    writeFile(vault + QStringLiteral("/bibliography/bibliography.bib"), "@book{Other,\n  title = {Other}\n}\n");
+    refreshed = refreshIndexForChangedFiles(
+        *refreshed, {vault + QStringLiteral("/.duduradiduza/bibliography-path.txt")}, vault);
+    QVERIFY(refreshed.has_value());
+    QCOMPARE(refreshed->bibliography().fileURL, vault + QStringLiteral("/bibliography/bibliography.bib"));
+    compareWithFullLoad(*refreshed, fullBuild(vault));
+}
+
+void VaultIndexRefreshTest::vaultWithoutACardsFolder()
+{
+    // Without a "cards" folder the load reads every Markdown file of the
+    // vault as a card file, Index files included; the refresh follows it.
+    QTemporaryDir dir;
+    const QString vault = dir.path();
+    writeFile(vault + QStringLiteral("/a.md"), ":ZETTEL:\n:type: zettel\n:zettel-id: 1\n:END:\n# A\n");
+    VaultIndex index = fullBuild(vault);
+    QCOMPARE(index.cards().size(), 1);
+
+    struct Step {
+        const char *name;
+        QString path;
+        QByteArray text; // empty: the file is removed
+    };
+    const QList<Step> steps = {
+        {"a new card at the top", QStringLiteral("/b.md"), ":ZETTEL:\n:type: zettel\n:zettel-id: 2\n:END:\n# B\n"},
+        {"a card in a folder", QStringLiteral("/notes/c.md"), ":ZETTEL:\n:type: inbox\n:END:\n# C\n"},
+        {"an Index file, also a card file", QStringLiteral("/index/t.md"), ":INDEX:\n:id: t\n:END:\n# T\n- [[1]] A\n"},
+        {"a card in trash", QStringLiteral("/trash/d.md"), ":ZETTEL:\n:type: zettel\n:zettel-id: 4\n:END:\n# D\n"},
+        {"a hidden card", QStringLiteral("/.hidden.md"), ":ZETTEL:\n:type: zettel\n:zettel-id: 5\n:END:\n# E\n"},
+        {"a card removed", QStringLiteral("/a.md"), {}},
+    };
+    for (const Step &step : steps) {
+        if (step.text.isEmpty())
+            QFile::remove(vault + step.path);
+        else
+            writeFile(vault + step.path, step.text);
+        const std::optional<VaultIndex> refreshed = refreshIndexForChangedFiles(index, {vault + step.path}, vault);
+        QVERIFY2(refreshed.has_value(), step.name);
+        compareWithFullLoad(*refreshed, fullBuild(vault));
+        if (QTest::currentTestFailed())
+            QFAIL(step.name);
+        index = *refreshed;
+    }
+    QCOMPARE(index.indexEntries().size(), 1);
+
+    // A new folder may hold card files: only a full load finds them.
+    QDir().mkpath(vault + QStringLiteral("/more"));
+    QVERIFY(!refreshIndexForChangedFiles(index, {vault + QStringLiteral("/more")}, vault));
+    // So does a "cards" folder made after the load.
+    writeFile(vault + QStringLiteral("/cards/x.md"), ":ZETTEL:\n:type: zettel\n:zettel-id: 9\n:END:\n# X\n");
+    QVERIFY(!refreshIndexForChangedFiles(index, {vault + QStringLiteral("/cards")}, vault));
+}
+
+void VaultIndexRefreshTest::unreadableCardFile()
+{
+    QTemporaryDir dir;
+    const QString vault = dir.path();
+    const QString path = vault + QStringLiteral("/cards/a.md");
+    writeFile(path, ":ZETTEL:\n:type: memo\n:END:\n# A\n");
+    const VaultIndex index = fullBuild(vault);
+    QCOMPARE(index.parseDiagnostics().size(), 1);
+
+    // Bytes that are not UTF-8 replace the file's earlier diagnostic by the
+    // one undecodable-file diagnostic; the file stays a Markdown file of the
+    // vault, as after a full load.
+    writeFile(path, "# A \xC3");
+    const std::optional<VaultIndex> refreshed = refreshIndexForChangedFiles(index, {path}, vault);
+    QVERIFY(refreshed.has_value());
+    QCOMPARE(refreshed->parseDiagnostics().size(), 1);
+    QCOMPARE(refreshed->parseDiagnostics().first().message,
+        QStringLiteral("Card text could not be decoded as UTF-8. The file was left unchanged and excluded from the "
+                       "working projection."));
+    QVERIFY(refreshed->cardDocumentURLs().contains(path));
+    compareWithFullLoad(*refreshed, fullBuild(vault));
+
+    // A file that cannot be opened counts the same.
+    writeFile(path, ":ZETTEL:\n:type: zettel\n:zettel-id: 1\n:END:\n# A\n");
+    QFile::setPermissions(path, QFileDevice::WriteOwner);
+    if (QFile(path).open(QIODevice::ReadOnly))
+        QSKIP("the file stays readable (running as root)");
+    const std::optional<VaultIndex> locked = refreshIndexForChangedFiles(index, {path}, vault);
+    QVERIFY(locked.has_value());
+    QVERIFY(locked->cards().isEmpty());
+    QCOMPARE(locked->parseDiagnostics(), refreshed->parseDiagnostics());
 }
 
 QTEST_GUILESS_MAIN(VaultIndexRefreshTest)
