@@ -84,6 +84,8 @@ void HealthRunnerTest::healthyVault()
     QTemporaryDir dir;
     const QString v = dir.path() + "/Tutorial";
     createTutorialVault(v);
+    QVERIFY(!QFileInfo::exists(v + "/bibliography-import"));
+    const QStringList before = tree(v);
     const auto at = QDateTime::currentDateTimeUtc();
 
     const auto report = runVaultHealthCheck(v, at);
@@ -103,6 +105,8 @@ void HealthRunnerTest::healthyVault()
     QVERIFY(again.id != report.id);
     QVERIFY(again.sections[0].items[0].id != report.sections[0].items[0].id);
     QCOMPARE(contents(again), contents(report));
+    // Nothing is made for the checks either, such as the hand-off folder.
+    QCOMPARE(tree(v), before);
 }
 
 void HealthRunnerTest::vaultWithEveryProblemIsLeftUnchanged()
