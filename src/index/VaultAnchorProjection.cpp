@@ -1,6 +1,7 @@
 #include "index/VaultAnchorProjection.h"
 
 #include "index/AnchorRanking.h"
+#include "index/ParallelWork.h"
 #include "platform/CodePoints.h"
 #include "platform/Graphemes.h"
 #include "platform/TextCompare.h"
@@ -19,14 +20,15 @@ constexpr qsizetype suggestionLimit = 10;
 constexpr qsizetype reasonTokenLimit = 4;
 constexpr qsizetype filterLimit = 20;
 constexpr qsizetype minimumTokenLength = 4;
+// Cards per thread below which building the tables on more threads does
+// not pay.
+constexpr qsizetype cardsPerThread = 256;
 
 bool isStopWord(QStringView word)
 {
-    static const QSet<QString> stopWords{QStringLiteral("and"), QStringLiteral("are"), QStringLiteral("but"),
-        QStringLiteral("can"), QStringLiteral("for"), QStringLiteral("from"), QStringLiteral("has"),
-        QStringLiteral("not"), QStringLiteral("that"), QStringLiteral("the"), QStringLiteral("this"),
-        QStringLiteral("what"), QStringLiteral("when"), QStringLiteral("where"), QStringLiteral("with")};
-    return word.size() <= 5 && stopWords.contains(word.toString());
+    static constexpr QStringView stopWords[] = {u"and", u"are", u"but", u"can", u"for", u"from", u"has", u"not",
+        u"that", u"the", u"this", u"what", u"when", u"where", u"with"};
+    return word.size() <= 5 && std::find(std::cbegin(stopWords), std::cend(stopWords), word) != std::cend(stopWords);
 }
 
 bool isAsciiAlphanumeric(char16_t unit)
@@ -34,53 +36,73 @@ bool isAsciiAlphanumeric(char16_t unit)
     return (unit >= u'a' && unit <= u'z') || (unit >= u'A' && unit <= u'Z') || (unit >= u'0' && unit <= u'9');
 }
 
-bool isAscii(QStringView text)
+bool isAscii(char16_t unit)
 {
-    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
+    return unit < 0x80;
 }
 
 // Calls `onWord(word, length)` for each maximal run of word characters: user-
 // perceived characters whose first code point is alphabetic or has a numeric
 // type. `length` counts user-perceived characters.
+//
+// Two adjacent ASCII characters other than CR LF always lie in different
+// user-perceived characters, so only the stretches around other characters
+// need the boundary analysis; cut at such pairs, they segment as they would
+// within the whole text.
 template<typename Emit>
 void forEachWord(QStringView text, Emit onWord)
 {
-    // In ASCII text every character is a user-perceived character of its
-    // own (CR LF is one, but neither is a word character), which spares the
-    // boundary analysis for most cards.
-    if (isAscii(text)) {
-        qsizetype start = -1;
-        for (qsizetype i = 0; i <= text.size(); ++i) {
-            const bool word = i < text.size() && isAsciiAlphanumeric(text.at(i).unicode());
-            if (word && start < 0) {
-                start = i;
-            } else if (!word && start >= 0) {
-                onWord(text.mid(start, i - start), i - start);
-                start = -1;
-            }
-        }
-        return;
-    }
-
-    const QList<qsizetype> boundaries = graphemeBoundaries(text);
     qsizetype start = -1;
     qsizetype length = 0;
-    for (qsizetype i = 0; i + 1 < boundaries.size(); ++i) {
-        qsizetype index = boundaries.at(i);
-        const char32_t first = nextCodePoint(text, index);
-        if (isAlphabetic(first) || hasNumericType(first)) {
+    const auto character = [&](qsizetype at, bool isWordCharacter) {
+        if (isWordCharacter) {
             if (start < 0) {
-                start = boundaries.at(i);
+                start = at;
                 length = 0;
             }
             ++length;
         } else if (start >= 0) {
-            onWord(text.mid(start, boundaries.at(i) - start), length);
+            onWord(text.mid(start, at - start), length);
             start = -1;
         }
+    };
+    const qsizetype size = text.size();
+    qsizetype i = 0;
+    while (i < size) {
+        const char16_t unit = text.at(i).unicode();
+        if (isAscii(unit) && (i + 1 == size || isAscii(text.at(i + 1).unicode()))) {
+            character(i, isAsciiAlphanumeric(unit));
+            ++i;
+            continue;
+        }
+        qsizetype stretchEnd = i + 1;
+        while (stretchEnd < size) {
+            const char16_t before = text.at(stretchEnd - 1).unicode();
+            const char16_t after = text.at(stretchEnd).unicode();
+            if (isAscii(before) && isAscii(after) && !(before == u'\r' && after == u'\n'))
+                break;
+            ++stretchEnd;
+        }
+        const QStringView stretch = text.mid(i, stretchEnd - i);
+        const QList<qsizetype> boundaries = graphemeBoundaries(stretch);
+        for (qsizetype b = 0; b + 1 < boundaries.size(); ++b) {
+            qsizetype index = boundaries.at(b);
+            const char32_t first = nextCodePoint(stretch, index);
+            character(i + boundaries.at(b), isAlphabetic(first) || hasNumericType(first));
+        }
+        i = stretchEnd;
     }
     if (start >= 0)
         onWord(text.mid(start), length);
+}
+
+template<typename Emit>
+void forEachToken(QStringView lowerCasedText, Emit onToken)
+{
+    forEachWord(lowerCasedText, [&](QStringView word, qsizetype length) {
+        if (length >= minimumTokenLength && !isStopWord(word))
+            onToken(word);
+    });
 }
 
 // Code units that never occur inside a token: ASCII other than letters and
@@ -93,24 +115,199 @@ bool separatesSearchWords(char16_t unit)
     return QChar::isSpace(unit) || QChar::category(char32_t(unit)) == QChar::Other_Control;
 }
 
+// Calls `onWord(word)` for each maximal run of code units that do not
+// separate search words.
+template<typename Emit>
+void forEachSearchWord(QStringView text, Emit onWord)
+{
+    qsizetype start = -1;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        const bool inWord = i < text.size() && !separatesSearchWords(text.at(i).unicode());
+        if (inWord && start < 0) {
+            start = i;
+        } else if (!inWord && start >= 0) {
+            onWord(text.mid(start, i - start));
+            start = -1;
+        }
+    }
+}
+
 QString joinedCardText(const QString &first, const QString &second)
 {
     return first + u' ' + second;
 }
 
+// Distinct texts numbered in the order first seen, their characters kept
+// one after another in one buffer. A flat table with open addressing keeps
+// each text's hash and length, so that a probe reads the characters only
+// when both agree: most of a build is looking words up here.
+class Dictionary {
+public:
+    qint32 idOf(QStringView text)
+    {
+        const quint64 hash = hashOf(text);
+        const qint32 found = find(text, hash);
+        return found >= 0 ? found : add(text, hash);
+    }
+    // -1 for a text the dictionary does not hold.
+    qint32 find(QStringView text) const { return find(text, hashOf(text)); }
+    qsizetype size() const { return qsizetype(m_starts.size()) - 1; }
+    QStringView text(qint32 id) const
+    {
+        return QStringView(m_characters.data() + m_starts[std::size_t(id)],
+            m_starts[std::size_t(id) + 1] - m_starts[std::size_t(id)]);
+    }
+
+private:
+    struct Slot {
+        quint64 hash = 0;
+        qint32 id = -1;
+        qint32 length = 0;
+    };
+
+    static quint64 hashOf(QStringView text)
+    {
+        // FNV-1a over the code units, then a final mix for the low bits.
+        quint64 hash = 0xcbf29ce484222325ULL;
+        for (const QChar c : text)
+            hash = (hash ^ c.unicode()) * 0x100000001b3ULL;
+        hash ^= hash >> 33;
+        hash *= 0xff51afd7ed558ccdULL;
+        hash ^= hash >> 33;
+        return hash;
+    }
+
+    qint32 find(QStringView text, quint64 hash) const
+    {
+        if (m_slots.empty())
+            return -1;
+        const std::size_t mask = m_slots.size() - 1;
+        for (std::size_t i = std::size_t(hash) & mask;; i = (i + 1) & mask) {
+            const Slot &slot = m_slots[i];
+            if (slot.id < 0)
+                return -1;
+            if (slot.hash == hash && slot.length == text.size()
+                && std::equal(text.utf16(), text.utf16() + text.size(),
+                    m_characters.data() + m_starts[std::size_t(slot.id)])) {
+                return slot.id;
+            }
+        }
+    }
+
+    qint32 add(QStringView text, quint64 hash)
+    {
+        if (2 * (size() + 1) > qsizetype(m_slots.size()))
+            grow();
+        const qint32 id = qint32(size());
+        m_characters.insert(m_characters.end(), text.utf16(), text.utf16() + text.size());
+        m_starts.push_back(qint32(m_characters.size()));
+        place(Slot{hash, id, qint32(text.size())});
+        return id;
+    }
+
+    void place(Slot slot)
+    {
+        const std::size_t mask = m_slots.size() - 1;
+        std::size_t i = std::size_t(slot.hash) & mask;
+        while (m_slots[i].id >= 0)
+            i = (i + 1) & mask;
+        m_slots[i] = slot;
+    }
+
+    void grow()
+    {
+        std::vector<Slot> old = std::exchange(m_slots, std::vector<Slot>(std::max<std::size_t>(64, 2 * m_slots.size())));
+        for (const Slot &slot : old) {
+            if (slot.id >= 0)
+                place(slot);
+        }
+    }
+
+    std::vector<char16_t> m_characters;
+    // Where each text starts in `m_characters`, plus the end of the last.
+    std::vector<qint32> m_starts{0};
+    std::vector<Slot> m_slots;
+};
+
+// Groups (key, position) pairs into one run of positions per key, positions
+// ascending within a run when the pairs come in ascending position order.
+void groupByKey(const std::vector<qint32> &keys, const std::vector<qint32> &keyStartsByPosition,
+    std::size_t keyCount, std::vector<qint32> &starts, std::vector<qint32> &positions)
+{
+    starts.assign(keyCount + 1, 0);
+    for (const qint32 key : keys)
+        ++starts[std::size_t(key) + 1];
+    for (std::size_t k = 0; k < keyCount; ++k)
+        starts[k + 1] += starts[k];
+    std::vector<qint32> next(starts.cbegin(), starts.cend() - 1);
+    positions.resize(keys.size());
+    for (std::size_t position = 0; position + 1 < keyStartsByPosition.size(); ++position) {
+        for (qint32 i = keyStartsByPosition[position]; i < keyStartsByPosition[position + 1]; ++i)
+            positions[std::size_t(next[std::size_t(keys[std::size_t(i)])]++)] = qint32(position);
+    }
+}
+
+// Ids per card, one run per card: `starts` has one entry more than cards.
+struct IdRuns {
+    std::vector<qint32> starts{0};
+    std::vector<qint32> ids;
+
+    // Ends the current card's run, each id kept once.
+    void closeRun()
+    {
+        const auto runBegin = ids.begin() + starts.back();
+        std::sort(runBegin, ids.end());
+        ids.erase(std::unique(runBegin, ids.end()), ids.end());
+        starts.push_back(qint32(ids.size()));
+    }
+};
+
+// What one thread collects from its range of cards: its own dictionaries
+// and the cards' ids in them.
+struct CardRangeWords {
+    Dictionary tokens;
+    Dictionary words;
+    IdRuns tokenRuns;
+    IdRuns wordRuns;
+};
+
+void collectWords(const QList<ZettelCard> &cards, qsizetype begin, qsizetype end, CardRangeWords &range)
+{
+    for (qsizetype position = begin; position < end; ++position) {
+        const ZettelCard &card = cards.at(position);
+        // Lower-casing maps each code point on its own, so the searchable
+        // text's words are those of the lower-cased address followed by
+        // those of the lower-cased title and body.
+        const QString text = joinedCardText(card.title, card.body).toLower();
+        forEachToken(text, [&](QStringView token) { range.tokenRuns.ids.push_back(range.tokens.idOf(token)); });
+        range.tokenRuns.closeRun();
+        const QString address = card.zettelID.toLower();
+        const auto addWord = [&](QStringView word) { range.wordRuns.ids.push_back(range.words.idOf(word)); };
+        forEachSearchWord(address, addWord);
+        forEachSearchWord(text, addWord);
+        range.wordRuns.closeRun();
+    }
+}
+
 } // namespace
 
-// Inverted tables over the records as built: record positions by token (for
-// suggestions) and by each distinct word of the searchable texts (for the
-// filter, which matches inside words: a token is looked for in the list of
-// distinct words instead of in every card's text).
+// The vocabulary of one build and the tables over its records (as built):
+// each record's tokens, record positions by token (for suggestions) and by
+// each distinct word of the searchable texts (for the filter, which matches
+// inside words: a token is looked for in the list of distinct words instead
+// of in every card's text).
 class AnchorSearchTables {
 public:
-    // Record positions by token, one run per token in `tokenPositions`.
-    QHash<QString, qint32> tokenIDs;
+    Dictionary tokens;
+    // Record p's token ids, ascending, are recordTokens.ids[starts[p]..starts[p + 1]).
+    IdRuns recordTokens;
+    // Record positions by token id, one run per token in `tokenPositions`.
     std::vector<qint32> tokenStarts{0};
     std::vector<qint32> tokenPositions;
-    QHash<QString, QList<qint32>> positionsByCardID;
+    // The first position of each card id, and the next position with the
+    // same id (-1 at the end).
+    QHash<QString, qint32> firstPositionByCardID;
+    std::vector<qint32> nextPositionOfCardID;
     // Every distinct word followed by a line feed, which no token contains.
     QString vocabulary;
     // Where each word of `vocabulary` starts, plus its end.
@@ -125,67 +322,109 @@ public:
         return tables;
     }
 
-    static std::shared_ptr<const AnchorSearchTables> build(const QList<VaultAnchorProjection::Record> &records)
+    // Ranges of cards are read on several threads, each into dictionaries
+    // of its own; the ranges' words are then numbered once, in card order,
+    // and the per-card ids translated.
+    static std::shared_ptr<const AnchorSearchTables> build(const QList<ZettelCard> &cards)
     {
-        // Occurrences are collected as (key, position) pairs and grouped once
-        // at the end, which spares one growing list per word.
         auto tables = std::make_shared<AnchorSearchTables>();
-        QHash<QStringView, qint32> wordIDs;
-        std::vector<qint32> lastPositionOfWord;
-        std::vector<std::pair<qint32, qint32>> wordOccurrences;
-        std::vector<std::pair<qint32, qint32>> tokenOccurrences;
-        tables->wordStarts.clear();
-        tables->positionsByCardID.reserve(records.size());
-        for (qint32 position = 0; position < records.size(); ++position) {
-            const VaultAnchorProjection::Record &record = records.at(position);
-            tables->positionsByCardID[record.cardID].append(position);
-            for (const QString &token : record.tokens) {
-                auto found = tables->tokenIDs.find(token);
-                if (found == tables->tokenIDs.end())
-                    found = tables->tokenIDs.insert(token, qint32(tables->tokenIDs.size()));
-                tokenOccurrences.emplace_back(*found, position);
-            }
+        const qsizetype cardCount = cards.size();
+        const qsizetype rangeCount = parallelThreadCount(cardCount, cardsPerThread);
+        std::vector<CardRangeWords> ranges(static_cast<std::size_t>(rangeCount));
+        forEachChunkInParallel(rangeCount, cardCount, [&](qsizetype range, qsizetype begin, qsizetype end) {
+            collectWords(cards, begin, end, ranges[std::size_t(range)]);
+        });
 
-            const QStringView text = record.searchableText;
-            qsizetype start = -1;
-            for (qsizetype i = 0; i <= text.size(); ++i) {
-                const bool inWord = i < text.size() && !separatesSearchWords(text.at(i).unicode());
-                if (inWord && start < 0) {
-                    start = i;
-                    continue;
-                }
-                if (inWord || start < 0)
-                    continue;
-                // The views point into `records`, which outlive this build.
-                const QStringView word = text.mid(start, i - start);
-                start = -1;
-                auto found = wordIDs.find(word);
-                if (found == wordIDs.end()) {
-                    found = wordIDs.insert(word, qint32(lastPositionOfWord.size()));
-                    tables->wordStarts.push_back(tables->vocabulary.size());
-                    tables->vocabulary.append(word);
-                    tables->vocabulary.append(u'\n');
-                    lastPositionOfWord.push_back(-1);
-                }
-                if (lastPositionOfWord[std::size_t(*found)] != position) {
-                    lastPositionOfWord[std::size_t(*found)] = position;
-                    wordOccurrences.emplace_back(*found, position);
-                }
+        Dictionary words;
+        std::vector<std::vector<qint32>> tokenMaps(ranges.size());
+        std::vector<std::vector<qint32>> wordMaps(ranges.size());
+        for (std::size_t r = 0; r < ranges.size(); ++r) {
+            const CardRangeWords &range = ranges[r];
+            tokenMaps[r].reserve(std::size_t(range.tokens.size()));
+            for (qint32 id = 0; id < range.tokens.size(); ++id)
+                tokenMaps[r].push_back(tables->tokens.idOf(range.tokens.text(id)));
+            wordMaps[r].reserve(std::size_t(range.words.size()));
+            for (qint32 id = 0; id < range.words.size(); ++id)
+                wordMaps[r].push_back(words.idOf(range.words.text(id)));
+        }
+
+        // The ranges' runs, translated, one after another in card order.
+        const auto concatenated = [&](IdRuns CardRangeWords::*runs, const std::vector<std::vector<qint32>> &maps,
+                                      bool sortRuns) {
+            IdRuns result;
+            std::size_t total = 0;
+            for (const CardRangeWords &range : ranges)
+                total += (range.*runs).ids.size();
+            result.ids.resize(total);
+            result.starts.reserve(std::size_t(cardCount) + 1);
+            std::vector<std::size_t> offsets;
+            for (const CardRangeWords &range : ranges) {
+                offsets.push_back(std::size_t(result.starts.back()));
+                const std::vector<qint32> &starts = (range.*runs).starts;
+                for (std::size_t i = 1; i < starts.size(); ++i)
+                    result.starts.push_back(qint32(offsets.back()) + starts[i]);
             }
+            forEachChunkInParallel(qsizetype(ranges.size()), qsizetype(ranges.size()),
+                [&](qsizetype r, qsizetype, qsizetype) {
+                    const IdRuns &source = ranges[std::size_t(r)].*runs;
+                    const std::vector<qint32> &map = maps[std::size_t(r)];
+                    qint32 *target = result.ids.data() + offsets[std::size_t(r)];
+                    for (std::size_t i = 0; i < source.ids.size(); ++i)
+                        target[i] = map[std::size_t(source.ids[i])];
+                    if (!sortRuns)
+                        return;
+                    for (std::size_t i = 0; i + 1 < source.starts.size(); ++i)
+                        std::sort(target + source.starts[i], target + source.starts[i + 1]);
+                });
+            return result;
+        };
+        tables->recordTokens = concatenated(&CardRangeWords::tokenRuns, tokenMaps, true);
+        const IdRuns recordWords = concatenated(&CardRangeWords::wordRuns, wordMaps, false);
+        ranges.clear();
+
+        groupByKey(tables->recordTokens.ids, tables->recordTokens.starts, std::size_t(tables->tokens.size()),
+            tables->tokenStarts, tables->tokenPositions);
+        groupByKey(recordWords.ids, recordWords.starts, std::size_t(words.size()), tables->wordPositionStarts,
+            tables->wordPositions);
+
+        qsizetype vocabularySize = 0;
+        for (qint32 id = 0; id < words.size(); ++id)
+            vocabularySize += words.text(id).size() + 1;
+        tables->vocabulary.reserve(vocabularySize);
+        tables->wordStarts.clear();
+        tables->wordStarts.reserve(std::size_t(words.size()) + 1);
+        for (qint32 id = 0; id < words.size(); ++id) {
+            tables->wordStarts.push_back(tables->vocabulary.size());
+            tables->vocabulary.append(words.text(id));
+            tables->vocabulary.append(u'\n');
         }
         tables->wordStarts.push_back(tables->vocabulary.size());
-        group(wordOccurrences, lastPositionOfWord.size(), tables->wordPositionStarts, tables->wordPositions);
-        group(tokenOccurrences, std::size_t(tables->tokenIDs.size()), tables->tokenStarts, tables->tokenPositions);
+
+        tables->firstPositionByCardID.reserve(cardCount);
+        tables->nextPositionOfCardID.assign(std::size_t(cardCount), -1);
+        for (qint32 position = qint32(cardCount) - 1; position >= 0; --position) {
+            const QString &cardID = cards.at(position).id;
+            const auto found = tables->firstPositionByCardID.find(cardID);
+            if (found == tables->firstPositionByCardID.end()) {
+                tables->firstPositionByCardID.insert(cardID, position);
+            } else {
+                tables->nextPositionOfCardID[std::size_t(position)] = *found;
+                *found = position;
+            }
+        }
         return tables;
     }
 
+    const qint32 *tokensBegin(qint32 position) const { return recordTokens.ids.data() + recordTokens.starts[std::size_t(position)]; }
+    const qint32 *tokensEnd(qint32 position) const { return recordTokens.ids.data() + recordTokens.starts[std::size_t(position) + 1]; }
+
     template<typename Visit>
-    void forEachPositionOfToken(const QString &token, Visit visit) const
+    void forEachPositionOfToken(QStringView token, Visit visit) const
     {
-        const auto found = tokenIDs.constFind(token);
-        if (found == tokenIDs.cend())
+        const qint32 id = tokens.find(token);
+        if (id < 0)
             return;
-        for (qint32 i = tokenStarts[std::size_t(*found)]; i < tokenStarts[std::size_t(*found) + 1]; ++i)
+        for (qint32 i = tokenStarts[std::size_t(id)]; i < tokenStarts[std::size_t(id) + 1]; ++i)
             visit(tokenPositions[std::size_t(i)]);
     }
 
@@ -208,51 +447,116 @@ public:
         }
     }
 
-private:
-    // Counting sort of (key, position) pairs into runs per key; positions
-    // stay in ascending order within a run.
-    static void group(const std::vector<std::pair<qint32, qint32>> &pairs, std::size_t keyCount,
-        std::vector<qint32> &starts, std::vector<qint32> &positions)
+    // The positions whose card id is `cardID`, ascending.
+    QList<qsizetype> positionsOf(const QString &cardID) const
     {
-        starts.assign(keyCount + 1, 0);
-        for (const auto &[key, position] : pairs)
-            ++starts[std::size_t(key) + 1];
-        for (std::size_t k = 0; k < keyCount; ++k)
-            starts[k + 1] += starts[k];
-        std::vector<qint32> next(starts.cbegin(), starts.cend() - 1);
-        positions.resize(pairs.size());
-        for (const auto &[key, position] : pairs)
-            positions[std::size_t(next[std::size_t(key)]++)] = position;
+        QList<qsizetype> positions;
+        for (qint32 position = firstPositionByCardID.value(cardID, -1); position >= 0;
+             position = nextPositionOfCardID[std::size_t(position)])
+            positions.append(position);
+        return positions;
     }
 };
 
+AnchorTokenSet::AnchorTokenSet(std::shared_ptr<const AnchorSearchTables> tables, qint32 position)
+    : m_tables(std::move(tables))
+    , m_position(position)
+{
+}
+
+const qint32 *AnchorTokenSet::begin() const
+{
+    return m_position < 0 ? nullptr : m_tables->tokensBegin(m_position);
+}
+
+const qint32 *AnchorTokenSet::end() const
+{
+    return m_position < 0 ? nullptr : m_tables->tokensEnd(m_position);
+}
+
+qsizetype AnchorTokenSet::size() const
+{
+    return end() - begin();
+}
+
+bool AnchorTokenSet::contains(QStringView token) const
+{
+    if (m_position < 0)
+        return false;
+    const qint32 id = m_tables->tokens.find(token);
+    return id >= 0 && std::binary_search(begin(), end(), id);
+}
+
+QSet<QString> AnchorTokenSet::toSet() const
+{
+    QSet<QString> result;
+    for (const qint32 *id = begin(); id != end(); ++id)
+        result.insert(m_tables->tokens.text(*id).toString());
+    return result;
+}
+
+bool AnchorTokenSet::operator==(const AnchorTokenSet &other) const
+{
+    if (m_tables == other.m_tables && m_position == other.m_position)
+        return true;
+    if (size() != other.size())
+        return false;
+    if (m_tables == other.m_tables)
+        return std::equal(begin(), end(), other.begin());
+    return std::all_of(begin(), end(), [&](qint32 id) { return other.contains(m_tables->tokens.text(id)); });
+}
+
+QString VaultAnchorProjection::Record::searchableText() const
+{
+    return joinedCardText(joinedCardText(zettelID, title), body).toLower();
+}
+
+bool VaultAnchorProjection::Record::operator==(const Record &other) const
+{
+    if (cardID != other.cardID || !(folgezettel == other.folgezettel) || !(tokens == other.tokens))
+        return false;
+    return (zettelID == other.zettelID && title == other.title && body == other.body)
+        || searchableText() == other.searchableText();
+}
+
 QSet<QString> anchorTokens(QStringView text)
 {
-    const QString lower = text.toString().toLower();
     QSet<QString> tokens;
-    forEachWord(lower, [&](QStringView word, qsizetype length) {
-        if (length >= minimumTokenLength && !isStopWord(word))
-            tokens.insert(word.toString());
-    });
+    forEachToken(text.toString().toLower(), [&](QStringView token) { tokens.insert(token.toString()); });
     return tokens;
 }
 
+namespace {
+
+QList<VaultAnchorProjection::Record> recordsOf(const QList<ZettelCard> &cards,
+    const std::shared_ptr<const AnchorSearchTables> &tables)
+{
+    QList<VaultAnchorProjection::Record> records;
+    records.reserve(cards.size());
+    for (qint32 position = 0; position < cards.size(); ++position) {
+        const ZettelCard &card = cards.at(position);
+        records.append(VaultAnchorProjection::Record{card.id, card.folgezettel, AnchorTokenSet(tables, position),
+            card.zettelID, card.title, card.body});
+    }
+    return records;
+}
+
+} // namespace
+
 VaultAnchorProjection::Record makeAnchorRecord(const ZettelCard &card)
 {
-    return VaultAnchorProjection::Record{card.id, card.folgezettel, anchorTokens(joinedCardText(card.title, card.body)),
-        joinedCardText(joinedCardText(card.zettelID, card.title), card.body).toLower()};
+    const QList<ZettelCard> cards{card};
+    return recordsOf(cards, AnchorSearchTables::build(cards)).first();
 }
 
 VaultAnchorProjection makeAnchorRecords(const QList<ZettelCard> &cards)
 {
     VaultAnchorProjection projection;
-    projection.m_records.reserve(cards.size());
+    projection.m_tables = AnchorSearchTables::build(cards);
+    projection.m_records = recordsOf(cards, projection.m_tables);
     projection.m_browseCardIDs.reserve(cards.size());
-    for (const ZettelCard &card : cards) {
-        projection.m_records.append(makeAnchorRecord(card));
+    for (const ZettelCard &card : cards)
         projection.m_browseCardIDs.append(card.id);
-    }
-    projection.m_tables = AnchorSearchTables::build(projection.m_records);
     return projection;
 }
 
@@ -277,7 +581,7 @@ QList<qsizetype> VaultAnchorProjection::positionsOf(const QString &cardID) const
 {
     // A record that is not stale still has the id the tables were built with.
     QList<qsizetype> positions;
-    for (qint32 position : m_tables->positionsByCardID.value(cardID)) {
+    for (qsizetype position : m_tables->positionsOf(cardID)) {
         if (!m_stalePositions.contains(position))
             positions.append(position);
     }
@@ -314,7 +618,7 @@ QList<AnchorCandidateMatch> VaultAnchorProjection::candidates(const UnplacedCard
     for (const QString &token : query)
         m_tables->forEachPositionOfToken(token, [&](qint32 position) { ++counts[std::size_t(position)]; });
     for (qsizetype position : positionsAnsweredDirectly()) {
-        const QSet<QString> &tokens = effectiveRecord(position).tokens;
+        const AnchorTokenSet &tokens = effectiveRecord(position).tokens;
         counts[std::size_t(position)] = int(std::count_if(query.cbegin(), query.cend(),
             [&](const QString &token) { return tokens.contains(token); }));
     }
@@ -357,7 +661,9 @@ QList<AnchorCandidateMatch> VaultAnchorProjection::filterByWalking(const QList<Q
     for (qsizetype position = 0; position < m_records.size() && result.size() < filterLimit; ++position) {
         const Record &record = effectiveRecord(position);
         const bool matches = std::all_of(tokens.cbegin(), tokens.cend(),
-            [&](const QString &token) { return record.searchableText.contains(token); });
+            [&, text = tokens.isEmpty() ? QString() : record.searchableText()](const QString &token) {
+                return text.contains(token);
+            });
         if (matches)
             result.append(AnchorCandidateMatch{record.cardID, QStringLiteral("Filter match")});
     }
@@ -390,7 +696,7 @@ QList<AnchorCandidateMatch> VaultAnchorProjection::filterMatches(const QString &
     for (qsizetype position = 0; position < m_records.size() && result.size() < filterLimit; ++position) {
         bool matches = hits[std::size_t(position)] == tokens.size();
         if (direct.contains(position)) {
-            const QString &text = effectiveRecord(position).searchableText;
+            const QString text = effectiveRecord(position).searchableText();
             matches = std::all_of(tokens.cbegin(), tokens.cend(),
                 [&](const QString &token) { return text.contains(token); });
         }

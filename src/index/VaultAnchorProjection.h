@@ -10,6 +10,7 @@
 #include <QStringView>
 
 #include <memory>
+#include <vector>
 
 namespace sarvinel {
 
@@ -30,6 +31,30 @@ struct AnchorCandidateMatch {
 // the common stop words.
 QSet<QString> anchorTokens(QStringView text);
 
+// The anchor tokens of one record, as a set. Records built together share
+// one vocabulary and hold only the ids of their words, which keeps a vault's
+// records small; sets from different builds still compare by their words.
+class AnchorTokenSet {
+public:
+    AnchorTokenSet() = default;
+    AnchorTokenSet(std::shared_ptr<const AnchorSearchTables> tables, qint32 position);
+
+    qsizetype size() const;
+    bool isEmpty() const { return size() == 0; }
+    bool contains(QStringView token) const;
+    QSet<QString> toSet() const;
+
+    bool operator==(const AnchorTokenSet &other) const;
+
+private:
+    const qint32 *begin() const;
+    const qint32 *end() const;
+
+    std::shared_ptr<const AnchorSearchTables> m_tables;
+    // The record's position in the tables it was built with.
+    qint32 m_position = -1;
+};
+
 // The read model behind the Anchor Finder: one search record per placed card
 // in box order, answering suggestions for an inbox card and filter matches.
 // In-place edits that keep a card's id are kept as overrides so the record
@@ -40,11 +65,17 @@ public:
         QString cardID;
         FolgezettelID folgezettel;
         // The anchor tokens of the card's title and body.
-        QSet<QString> tokens;
-        // Address, title and body joined by blanks, lower-cased.
-        QString searchableText;
+        AnchorTokenSet tokens;
+        // The card's texts as the card holds them (shared with it, not
+        // copied); the filter searches them joined and lower-cased.
+        QString zettelID;
+        QString title;
+        QString body;
 
-        bool operator==(const Record &) const = default;
+        // Address, title and body joined by blanks, lower-cased.
+        QString searchableText() const;
+        // Equal ids, addresses, token sets and searchable texts.
+        bool operator==(const Record &other) const;
     };
 
     VaultAnchorProjection();

@@ -1,6 +1,7 @@
 #include "index/VaultIndex.h"
 
 #include "index/CardOrders.h"
+#include "index/ParallelWork.h"
 #include "index/VaultValidation.h"
 #include "platform/TextTrimming.h"
 
@@ -36,13 +37,8 @@ const VaultIndex &VaultIndex::empty()
     return emptyIndex;
 }
 
-void VaultIndex::deriveFromCardLists(Data &data)
+void VaultIndex::deriveTables(Data &data)
 {
-    sortCardsInBoxOrder(data.cards);
-    sortInboxCards(data.unplacedCards);
-    sortLiteratureNotes(data.literatureNotes);
-    sortPendingLiteratureNotes(data.pendingLiteratureNotes);
-
     data.indexedCards = makeIndexedCards(data.cards, data.unplacedCards, data.literatureNotes,
         data.pendingLiteratureNotes);
     data.indexedCardsByID.clear();
@@ -63,6 +59,7 @@ void VaultIndex::deriveFromCardLists(Data &data)
     data.occupiedZettelIDs.clear();
     data.cardsByID.reserve(data.cards.size());
     data.cardsByZettelID.reserve(data.cards.size());
+    data.cardsByUUID.reserve(data.cards.size());
     data.occupiedZettelIDs.reserve(data.cards.size());
     for (const ZettelCard &card : std::as_const(data.cards)) {
         const QString zettelKey = card.zettelID.toLower();
@@ -77,17 +74,40 @@ void VaultIndex::deriveFromCardLists(Data &data)
     }
 
     data.literatureNotesByUUID.clear();
+    data.literatureNotesByUUID.reserve(data.literatureNotes.size());
     for (const LiteratureNote &note : std::as_const(data.literatureNotes))
         insertFirst(data.literatureNotesByUUID, uuidKey(note.uuid), note);
     data.pendingLiteratureNotesByUUID.clear();
+    data.pendingLiteratureNotesByUUID.reserve(data.pendingLiteratureNotes.size());
     for (const PendingLiteratureNote &note : std::as_const(data.pendingLiteratureNotes))
         insertFirst(data.pendingLiteratureNotesByUUID, uuidKey(note.uuid), note);
+}
 
-    data.neighborhoodProjection = makeNeighborhoodProjection(data.cards);
-    data.contextProjection = makeContextProjection(data.cards);
-    data.anchorProjection = makeAnchorRecords(data.cards);
-    data.indexEntryProjection = makeIndexEntryProjection(data.indexEntries, data.cardsByZettelID);
-    data.vaultMapProjection = makeVaultMapProjection(data.cards, data.literatureNotes);
+void VaultIndex::deriveFromCardLists(Data &data, const std::function<CardFieldSearchIndex(const Data &)> &searchIndex)
+{
+    runConcurrently([&] { sortCardsInBoxOrder(data.cards); },
+        [&] {
+            sortInboxCards(data.unplacedCards);
+            sortLiteratureNotes(data.literatureNotes);
+            sortPendingLiteratureNotes(data.pendingLiteratureNotes);
+        });
+
+    // Every step below reads only the sorted lists and what the build was
+    // given, and writes fields of its own; the Index-entry projection reads
+    // the tables and so runs after them. The heaviest steps come first, so
+    // that they start at once.
+    runConcurrently([&] { data.anchorProjection = makeAnchorRecords(data.cards); },
+        [&] { data.cardFieldSearchIndex = searchIndex(data); },
+        [&] { deriveDiagnostics(data); },
+        [&] {
+            deriveTables(data);
+            data.indexEntryProjection = makeIndexEntryProjection(data.indexEntries, data.cardsByZettelID);
+        },
+        [&] { data.contextProjection = makeContextProjection(data.cards); },
+        [&] {
+            data.neighborhoodProjection = makeNeighborhoodProjection(data.cards);
+            data.vaultMapProjection = makeVaultMapProjection(data.cards, data.literatureNotes);
+        });
 }
 
 void VaultIndex::deriveDiagnostics(Data &data)
@@ -105,20 +125,21 @@ VaultIndex buildVaultIndex(VaultIndexSources sources)
     data->pendingLiteratureNotes = std::move(sources.pendingLiteratureNotes);
     data->indexEntries = std::move(sources.indexEntries);
     sortIndexEntries(data->indexEntries);
-    VaultIndex::deriveFromCardLists(*data);
+    data->sourceVaultURL = std::move(sources.sourceVaultURL);
+    data->bibliography = std::move(sources.bibliography);
+    data->parseDiagnostics = std::move(sources.parseDiagnostics);
+    VaultIndex::deriveFromCardLists(*data, [](const VaultIndex::Data &sorted) {
+        return CardFieldSearchIndex::build(sorted.cards, sorted.unplacedCards, sorted.literatureNotes,
+            sorted.pendingLiteratureNotes);
+    });
 
     if (sources.cardDocumentURLs) {
         data->cardDocumentURLs = std::move(*sources.cardDocumentURLs);
     } else {
+        data->cardDocumentURLs.reserve(data->indexedCards.size());
         for (const VaultIndexedCard &card : std::as_const(data->indexedCards))
             data->cardDocumentURLs.insert(card.fileURL());
     }
-    data->sourceVaultURL = std::move(sources.sourceVaultURL);
-    data->bibliography = std::move(sources.bibliography);
-    data->parseDiagnostics = std::move(sources.parseDiagnostics);
-    data->cardFieldSearchIndex = CardFieldSearchIndex::build(data->cards, data->unplacedCards,
-        data->literatureNotes, data->pendingLiteratureNotes);
-    VaultIndex::deriveDiagnostics(*data);
     return VaultIndex(std::move(data));
 }
 
@@ -205,10 +226,10 @@ VaultIndex VaultIndex::rebuildFromCardLists(QList<ZettelCard> placedCards, QList
     data->unplacedCards = std::move(inboxCards);
     data->literatureNotes = std::move(literatureNotes);
     data->pendingLiteratureNotes = std::move(pendingLiteratureNotes);
-    deriveFromCardLists(*data);
-    data->cardFieldSearchIndex = patchSearchIndex(data->cards, data->unplacedCards, data->literatureNotes,
-        data->pendingLiteratureNotes, mutation);
-    deriveDiagnostics(*data);
+    deriveFromCardLists(*data, [&](const Data &sorted) {
+        return patchSearchIndex(sorted.cards, sorted.unplacedCards, sorted.literatureNotes,
+            sorted.pendingLiteratureNotes, mutation);
+    });
     return VaultIndex(std::move(data));
 }
 

@@ -17,6 +17,7 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -181,9 +182,14 @@ private:
         : d(std::move(data))
     {
     }
-    // Sorts the card lists and derives every table and projection from them
-    // and the Index entries already in place.
-    static void deriveFromCardLists(Data &data);
+    // Sorts the card lists and derives from them (and the Index entries,
+    // bibliography and parse diagnostics already in place) every table,
+    // projection and diagnostic, and the search index that `searchIndex`
+    // makes of the sorted lists. The independent parts are derived at once
+    // on several threads.
+    static void deriveFromCardLists(Data &data, const std::function<CardFieldSearchIndex(const Data &)> &searchIndex);
+    // The lookup tables of the sorted lists.
+    static void deriveTables(Data &data);
     // The parse diagnostics and every rule's findings over the sorted lists.
     static void deriveDiagnostics(Data &data);
 

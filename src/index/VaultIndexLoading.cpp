@@ -2,6 +2,7 @@
 
 #include "bibliography/BibliographyLocation.h"
 #include "bibliography/PendingBibliographySources.h"
+#include "index/ParallelWork.h"
 #include "index/VaultValidation.h"
 #include "model/CardDocumentScan.h"
 #include "platform/PathNames.h"
@@ -12,14 +13,15 @@
 #include <QElapsedTimer>
 #include <QFile>
 
-#include <algorithm>
-#include <atomic>
-#include <thread>
 #include <vector>
 
 namespace sarvinel {
 
 namespace {
+
+// Files per thread below which reading or parsing on more threads does not
+// pay.
+constexpr qsizetype filesPerThread = 64;
 
 QStringList pathComponents(const QString &path)
 {
@@ -39,32 +41,6 @@ QString rebased(const QString &url, const QStringList &rootComponents, const QSt
     for (qsizetype i = rootComponents.size(); i < components.size(); ++i)
         result = appendingPathComponent(result, components.at(i));
     return result;
-}
-
-// Runs `work(i)` for every i below `count` on a few threads. Each call
-// writes only its own slot, so the result does not depend on the threads.
-template<typename Work>
-void forEachIndexInParallel(qsizetype count, Work &&work)
-{
-    const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
-    const qsizetype threadCount = std::min<qsizetype>(hardware, (count + 63) / 64);
-    if (threadCount <= 1) {
-        for (qsizetype i = 0; i < count; ++i)
-            work(i);
-        return;
-    }
-    std::atomic<qsizetype> next{0};
-    auto run = [&] {
-        for (qsizetype i = next.fetch_add(1); i < count; i = next.fetch_add(1))
-            work(i);
-    };
-    std::vector<std::thread> threads;
-    threads.reserve(threadCount - 1);
-    for (qsizetype t = 1; t < threadCount; ++t)
-        threads.emplace_back(run);
-    run();
-    for (std::thread &thread : threads)
-        thread.join();
 }
 
 // One card file after reading and routing.
@@ -137,7 +113,7 @@ VaultIndex loadVaultIndex(const QString &scanRoot, const QString &vaultURL, Vaul
 
     const QStringList scannedURLs = enumerateMarkdownFiles(cardsRootURL(scanRoot));
     std::vector<LoadedFile> files(scannedURLs.size());
-    forEachIndexInParallel(scannedURLs.size(), [&](qsizetype i) {
+    forEachIndexInParallel(scannedURLs.size(), filesPerThread, [&](qsizetype i) {
         QFile file(scannedURLs.at(i));
         if (!file.open(QIODevice::ReadOnly))
             return;
@@ -148,7 +124,7 @@ VaultIndex loadVaultIndex(const QString &scanRoot, const QString &vaultURL, Vaul
 
     const QStringList rootComponents = pathComponents(scanRoot);
     const PendingBibliographySources pendingSources = loadPendingBibliographySources(scanRoot);
-    forEachIndexInParallel(scannedURLs.size(), [&](qsizetype i) {
+    forEachIndexInParallel(scannedURLs.size(), filesPerThread, [&](qsizetype i) {
         LoadedFile &file = files[i];
         const QByteArray bytes = std::exchange(file.bytes, QByteArray());
         if (!file.readable)

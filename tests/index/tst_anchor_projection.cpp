@@ -81,6 +81,7 @@ private slots:
     void filter_data();
     void filter();
     void patchesAnswerLikeAFreshBuild();
+    void largeBuildAnswersLikeSingleRecords();
 };
 
 void AnchorProjectionTest::tokens_data()
@@ -96,6 +97,8 @@ void AnchorProjectionTest::tokens_data()
     // code units but three characters; "café" decomposed is four.
     QTest::newRow("combining marks") << QStringLiteral("e\u0301te\u0301 cafe\u0301") << QStringList{QStringLiteral("cafe\u0301")};
     // Circled letters are alphabetic only through Other_Alphabetic.
+    QTest::newRow("mixed scripts and line ends") << QStringLiteral("Zürich-Łódź\r\nrivers x\u0301yzw")
+                                                 << QStringList{"zürich", "łódź", "rivers", QStringLiteral("x\u0301yzw")};
     QTest::newRow("other alphabetic") << QStringLiteral("\u24B6\u24D1\u24D2\u24D3") << QStringList{QStringLiteral("\u24D0\u24D1\u24D2\u24D3")};
 }
 
@@ -224,6 +227,36 @@ void AnchorProjectionTest::patchesAnswerLikeAFreshBuild()
     }
     QCOMPARE(dump(patched.filterMatches(QStringLiteral("zebr")), cards),
         QStringLiteral("Zebra rivers: Filter match\nZebra flood: Filter match"));
+}
+
+// Enough cards that the tables are built on several threads: every record
+// holds the same tokens as a record built on its own, and the tables answer
+// as the records do when every card is answered directly (as overrides).
+void AnchorProjectionTest::largeBuildAnswersLikeSingleRecords()
+{
+    const QStringList words{"river", "delta", "café", "Zürich", "naïve", "water", "stone", "Straße", "flood", "ωμέγα",
+        "plain", "e\u0301cole", "bridge", "harbour", "1234"};
+    QList<ZettelCard> cards;
+    for (int i = 0; i < 1500; ++i) {
+        QStringList body;
+        for (int w = 0; w < 3 + i % 7; ++w)
+            body.append(words.at((i * 7 + w * 13 + w * i) % words.size()) + QString::number(w % 3 == 0 ? i % 11 : 0));
+        cards.append(placedCard(QString::number(i + 1), words.at(i % words.size()), body.join(u' ')));
+    }
+    const VaultAnchorProjection built = makeAnchorRecords(cards);
+    VaultAnchorProjection direct = built;
+    for (qsizetype i = 0; i < cards.size(); ++i) {
+        const ZettelCard &card = cards.at(i);
+        QCOMPARE(built.records().at(i), makeAnchorRecord(card));
+        QCOMPARE(built.records().at(i).tokens.toSet(), anchorTokens(card.title + u' ' + card.body));
+        direct = direct.replacingCard(card, card);
+    }
+    const QStringList queries{"river", "café delta0", "zürich", "ωμέγα stone3", "e\u0301cole10", "harb", "123"};
+    for (const QString &query : queries) {
+        QCOMPARE(built.candidates(inbox(query)), direct.candidates(inbox(query)));
+        QCOMPARE(built.filterMatches(query), direct.filterMatches(query));
+    }
+    QCOMPARE(built.candidates(inbox(QStringLiteral("river"))).size(), 10);
 }
 
 QTEST_GUILESS_MAIN(AnchorProjectionTest)
