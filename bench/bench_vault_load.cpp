@@ -12,10 +12,14 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+
+#include <malloc.h>
+#include <time.h>
 
 #include <map>
 #include <memory>
@@ -61,12 +65,57 @@ qint64 peakResidentBytes()
 }
 
 // Resets the peak to the current resident size, so that each measurement
-// sees only its own peak.
+// sees only its own peak. Memory that earlier runs freed is handed back to
+// the system first, so that a load cannot hide its growth in it.
 void resetPeakResident()
 {
+    malloc_trim(0);
     QFile clear(QStringLiteral("/proc/self/clear_refs"));
     if (clear.open(QIODevice::WriteOnly))
         clear.write("5");
+}
+
+// Processor time of the whole process (all threads) in milliseconds.
+double processCPUMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// Reading every card file and a bare Markdown parse of its body, one after
+// another: what a load on one thread could not beat.
+void readAndParseSerially(const QString &path)
+{
+    const QStringList files = enumerateMarkdownFiles(cardsRootURL(path));
+    for (const QString &file : files) {
+        QFile in(file);
+        if (!in.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray bytes = in.readAll();
+        const qsizetype end = bytes.indexOf(":END:\n");
+        MarkdownTree tree = MarkdownTree::parse(end < 0 ? bytes : bytes.mid(end + 6));
+        benchmark::DoNotOptimize(tree);
+    }
+}
+
+// The floor of one size, measured once per run (the best of three).
+double serialFloorMilliseconds(int cardCount, const QString &path)
+{
+    static std::map<int, double> floors;
+    auto found = floors.find(cardCount);
+    if (found == floors.end()) {
+        double best = 0;
+        for (int run = 0; run < 3; ++run) {
+            QElapsedTimer timer;
+            timer.start();
+            readAndParseSerially(path);
+            const double elapsed = double(timer.nsecsElapsed()) / 1e6;
+            best = run == 0 ? elapsed : std::min(best, elapsed);
+        }
+        found = floors.emplace(cardCount, best).first;
+    }
+    return found->second;
 }
 
 int sizeArgument(int real)
@@ -78,13 +127,21 @@ void BM_VaultLoad(benchmark::State &state)
 {
     const WrittenVault &vault = vaultOfSize(int(state.range(0)));
     const QString path = vault.dir.path();
+    const double floor = serialFloorMilliseconds(int(state.range(0)), path);
     VaultLoadTimings total;
     qint64 peak = 0;
+    double wall = 0;
+    double cpu = 0;
     for (auto _ : state) {
         resetPeakResident();
         const qint64 before = peakResidentBytes();
         VaultLoadTimings timings;
+        QElapsedTimer timer;
+        timer.start();
+        const double cpuBefore = processCPUMilliseconds();
         VaultIndex index = loadVaultIndex(path, path, &timings);
+        wall += double(timer.nsecsElapsed()) / 1e6;
+        cpu += processCPUMilliseconds() - cpuBefore;
         benchmark::DoNotOptimize(index);
         peak = std::max(peak, peakResidentBytes() - before);
         total.reading += timings.reading;
@@ -99,28 +156,20 @@ void BM_VaultLoad(benchmark::State &state)
     state.counters["bib_ms"] = total.bibliography / runs;
     state.counters["index_ms"] = total.indexEntries / runs;
     state.counters["build_ms"] = total.build / runs;
+    state.counters["cpu_ms"] = cpu / runs;
+    state.counters["floor_ms"] = floor;
+    state.counters["load_per_floor"] = wall / runs / floor;
     state.counters["vault_MB"] = double(vault.bytes) / 1e6;
     state.counters["peak_growth_MB"] = double(peak) / 1e6;
     state.counters["peak_per_vault_byte"] = double(peak) / double(std::max<qint64>(vault.bytes, 1));
 }
 
-// Reading every card file and a bare Markdown parse of its body, serially.
 void BM_SerialFloor(benchmark::State &state)
 {
     const WrittenVault &vault = vaultOfSize(int(state.range(0)));
     const QString path = vault.dir.path();
-    for (auto _ : state) {
-        const QStringList files = enumerateMarkdownFiles(cardsRootURL(path));
-        for (const QString &file : files) {
-            QFile in(file);
-            if (!in.open(QIODevice::ReadOnly))
-                continue;
-            const QByteArray bytes = in.readAll();
-            const qsizetype end = bytes.indexOf(":END:\n");
-            MarkdownTree tree = MarkdownTree::parse(end < 0 ? bytes : bytes.mid(end + 6));
-            benchmark::DoNotOptimize(tree);
-        }
-    }
+    for (auto _ : state)
+        readAndParseSerially(path);
 }
 
 void sizes(benchmark::internal::Benchmark *benchmark)

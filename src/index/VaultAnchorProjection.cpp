@@ -229,24 +229,6 @@ private:
     std::vector<Slot> m_slots;
 };
 
-// Groups (key, position) pairs into one run of positions per key, positions
-// ascending within a run when the pairs come in ascending position order.
-void groupByKey(const std::vector<qint32> &keys, const std::vector<qint32> &keyStartsByPosition,
-    std::size_t keyCount, std::vector<qint32> &starts, std::vector<qint32> &positions)
-{
-    starts.assign(keyCount + 1, 0);
-    for (const qint32 key : keys)
-        ++starts[std::size_t(key) + 1];
-    for (std::size_t k = 0; k < keyCount; ++k)
-        starts[k + 1] += starts[k];
-    std::vector<qint32> next(starts.cbegin(), starts.cend() - 1);
-    positions.resize(keys.size());
-    for (std::size_t position = 0; position + 1 < keyStartsByPosition.size(); ++position) {
-        for (qint32 i = keyStartsByPosition[position]; i < keyStartsByPosition[position + 1]; ++i)
-            positions[std::size_t(next[std::size_t(keys[std::size_t(i)])]++)] = qint32(position);
-    }
-}
-
 // Ids per card, one run per card: `starts` has one entry more than cards.
 struct IdRuns {
     std::vector<qint32> starts{0};
@@ -261,6 +243,30 @@ struct IdRuns {
         starts.push_back(qint32(ids.size()));
     }
 };
+
+// Groups the ids of runs (one run per card, the runs of consecutive cards
+// one list after another) by id: one run of card positions per id, the
+// positions ascending within a run.
+void groupByID(const std::vector<const IdRuns *> &cardRuns, std::size_t idCount, std::vector<qint32> &starts,
+    std::vector<qint32> &positions)
+{
+    starts.assign(idCount + 1, 0);
+    for (const IdRuns *runs : cardRuns) {
+        for (const qint32 id : runs->ids)
+            ++starts[std::size_t(id) + 1];
+    }
+    for (std::size_t k = 0; k < idCount; ++k)
+        starts[k + 1] += starts[k];
+    std::vector<qint32> next(starts.cbegin(), starts.cend() - 1);
+    positions.resize(std::size_t(starts.back()));
+    qint32 position = 0;
+    for (const IdRuns *runs : cardRuns) {
+        for (std::size_t card = 0; card + 1 < runs->starts.size(); ++card, ++position) {
+            for (qint32 i = runs->starts[card]; i < runs->starts[card + 1]; ++i)
+                positions[std::size_t(next[std::size_t(runs->ids[std::size_t(i)])]++)] = position;
+        }
+    }
+}
 
 // What one thread collects from its range of cards: its own dictionaries
 // and the cards' ids in them.
@@ -348,44 +354,41 @@ public:
                 wordMaps[r].push_back(words.idOf(range.words.text(id)));
         }
 
-        // The ranges' runs, translated, one after another in card order.
-        const auto concatenated = [&](IdRuns CardRangeWords::*runs, const std::vector<std::vector<qint32>> &maps,
-                                      bool sortRuns) {
-            IdRuns result;
-            std::size_t total = 0;
-            for (const CardRangeWords &range : ranges)
-                total += (range.*runs).ids.size();
-            result.ids.resize(total);
-            result.starts.reserve(std::size_t(cardCount) + 1);
-            std::vector<std::size_t> offsets;
-            for (const CardRangeWords &range : ranges) {
-                offsets.push_back(std::size_t(result.starts.back()));
-                const std::vector<qint32> &starts = (range.*runs).starts;
-                for (std::size_t i = 1; i < starts.size(); ++i)
-                    result.starts.push_back(qint32(offsets.back()) + starts[i]);
-            }
-            forEachChunkInParallel(qsizetype(ranges.size()), qsizetype(ranges.size()),
-                [&](qsizetype r, qsizetype, qsizetype) {
-                    const IdRuns &source = ranges[std::size_t(r)].*runs;
-                    const std::vector<qint32> &map = maps[std::size_t(r)];
-                    qint32 *target = result.ids.data() + offsets[std::size_t(r)];
-                    for (std::size_t i = 0; i < source.ids.size(); ++i)
-                        target[i] = map[std::size_t(source.ids[i])];
-                    if (!sortRuns)
-                        return;
-                    for (std::size_t i = 0; i + 1 < source.starts.size(); ++i)
-                        std::sort(target + source.starts[i], target + source.starts[i + 1]);
-                });
-            return result;
-        };
-        tables->recordTokens = concatenated(&CardRangeWords::tokenRuns, tokenMaps, true);
-        const IdRuns recordWords = concatenated(&CardRangeWords::wordRuns, wordMaps, false);
-        ranges.clear();
+        // Each range's ids in the shared numbering; token runs sorted again,
+        // so that a record's tokens can be searched.
+        forEachChunkInParallel(qsizetype(ranges.size()), qsizetype(ranges.size()), [&](qsizetype r, qsizetype, qsizetype) {
+            IdRuns &tokenRuns = ranges[std::size_t(r)].tokenRuns;
+            for (qint32 &id : tokenRuns.ids)
+                id = tokenMaps[std::size_t(r)][std::size_t(id)];
+            for (std::size_t i = 0; i + 1 < tokenRuns.starts.size(); ++i)
+                std::sort(tokenRuns.ids.begin() + tokenRuns.starts[i], tokenRuns.ids.begin() + tokenRuns.starts[i + 1]);
+            for (qint32 &id : ranges[std::size_t(r)].wordRuns.ids)
+                id = wordMaps[std::size_t(r)][std::size_t(id)];
+        });
 
-        groupByKey(tables->recordTokens.ids, tables->recordTokens.starts, std::size_t(tables->tokens.size()),
-            tables->tokenStarts, tables->tokenPositions);
-        groupByKey(recordWords.ids, recordWords.starts, std::size_t(words.size()), tables->wordPositionStarts,
-            tables->wordPositions);
+        // The records' tokens one range after another, each range's runs
+        // released once copied.
+        std::size_t tokenCount = 0;
+        for (const CardRangeWords &range : ranges)
+            tokenCount += range.tokenRuns.ids.size();
+        tables->recordTokens.ids.reserve(tokenCount);
+        tables->recordTokens.starts.reserve(std::size_t(cardCount) + 1);
+        for (CardRangeWords &range : ranges) {
+            const qint32 offset = qint32(tables->recordTokens.ids.size());
+            tables->recordTokens.ids.insert(tables->recordTokens.ids.end(), range.tokenRuns.ids.cbegin(),
+                range.tokenRuns.ids.cend());
+            for (std::size_t i = 1; i < range.tokenRuns.starts.size(); ++i)
+                tables->recordTokens.starts.push_back(offset + range.tokenRuns.starts[i]);
+            range.tokenRuns = IdRuns();
+        }
+
+        groupByID({&tables->recordTokens}, std::size_t(tables->tokens.size()), tables->tokenStarts,
+            tables->tokenPositions);
+        std::vector<const IdRuns *> wordRuns;
+        for (const CardRangeWords &range : ranges)
+            wordRuns.push_back(&range.wordRuns);
+        groupByID(wordRuns, std::size_t(words.size()), tables->wordPositionStarts, tables->wordPositions);
+        ranges.clear();
 
         qsizetype vocabularySize = 0;
         for (qint32 id = 0; id < words.size(); ++id)

@@ -46,9 +46,13 @@ QString rebased(const QString &url, const QStringList &rootComponents, const QSt
 // One card file after reading and routing.
 struct LoadedFile {
     QByteArray bytes;
+    // The file's URL under the vault URL.
+    QString url;
     bool readable = false;
     bool decodable = false;
-    std::optional<ParsedCardDocument> document;
+    // The diagnostics of the parsed document; the document itself is not
+    // kept, its fields live on in the card.
+    QList<VaultIndexDiagnostic> diagnostics;
     std::optional<ZettelCard> placed;
     std::optional<UnplacedCard> inbox;
     std::optional<LiteratureNote> literature;
@@ -64,9 +68,8 @@ bool carriesKeyOfAnotherKind(const DrawerMetadata &metadata)
         || metadata.contains(QStringLiteral("hub"));
 }
 
-void route(LoadedFile &file, const PendingBibliographySources &pendingSources)
+void route(LoadedFile &file, const ParsedCardDocument &document, const PendingBibliographySources &pendingSources)
 {
-    const ParsedCardDocument &document = *file.document;
     switch (document.noteType) {
     case ZettelNoteType::zettel:
         file.placed = ZettelCard::fromDocument(document);
@@ -126,6 +129,7 @@ VaultIndex loadVaultIndex(const QString &scanRoot, const QString &vaultURL, Vaul
     const PendingBibliographySources pendingSources = loadPendingBibliographySources(scanRoot);
     forEachIndexInParallel(scannedURLs.size(), filesPerThread, [&](qsizetype i) {
         LoadedFile &file = files[i];
+        file.url = rebased(scannedURLs.at(i), rootComponents, vaultURL);
         const QByteArray bytes = std::exchange(file.bytes, QByteArray());
         if (!file.readable)
             return;
@@ -135,22 +139,22 @@ VaultIndex loadVaultIndex(const QString &scanRoot, const QString &vaultURL, Vaul
         if (!text)
             return;
         file.decodable = true;
-        file.document = ParsedCardDocument::fromText(*text, rebased(scannedURLs.at(i), rootComponents, vaultURL));
-        route(file, pendingSources);
+        const ParsedCardDocument document = ParsedCardDocument::fromText(*text, file.url);
+        file.diagnostics = documentParseDiagnostics(document);
+        route(file, document, pendingSources);
     });
 
+    // The parse diagnostics: those of the documents in scan order, then one
+    // for each file that could not be decoded.
     VaultIndexSources sources;
-    QList<ParsedCardDocument> documents;
-    documents.reserve(qsizetype(files.size()));
     QStringList undecodableURLs;
     QSet<QString> cardDocumentURLs;
     cardDocumentURLs.reserve(scannedURLs.size());
-    for (qsizetype i = 0; i < scannedURLs.size(); ++i) {
-        LoadedFile &file = files[i];
-        const QString url = rebased(scannedURLs.at(i), rootComponents, vaultURL);
-        cardDocumentURLs.insert(url);
+    sources.placedCards.reserve(scannedURLs.size());
+    for (LoadedFile &file : files) {
+        cardDocumentURLs.insert(file.url);
         if (!file.decodable) {
-            undecodableURLs.append(url);
+            undecodableURLs.append(file.url);
             continue;
         }
         if (file.placed)
@@ -161,11 +165,12 @@ VaultIndex loadVaultIndex(const QString &scanRoot, const QString &vaultURL, Vaul
             sources.literatureNotes.append(std::move(*file.literature));
         else if (file.pending)
             sources.pendingLiteratureNotes.append(std::move(*file.pending));
-        documents.append(std::move(*file.document));
+        sources.parseDiagnostics.append(std::move(file.diagnostics));
         file = LoadedFile();
     }
-    sources.parseDiagnostics = collectParseDiagnostics(documents, undecodableURLs);
-    documents.clear();
+    for (const QString &url : std::as_const(undecodableURLs))
+        sources.parseDiagnostics.append(undecodableFileDiagnostic(url));
+    std::vector<LoadedFile>().swap(files);
     spent.parsing = elapsedMilliseconds(timer);
 
     sources.bibliography = loadBibliography(scanRoot);
