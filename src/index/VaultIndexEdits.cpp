@@ -1,5 +1,6 @@
 #include "index/VaultIndex.h"
 
+#include "index/CardOrders.h"
 #include "index/VaultValidation.h"
 #include "platform/PathNames.h"
 #include "platform/TextCompare.h"
@@ -93,8 +94,13 @@ VaultIndex VaultIndex::applyPlacedCardEdit(const ZettelCard &saved) const
     const qsizetype position = replacedCardPosition(d->cards, saved);
     if (position >= 0) {
         const ZettelCard &stored = d->cards.at(position);
+        // Box order compares addresses with their letter case and then file
+        // names, so a new letter case or a new name can move the card past
+        // a neighbour: then the lists must be sorted again.
+        const bool keepsItsPlace = (position == 0 || !precedesInBoxOrder(saved, d->cards.at(position - 1)))
+            && (position + 1 == d->cards.size() || !precedesInBoxOrder(d->cards.at(position + 1), saved));
         if (caseInsensitiveEqual(stored.zettelID, saved.zettelID)
-            && normalizedUUID(stored.uuid) == normalizedUUID(saved.uuid))
+            && normalizedUUID(stored.uuid) == normalizedUUID(saved.uuid) && keepsItsPlace)
             return updatePlacedCardInPlace(stored, saved);
     }
     return applyCardEdit(VaultIndexedCard(CardFieldItem(saved)));

@@ -69,10 +69,19 @@ qsizetype firstPosition(const QList<Card> &stored, const Card &saved)
         if (stored.at(i).id == saved.id)
             return i;
     }
+    // A uuid that several cards share (a copy of a file) is told apart by
+    // the key: the card renamed under its own address is that card.
+    qsizetype firstByUUID = -1;
     for (qsizetype i = 0; i < stored.size(); ++i) {
-        if (sameUUID(stored.at(i), saved))
+        if (!sameUUID(stored.at(i), saved))
+            continue;
+        if (sameKey(stored.at(i), saved))
             return i;
+        if (firstByUUID < 0)
+            firstByUUID = i;
     }
+    if (firstByUUID >= 0)
+        return firstByUUID;
     for (qsizetype i = 0; i < stored.size(); ++i) {
         if (sameKey(stored.at(i), saved))
             return i;

@@ -43,8 +43,8 @@ bool isSameStoredCard(const PendingLiteratureNote &stored, const PendingLiteratu
 
 // The position in `stored` of the one card that a saved card replaces: the
 // card with the saved card's id; when none has it, the first whose uuid
-// matches; then the first whose key matches (address, citation key or
-// pending source id). -1 when no stored card is the same card. Unlike
+// and key match, then the first whose uuid matches, then the first whose
+// key matches (key: address, citation key or pending source id). -1 when no stored card is the same card. Unlike
 // `isSameStoredCard` this names one card, so a twin or a note sharing a
 // citation key is never taken for the saved card while it has its own file.
 qsizetype replacedCardPosition(const QList<ZettelCard> &stored, const ZettelCard &saved);

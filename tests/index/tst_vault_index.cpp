@@ -311,10 +311,18 @@ void VaultIndexTest::anEditReplacesExactlyOneCard_data()
         << QStringList{};
     second.title = QStringLiteral("Second renamed");
     second.zettelID = QStringLiteral("4A");
+    second.folgezettel = FolgezettelID::parse(second.zettelID);
     QTest::addRow("second twin, title and letter case (in place)")
         << twins << VaultIndexedCard(CardFieldItem(second)) << false
         << QStringList{"placed 4a First 4a--first.md", "placed 4A Second renamed 4a--second.md",
                "placed 5 Five 5--card.md"}
+        << QStringList{};
+    ZettelCard first = twins.placedCards.at(0);
+    first.zettelID = QStringLiteral("4A");
+    first.folgezettel = FolgezettelID::parse(first.zettelID);
+    QTest::addRow("a new letter case moves the first twin past the second")
+        << twins << VaultIndexedCard(CardFieldItem(first)) << false
+        << QStringList{"placed 4a Second 4a--second.md", "placed 4A First 4a--first.md", "placed 5 Five 5--card.md"}
         << QStringList{};
     ZettelCard moved = twins.placedCards.at(1);
     moved.zettelID = QStringLiteral("6");

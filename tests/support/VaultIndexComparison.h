@@ -75,6 +75,15 @@ inline void compareWithFullLoad(const VaultIndex &actual, const VaultIndex &expe
 {
     QCOMPARE(actual.bibliography(), expected.bibliography());
     QCOMPARE(entriesWithoutLinkTitles(actual.indexEntries()), entriesWithoutLinkTitles(expected.indexEntries()));
+    if (actual.cards() != expected.cards()) {
+        const auto describe = [](const QList<ZettelCard> &cards) {
+            QStringList lines;
+            for (const ZettelCard &card : cards)
+                lines.append(card.zettelID + u' ' + card.fileURL.section(u'/', -1) + u' ' + card.title);
+            return lines;
+        };
+        QCOMPARE(describe(actual.cards()), describe(expected.cards()));
+    }
     QCOMPARE(actual.cards(), expected.cards());
     QCOMPARE(actual.unplacedCards(), expected.unplacedCards());
     QCOMPARE(actual.literatureNotes(), expected.literatureNotes());
