@@ -233,15 +233,35 @@ private:
 struct IdRuns {
     std::vector<qint32> starts{0};
     std::vector<qint32> ids;
+};
 
-    // Ends the current card's run, each id kept once.
+// The ids of the current card's run, each kept once: an id is added only
+// when it was last seen in an earlier card.
+class RunBuilder {
+public:
+    explicit RunBuilder(IdRuns &runs)
+        : m_runs(runs)
+    {
+    }
+    void add(qint32 id)
+    {
+        if (std::size_t(id) >= m_lastCard.size())
+            m_lastCard.resize(std::max<std::size_t>(std::size_t(id) + 1, 2 * m_lastCard.size()), -1);
+        if (m_lastCard[std::size_t(id)] == m_card)
+            return;
+        m_lastCard[std::size_t(id)] = m_card;
+        m_runs.ids.push_back(id);
+    }
     void closeRun()
     {
-        const auto runBegin = ids.begin() + starts.back();
-        std::sort(runBegin, ids.end());
-        ids.erase(std::unique(runBegin, ids.end()), ids.end());
-        starts.push_back(qint32(ids.size()));
+        m_runs.starts.push_back(qint32(m_runs.ids.size()));
+        ++m_card;
     }
+
+private:
+    IdRuns &m_runs;
+    std::vector<qint32> m_lastCard;
+    qint32 m_card = 0;
 };
 
 // Groups the ids of runs (one run per card, the runs of consecutive cards
@@ -270,8 +290,9 @@ void groupByID(const std::vector<const IdRuns *> &cardRuns, std::size_t idCount,
 
 // What one thread collects from its range of cards: its own dictionaries
 // and the cards' ids in them.
+// Tokens and search words share one numbering: in most text a token is a
+// search word too, and is then looked up only once.
 struct CardRangeWords {
-    Dictionary tokens;
     Dictionary words;
     IdRuns tokenRuns;
     IdRuns wordRuns;
@@ -279,37 +300,56 @@ struct CardRangeWords {
 
 void collectWords(const QList<ZettelCard> &cards, qsizetype begin, qsizetype end, CardRangeWords &range)
 {
+    RunBuilder tokenRuns(range.tokenRuns);
+    RunBuilder wordRuns(range.wordRuns);
+    struct TextWord {
+        qsizetype start;
+        qsizetype length;
+        qint32 id;
+    };
+    std::vector<TextWord> textWords;
     for (qsizetype position = begin; position < end; ++position) {
         const ZettelCard &card = cards.at(position);
         // Lower-casing maps each code point on its own, so the searchable
         // text's words are those of the lower-cased address followed by
         // those of the lower-cased title and body.
         const QString text = joinedCardText(card.title, card.body).toLower();
-        forEachToken(text, [&](QStringView token) { range.tokenRuns.ids.push_back(range.tokens.idOf(token)); });
-        range.tokenRuns.closeRun();
         const QString address = card.zettelID.toLower();
-        const auto addWord = [&](QStringView word) { range.wordRuns.ids.push_back(range.words.idOf(word)); };
-        forEachSearchWord(address, addWord);
-        forEachSearchWord(text, addWord);
-        range.wordRuns.closeRun();
+        forEachSearchWord(address, [&](QStringView word) { wordRuns.add(range.words.idOf(word)); });
+        textWords.clear();
+        forEachSearchWord(text, [&](QStringView word) {
+            const qint32 id = range.words.idOf(word);
+            wordRuns.add(id);
+            textWords.push_back(TextWord{word.data() - text.data(), word.size(), id});
+        });
+        wordRuns.closeRun();
+        // Tokens and search words both come in text order.
+        std::size_t next = 0;
+        forEachToken(text, [&](QStringView token) {
+            const qsizetype start = token.data() - text.data();
+            while (next < textWords.size() && textWords[next].start < start)
+                ++next;
+            const bool isSearchWord =
+                next < textWords.size() && textWords[next].start == start && textWords[next].length == token.size();
+            tokenRuns.add(isSearchWord ? textWords[next].id : range.words.idOf(token));
+        });
+        tokenRuns.closeRun();
     }
 }
 
 } // namespace
 
 // The vocabulary of one build and the tables over its records (as built):
-// each record's tokens, record positions by token (for suggestions) and by
-// each distinct word of the searchable texts (for the filter, which matches
-// inside words: a token is looked for in the list of distinct words instead
-// of in every card's text).
+// each record's tokens as sorted ids (suggestions look each up among the
+// query's), and record positions by each distinct word of the
+// searchable texts (for the filter, which matches inside words: a token is
+// looked for in the list of distinct words instead of in every card's text).
 class AnchorSearchTables {
 public:
-    Dictionary tokens;
+    // Every token and search word of the records.
+    Dictionary words;
     // Record p's token ids, ascending, are recordTokens.ids[starts[p]..starts[p + 1]).
     IdRuns recordTokens;
-    // Record positions by token id, one run per token in `tokenPositions`.
-    std::vector<qint32> tokenStarts{0};
-    std::vector<qint32> tokenPositions;
     // The first position of each card id, and the next position with the
     // same id (-1 at the end).
     QHash<QString, qint32> firstPositionByCardID;
@@ -341,17 +381,13 @@ public:
             collectWords(cards, begin, end, ranges[std::size_t(range)]);
         });
 
-        Dictionary words;
-        std::vector<std::vector<qint32>> tokenMaps(ranges.size());
+        const Dictionary &words = tables->words;
         std::vector<std::vector<qint32>> wordMaps(ranges.size());
         for (std::size_t r = 0; r < ranges.size(); ++r) {
             const CardRangeWords &range = ranges[r];
-            tokenMaps[r].reserve(std::size_t(range.tokens.size()));
-            for (qint32 id = 0; id < range.tokens.size(); ++id)
-                tokenMaps[r].push_back(tables->tokens.idOf(range.tokens.text(id)));
             wordMaps[r].reserve(std::size_t(range.words.size()));
             for (qint32 id = 0; id < range.words.size(); ++id)
-                wordMaps[r].push_back(words.idOf(range.words.text(id)));
+                wordMaps[r].push_back(tables->words.idOf(range.words.text(id)));
         }
 
         // Each range's ids in the shared numbering; token runs sorted again,
@@ -359,7 +395,7 @@ public:
         forEachChunkInParallel(qsizetype(ranges.size()), qsizetype(ranges.size()), [&](qsizetype r, qsizetype, qsizetype) {
             IdRuns &tokenRuns = ranges[std::size_t(r)].tokenRuns;
             for (qint32 &id : tokenRuns.ids)
-                id = tokenMaps[std::size_t(r)][std::size_t(id)];
+                id = wordMaps[std::size_t(r)][std::size_t(id)];
             for (std::size_t i = 0; i + 1 < tokenRuns.starts.size(); ++i)
                 std::sort(tokenRuns.ids.begin() + tokenRuns.starts[i], tokenRuns.ids.begin() + tokenRuns.starts[i + 1]);
             for (qint32 &id : ranges[std::size_t(r)].wordRuns.ids)
@@ -382,8 +418,6 @@ public:
             range.tokenRuns = IdRuns();
         }
 
-        groupByID({&tables->recordTokens}, std::size_t(tables->tokens.size()), tables->tokenStarts,
-            tables->tokenPositions);
         std::vector<const IdRuns *> wordRuns;
         for (const CardRangeWords &range : ranges)
             wordRuns.push_back(&range.wordRuns);
@@ -421,14 +455,30 @@ public:
     const qint32 *tokensBegin(qint32 position) const { return recordTokens.ids.data() + recordTokens.starts[std::size_t(position)]; }
     const qint32 *tokensEnd(qint32 position) const { return recordTokens.ids.data() + recordTokens.starts[std::size_t(position) + 1]; }
 
-    template<typename Visit>
-    void forEachPositionOfToken(QStringView token, Visit visit) const
+    // Adds to `counts[p]` the number of query tokens that record p (as
+    // built) holds: one pass over every record's ids, each looked up in a
+    // bit set of the query's ids, which costs the same for a query of one
+    // word or of a thousand.
+    void countSharedTokens(const QSet<QString> &queryTokens, std::vector<int> &counts) const
     {
-        const qint32 id = tokens.find(token);
-        if (id < 0)
+        std::vector<quint64> query((std::size_t(words.size()) + 63) / 64, 0);
+        bool any = false;
+        for (const QString &token : queryTokens) {
+            if (const qint32 id = words.find(token); id >= 0) {
+                query[std::size_t(id) / 64] |= quint64(1) << (id % 64);
+                any = true;
+            }
+        }
+        if (!any)
             return;
-        for (qint32 i = tokenStarts[std::size_t(id)]; i < tokenStarts[std::size_t(id) + 1]; ++i)
-            visit(tokenPositions[std::size_t(i)]);
+        for (std::size_t position = 0; position + 1 < recordTokens.starts.size(); ++position) {
+            int shared = 0;
+            for (qint32 i = recordTokens.starts[position]; i < recordTokens.starts[position + 1]; ++i) {
+                const qint32 id = recordTokens.ids[std::size_t(i)];
+                shared += int((query[std::size_t(id) / 64] >> (id % 64)) & 1);
+            }
+            counts[position] += shared;
+        }
     }
 
     // Calls `visit(position)` for every record (as built) whose searchable
@@ -486,7 +536,7 @@ bool AnchorTokenSet::contains(QStringView token) const
 {
     if (m_position < 0)
         return false;
-    const qint32 id = m_tables->tokens.find(token);
+    const qint32 id = m_tables->words.find(token);
     return id >= 0 && std::binary_search(begin(), end(), id);
 }
 
@@ -494,7 +544,7 @@ QSet<QString> AnchorTokenSet::toSet() const
 {
     QSet<QString> result;
     for (const qint32 *id = begin(); id != end(); ++id)
-        result.insert(m_tables->tokens.text(*id).toString());
+        result.insert(m_tables->words.text(*id).toString());
     return result;
 }
 
@@ -506,7 +556,7 @@ bool AnchorTokenSet::operator==(const AnchorTokenSet &other) const
         return false;
     if (m_tables == other.m_tables)
         return std::equal(begin(), end(), other.begin());
-    return std::all_of(begin(), end(), [&](qint32 id) { return other.contains(m_tables->tokens.text(id)); });
+    return std::all_of(begin(), end(), [&](qint32 id) { return other.contains(m_tables->words.text(id)); });
 }
 
 QString VaultAnchorProjection::Record::searchableText() const
@@ -618,8 +668,7 @@ QList<AnchorCandidateMatch> VaultAnchorProjection::candidates(const UnplacedCard
     // Shared-token counts from the tables, then recounted directly for the
     // records the tables do not describe.
     std::vector<int> counts(std::size_t(m_records.size()), 0);
-    for (const QString &token : query)
-        m_tables->forEachPositionOfToken(token, [&](qint32 position) { ++counts[std::size_t(position)]; });
+    m_tables->countSharedTokens(query, counts);
     for (qsizetype position : positionsAnsweredDirectly()) {
         const AnchorTokenSet &tokens = effectiveRecord(position).tokens;
         counts[std::size_t(position)] = int(std::count_if(query.cbegin(), query.cend(),
