@@ -4,6 +4,7 @@
 #include "platform/TextCompare.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace sarvinel {
 
@@ -72,9 +73,18 @@ VaultContextProjection makeContextProjection(const QList<ZettelCard> &cards)
     for (const ZettelCard &hub : std::as_const(hubs))
         fileBacklinks(projection.hubBacklinkCardIDsByTargetZettelID, hub);
 
-    QList<ZettelCard> recent = cards;
-    sortCardsByRecency(recent);
-    projection.recentCardIDs = idsOf(recent);
+    // Recency order ranks by stamp, then by box order. Stable-sorting the
+    // box-ordered list by stamp alone gives the same order, and each stamp
+    // is read once instead of at every comparison.
+    std::vector<std::pair<QString, qsizetype>> stamps;
+    stamps.reserve(std::size_t(boxOrdered.size()));
+    for (qsizetype i = 0; i < boxOrdered.size(); ++i)
+        stamps.emplace_back(recencyStamp(boxOrdered.at(i)), i);
+    std::stable_sort(stamps.begin(), stamps.end(),
+        [](const auto &a, const auto &b) { return codePointCompare(a.first, b.first) > 0; });
+    projection.recentCardIDs.reserve(boxOrdered.size());
+    for (const auto &[stamp, position] : stamps)
+        projection.recentCardIDs.append(boxOrdered.at(position).id);
     return projection;
 }
 
