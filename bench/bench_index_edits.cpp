@@ -1,0 +1,194 @@
+// Keeping the vault index current without a reload: the refresh for a few
+// changed files and the single-card edits, on one generated vault. Goals:
+// a content-only edit of a placed card within 2 ms, every other single-card
+// edit within 50 ms, and the refresh for one file within 10 % of the cold
+// load (BM_ColdLoad) of the same vault.
+
+#include "BenchSize.h"
+#include "VaultGenerator.h"
+
+#include "index/VaultIndexLoading.h"
+#include "index/VaultIndexRefresh.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+using namespace sarvinel;
+
+namespace {
+
+struct LoadedVault {
+    QTemporaryDir dir;
+    VaultIndex index;
+};
+
+const LoadedVault &vault()
+{
+    static const std::unique_ptr<LoadedVault> loaded = [] {
+        auto result = std::make_unique<LoadedVault>();
+        if (!bench::generateVault(benchSize(30000, 50)).writeTo(result->dir.path()))
+            qFatal("could not write the generated vault");
+        result->index = loadVaultIndex(result->dir.path(), result->dir.path());
+        return result;
+    }();
+    return *loaded;
+}
+
+QString path() { return vault().dir.path(); }
+
+// A placed card from the middle of the box, away from either end, as a
+// save writes it: with a new "updated" stamp, which makes it the most
+// recent card.
+ZettelCard middleCard()
+{
+    const auto &cards = vault().index.cards();
+    ZettelCard card = cards.at(cards.size() / 2);
+    card.metadata.insert(QStringLiteral("updated"), QStringLiteral("2099-01-01T00:00:00Z"));
+    return card;
+}
+
+void appendToFile(const QString &file, const QByteArray &text)
+{
+    QFile out(file);
+    if (!out.open(QIODevice::Append) || out.write(text) != text.size())
+        qFatal("could not change %s", qPrintable(file));
+}
+
+void BM_ColdLoad(benchmark::State &state)
+{
+    for (auto _ : state) {
+        VaultIndex index = loadVaultIndex(path(), path());
+        benchmark::DoNotOptimize(index);
+    }
+    state.counters["cards"] = double(vault().index.indexedCards().size());
+}
+
+void refreshFor(benchmark::State &state, const QSet<QString> &urls)
+{
+    for (auto _ : state) {
+        std::optional<VaultIndex> refreshed = refreshIndexForChangedFiles(vault().index, urls, path());
+        if (!refreshed)
+            state.SkipWithError("the refresh asked for a full load");
+        benchmark::DoNotOptimize(refreshed);
+    }
+}
+
+void BM_RefreshOneChangedCard(benchmark::State &state)
+{
+    const QString file = middleCard().fileURL;
+    appendToFile(file, "\nOne more line.\n");
+    refreshFor(state, {file});
+}
+
+void BM_RefreshOneNewCard(benchmark::State &state)
+{
+    const QString file = path() + QStringLiteral("/cards/99999--new.md");
+    appendToFile(file, ":ZETTEL:\n:type: zettel\n:zettel-id: 99999\n:title: New\n:END:\n\n# New\n\nA new card.\n");
+    refreshFor(state, {file});
+    QFile::remove(file);
+}
+
+void BM_RefreshOneDeletedCard(benchmark::State &state)
+{
+    const ZettelCard card = vault().index.cards().at(vault().index.cards().size() / 3);
+    QFile file(card.fileURL);
+    file.open(QIODevice::ReadOnly);
+    const QByteArray text = file.readAll();
+    file.close();
+    QFile::remove(card.fileURL);
+    refreshFor(state, {card.fileURL});
+    appendToFile(card.fileURL, text);
+}
+
+void BM_RefreshHundredChangedCards(benchmark::State &state)
+{
+    const auto &cards = vault().index.cards();
+    QSet<QString> urls;
+    const qsizetype step = std::max<qsizetype>(1, cards.size() / 100);
+    for (qsizetype i = 0; i < cards.size() && urls.size() < 100; i += step) {
+        appendToFile(cards.at(i).fileURL, "\nChanged.\n");
+        urls.insert(cards.at(i).fileURL);
+    }
+    refreshFor(state, urls);
+}
+
+template<typename Edit>
+void editEach(benchmark::State &state, Edit edit)
+{
+    for (auto _ : state) {
+        VaultIndex edited = edit(vault().index);
+        benchmark::DoNotOptimize(edited);
+    }
+}
+
+void BM_EditContentOnly(benchmark::State &state)
+{
+    ZettelCard saved = middleCard();
+    saved.body += QStringLiteral("\n\nA new paragraph with [[1]].");
+    editEach(state, [&](const VaultIndex &index) { return index.applyPlacedCardEdit(saved); });
+}
+
+void BM_EditTitle(benchmark::State &state)
+{
+    ZettelCard saved = middleCard();
+    saved.title += QStringLiteral(" revised");
+    editEach(state, [&](const VaultIndex &index) { return index.applyPlacedCardEdit(saved); });
+}
+
+void BM_EditHubFlip(benchmark::State &state)
+{
+    ZettelCard saved = middleCard();
+    if (saved.isHub())
+        saved.metadata.remove(QStringLiteral("hub"));
+    else
+        saved.metadata.insert(QStringLiteral("hub"), QStringLiteral("yes"));
+    editEach(state, [&](const VaultIndex &index) { return index.applyPlacedCardEdit(saved); });
+}
+
+void BM_EditAddress(benchmark::State &state)
+{
+    ZettelCard saved = middleCard();
+    saved.zettelID = QStringLiteral("99999");
+    saved.folgezettel = FolgezettelID::parse(saved.zettelID);
+    saved.metadata.insert(QStringLiteral("zettel-id"), saved.zettelID);
+    editEach(state, [&](const VaultIndex &index) { return index.applyPlacedCardEdit(saved); });
+}
+
+void BM_EditInboxCard(benchmark::State &state)
+{
+    const auto &inbox = vault().index.unplacedCards();
+    UnplacedCard saved = inbox.at(inbox.size() / 2);
+    saved.body += QStringLiteral("\n\nMore.");
+    const VaultIndexedCard item{CardFieldItem(saved)};
+    editEach(state, [&](const VaultIndex &index) { return index.applyCardEdit(item); });
+}
+
+void BM_InsertPlacedCard(benchmark::State &state)
+{
+    ZettelCard card = middleCard();
+    card.id = card.fileURL = path() + QStringLiteral("/cards/99998--inserted.md");
+    card.zettelID = QStringLiteral("99998");
+    card.folgezettel = FolgezettelID::parse(card.zettelID);
+    card.uuid = QStringLiteral("INSERTED");
+    editEach(state, [&](const VaultIndex &index) { return index.insertPlacedCard(card); });
+}
+
+} // namespace
+
+BENCHMARK(BM_ColdLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RefreshOneChangedCard)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RefreshOneNewCard)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RefreshOneDeletedCard)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RefreshHundredChangedCards)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EditContentOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EditTitle)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EditHubFlip)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EditAddress)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EditInboxCard)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_InsertPlacedCard)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+BENCHMARK_MAIN();
