@@ -89,7 +89,7 @@ VaultContextProjection makeContextProjection(const QList<ZettelCard> &cards)
 }
 
 VaultContextProjection VaultContextProjection::replacingCard(const ZettelCard &old, const ZettelCard &updated,
-    const QHash<QString, ZettelCard> &cardsByID, const QList<ZettelCard> &cards) const
+    const PlacedCardLookup &cardsByID, const QList<ZettelCard> &cards) const
 {
     VaultContextProjection result = *this;
     const bool sameID = old.id == updated.id;
@@ -105,8 +105,8 @@ VaultContextProjection VaultContextProjection::replacingCard(const ZettelCard &o
         // One walk instead of a sort: the edited card goes before the first
         // card it outranks.
         const auto place = std::find_if(recent.cbegin(), recent.cend(), [&](const QString &id) {
-            const auto card = cardsByID.constFind(id);
-            return card != cardsByID.cend() && isMoreRecent(updated, *card);
+            const ZettelCard *card = cardsByID.find(id);
+            return card && isMoreRecent(updated, *card);
         });
         recent.insert(place - recent.cbegin(), updated.id);
     }

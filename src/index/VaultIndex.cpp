@@ -53,25 +53,29 @@ void VaultIndex::deriveTables(Data &data)
             insertFirst(data.indexedCardsByZettelID, placed->zettelID.toLower(), card);
     }
 
-    data.cardsByID.clear();
-    data.cardsByZettelID.clear();
-    data.cardsByUUID.clear();
+    PlacedCardTable::Positions byID;
+    PlacedCardTable::Positions byZettelID;
+    PlacedCardTable::Positions byUUID;
     data.occupiedZettelIDs.clear();
-    data.cardsByID.reserve(data.cards.size());
-    data.cardsByZettelID.reserve(data.cards.size());
-    data.cardsByUUID.reserve(data.cards.size());
+    byID.reserve(data.cards.size());
+    byZettelID.reserve(data.cards.size());
+    byUUID.reserve(data.cards.size());
     data.occupiedZettelIDs.reserve(data.cards.size());
-    for (const ZettelCard &card : std::as_const(data.cards)) {
+    for (qsizetype position = 0; position < data.cards.size(); ++position) {
+        const ZettelCard &card = data.cards.at(position);
         const QString zettelKey = card.zettelID.toLower();
-        insertFirst(data.cardsByID, card.id, card);
-        insertFirst(data.cardsByZettelID, zettelKey, card);
+        insertFirst(byID, card.id, position);
+        insertFirst(byZettelID, zettelKey, position);
         if (card.uuid) {
             const QString key = uuidKey(*card.uuid);
             if (!key.isEmpty())
-                insertFirst(data.cardsByUUID, key, card);
+                insertFirst(byUUID, key, position);
         }
         data.occupiedZettelIDs.insert(zettelKey);
     }
+    data.cardsByID = PlacedCardTable(std::move(byID), data.cards);
+    data.cardsByZettelID = PlacedCardTable(std::move(byZettelID), data.cards);
+    data.cardsByUUID = PlacedCardTable(std::move(byUUID), data.cards);
 
     data.literatureNotesByUUID.clear();
     data.literatureNotesByUUID.reserve(data.literatureNotes.size());
@@ -147,7 +151,7 @@ std::optional<ZettelCard> VaultIndex::card(const std::optional<QString> &id) con
 {
     if (!id)
         return std::nullopt;
-    if (const auto found = d->cardsByID.constFind(*id); found != d->cardsByID.cend())
+    if (const ZettelCard *found = d->cardsByID.pointer(*id))
         return *found;
     return std::nullopt;
 }

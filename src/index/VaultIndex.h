@@ -1,6 +1,7 @@
 #pragma once
 
 #include "index/CardNeighborhood.h"
+#include "index/PlacedCardTable.h"
 #include "index/VaultAnchorProjection.h"
 #include "index/VaultContextProjection.h"
 #include "index/VaultIndexEntryProjection.h"
@@ -85,11 +86,11 @@ public:
     const QList<LiteratureNote> &literatureNotes() const { return d->literatureNotes; }
     const QList<PendingLiteratureNote> &pendingLiteratureNotes() const { return d->pendingLiteratureNotes; }
     // Placed cards by id (file path).
-    const QHash<QString, ZettelCard> &cardsByID() const { return d->cardsByID; }
+    const PlacedCardTable &cardsByID() const { return d->cardsByID; }
     // Placed cards by lower-cased address; the first in box order wins.
-    const QHash<QString, ZettelCard> &cardsByZettelID() const { return d->cardsByZettelID; }
+    const PlacedCardTable &cardsByZettelID() const { return d->cardsByZettelID; }
     // Placed cards by trimmed, lower-cased uuid; blank uuids have no entry.
-    const QHash<QString, ZettelCard> &cardsByUUID() const { return d->cardsByUUID; }
+    const PlacedCardTable &cardsByUUID() const { return d->cardsByUUID; }
     // Notes by trimmed, lower-cased uuid, an empty key included.
     const QHash<QString, LiteratureNote> &literatureNotesByUUID() const { return d->literatureNotesByUUID; }
     const QHash<QString, PendingLiteratureNote> &pendingLiteratureNotesByUUID() const
@@ -158,9 +159,9 @@ private:
         QList<UnplacedCard> unplacedCards;
         QList<LiteratureNote> literatureNotes;
         QList<PendingLiteratureNote> pendingLiteratureNotes;
-        QHash<QString, ZettelCard> cardsByID;
-        QHash<QString, ZettelCard> cardsByZettelID;
-        QHash<QString, ZettelCard> cardsByUUID;
+        PlacedCardTable cardsByID;
+        PlacedCardTable cardsByZettelID;
+        PlacedCardTable cardsByUUID;
         QHash<QString, LiteratureNote> literatureNotesByUUID;
         QHash<QString, PendingLiteratureNote> pendingLiteratureNotesByUUID;
         QSet<QString> occupiedZettelIDs;
@@ -192,6 +193,10 @@ private:
     static void deriveTables(Data &data);
     // The parse diagnostics and every rule's findings over the sorted lists.
     static void deriveDiagnostics(Data &data);
+    // The diagnostics after the stored card was replaced in place by the
+    // saved one; the parse diagnostics follow the card to its new file.
+    static QList<VaultIndexDiagnostic> diagnosticsAfterInPlaceEdit(Data &data, const ZettelCard &stored,
+        const ZettelCard &saved);
 
     std::shared_ptr<const Data> d;
 

@@ -6,6 +6,8 @@
 #include "platform/TextCompare.h"
 #include "platform/TextTrimming.h"
 
+#include <algorithm>
+
 // The single-card edits: a saved or newly written card takes its place in
 // the index without a reload, in place where nothing but the card moves.
 
@@ -91,7 +93,9 @@ VaultIndex VaultIndex::insertPlacedCard(const ZettelCard &card) const
 
 VaultIndex VaultIndex::applyPlacedCardEdit(const ZettelCard &saved) const
 {
-    const qsizetype position = replacedCardPosition(d->cards, saved);
+    qsizetype position = d->cardsByID.positions().value(saved.id, -1);
+    if (position < 0)
+        position = replacedCardPosition(d->cards, saved);
     if (position >= 0) {
         const ZettelCard &stored = d->cards.at(position);
         // Box order compares addresses with their letter case and then file
@@ -106,15 +110,62 @@ VaultIndex VaultIndex::applyPlacedCardEdit(const ZettelCard &saved) const
     return applyCardEdit(VaultIndexedCard(CardFieldItem(saved)));
 }
 
-VaultIndex VaultIndex::updatePlacedCardInPlace(const ZettelCard &stored, const ZettelCard &saved) const
+QList<VaultIndexDiagnostic> VaultIndex::diagnosticsAfterInPlaceEdit(Data &data, const ZettelCard &stored,
+    const ZettelCard &saved)
 {
-    qsizetype position = -1;
-    for (qsizetype i = 0; i < d->cards.size(); ++i) {
-        if (d->cards.at(i).id == stored.id) {
-            position = i;
-            break;
+    // The load's diagnostics about the stored file follow it to the saved
+    // file; of the rule findings about it, only the duplicates (which look
+    // at other cards) stay, the card's own rules are asked again.
+    const QString storedPath = standardizedPath(stored.fileURL);
+    const QString storedName = lastPathComponent(storedPath);
+    // Standardising keeps a path's last component, so only diagnostics with
+    // the stored file's name need the full comparison.
+    const auto isAboutStored = [&](const VaultIndexDiagnostic &diagnostic) {
+        const QStringView url(diagnostic.fileURL);
+        return (url.endsWith(storedName) || url.endsWith(u'/') || url.endsWith(u'.'))
+            && standardizedPath(diagnostic.fileURL) == storedPath;
+    };
+    const bool sameFile = saved.fileURL == stored.fileURL;
+    if (!sameFile && std::any_of(data.parseDiagnostics.cbegin(), data.parseDiagnostics.cend(), isAboutStored)) {
+        for (VaultIndexDiagnostic &diagnostic : data.parseDiagnostics) {
+            if (isAboutStored(diagnostic))
+                diagnostic.fileURL = saved.fileURL;
         }
     }
+
+    QList<VaultIndexDiagnostic> diagnostics;
+    diagnostics.reserve(data.diagnostics.size() + 1);
+    for (const VaultIndexDiagnostic &diagnostic : std::as_const(data.diagnostics)) {
+        if (!isAboutStored(diagnostic)) {
+            diagnostics.append(diagnostic);
+        } else if (diagnostic.kind == VaultIndexDiagnostic::Kind::duplicateUUID
+                   || diagnostic.kind == VaultIndexDiagnostic::Kind::duplicateZettelID) {
+            VaultIndexDiagnostic moved = diagnostic;
+            moved.fileURL = saved.fileURL;
+            diagnostics.append(std::move(moved));
+        }
+    }
+    const QList<VaultIndexDiagnostic> found = validatePlacedCard(saved, data.occupiedZettelIDs, data.bibliography);
+    if (!sameFile) {
+        // Moved diagnostics may sort elsewhere under the new file name.
+        diagnostics.append(found);
+        sortDiagnostics(diagnostics);
+        return diagnostics;
+    }
+    // The kept diagnostics are still in order; each new one goes after its
+    // equals, where a stable sort of the list with it appended puts it.
+    for (const VaultIndexDiagnostic &diagnostic : found) {
+        const auto place = std::upper_bound(diagnostics.cbegin(), diagnostics.cend(), diagnostic,
+            precedesInDiagnosticOrder);
+        diagnostics.insert(place - diagnostics.cbegin(), diagnostic);
+    }
+    return diagnostics;
+}
+
+VaultIndex VaultIndex::updatePlacedCardInPlace(const ZettelCard &stored, const ZettelCard &saved) const
+{
+    // The table by id holds the first position of every id.
+    const qsizetype position = d->cardsByID.positions().value(stored.id, -1);
     if (position < 0)
         return applyCardEdit(VaultIndexedCard(CardFieldItem(saved)));
 
@@ -123,18 +174,19 @@ VaultIndex VaultIndex::updatePlacedCardInPlace(const ZettelCard &stored, const Z
 
     const bool contentOnly = saved.id == stored.id && saved.title == stored.title && saved.zettelID == stored.zettelID
         && saved.isHub() == stored.isHub();
-    // The address and uuid keys are the stored card's (only their letter
-    // case or blanks may differ). An entry held by a twin earlier in box
-    // order stays with the twin: the first card for a key wins.
+    // The tables hold positions, and the saved card stands where the stored
+    // one stood: an entry that held the stored card now holds the saved one,
+    // and one held by a twin earlier in box order stays with the twin (the
+    // first card for a key wins). Only a new id moves an entry.
+    if (saved.id != stored.id) {
+        data->cardsByID.positions().remove(stored.id);
+        data->cardsByID.positions().insert(saved.id, position);
+    }
+    data->cardsByID.setCards(data->cards);
+    data->cardsByZettelID.setCards(data->cards);
+    data->cardsByUUID.setCards(data->cards);
     const QString zettelKey = saved.zettelID.toLower();
-    const std::optional<QString> savedUUID = normalizedUUID(saved.uuid);
-    const auto heldByStored = [&](const auto &table, const QString &key) {
-        const auto found = table.constFind(key);
-        return found == table.cend() || found->id == stored.id;
-    };
-    const bool ownsZettelKey = heldByStored(data->cardsByZettelID, zettelKey);
     if (!contentOnly) {
-        data->cardsByID.remove(stored.id);
         const VaultIndexedCard savedCard{CardFieldItem(saved)};
         for (VaultIndexedCard &card : data->indexedCards) {
             const ZettelCard *placed = card.item().placedCard();
@@ -151,11 +203,6 @@ VaultIndex VaultIndex::updatePlacedCardInPlace(const ZettelCard &stored, const Z
         data->cardDocumentURLs.remove(stored.fileURL);
         data->cardDocumentURLs.insert(saved.fileURL);
     }
-    data->cardsByID.insert(saved.id, saved);
-    if (ownsZettelKey)
-        data->cardsByZettelID.insert(zettelKey, saved);
-    if (savedUUID && !savedUUID->isEmpty() && heldByStored(data->cardsByUUID, *savedUUID))
-        data->cardsByUUID.insert(*savedUUID, saved);
 
     // Index entries show the titles of the cards filed under a term.
     if (saved.title != stored.title) {
@@ -177,30 +224,7 @@ VaultIndex VaultIndex::updatePlacedCardInPlace(const ZettelCard &stored, const Z
     data->indexEntryProjection = saved.title == stored.title
         ? d->indexEntryProjection.replacingCardID(stored.id, saved.id)
         : makeIndexEntryProjection(data->indexEntries, data->cardsByZettelID);
-    // The load's diagnostics about the stored file follow it to the saved
-    // file; of the rule findings about it, only the duplicates (which look
-    // at other cards) stay, the card's own rules are asked again.
-    const QString storedPath = standardizedPath(stored.fileURL);
-    for (VaultIndexDiagnostic &diagnostic : data->parseDiagnostics) {
-        if (standardizedPath(diagnostic.fileURL) == storedPath)
-            diagnostic.fileURL = saved.fileURL;
-    }
-    QList<VaultIndexDiagnostic> diagnostics;
-    diagnostics.reserve(data->diagnostics.size() + 1);
-    for (const VaultIndexDiagnostic &diagnostic : std::as_const(data->diagnostics)) {
-        if (standardizedPath(diagnostic.fileURL) != storedPath) {
-            diagnostics.append(diagnostic);
-        } else if (diagnostic.kind == VaultIndexDiagnostic::Kind::duplicateUUID
-                   || diagnostic.kind == VaultIndexDiagnostic::Kind::duplicateZettelID) {
-            VaultIndexDiagnostic moved = diagnostic;
-            moved.fileURL = saved.fileURL;
-            diagnostics.append(std::move(moved));
-        }
-    }
-    diagnostics.append(validatePlacedCard(saved, data->occupiedZettelIDs, data->bibliography));
-    sortDiagnostics(diagnostics);
-    data->diagnostics = std::move(diagnostics);
-
+    data->diagnostics = diagnosticsAfterInPlaceEdit(*data, stored, saved);
     data->cardFieldSearchIndex = d->cardFieldSearchIndex.applyingCardEdit(CardFieldItem(saved), ID::placed(stored.id));
     return VaultIndex(std::move(data));
 }

@@ -47,7 +47,7 @@ QString indexLetterKey(QStringView title)
 }
 
 VaultIndexEntryProjection makeIndexEntryProjection(
-    const QList<IndexEntry> &entries, const QHash<QString, ZettelCard> &cardsByZettelID)
+    const QList<IndexEntry> &entries, const PlacedCardLookup &cardsByZettelID)
 {
     VaultIndexEntryProjection projection;
     projection.records.reserve(entries.size());
@@ -59,7 +59,7 @@ VaultIndexEntryProjection makeIndexEntryProjection(
         for (const IndexEntryLink &link : entry.links) {
             const QString key = link.zettelID.toLower();
             projection.entriesByZettelID[key].append(entry);
-            if (const auto card = cardsByZettelID.constFind(key); card != cardsByZettelID.cend())
+            if (const ZettelCard *card = cardsByZettelID.find(key))
                 projection.membershipTitlesByItemID[CardFieldItem::ID::placed(card->id)].append(entry.title);
         }
         projection.records.append(std::move(record));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "index/PlacedCardTable.h"
 #include "model/CardKinds.h"
 #include "search/CardFieldItem.h"
 #include "store/IndexEntry.h"
@@ -65,7 +66,7 @@ struct VaultIndexEntryProjection {
 // `cardsByZettelID` is the index's table of placed cards by lower-cased
 // Zettel ID; the entries are in Index-entry order.
 VaultIndexEntryProjection makeIndexEntryProjection(
-    const QList<IndexEntry> &entries, const QHash<QString, ZettelCard> &cardsByZettelID);
+    const QList<IndexEntry> &entries, const PlacedCardLookup &cardsByZettelID);
 
 // The letter a title is listed under: its first character folded and
 // upper-cased ("über" → "U", "ωμέγα" → "Ω"); "0" when the title is blank or

@@ -53,7 +53,7 @@ QList<IndexEntry> sampleEntries()
     };
 }
 
-QHash<QString, ZettelCard> cardsByZettelID(const QList<ZettelCard> &cards)
+PlacedCardTable cardsByZettelID(const QList<ZettelCard> &cards)
 {
     VaultIndexSources sources;
     sources.placedCards = cards;
