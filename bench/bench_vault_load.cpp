@@ -140,8 +140,11 @@ void BM_VaultLoad(benchmark::State &state)
         timer.start();
         const double cpuBefore = processCPUMilliseconds();
         VaultIndex index = loadVaultIndex(path, path, &timings);
-        wall += double(timer.nsecsElapsed()) / 1e6;
+        const double elapsed = double(timer.nsecsElapsed()) / 1e6;
         cpu += processCPUMilliseconds() - cpuBefore;
+        wall += elapsed;
+        // The time of the load alone, without resetting the memory peak.
+        state.SetIterationTime(elapsed / 1e3);
         benchmark::DoNotOptimize(index);
         peak = std::max(peak, peakResidentBytes() - before);
         total.reading += timings.reading;
@@ -184,6 +187,6 @@ void sizes(benchmark::internal::Benchmark *benchmark)
 } // namespace
 
 BENCHMARK(BM_SerialFloor)->Apply(sizes)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_VaultLoad)->Apply(sizes)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_VaultLoad)->Apply(sizes)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 BENCHMARK_MAIN();

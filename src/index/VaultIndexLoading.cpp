@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 
+#include <atomic>
 #include <vector>
 
 namespace sarvinel {
@@ -45,10 +46,8 @@ QString rebased(const QString &url, const QStringList &rootComponents, const QSt
 
 // One card file after reading and routing.
 struct LoadedFile {
-    QByteArray bytes;
     // The file's URL under the vault URL.
     QString url;
-    bool readable = false;
     bool decodable = false;
     // The diagnostics of the parsed document; the document itself is not
     // kept, its fields live on in the card.
@@ -115,34 +114,49 @@ VaultIndex loadVaultIndex(const QString &scanRoot, const QString &vaultURL, Vaul
     VaultLoadTimings spent;
 
     const QStringList scannedURLs = enumerateMarkdownFiles(cardsRootURL(scanRoot));
-    std::vector<LoadedFile> files(scannedURLs.size());
-    forEachIndexInParallel(scannedURLs.size(), filesPerThread, [&](qsizetype i) {
-        QFile file(scannedURLs.at(i));
-        if (!file.open(QIODevice::ReadOnly))
-            return;
-        files[i].bytes = file.readAll();
-        files[i].readable = file.error() == QFileDevice::NoError;
-    });
-    spent.reading = elapsedMilliseconds(timer);
-
     const QStringList rootComponents = pathComponents(scanRoot);
     const PendingBibliographySources pendingSources = loadPendingBibliographySources(scanRoot);
+    const double listing = elapsedMilliseconds(timer);
+
+    // Each file is read and parsed by the same thread, one after the other,
+    // so that its bytes are dropped at once and their memory serves the next
+    // file. The two stages overlap on the threads; the timings split the
+    // stage by the time the threads spent in each.
+    std::vector<LoadedFile> files(scannedURLs.size());
+    std::atomic<qint64> readingNanoseconds{0};
+    std::atomic<qint64> parsingNanoseconds{0};
     forEachIndexInParallel(scannedURLs.size(), filesPerThread, [&](qsizetype i) {
+        QElapsedTimer fileTimer;
+        fileTimer.start();
         LoadedFile &file = files[i];
         file.url = rebased(scannedURLs.at(i), rootComponents, vaultURL);
-        const QByteArray bytes = std::exchange(file.bytes, QByteArray());
-        if (!file.readable)
-            return;
+        QByteArray bytes;
+        {
+            QFile in(scannedURLs.at(i));
+            if (!in.open(QIODevice::ReadOnly))
+                return;
+            bytes = in.readAll();
+            if (in.error() != QFileDevice::NoError)
+                return;
+        }
+        const qint64 read = fileTimer.nsecsElapsed();
+        readingNanoseconds += read;
         // Bytes that are not valid UTF-8 are never decoded with replacement
         // characters: such a file becomes no card and is never rewritten.
         const std::optional<QString> text = decodeStrictUTF8(bytes);
-        if (!text)
-            return;
-        file.decodable = true;
-        const ParsedCardDocument document = ParsedCardDocument::fromText(*text, file.url);
-        file.diagnostics = documentParseDiagnostics(document);
-        route(file, document, pendingSources);
+        bytes = QByteArray();
+        if (text) {
+            file.decodable = true;
+            const ParsedCardDocument document = ParsedCardDocument::fromText(*text, file.url);
+            file.diagnostics = documentParseDiagnostics(document);
+            route(file, document, pendingSources);
+        }
+        parsingNanoseconds += fileTimer.nsecsElapsed() - read;
     });
+    const double readingAndParsing = elapsedMilliseconds(timer);
+    const double threadTime = double(std::max<qint64>(readingNanoseconds + parsingNanoseconds, 1));
+    spent.reading = listing + readingAndParsing * double(readingNanoseconds) / threadTime;
+    spent.parsing = readingAndParsing * double(parsingNanoseconds) / threadTime;
 
     // The parse diagnostics: those of the documents in scan order, then one
     // for each file that could not be decoded.
@@ -171,7 +185,7 @@ VaultIndex loadVaultIndex(const QString &scanRoot, const QString &vaultURL, Vaul
     for (const QString &url : std::as_const(undecodableURLs))
         sources.parseDiagnostics.append(undecodableFileDiagnostic(url));
     std::vector<LoadedFile>().swap(files);
-    spent.parsing = elapsedMilliseconds(timer);
+    spent.parsing += elapsedMilliseconds(timer);
 
     sources.bibliography = loadBibliography(scanRoot);
     spent.bibliography = elapsedMilliseconds(timer);

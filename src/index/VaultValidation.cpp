@@ -1,5 +1,6 @@
 #include "index/VaultValidation.h"
 
+#include "index/ParallelWork.h"
 #include "platform/PathNames.h"
 #include "platform/TextCompare.h"
 #include "platform/TextTrimming.h"
@@ -8,6 +9,7 @@
 #include <QHash>
 
 #include <utility>
+#include <vector>
 
 namespace sarvinel {
 
@@ -30,13 +32,20 @@ bool isPresent(const DrawerMetadata &metadata, const QString &key)
 
 // Emits one diagnostic per member of every group of two or more members
 // sharing a key. Groups are visited in the order their key first appeared;
-// the final sort orders them anyway.
+// the final sort orders them anyway. Keys are counted first, so that only
+// the (few) repeated ones are grouped.
 void appendDuplicates(QList<VaultIndexDiagnostic> &result, const QList<std::pair<QString, QString>> &keyedFiles,
     Kind kind, const QString &messagePrefix, bool upperCaseKey)
 {
+    QHash<QString, qsizetype> counts;
+    counts.reserve(keyedFiles.size());
+    for (const auto &[key, fileURL] : keyedFiles)
+        ++counts[key];
     QList<QString> keyOrder;
     QHash<QString, QList<QString>> filesByKey;
     for (const auto &[key, fileURL] : keyedFiles) {
+        if (counts.value(key) < 2)
+            continue;
         auto found = filesByKey.find(key);
         if (found == filesByKey.end()) {
             keyOrder.append(key);
@@ -47,12 +56,25 @@ void appendDuplicates(QList<VaultIndexDiagnostic> &result, const QList<std::pair
     }
     for (const QString &key : keyOrder) {
         const QList<QString> &files = filesByKey[key];
-        if (files.size() < 2)
-            continue;
         const QString message = messagePrefix + (upperCaseKey ? key.toUpper() : key);
         for (const QString &fileURL : files)
             result.append(VaultIndexDiagnostic{kind, message, fileURL});
     }
+}
+
+// Appends `validate(card)` of every card in list order; large lists are
+// validated on several threads, each over a range of its own.
+template<typename Card, typename Validate>
+void appendValidations(QList<VaultIndexDiagnostic> &result, const QList<Card> &cards, Validate validate)
+{
+    const qsizetype rangeCount = parallelThreadCount(cards.size(), 512);
+    std::vector<QList<VaultIndexDiagnostic>> found(static_cast<std::size_t>(rangeCount));
+    forEachChunkInParallel(rangeCount, cards.size(), [&](qsizetype range, qsizetype begin, qsizetype end) {
+        for (qsizetype i = begin; i < end; ++i)
+            found[std::size_t(range)].append(validate(cards.at(i)));
+    });
+    for (QList<VaultIndexDiagnostic> &diagnostics : found)
+        result.append(std::move(diagnostics));
 }
 
 struct DrawerRule {
@@ -317,14 +339,14 @@ QList<VaultIndexDiagnostic> vaultDiagnostics(const QList<VaultIndexDiagnostic> &
     result.append(duplicateUUIDDiagnostics(placedCards, inboxCards, literatureNotes, pendingLiteratureNotes));
     result.append(duplicateZettelIDDiagnostics(placedCards));
     const QSet<QString> addresses = placedAddressSet(placedCards);
-    for (const ZettelCard &card : placedCards)
-        result.append(validatePlacedCard(card, addresses, bibliography));
-    for (const UnplacedCard &card : inboxCards)
-        result.append(validateInboxCard(card, addresses, bibliography));
-    for (const LiteratureNote &note : literatureNotes)
-        result.append(validateLiteratureNote(note, addresses, bibliography));
-    for (const PendingLiteratureNote &note : pendingLiteratureNotes)
-        result.append(validatePendingLiteratureNote(note, addresses, bibliography));
+    appendValidations(result, placedCards,
+        [&](const ZettelCard &card) { return validatePlacedCard(card, addresses, bibliography); });
+    appendValidations(result, inboxCards,
+        [&](const UnplacedCard &card) { return validateInboxCard(card, addresses, bibliography); });
+    appendValidations(result, literatureNotes,
+        [&](const LiteratureNote &note) { return validateLiteratureNote(note, addresses, bibliography); });
+    appendValidations(result, pendingLiteratureNotes,
+        [&](const PendingLiteratureNote &note) { return validatePendingLiteratureNote(note, addresses, bibliography); });
     sortDiagnostics(result);
     return result;
 }
