@@ -1,5 +1,6 @@
 #pragma once
 
+#include "index/PlacedCardList.h"
 #include "model/CardKinds.h"
 
 #include <QHash>
@@ -27,7 +28,7 @@ public:
         using reference = const ZettelCard &;
 
         const_iterator() = default;
-        const_iterator(Positions::const_iterator position, const QList<ZettelCard> *cards)
+        const_iterator(Positions::const_iterator position, const PlacedCardList *cards)
             : m_position(position)
             , m_cards(cards)
         {
@@ -53,12 +54,12 @@ public:
 
     private:
         Positions::const_iterator m_position;
-        const QList<ZettelCard> *m_cards = nullptr;
+        const PlacedCardList *m_cards = nullptr;
     };
     using iterator = const_iterator;
 
     PlacedCardTable() = default;
-    PlacedCardTable(Positions positions, QList<ZettelCard> cards)
+    PlacedCardTable(Positions positions, PlacedCardList cards)
         : m_positions(std::move(positions))
         , m_cards(std::move(cards))
     {
@@ -95,7 +96,7 @@ public:
     Positions &positions() { return m_positions; }
     // Points the table at a new card list in which the cards it holds stand
     // where they stood.
-    void setCards(const QList<ZettelCard> &cards) { m_cards = cards; }
+    void setCards(const PlacedCardList &cards) { m_cards = cards; }
 
     // Equal when both hold the same keys for equal cards.
     bool operator==(const PlacedCardTable &other) const
@@ -112,7 +113,7 @@ public:
 
 private:
     Positions m_positions;
-    QList<ZettelCard> m_cards;
+    PlacedCardList m_cards;
 };
 
 // What a projection needs of a table of placed cards: the card under a key.

@@ -34,7 +34,7 @@ QList<QString> idsOf(const QList<ZettelCard> &cards)
 }
 
 // Roots and hubs of a list already in box order.
-void collectRootsAndHubs(const QList<ZettelCard> &cards, QList<QString> &roots, QList<QString> &hubs)
+void collectRootsAndHubs(const PlacedCardList &cards, QList<QString> &roots, QList<QString> &hubs)
 {
     roots.clear();
     hubs.clear();
@@ -89,13 +89,32 @@ VaultContextProjection makeContextProjection(const QList<ZettelCard> &cards)
 }
 
 VaultContextProjection VaultContextProjection::replacingCard(const ZettelCard &old, const ZettelCard &updated,
-    const PlacedCardLookup &cardsByID, const QList<ZettelCard> &cards) const
+    const PlacedCardLookup &cardsByID, const PlacedCardList &cards) const
 {
     VaultContextProjection result = *this;
     const bool sameID = old.id == updated.id;
 
-    if (!sameID || old.zettelID != updated.zettelID || old.isHub() != updated.isHub())
+    // The card keeps its place in box order, so the roots and hubs keep
+    // theirs: a new id is renamed where it stands, and a card that becomes
+    // a hub goes before the first hub it precedes.
+    const bool wasHub = old.isHub();
+    const bool isHub = updated.isHub();
+    if (isRoot(old) != isRoot(updated)) {
         collectRootsAndHubs(cards, result.rootCardIDs, result.hubCardIDs);
+    } else if (!sameID || wasHub != isHub) {
+        if (!sameID && isRoot(updated))
+            std::replace(result.rootCardIDs.begin(), result.rootCardIDs.end(), old.id, updated.id);
+        QList<QString> &hubs = result.hubCardIDs;
+        if (wasHub)
+            hubs.removeIf([&](const QString &id) { return id == old.id; });
+        if (isHub) {
+            const auto place = std::find_if(hubs.cbegin(), hubs.cend(), [&](const QString &id) {
+                const ZettelCard *hub = cardsByID.find(id);
+                return hub && precedesInBoxOrder(updated, *hub);
+            });
+            hubs.insert(place - hubs.cbegin(), updated.id);
+        }
+    }
 
     const bool stillMostRecent = sameID && !recentCardIDs.isEmpty() && recentCardIDs.first() == updated.id
         && codePointCompare(recencyStamp(updated), recencyStamp(old)) >= 0;

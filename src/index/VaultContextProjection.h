@@ -1,5 +1,6 @@
 #pragma once
 
+#include "index/PlacedCardList.h"
 #include "index/PlacedCardTable.h"
 #include "model/CardKinds.h"
 
@@ -27,7 +28,7 @@ struct VaultContextProjection {
     // (cards in box order, the edited card in its place). No list is sorted
     // again; a patched hub joins the end of its backlink lists.
     VaultContextProjection replacingCard(const ZettelCard &old, const ZettelCard &updated,
-        const PlacedCardLookup &cardsByID, const QList<ZettelCard> &cards) const;
+        const PlacedCardLookup &cardsByID, const PlacedCardList &cards) const;
 
     bool operator==(const VaultContextProjection &) const = default;
 };

@@ -89,7 +89,7 @@ void VaultIndex::deriveTables(Data &data)
 
 void VaultIndex::deriveFromCardLists(Data &data, const std::function<CardFieldSearchIndex(const Data &)> &searchIndex)
 {
-    runConcurrently([&] { sortCardsInBoxOrder(data.cards); },
+    runConcurrently([&] { sortCardsInBoxOrder(data.cards.listToBuild()); },
         [&] {
             sortInboxCards(data.unplacedCards);
             sortLiteratureNotes(data.literatureNotes);

@@ -80,7 +80,7 @@ public:
     const QList<VaultIndexDiagnostic> &parseDiagnostics() const { return d->parseDiagnostics; }
     const CardFieldSearchIndex &cardFieldSearchIndex() const { return d->cardFieldSearchIndex; }
     // The placed cards in box order.
-    const QList<ZettelCard> &cards() const { return d->cards; }
+    const PlacedCardList &cards() const { return d->cards; }
     // The inbox cards, newest first.
     const QList<UnplacedCard> &unplacedCards() const { return d->unplacedCards; }
     const QList<LiteratureNote> &literatureNotes() const { return d->literatureNotes; }
@@ -155,7 +155,7 @@ private:
         QList<VaultIndexDiagnostic> diagnostics;
         CardFieldSearchIndex cardFieldSearchIndex;
         VaultMapProjection vaultMapProjection;
-        QList<ZettelCard> cards;
+        PlacedCardList cards;
         QList<UnplacedCard> unplacedCards;
         QList<LiteratureNote> literatureNotes;
         QList<PendingLiteratureNote> pendingLiteratureNotes;

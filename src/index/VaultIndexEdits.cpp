@@ -57,7 +57,7 @@ VaultIndex VaultIndex::applyCardEdit(const VaultIndexedCard &saved) const
     std::optional<ID> replacedID;
     switch (item.kind()) {
     case CardFieldItem::Kind::placed:
-        placedCards = withSavedCard(d->cards, *item.placedCard(), urls, replacedID);
+        placedCards = withSavedCard(placedCards, *item.placedCard(), urls, replacedID);
         break;
     case CardFieldItem::Kind::unplaced:
         inboxCards = withSavedCard(d->unplacedCards, *item.unplacedCard(), urls, replacedID);
@@ -170,7 +170,7 @@ VaultIndex VaultIndex::updatePlacedCardInPlace(const ZettelCard &stored, const Z
         return applyCardEdit(VaultIndexedCard(CardFieldItem(saved)));
 
     auto data = std::make_shared<Data>(*d);
-    data->cards[position] = saved;
+    data->cards.replace(position, saved);
 
     const bool contentOnly = saved.id == stored.id && saved.title == stored.title && saved.zettelID == stored.zettelID
         && saved.isHub() == stored.isHub();
