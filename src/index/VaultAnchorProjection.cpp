@@ -308,6 +308,21 @@ void collectWords(const QList<ZettelCard> &cards, qsizetype begin, qsizetype end
         qint32 id;
     };
     std::vector<TextWord> textWords;
+    // Room for as many ids as the texts could hold (a word takes at least
+    // one character and a separator, a token four and a separator), so the
+    // lists never move while they grow; pages never written cost nothing.
+    std::size_t tokenBound = 0;
+    std::size_t wordBound = 0;
+    for (qsizetype position = begin; position < end; ++position) {
+        const ZettelCard &card = cards.at(position);
+        const std::size_t length = std::size_t(card.title.size() + card.body.size() + 2);
+        tokenBound += length / 5 + 1;
+        wordBound += length / 2 + std::size_t(card.zettelID.size()) / 2 + 2;
+    }
+    range.tokenRuns.ids.reserve(tokenBound);
+    range.wordRuns.ids.reserve(wordBound);
+    range.tokenRuns.starts.reserve(std::size_t(end - begin) + 1);
+    range.wordRuns.starts.reserve(std::size_t(end - begin) + 1);
     for (qsizetype position = begin; position < end; ++position) {
         const ZettelCard &card = cards.at(position);
         // Lower-casing maps each code point on its own, so the searchable

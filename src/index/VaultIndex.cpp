@@ -39,8 +39,6 @@ const VaultIndex &VaultIndex::empty()
 
 void VaultIndex::deriveTables(Data &data)
 {
-    data.indexedCards = makeIndexedCards(data.cards, data.unplacedCards, data.literatureNotes,
-        data.pendingLiteratureNotes);
     data.indexedCardsByID.clear();
     data.indexedCardsByID.reserve(data.indexedCards.size());
     data.indexedCardsByZettelID.clear();
@@ -96,6 +94,9 @@ void VaultIndex::deriveFromCardLists(Data &data, const std::function<CardFieldSe
             sortPendingLiteratureNotes(data.pendingLiteratureNotes);
         });
 
+    data.indexedCards = makeIndexedCards(data.cards, data.unplacedCards, data.literatureNotes,
+        data.pendingLiteratureNotes);
+
     // Every step below reads only the sorted lists and what the build was
     // given, and writes fields of its own; the Index-entry projection reads
     // the tables and so runs after them. The heaviest steps come first, so
@@ -133,8 +134,13 @@ VaultIndex buildVaultIndex(VaultIndexSources sources)
     data->bibliography = std::move(sources.bibliography);
     data->parseDiagnostics = std::move(sources.parseDiagnostics);
     VaultIndex::deriveFromCardLists(*data, [](const VaultIndex::Data &sorted) {
-        return CardFieldSearchIndex::build(sorted.cards, sorted.unplacedCards, sorted.literatureNotes,
-            sorted.pendingLiteratureNotes);
+        // The search records share the indexed cards' items.
+        QList<CardFieldItem> items;
+        items.reserve(sorted.indexedCards.size());
+        for (const VaultIndexedCard &card : sorted.indexedCards)
+            items.append(card.item());
+        return CardFieldSearchIndex::build(items, sorted.cards.size(), sorted.unplacedCards.size(),
+            sorted.literatureNotes.size());
     });
 
     if (sources.cardDocumentURLs) {

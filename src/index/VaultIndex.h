@@ -189,7 +189,7 @@ private:
     // makes of the sorted lists. The independent parts are derived at once
     // on several threads.
     static void deriveFromCardLists(Data &data, const std::function<CardFieldSearchIndex(const Data &)> &searchIndex);
-    // The lookup tables of the sorted lists.
+    // The lookup tables of the sorted lists and their indexed cards.
     static void deriveTables(Data &data);
     // The parse diagnostics and every rule's findings over the sorted lists.
     static void deriveDiagnostics(Data &data);

@@ -83,15 +83,15 @@ struct MadeRecords {
 
 constexpr qsizetype recordsPerTask = 512;
 
-MadeRecords makeRecords(const std::vector<CardFieldItem> &items)
+MadeRecords makeRecords(const QList<CardFieldItem> &items)
 {
     MadeRecords made;
-    made.records.resize(items.size());
-    made.hashes.resize(items.size());
+    made.records.resize(size_t(items.size()));
+    made.hashes.resize(size_t(items.size()));
     const auto makeRange = [&](qsizetype begin) {
         const qsizetype end = std::min<qsizetype>(begin + recordsPerTask, qsizetype(items.size()));
         for (qsizetype i = begin; i < end; ++i) {
-            made.records[size_t(i)] = CardFieldSearchRecord::make(items[size_t(i)]);
+            made.records[size_t(i)] = CardFieldSearchRecord::make(items.at(i));
             made.hashes[size_t(i)] = qHash(made.records[size_t(i)], runSeed());
         }
     };
@@ -152,8 +152,8 @@ CardFieldSearchIndex CardFieldSearchIndex::build(const QList<ZettelCard> &placed
     const QList<UnplacedCard> &inboxCards, const QList<LiteratureNote> &literatureNotes,
     const QList<PendingLiteratureNote> &pendingLiteratureNotes)
 {
-    std::vector<CardFieldItem> items;
-    items.reserve(size_t(placedCards.size() + inboxCards.size() + literatureNotes.size() + pendingLiteratureNotes.size()));
+    QList<CardFieldItem> items;
+    items.reserve(placedCards.size() + inboxCards.size() + literatureNotes.size() + pendingLiteratureNotes.size());
     for (const ZettelCard &card : placedCards)
         items.emplace_back(card);
     for (const UnplacedCard &card : inboxCards)
@@ -162,6 +162,12 @@ CardFieldSearchIndex CardFieldSearchIndex::build(const QList<ZettelCard> &placed
         items.emplace_back(note);
     for (const PendingLiteratureNote &note : pendingLiteratureNotes)
         items.emplace_back(note);
+    return build(items, placedCards.size(), inboxCards.size(), literatureNotes.size());
+}
+
+CardFieldSearchIndex CardFieldSearchIndex::build(const QList<CardFieldItem> &items, qsizetype placedCount,
+    qsizetype inboxCount, qsizetype literatureCount)
+{
     MadeRecords made = makeRecords(items);
 
     const auto take = [&made](size_t begin, size_t end, RecordList &records, std::vector<size_t> &hashes) {
@@ -172,8 +178,8 @@ CardFieldSearchIndex CardFieldSearchIndex::build(const QList<ZettelCard> &placed
             hashes.push_back(made.hashes[i]);
         }
     };
-    const size_t mainEnd = size_t(placedCards.size() + inboxCards.size());
-    const size_t literatureEnd = mainEnd + size_t(literatureNotes.size());
+    const size_t mainEnd = size_t(placedCount + inboxCount);
+    const size_t literatureEnd = mainEnd + size_t(literatureCount);
     RecordList mainRecords;
     RecordList literatureRecords;
     RecordList pendingLiteratureRecords;

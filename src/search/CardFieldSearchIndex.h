@@ -57,6 +57,11 @@ public:
     // The full build: one record per card, the lists in the given orders.
     static CardFieldSearchIndex build(const QList<ZettelCard> &placedCards, const QList<UnplacedCard> &inboxCards,
         const QList<LiteratureNote> &literatureNotes, const QList<PendingLiteratureNote> &pendingLiteratureNotes);
+    // The same from the items of the four lists, one after another in that
+    // order, with the number of items of each of the first three lists: the
+    // records then share the items instead of wrapping each card again.
+    static CardFieldSearchIndex build(const QList<CardFieldItem> &items, qsizetype placedCount,
+        qsizetype inboxCount, qsizetype literatureCount);
     // The second half of the build, from the three stored record lists.
     static CardFieldSearchIndex assemble(RecordList mainRecords, RecordList literatureRecords,
         RecordList pendingLiteratureRecords);
