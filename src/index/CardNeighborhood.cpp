@@ -39,8 +39,8 @@ CardNeighborhoodProjection makeNeighborhoodProjection(QList<ZettelCard> cards)
     // one comparison per card where sorting costs many.
     if (!std::is_sorted(cards.cbegin(), cards.cend(), precedesInBoxOrder))
         sortCardsInBoxOrder(cards);
-    projection.m_sortedCards = std::move(cards);
-    const QList<ZettelCard> &sorted = projection.m_sortedCards;
+    projection.m_sortedCards = PlacedCardList(std::move(cards));
+    const PlacedCardList &sorted = projection.m_sortedCards;
 
     projection.m_sortedIndexByCardID.reserve(sorted.size());
     projection.m_cardBySegments.reserve(sorted.size());
@@ -51,9 +51,9 @@ CardNeighborhoodProjection makeNeighborhoodProjection(QList<ZettelCard> cards)
         if (!isTreeCard(card))
             continue;
         const FolgezettelSegments &segments = card.folgezettel.segments;
-        projection.m_childrenByParentSegments[parentSegments(segments)].append(card);
+        projection.m_childrenByParentSegments[parentSegments(segments)].append(position);
         if (!projection.m_cardBySegments.contains(segments))
-            projection.m_cardBySegments.insert(segments, card);
+            projection.m_cardBySegments.insert(segments, position);
     }
     return projection;
 }
@@ -77,10 +77,13 @@ CardNeighborhood CardNeighborhoodProjection::neighborhood(const std::optional<Ze
     const FolgezettelSegments &segments = card->folgezettel.segments;
     const FolgezettelSegments parent = parentSegments(segments);
     if (const auto found = m_cardBySegments.constFind(parent); found != m_cardBySegments.cend())
-        result.parent = *found;
-    result.directChildren = m_childrenByParentSegments.value(segments);
-    result.siblings = m_childrenByParentSegments.value(parent);
-    result.siblings.removeIf([&](const ZettelCard &sibling) { return sibling.id == card->id; });
+        result.parent = m_sortedCards.at(*found);
+    for (const qsizetype child : m_childrenByParentSegments.value(segments))
+        result.directChildren.append(m_sortedCards.at(child));
+    for (const qsizetype sibling : m_childrenByParentSegments.value(parent)) {
+        if (m_sortedCards.at(sibling).id != card->id)
+            result.siblings.append(m_sortedCards.at(sibling));
+    }
 
     // Box order keeps every card numbered under an address in one run right
     // after the cards at that address, so the run is found by bisection
@@ -114,9 +117,12 @@ CardNeighborhoodProjection CardNeighborhoodProjection::replacingCard(const Zette
     if (!caseInsensitiveEqual(old.zettelID, updated.zettelID) || found == m_sortedIndexByCardID.cend())
         return *this;
 
+    // The tables hold positions in the box: every entry that held the old
+    // card holds the edited one, and a twin at the same address keeps the
+    // parent entry it held (a build keeps the first card in box order).
     CardNeighborhoodProjection result = *this;
     const qsizetype position = *found;
-    result.m_sortedCards[position] = updated;
+    result.m_sortedCards.replace(position, updated);
     if (updated.id != old.id) {
         result.m_sortedIndexByCardID.remove(old.id);
         result.m_sortedIndexByCardID.insert(updated.id, position);
@@ -126,23 +132,6 @@ CardNeighborhoodProjection CardNeighborhoodProjection::replacingCard(const Zette
     // fall back to a full walk.
     if (updated.folgezettel.segments != old.folgezettel.segments || isTreeCard(updated) != isTreeCard(old))
         result.m_treeOrdered = false;
-
-    if (!isTreeCard(old))
-        return result;
-    // A twin at the same address never takes over the parent entry: a build
-    // keeps the first card in box order there.
-    const FolgezettelSegments &segments = old.folgezettel.segments;
-    if (const auto held = result.m_cardBySegments.find(segments);
-        held != result.m_cardBySegments.end() && held->id == old.id) {
-        *held = updated;
-    }
-    if (const auto siblings = result.m_childrenByParentSegments.find(parentSegments(segments));
-        siblings != result.m_childrenByParentSegments.end()) {
-        for (ZettelCard &sibling : *siblings) {
-            if (sibling.id == old.id)
-                sibling = updated;
-        }
-    }
     return result;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "index/PlacedCardList.h"
 #include "model/CardKinds.h"
 #include "model/FolgezettelID.h"
 
@@ -38,17 +39,9 @@ using FolgezettelSegments = QList<FolgezettelID::Segment>;
 // invalid addresses are only in the box order, at its end.
 class CardNeighborhoodProjection {
 public:
-    const QList<ZettelCard> &sortedCards() const { return m_sortedCards; }
+    const PlacedCardList &sortedCards() const { return m_sortedCards; }
     // The first position of each card id in `sortedCards`.
     const QHash<QString, qsizetype> &sortedIndexByCardID() const { return m_sortedIndexByCardID; }
-    // The first card in box order holding each segment list.
-    const QHash<FolgezettelSegments, ZettelCard> &cardBySegments() const { return m_cardBySegments; }
-    // The cards numbered directly under each parent segment list (the empty
-    // list for the roots), in box order, twins included.
-    const QHash<FolgezettelSegments, QList<ZettelCard>> &childrenByParentSegments() const
-    {
-        return m_childrenByParentSegments;
-    }
 
     // The neighbourhood of a card; the empty one for no card. A card the
     // projection does not hold still gets its tree fields from its address.
@@ -67,10 +60,14 @@ public:
     }
 
 private:
-    QList<ZettelCard> m_sortedCards;
+    PlacedCardList m_sortedCards;
     QHash<QString, qsizetype> m_sortedIndexByCardID;
-    QHash<FolgezettelSegments, ZettelCard> m_cardBySegments;
-    QHash<FolgezettelSegments, QList<ZettelCard>> m_childrenByParentSegments;
+    // The position of the first card in box order holding each segment
+    // list, and those of the cards numbered directly under each parent
+    // segment list (the empty list for the roots), twins included. Positions
+    // let an in-place edit leave both tables as they are.
+    QHash<FolgezettelSegments, qsizetype> m_cardBySegments;
+    QHash<FolgezettelSegments, QList<qsizetype>> m_childrenByParentSegments;
     // Whether the cards with tree addresses stand in segment order, which
     // lets a query find descendants by bisection. Only a patch that changes
     // a card's segments can break it.

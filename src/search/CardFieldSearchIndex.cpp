@@ -486,6 +486,36 @@ CardFieldSearchIndex CardFieldSearchIndex::applyingCardEditOver(const CardFieldI
         return updated;
     }
 
+    // A placed card that became a hub or stopped being one stays where it is
+    // in the main list (the override shadows its record there); only the
+    // short hub list changes, which keeps the main list's order.
+    const int oldBucket = oldRecord ? listBucket(oldRecord->item) : -1;
+    const int newBucket = listBucket(item);
+    if (stale.size() == 1 && stale.contains(id) && oldRecord && oldBucket + newBucket == 1) {
+        RecordList &hubs = updated.m_hubRecords;
+        if (newBucket == 1) {
+            QSet<ID> hubIDs;
+            hubIDs.reserve(hubs.size());
+            for (const CardFieldSearchRecord &hub : std::as_const(hubs))
+                hubIDs.insert(hub.id());
+            qsizetype before = 0;
+            for (const CardFieldSearchRecord &record : m_mainRecords) {
+                const ID recordID = record.id();
+                if (recordID == id)
+                    break;
+                if (hubIDs.contains(recordID))
+                    ++before;
+            }
+            hubs.insert(before, newRecord);
+        } else {
+            hubs.removeIf([&](const CardFieldSearchRecord &hub) { return hub.id() == id; });
+        }
+        updated.m_recordOverridesByID.insert(id, newRecord);
+        updated.m_removedRecordIDs.remove(id);
+        updated.raiseSignatures();
+        return updated;
+    }
+
     const auto replaceStale = [&](RecordList &records) {
         for (CardFieldSearchRecord &record : records) {
             if (stale.contains(record.id()))
