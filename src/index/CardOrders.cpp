@@ -107,6 +107,10 @@ void insertionSortCardsInBoxOrder(QList<ZettelCard> &cards, qsizetype begin, qsi
 
 void sortCardsInBoxOrder(QList<ZettelCard> &cards)
 {
+    // A list kept in order by single-card edits needs no sort, and asking
+    // through constant iterators leaves a shared list unshared.
+    if (std::is_sorted(cards.cbegin(), cards.cend(), precedesInBoxOrder))
+        return;
     std::stable_sort(cards.begin(), cards.end(), precedesInBoxOrder);
 }
 

@@ -42,6 +42,23 @@ QList<Card> withSavedCard(const QList<Card> &stored, const Card &saved, QSet<QSt
     return cards;
 }
 
+// The same for the placed cards, which stay in box order: the saved card
+// goes where a stable sort of the list with it in the stored card's place
+// puts it, so the rebuild finds the list sorted.
+QList<ZettelCard> withSavedPlacedCard(const QList<ZettelCard> &stored, const ZettelCard &saved, QSet<QString> &urls,
+    std::optional<CardFieldItem::ID> &replacedID, qsizetype position)
+{
+    if (position < 0)
+        return stored;
+    QList<ZettelCard> cards = stored;
+    urls.remove(stored.at(position).fileURL);
+    replacedID = CardFieldItem(stored.at(position)).id();
+    cards.removeAt(position);
+    const auto [low, high] = std::equal_range(cards.cbegin(), cards.cend(), saved, precedesInBoxOrder);
+    cards.insert(std::clamp(position, low - cards.cbegin(), high - cards.cbegin()), saved);
+    return cards;
+}
+
 } // namespace
 
 VaultIndex VaultIndex::applyCardEdit(const VaultIndexedCard &saved) const
@@ -57,7 +74,8 @@ VaultIndex VaultIndex::applyCardEdit(const VaultIndexedCard &saved) const
     std::optional<ID> replacedID;
     switch (item.kind()) {
     case CardFieldItem::Kind::placed:
-        placedCards = withSavedCard(placedCards, *item.placedCard(), urls, replacedID);
+        placedCards = withSavedPlacedCard(placedCards, *item.placedCard(), urls, replacedID,
+            replacedCardPosition(d->cards, *item.placedCard()));
         break;
     case CardFieldItem::Kind::unplaced:
         inboxCards = withSavedCard(d->unplacedCards, *item.unplacedCard(), urls, replacedID);
@@ -83,8 +101,11 @@ VaultIndex VaultIndex::insertPlacedCard(const ZettelCard &card) const
         if (stored.id == card.id)
             return applyCardEdit(VaultIndexedCard(CardFieldItem(card)));
     }
+    // Where a stable sort puts a card appended to the box.
     QList<ZettelCard> placedCards = d->cards;
-    placedCards.append(card);
+    placedCards.insert(std::upper_bound(placedCards.cbegin(), placedCards.cend(), card, precedesInBoxOrder)
+            - placedCards.cbegin(),
+        card);
     QSet<QString> urls = d->cardDocumentURLs;
     urls.insert(card.fileURL);
     return rebuildFromCardLists(std::move(placedCards), d->unplacedCards, d->literatureNotes,
