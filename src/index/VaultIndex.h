@@ -133,6 +133,10 @@ public:
     // The in-place path: the saved card at the stored card's position, the
     // tables and the search index patched for that one card.
     VaultIndex updatePlacedCardInPlace(const ZettelCard &stored, const ZettelCard &saved) const;
+    // A placed card read again from its own file, patched in place when it
+    // keeps its place, address and uuid, with every table following it (as
+    // a build would give them); absent when the card cannot be patched so.
+    std::optional<VaultIndex> replacingRereadPlacedCard(const ZettelCard &reread) const;
     // The full build over new card lists, keeping what no card edit can
     // change, with the search index patched by the mutation.
     VaultIndex rebuildFromCardLists(QList<ZettelCard> placedCards, QList<UnplacedCard> inboxCards,
@@ -193,6 +197,10 @@ private:
     static void deriveTables(Data &data);
     // The parse diagnostics and every rule's findings over the sorted lists.
     static void deriveDiagnostics(Data &data);
+    // Whether the saved card can take the stored card's place at `position`
+    // without moving in box order or changing its address or uuid key.
+    bool staysInPlace(const ZettelCard &stored, const ZettelCard &saved, qsizetype position) const;
+    VaultIndex patchedInPlace(const ZettelCard &stored, const ZettelCard &saved, bool everywhere) const;
     // The diagnostics after the stored card was replaced in place by the
     // saved one; the parse diagnostics follow the card to its new file.
     static QList<VaultIndexDiagnostic> diagnosticsAfterInPlaceEdit(Data &data, const ZettelCard &stored,

@@ -117,17 +117,8 @@ VaultIndex VaultIndex::applyPlacedCardEdit(const ZettelCard &saved) const
     qsizetype position = d->cardsByID.positions().value(saved.id, -1);
     if (position < 0)
         position = replacedCardPosition(d->cards, saved);
-    if (position >= 0) {
-        const ZettelCard &stored = d->cards.at(position);
-        // Box order compares addresses with their letter case and then file
-        // names, so a new letter case or a new name can move the card past
-        // a neighbour: then the lists must be sorted again.
-        const bool keepsItsPlace = (position == 0 || !precedesInBoxOrder(saved, d->cards.at(position - 1)))
-            && (position + 1 == d->cards.size() || !precedesInBoxOrder(d->cards.at(position + 1), saved));
-        if (caseInsensitiveEqual(stored.zettelID, saved.zettelID)
-            && normalizedUUID(stored.uuid) == normalizedUUID(saved.uuid) && keepsItsPlace)
-            return updatePlacedCardInPlace(stored, saved);
-    }
+    if (position >= 0 && staysInPlace(d->cards.at(position), saved, position))
+        return updatePlacedCardInPlace(d->cards.at(position), saved);
     return applyCardEdit(VaultIndexedCard(CardFieldItem(saved)));
 }
 
@@ -185,6 +176,33 @@ QList<VaultIndexDiagnostic> VaultIndex::diagnosticsAfterInPlaceEdit(Data &data, 
 
 VaultIndex VaultIndex::updatePlacedCardInPlace(const ZettelCard &stored, const ZettelCard &saved) const
 {
+    return patchedInPlace(stored, saved, false);
+}
+
+std::optional<VaultIndex> VaultIndex::replacingRereadPlacedCard(const ZettelCard &reread) const
+{
+    const qsizetype position = d->cardsByID.positions().value(reread.id, -1);
+    if (position < 0 || !d->sourceVaultURL)
+        return std::nullopt;
+    const ZettelCard &stored = d->cards.at(position);
+    if (!staysInPlace(stored, reread, position))
+        return std::nullopt;
+    return patchedInPlace(stored, reread, true);
+}
+
+bool VaultIndex::staysInPlace(const ZettelCard &stored, const ZettelCard &saved, qsizetype position) const
+{
+    // Box order compares addresses with their letter case and then file
+    // names, so a new letter case or a new name can move the card past a
+    // neighbour: then the lists must be sorted again.
+    const bool keepsItsPlace = (position == 0 || !precedesInBoxOrder(saved, d->cards.at(position - 1)))
+        && (position + 1 == d->cards.size() || !precedesInBoxOrder(d->cards.at(position + 1), saved));
+    return keepsItsPlace && caseInsensitiveEqual(stored.zettelID, saved.zettelID)
+        && normalizedUUID(stored.uuid) == normalizedUUID(saved.uuid);
+}
+
+VaultIndex VaultIndex::patchedInPlace(const ZettelCard &stored, const ZettelCard &saved, bool everywhere) const
+{
     // The table by id holds the first position of every id.
     const qsizetype position = d->cardsByID.positions().value(stored.id, -1);
     if (position < 0)
@@ -193,8 +211,11 @@ VaultIndex VaultIndex::updatePlacedCardInPlace(const ZettelCard &stored, const Z
     auto data = std::make_shared<Data>(*d);
     data->cards.replace(position, saved);
 
-    const bool contentOnly = saved.id == stored.id && saved.title == stored.title && saved.zettelID == stored.zettelID
-        && saved.isHub() == stored.isHub();
+    // A content-only edit may leave the indexed-card tables and the
+    // neighbourhoods with the card's previous value; `everywhere` asks for
+    // the card there too.
+    const bool contentOnly = !everywhere && saved.id == stored.id && saved.title == stored.title
+        && saved.zettelID == stored.zettelID && saved.isHub() == stored.isHub();
     // The tables hold positions, and the saved card stands where the stored
     // one stood: an entry that held the stored card now holds the saved one,
     // and one held by a twin earlier in box order stays with the twin (the

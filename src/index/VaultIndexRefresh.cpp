@@ -170,25 +170,60 @@ bool planRefresh(const VaultIndex &index, const QSet<QString> &changedURLs, cons
     return true;
 }
 
+// One card file as read again: its document, or nothing when it could not
+// be read or decoded.
+std::optional<ParsedCardDocument> readCardFile(const ChangedFile &file)
+{
+    try {
+        return coordinatedRead(
+            file.url, [](const QString &grantedURL) { return ParsedCardDocument::fromContentsOf(grantedURL); });
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
 // Reads one card file again into the working lists; a file that cannot be
 // read or decoded becomes no card and gets the undecodable-file diagnostic,
 // and stays among the vault's Markdown files, as after a full load.
-void reReadCardFile(VaultIndexSources &sources, const ChangedFile &file, bool &reassignKeys)
+void reReadCardFile(VaultIndexSources &sources, const ChangedFile &file, bool &reassignKeys,
+    std::optional<std::optional<ParsedCardDocument>> alreadyRead = std::nullopt)
 {
     if (file.excluded || !QFileInfo::exists(file.url))
         return;
-    try {
-        const ParsedCardDocument document = coordinatedRead(
-            file.url, [](const QString &grantedURL) { return ParsedCardDocument::fromContentsOf(grantedURL); });
+    const std::optional<ParsedCardDocument> read = alreadyRead ? *alreadyRead : readCardFile(file);
+    if (read) {
+        const ParsedCardDocument &document = *read;
         sources.cardDocumentURLs->insert(document.fileURL);
         appendCardsOfDocument(document, sources);
         if (document.noteType == ZettelNoteType::litPending)
             reassignKeys = true;
         sources.parseDiagnostics.append(documentParseDiagnostics(document));
-    } catch (...) {
+    } else {
         sources.cardDocumentURLs->insert(file.url);
         sources.parseDiagnostics.append(undecodableFileDiagnostic(file.url));
     }
+}
+
+// The common case of one placed card edited on disk that keeps its file,
+// address and uuid: the card is patched into the index in place, which
+// gives what a build over the patched lists gives, without the build.
+std::optional<VaultIndex> patchedForOneCard(const VaultIndex &index, const ChangedFile &file,
+    const std::optional<ParsedCardDocument> &document)
+{
+    if (!document || document->noteType != ZettelNoteType::zettel || !documentParseDiagnostics(*document).isEmpty())
+        return std::nullopt;
+    const std::optional<ZettelCard> card = ZettelCard::fromDocument(*document);
+    if (!card || !index.cardsByID().contains(card->id))
+        return std::nullopt;
+    // The file held one placed card and nothing else before.
+    for (const VaultIndexDiagnostic &diagnostic : index.parseDiagnostics()) {
+        if (normalizedFileURLPath(diagnostic.fileURL) == file.path)
+            return std::nullopt;
+    }
+    const VaultIndexedCard &stored = index.indexedCardsByID().value(VaultIndexedCardID::placed(card->id));
+    if (!stored.item().placedCard())
+        return std::nullopt;
+    return index.replacingRereadPlacedCard(*card);
 }
 
 void reReadIndexFile(VaultIndexSources &sources, const ChangedFile &file)
@@ -266,6 +301,14 @@ std::optional<VaultIndex> refreshIndexForChangedFiles(const VaultIndex &index, c
     if (!planRefresh(index, changedURLs, vaultPath, plan))
         return std::nullopt;
 
+    std::optional<std::optional<ParsedCardDocument>> alreadyRead;
+    if (changedURLs.size() == 1 && plan.cardFiles.size() == 1 && plan.indexFiles.isEmpty() && !plan.reloadBibliography
+        && !plan.reassignKeys && !plan.cardFiles.first().excluded && QFileInfo::exists(plan.cardFiles.first().url)) {
+        alreadyRead = readCardFile(plan.cardFiles.first());
+        if (std::optional<VaultIndex> patched = patchedForOneCard(index, plan.cardFiles.first(), *alreadyRead))
+            return patched;
+    }
+
     VaultIndexSources sources;
     sources.placedCards = index.cards();
     sources.inboxCards = index.unplacedCards();
@@ -303,7 +346,7 @@ std::optional<VaultIndex> refreshIndexForChangedFiles(const VaultIndex &index, c
     for (const ChangedFile &file : std::as_const(plan.cardFiles)) {
         if (!read.contains(file.path)) {
             read.insert(file.path);
-            reReadCardFile(sources, file, plan.reassignKeys);
+            reReadCardFile(sources, file, plan.reassignKeys, alreadyRead);
         }
     }
     read.clear();

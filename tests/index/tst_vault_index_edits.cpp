@@ -176,8 +176,9 @@ private:
         std::optional<VaultIndex> next = refreshIndexForChangedFiles(m_index, urls, m_vault);
         if (!next)
             return QStringLiteral("FAILED: no refresh for ") + what;
+        // A refresh of one placed card is patched in place too and leaves
+        // earlier previous values where they were.
         m_index = std::move(*next);
-        m_stale = false;
         return what;
     }
 
