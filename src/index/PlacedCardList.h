@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QList>
 
+#include <algorithm>
 #include <iterator>
 
 namespace sarvinel {
@@ -90,8 +91,17 @@ public:
     }
     bool contains(const ZettelCard &card) const { return indexOf(card) >= 0; }
 
-    // Puts `card` at `position`; the list built from is not touched.
-    void replace(qsizetype position, const ZettelCard &card) { m_replaced.insert(position, card); }
+    // Puts `card` at `position`; the list built from is not touched until
+    // replacements pile up, when one copy folds them in so that reading a
+    // card stays one lookup.
+    void replace(qsizetype position, const ZettelCard &card)
+    {
+        m_replaced.insert(position, card);
+        if (m_replaced.size() > std::max<qsizetype>(64, m_cards.size() / 8)) {
+            m_cards = toList();
+            m_replaced.clear();
+        }
+    }
 
     // The cards as one list: the built list itself while nothing was
     // replaced, else a copy with the replacements.

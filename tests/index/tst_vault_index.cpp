@@ -63,6 +63,7 @@ private slots:
     void singleCardEditsSearchLikeAFullBuild();
     void savingAnInboxCardUnderANewName();
     void inPlaceTitleEditFollowsIndexLinks();
+    void manyInPlaceEditsKeepEveryCard();
     void anEditReplacesExactlyOneCard_data();
     void anEditReplacesExactlyOneCard();
 };
@@ -288,6 +289,26 @@ void compareWithBuildOfItsLists(const VaultIndex &index, bool contentOnly)
 }
 
 } // namespace
+
+void VaultIndexTest::manyInPlaceEditsKeepEveryCard()
+{
+    // Enough saves in place that the kept replacements are folded into the
+    // card list now and then.
+    VaultIndexSources sources;
+    for (int i = 1; i <= 200; ++i)
+        sources.placedCards.append(placedCard(QString::number(i), QStringLiteral("Card %1").arg(i)));
+    VaultIndex index = buildVaultIndex(sources);
+    QList<ZettelCard> expected = index.cards();
+    for (int round = 0; round < 150; ++round) {
+        ZettelCard saved = expected.at((round * 7) % expected.size());
+        saved.body = QStringLiteral("Round %1").arg(round);
+        expected[(round * 7) % expected.size()] = saved;
+        index = index.applyPlacedCardEdit(saved);
+    }
+    QCOMPARE(index.cards().toList(), expected);
+    QCOMPARE(index.card(expected.at(7).id), expected.at(7));
+    compareWithBuildOfItsLists(index, true);
+}
 
 void VaultIndexTest::anEditReplacesExactlyOneCard_data()
 {
