@@ -9,6 +9,7 @@
 #include "platform/UnicodeProperties.h"
 
 #include <algorithm>
+#include <mutex>
 #include <vector>
 
 namespace sarvinel {
@@ -288,87 +289,83 @@ void groupByID(const std::vector<const IdRuns *> &cardRuns, std::size_t idCount,
     }
 }
 
-// What one thread collects from its range of cards: its own dictionaries
-// and the cards' ids in them.
-// Tokens and search words share one numbering: in most text a token is a
-// search word too, and is then looked up only once.
-struct CardRangeWords {
-    Dictionary words;
-    IdRuns tokenRuns;
-    IdRuns wordRuns;
+// Distinct texts and, for each card, the ids of the texts found in it, in
+// card order: one run list per range of cards, all in one numbering.
+struct NumberedCardTexts {
+    Dictionary dictionary;
+    std::vector<IdRuns> ranges;
 };
 
-void collectWords(const QList<ZettelCard> &cards, qsizetype begin, qsizetype end, CardRangeWords &range)
+// Ranges of cards are read on several threads, each into a dictionary of its
+// own; the ranges' texts are then numbered once, in card order, and each
+// range's ids translated. `collect(card, add)` calls `add` with each text of
+// the card, `bound(card)` says how many texts it may add at most.
+template<typename Bound, typename Collect>
+NumberedCardTexts numberCardTexts(const QList<ZettelCard> &cards, Bound bound, Collect collect)
 {
-    RunBuilder tokenRuns(range.tokenRuns);
-    RunBuilder wordRuns(range.wordRuns);
-    struct TextWord {
-        qsizetype start;
-        qsizetype length;
-        qint32 id;
+    struct Range {
+        Dictionary dictionary;
+        IdRuns runs;
     };
-    std::vector<TextWord> textWords;
-    // Room for as many ids as the texts could hold (a word takes at least
-    // one character and a separator, a token four and a separator), so the
-    // lists never move while they grow; pages never written cost nothing.
-    std::size_t tokenBound = 0;
-    std::size_t wordBound = 0;
-    for (qsizetype position = begin; position < end; ++position) {
-        const ZettelCard &card = cards.at(position);
-        const std::size_t length = std::size_t(card.title.size() + card.body.size() + 2);
-        tokenBound += length / 5 + 1;
-        wordBound += length / 2 + std::size_t(card.zettelID.size()) / 2 + 2;
+    const qsizetype rangeCount = parallelThreadCount(cards.size(), cardsPerThread);
+    std::vector<Range> ranges(static_cast<std::size_t>(rangeCount));
+    forEachChunkInParallel(rangeCount, cards.size(), [&](qsizetype r, qsizetype begin, qsizetype end) {
+        Range &range = ranges[std::size_t(r)];
+        // Room for as many ids as the texts could hold, so the list never
+        // moves while it grows; pages never written cost nothing.
+        std::size_t most = 0;
+        for (qsizetype position = begin; position < end; ++position)
+            most += bound(cards.at(position));
+        range.runs.ids.reserve(most);
+        range.runs.starts.reserve(std::size_t(end - begin) + 1);
+        RunBuilder runs(range.runs);
+        for (qsizetype position = begin; position < end; ++position) {
+            collect(cards.at(position), [&](QStringView text) { runs.add(range.dictionary.idOf(text)); });
+            runs.closeRun();
+        }
+    });
+
+    NumberedCardTexts result;
+    std::vector<std::vector<qint32>> maps(ranges.size());
+    for (std::size_t r = 0; r < ranges.size(); ++r) {
+        const Dictionary &dictionary = ranges[r].dictionary;
+        maps[r].reserve(std::size_t(dictionary.size()));
+        for (qint32 id = 0; id < dictionary.size(); ++id)
+            maps[r].push_back(result.dictionary.idOf(dictionary.text(id)));
     }
-    range.tokenRuns.ids.reserve(tokenBound);
-    range.wordRuns.ids.reserve(wordBound);
-    range.tokenRuns.starts.reserve(std::size_t(end - begin) + 1);
-    range.wordRuns.starts.reserve(std::size_t(end - begin) + 1);
-    for (qsizetype position = begin; position < end; ++position) {
-        const ZettelCard &card = cards.at(position);
-        // Lower-casing maps each code point on its own, so the searchable
-        // text's words are those of the lower-cased address followed by
-        // those of the lower-cased title and body.
-        const QString text = joinedCardText(card.title, card.body).toLower();
-        const QString address = card.zettelID.toLower();
-        forEachSearchWord(address, [&](QStringView word) { wordRuns.add(range.words.idOf(word)); });
-        textWords.clear();
-        forEachSearchWord(text, [&](QStringView word) {
-            const qint32 id = range.words.idOf(word);
-            wordRuns.add(id);
-            textWords.push_back(TextWord{word.data() - text.data(), word.size(), id});
-        });
-        wordRuns.closeRun();
-        // Tokens and search words both come in text order.
-        std::size_t next = 0;
-        forEachToken(text, [&](QStringView token) {
-            const qsizetype start = token.data() - text.data();
-            while (next < textWords.size() && textWords[next].start < start)
-                ++next;
-            const bool isSearchWord =
-                next < textWords.size() && textWords[next].start == start && textWords[next].length == token.size();
-            tokenRuns.add(isSearchWord ? textWords[next].id : range.words.idOf(token));
-        });
-        tokenRuns.closeRun();
-    }
+    forEachChunkInParallel(qsizetype(ranges.size()), qsizetype(ranges.size()), [&](qsizetype r, qsizetype, qsizetype) {
+        for (qint32 &id : ranges[std::size_t(r)].runs.ids)
+            id = maps[std::size_t(r)][std::size_t(id)];
+    });
+    for (Range &range : ranges)
+        result.ranges.push_back(std::move(range.runs));
+    return result;
 }
 
-} // namespace
+// The title and body of a card joined and lower-cased. Lower-casing maps
+// each code point on its own, so the searchable text's words are those of
+// the lower-cased address followed by those of this text.
+QString loweredCardText(const ZettelCard &card)
+{
+    return joinedCardText(card.title, card.body).toLower();
+}
 
-// The vocabulary of one build and the tables over its records (as built):
-// each record's tokens as sorted ids (suggestions look each up among the
-// query's), and record positions by each distinct word of the
-// searchable texts (for the filter, which matches inside words: a token is
-// looked for in the list of distinct words instead of in every card's text).
-class AnchorSearchTables {
-public:
-    // Every token and search word of the records.
-    Dictionary words;
-    // Record p's token ids, ascending, are recordTokens.ids[starts[p]..starts[p + 1]).
-    IdRuns recordTokens;
-    // The first position of each card id, and the next position with the
-    // same id (-1 at the end).
-    QHash<QString, qint32> firstPositionByCardID;
-    std::vector<qint32> nextPositionOfCardID;
+std::size_t mostTokens(const ZettelCard &card)
+{
+    // A token takes four characters and a separator.
+    return std::size_t(card.title.size() + card.body.size() + 2) / 5 + 1;
+}
+
+std::size_t mostSearchWords(const ZettelCard &card)
+{
+    // A word takes a character and a separator.
+    return std::size_t(card.title.size() + card.body.size() + 2) / 2 + std::size_t(card.zettelID.size()) / 2 + 2;
+}
+
+// The filter's tables: record positions by each distinct word of the
+// searchable texts (as built). The filter matches inside words: a token is
+// looked for in the list of distinct words instead of in every card's text.
+struct SearchWordTables {
     // Every distinct word followed by a line feed, which no token contains.
     QString vocabulary;
     // Where each word of `vocabulary` starts, plus its end.
@@ -377,123 +374,31 @@ public:
     std::vector<qint32> wordPositionStarts{0};
     std::vector<qint32> wordPositions;
 
-    static const std::shared_ptr<const AnchorSearchTables> &empty()
+    static SearchWordTables build(const QList<ZettelCard> &cards)
     {
-        static const auto tables = std::make_shared<const AnchorSearchTables>();
-        return tables;
-    }
-
-    // Ranges of cards are read on several threads, each into dictionaries
-    // of its own; the ranges' words are then numbered once, in card order,
-    // and the per-card ids translated.
-    static std::shared_ptr<const AnchorSearchTables> build(const QList<ZettelCard> &cards)
-    {
-        auto tables = std::make_shared<AnchorSearchTables>();
-        const qsizetype cardCount = cards.size();
-        const qsizetype rangeCount = parallelThreadCount(cardCount, cardsPerThread);
-        std::vector<CardRangeWords> ranges(static_cast<std::size_t>(rangeCount));
-        forEachChunkInParallel(rangeCount, cardCount, [&](qsizetype range, qsizetype begin, qsizetype end) {
-            collectWords(cards, begin, end, ranges[std::size_t(range)]);
+        const NumberedCardTexts words = numberCardTexts(cards, mostSearchWords, [](const ZettelCard &card, auto add) {
+            forEachSearchWord(card.zettelID.toLower(), add);
+            forEachSearchWord(loweredCardText(card), add);
         });
-
-        const Dictionary &words = tables->words;
-        std::vector<std::vector<qint32>> wordMaps(ranges.size());
-        for (std::size_t r = 0; r < ranges.size(); ++r) {
-            const CardRangeWords &range = ranges[r];
-            wordMaps[r].reserve(std::size_t(range.words.size()));
-            for (qint32 id = 0; id < range.words.size(); ++id)
-                wordMaps[r].push_back(tables->words.idOf(range.words.text(id)));
-        }
-
-        // Each range's ids in the shared numbering; token runs sorted again,
-        // so that a record's tokens can be searched.
-        forEachChunkInParallel(qsizetype(ranges.size()), qsizetype(ranges.size()), [&](qsizetype r, qsizetype, qsizetype) {
-            IdRuns &tokenRuns = ranges[std::size_t(r)].tokenRuns;
-            for (qint32 &id : tokenRuns.ids)
-                id = wordMaps[std::size_t(r)][std::size_t(id)];
-            for (std::size_t i = 0; i + 1 < tokenRuns.starts.size(); ++i)
-                std::sort(tokenRuns.ids.begin() + tokenRuns.starts[i], tokenRuns.ids.begin() + tokenRuns.starts[i + 1]);
-            for (qint32 &id : ranges[std::size_t(r)].wordRuns.ids)
-                id = wordMaps[std::size_t(r)][std::size_t(id)];
-        });
-
-        // The records' tokens one range after another, each range's runs
-        // released once copied.
-        std::size_t tokenCount = 0;
-        for (const CardRangeWords &range : ranges)
-            tokenCount += range.tokenRuns.ids.size();
-        tables->recordTokens.ids.reserve(tokenCount);
-        tables->recordTokens.starts.reserve(std::size_t(cardCount) + 1);
-        for (CardRangeWords &range : ranges) {
-            const qint32 offset = qint32(tables->recordTokens.ids.size());
-            tables->recordTokens.ids.insert(tables->recordTokens.ids.end(), range.tokenRuns.ids.cbegin(),
-                range.tokenRuns.ids.cend());
-            for (std::size_t i = 1; i < range.tokenRuns.starts.size(); ++i)
-                tables->recordTokens.starts.push_back(offset + range.tokenRuns.starts[i]);
-            range.tokenRuns = IdRuns();
-        }
-
-        std::vector<const IdRuns *> wordRuns;
-        for (const CardRangeWords &range : ranges)
-            wordRuns.push_back(&range.wordRuns);
-        groupByID(wordRuns, std::size_t(words.size()), tables->wordPositionStarts, tables->wordPositions);
-        ranges.clear();
+        SearchWordTables tables;
+        std::vector<const IdRuns *> runs;
+        for (const IdRuns &range : words.ranges)
+            runs.push_back(&range);
+        groupByID(runs, std::size_t(words.dictionary.size()), tables.wordPositionStarts, tables.wordPositions);
 
         qsizetype vocabularySize = 0;
-        for (qint32 id = 0; id < words.size(); ++id)
-            vocabularySize += words.text(id).size() + 1;
-        tables->vocabulary.reserve(vocabularySize);
-        tables->wordStarts.clear();
-        tables->wordStarts.reserve(std::size_t(words.size()) + 1);
-        for (qint32 id = 0; id < words.size(); ++id) {
-            tables->wordStarts.push_back(tables->vocabulary.size());
-            tables->vocabulary.append(words.text(id));
-            tables->vocabulary.append(u'\n');
+        for (qint32 id = 0; id < words.dictionary.size(); ++id)
+            vocabularySize += words.dictionary.text(id).size() + 1;
+        tables.vocabulary.reserve(vocabularySize);
+        tables.wordStarts.clear();
+        tables.wordStarts.reserve(std::size_t(words.dictionary.size()) + 1);
+        for (qint32 id = 0; id < words.dictionary.size(); ++id) {
+            tables.wordStarts.push_back(tables.vocabulary.size());
+            tables.vocabulary.append(words.dictionary.text(id));
+            tables.vocabulary.append(u'\n');
         }
-        tables->wordStarts.push_back(tables->vocabulary.size());
-
-        tables->firstPositionByCardID.reserve(cardCount);
-        tables->nextPositionOfCardID.assign(std::size_t(cardCount), -1);
-        for (qint32 position = qint32(cardCount) - 1; position >= 0; --position) {
-            const QString &cardID = cards.at(position).id;
-            const auto found = tables->firstPositionByCardID.find(cardID);
-            if (found == tables->firstPositionByCardID.end()) {
-                tables->firstPositionByCardID.insert(cardID, position);
-            } else {
-                tables->nextPositionOfCardID[std::size_t(position)] = *found;
-                *found = position;
-            }
-        }
+        tables.wordStarts.push_back(tables.vocabulary.size());
         return tables;
-    }
-
-    const qint32 *tokensBegin(qint32 position) const { return recordTokens.ids.data() + recordTokens.starts[std::size_t(position)]; }
-    const qint32 *tokensEnd(qint32 position) const { return recordTokens.ids.data() + recordTokens.starts[std::size_t(position) + 1]; }
-
-    // Adds to `counts[p]` the number of query tokens that record p (as
-    // built) holds: one pass over every record's ids, each looked up in a
-    // bit set of the query's ids, which costs the same for a query of one
-    // word or of a thousand.
-    void countSharedTokens(const QSet<QString> &queryTokens, std::vector<int> &counts) const
-    {
-        std::vector<quint64> query((std::size_t(words.size()) + 63) / 64, 0);
-        bool any = false;
-        for (const QString &token : queryTokens) {
-            if (const qint32 id = words.find(token); id >= 0) {
-                query[std::size_t(id) / 64] |= quint64(1) << (id % 64);
-                any = true;
-            }
-        }
-        if (!any)
-            return;
-        for (std::size_t position = 0; position + 1 < recordTokens.starts.size(); ++position) {
-            int shared = 0;
-            for (qint32 i = recordTokens.starts[position]; i < recordTokens.starts[position + 1]; ++i) {
-                const qint32 id = recordTokens.ids[std::size_t(i)];
-                shared += int((query[std::size_t(id) / 64] >> (id % 64)) & 1);
-            }
-            counts[position] += shared;
-        }
     }
 
     // Calls `visit(position)` for every record (as built) whose searchable
@@ -514,6 +419,118 @@ public:
             from = *next;
         }
     }
+};
+
+} // namespace
+
+// The tables over the records of one build (as built): the tokens' texts,
+// each record's tokens as sorted ids (suggestions look each up among the
+// query's) and the positions of each card id. The filter's tables are made
+// from the same cards the first time a filter needs them: until then a
+// build pays nothing for them.
+class AnchorSearchTables {
+public:
+    Dictionary tokens;
+    // Record p's token ids, ascending, are recordTokens.ids[starts[p]..starts[p + 1]).
+    IdRuns recordTokens;
+    // The first position of each card id, and the next position with the
+    // same id (-1 at the end).
+    QHash<QString, qint32> firstPositionByCardID;
+    std::vector<qint32> nextPositionOfCardID;
+    // The cards the tables were built from (shared with the index's list).
+    QList<ZettelCard> cards;
+
+    static const std::shared_ptr<const AnchorSearchTables> &empty()
+    {
+        static const auto tables = std::make_shared<const AnchorSearchTables>();
+        return tables;
+    }
+
+    static std::shared_ptr<const AnchorSearchTables> build(const QList<ZettelCard> &cards)
+    {
+        auto tables = std::make_shared<AnchorSearchTables>();
+        tables->cards = cards;
+        const qsizetype cardCount = cards.size();
+        NumberedCardTexts numbered = numberCardTexts(cards, mostTokens, [](const ZettelCard &card, auto add) {
+            forEachToken(loweredCardText(card), add);
+        });
+        tables->tokens = std::move(numbered.dictionary);
+
+        // The records' tokens one range after another, sorted so that a
+        // record's tokens can be searched; each range released once copied.
+        std::vector<std::size_t> offsets;
+        std::size_t tokenCount = 0;
+        for (const IdRuns &range : numbered.ranges) {
+            offsets.push_back(tokenCount);
+            tokenCount += range.ids.size();
+        }
+        tables->recordTokens.ids.resize(tokenCount);
+        tables->recordTokens.starts.reserve(std::size_t(cardCount) + 1);
+        for (std::size_t r = 0; r < numbered.ranges.size(); ++r) {
+            const IdRuns &range = numbered.ranges[r];
+            for (std::size_t i = 1; i < range.starts.size(); ++i)
+                tables->recordTokens.starts.push_back(qint32(offsets[r]) + range.starts[i]);
+        }
+        forEachChunkInParallel(qsizetype(numbered.ranges.size()), qsizetype(numbered.ranges.size()),
+            [&](qsizetype r, qsizetype, qsizetype) {
+                IdRuns &range = numbered.ranges[std::size_t(r)];
+                qint32 *target = tables->recordTokens.ids.data() + offsets[std::size_t(r)];
+                std::copy(range.ids.cbegin(), range.ids.cend(), target);
+                for (std::size_t i = 0; i + 1 < range.starts.size(); ++i)
+                    std::sort(target + range.starts[i], target + range.starts[i + 1]);
+                range = IdRuns();
+            });
+
+        tables->firstPositionByCardID.reserve(cardCount);
+        tables->nextPositionOfCardID.assign(std::size_t(cardCount), -1);
+        for (qint32 position = qint32(cardCount) - 1; position >= 0; --position) {
+            const QString &cardID = cards.at(position).id;
+            const auto found = tables->firstPositionByCardID.find(cardID);
+            if (found == tables->firstPositionByCardID.end()) {
+                tables->firstPositionByCardID.insert(cardID, position);
+            } else {
+                tables->nextPositionOfCardID[std::size_t(position)] = *found;
+                *found = position;
+            }
+        }
+        return tables;
+    }
+
+    // The filter's tables, made once on first use, whichever thread asks.
+    const SearchWordTables &searchWords() const
+    {
+        std::call_once(m_searchWordsMade, [this] { m_searchWords = SearchWordTables::build(cards); });
+        return m_searchWords;
+    }
+
+    const qint32 *tokensBegin(qint32 position) const { return recordTokens.ids.data() + recordTokens.starts[std::size_t(position)]; }
+    const qint32 *tokensEnd(qint32 position) const { return recordTokens.ids.data() + recordTokens.starts[std::size_t(position) + 1]; }
+
+    // Adds to `counts[p]` the number of query tokens that record p (as
+    // built) holds: one pass over every record's ids, each looked up in a
+    // bit set of the query's ids, which costs the same for a query of one
+    // word or of a thousand.
+    void countSharedTokens(const QSet<QString> &queryTokens, std::vector<int> &counts) const
+    {
+        std::vector<quint64> query((std::size_t(tokens.size()) + 63) / 64, 0);
+        bool any = false;
+        for (const QString &token : queryTokens) {
+            if (const qint32 id = tokens.find(token); id >= 0) {
+                query[std::size_t(id) / 64] |= quint64(1) << (id % 64);
+                any = true;
+            }
+        }
+        if (!any)
+            return;
+        for (std::size_t position = 0; position + 1 < recordTokens.starts.size(); ++position) {
+            int shared = 0;
+            for (qint32 i = recordTokens.starts[position]; i < recordTokens.starts[position + 1]; ++i) {
+                const qint32 id = recordTokens.ids[std::size_t(i)];
+                shared += int((query[std::size_t(id) / 64] >> (id % 64)) & 1);
+            }
+            counts[position] += shared;
+        }
+    }
 
     // The positions whose card id is `cardID`, ascending.
     QList<qsizetype> positionsOf(const QString &cardID) const
@@ -524,6 +541,10 @@ public:
             positions.append(position);
         return positions;
     }
+
+private:
+    mutable std::once_flag m_searchWordsMade;
+    mutable SearchWordTables m_searchWords;
 };
 
 AnchorTokenSet::AnchorTokenSet(std::shared_ptr<const AnchorSearchTables> tables, qint32 position)
@@ -551,7 +572,7 @@ bool AnchorTokenSet::contains(QStringView token) const
 {
     if (m_position < 0)
         return false;
-    const qint32 id = m_tables->words.find(token);
+    const qint32 id = m_tables->tokens.find(token);
     return id >= 0 && std::binary_search(begin(), end(), id);
 }
 
@@ -559,7 +580,7 @@ QSet<QString> AnchorTokenSet::toSet() const
 {
     QSet<QString> result;
     for (const qint32 *id = begin(); id != end(); ++id)
-        result.insert(m_tables->words.text(*id).toString());
+        result.insert(m_tables->tokens.text(*id).toString());
     return result;
 }
 
@@ -571,7 +592,7 @@ bool AnchorTokenSet::operator==(const AnchorTokenSet &other) const
         return false;
     if (m_tables == other.m_tables)
         return std::equal(begin(), end(), other.begin());
-    return std::all_of(begin(), end(), [&](qint32 id) { return other.contains(m_tables->words.text(id)); });
+    return std::all_of(begin(), end(), [&](qint32 id) { return other.contains(m_tables->tokens.text(id)); });
 }
 
 QString VaultAnchorProjection::Record::searchableText() const
@@ -753,7 +774,7 @@ QList<AnchorCandidateMatch> VaultAnchorProjection::filterMatches(const QString &
     // hits[p] == t: record p (as built) holds the first t tokens.
     std::vector<int> hits(std::size_t(m_records.size()), 0);
     for (int t = 0; t < tokens.size(); ++t) {
-        m_tables->forEachPositionContaining(tokens.at(t), [&](qint32 position) {
+        m_tables->searchWords().forEachPositionContaining(tokens.at(t), [&](qint32 position) {
             if (hits[std::size_t(position)] == t)
                 hits[std::size_t(position)] = t + 1;
         });
