@@ -14,6 +14,7 @@
 #include <QFile>
 
 #include <atomic>
+#include <variant>
 #include <vector>
 
 namespace sarvinel {
@@ -52,10 +53,9 @@ struct LoadedFile {
     // The diagnostics of the parsed document; the document itself is not
     // kept, its fields live on in the card.
     QList<VaultIndexDiagnostic> diagnostics;
-    std::optional<ZettelCard> placed;
-    std::optional<UnplacedCard> inbox;
-    std::optional<LiteratureNote> literature;
-    std::optional<PendingLiteratureNote> pending;
+    // The card the file became, if any; one slot for every kind keeps the
+    // list of all files small.
+    std::variant<std::monostate, ZettelCard, UnplacedCard, LiteratureNote, PendingLiteratureNote> card;
 };
 
 // An inbox file that already carries one of these keys is on its way to
@@ -71,21 +71,24 @@ void route(LoadedFile &file, const ParsedCardDocument &document, const PendingBi
 {
     switch (document.noteType) {
     case ZettelNoteType::zettel:
-        file.placed = ZettelCard::fromDocument(document);
+        if (std::optional<ZettelCard> card = ZettelCard::fromDocument(document))
+            file.card = std::move(*card);
         break;
     case ZettelNoteType::inbox:
         if (!carriesKeyOfAnotherKind(document.metadata))
-            file.inbox = UnplacedCard::fromDocument(document);
+            file.card = UnplacedCard::fromDocument(document);
         break;
     case ZettelNoteType::lit:
-        file.literature = LiteratureNote::fromDocument(document);
+        if (std::optional<LiteratureNote> note = LiteratureNote::fromDocument(document))
+            file.card = std::move(*note);
         break;
     case ZettelNoteType::litPending: {
         const std::optional<PendingBibliographySource> source =
             pendingSources.sourceForNoteFileName(lastPathComponent(document.fileURL));
         const std::optional<QString> temporaryKey =
             source ? std::optional<QString>(source->temporaryBibKey) : std::nullopt;
-        file.pending = PendingLiteratureNote::fromDocument(document, temporaryKey);
+        if (std::optional<PendingLiteratureNote> note = PendingLiteratureNote::fromDocument(document, temporaryKey))
+            file.card = std::move(*note);
         break;
     }
     case ZettelNoteType::invalid:
@@ -171,14 +174,14 @@ VaultIndex loadVaultIndex(const QString &scanRoot, const QString &vaultURL, Vaul
             undecodableURLs.append(file.url);
             continue;
         }
-        if (file.placed)
-            sources.placedCards.append(std::move(*file.placed));
-        else if (file.inbox)
-            sources.inboxCards.append(std::move(*file.inbox));
-        else if (file.literature)
-            sources.literatureNotes.append(std::move(*file.literature));
-        else if (file.pending)
-            sources.pendingLiteratureNotes.append(std::move(*file.pending));
+        if (auto *placed = std::get_if<ZettelCard>(&file.card))
+            sources.placedCards.append(std::move(*placed));
+        else if (auto *inbox = std::get_if<UnplacedCard>(&file.card))
+            sources.inboxCards.append(std::move(*inbox));
+        else if (auto *literature = std::get_if<LiteratureNote>(&file.card))
+            sources.literatureNotes.append(std::move(*literature));
+        else if (auto *pending = std::get_if<PendingLiteratureNote>(&file.card))
+            sources.pendingLiteratureNotes.append(std::move(*pending));
         sources.parseDiagnostics.append(std::move(file.diagnostics));
         file = LoadedFile();
     }
