@@ -134,8 +134,8 @@ public:
     // tables and the search index patched for that one card.
     VaultIndex updatePlacedCardInPlace(const ZettelCard &stored, const ZettelCard &saved) const;
     // A placed card read again from its own file, patched in place when it
-    // keeps its place, address and uuid, with every table following it (as
-    // a build would give them); absent when the card cannot be patched so.
+    // keeps its title, place, address and uuid, with every table following
+    // it (as a build would give them); absent when it cannot be patched so.
     std::optional<VaultIndex> replacingRereadPlacedCard(const ZettelCard &reread) const;
     // The full build over new card lists, keeping what no card edit can
     // change, with the search index patched by the mutation.

@@ -185,7 +185,9 @@ std::optional<VaultIndex> VaultIndex::replacingRereadPlacedCard(const ZettelCard
     if (position < 0 || !d->sourceVaultURL)
         return std::nullopt;
     const ZettelCard &stored = d->cards.at(position);
-    if (!staysInPlace(stored, reread, position))
+    // A new title would re-title the Index links in memory, which a build
+    // keeps as their files have them.
+    if (stored.title != reread.title || !staysInPlace(stored, reread, position))
         return std::nullopt;
     return patchedInPlace(stored, reread, true);
 }

@@ -117,6 +117,7 @@ private slots:
     void bibliographyOutsideTheVault();
     void vaultWithoutACardsFolder();
     void unreadableCardFile();
+    void oneEditedCardFollowsItsFile();
 };
 
 void VaultIndexRefreshTest::randomChangesMatchAFullBuild_data()
@@ -187,7 +188,7 @@ void VaultIndexRefreshTest::randomChangesMatchAFullBuild()
         }
         const std::optional<VaultIndex> refreshed = refreshIndexForChangedFiles(index, changed, vault);
         QVERIFY2(refreshed.has_value(), qPrintable(QStringLiteral("round %1").arg(round)));
-        compareWithFullLoad(*refreshed, fullBuild(vault));
+        compareWithFullLoad(*refreshed, fullBuild(vault), false, true);
         if (QTest::currentTestFailed())
             return;
         index = *refreshed;
@@ -249,7 +250,7 @@ void VaultIndexRefreshTest::filesOutsideTheCardsKeepTheIndex()
     QVERIFY(!refreshed.has_value());
     const auto kept = refreshIndexForChangedFiles(index, {vault + QStringLiteral("/images/x.png")}, vault);
     QVERIFY(kept.has_value());
-    compareWithFullLoad(*kept, index);
+    compareWithFullLoad(*kept, index, false, true);
 }
 
 void VaultIndexRefreshTest::savingOneTwinKeepsTheOther()
@@ -264,7 +265,7 @@ void VaultIndexRefreshTest::savingOneTwinKeepsTheOther()
     const auto refreshed = refreshIndexForChangedFiles(index, {vault + QStringLiteral("/cards/./b.md")}, vault);
     QVERIFY(refreshed.has_value());
     QCOMPARE(refreshed->cards().size(), 2);
-    compareWithFullLoad(*refreshed, fullBuild(vault));
+    compareWithFullLoad(*refreshed, fullBuild(vault), false, true);
 }
 
 void VaultIndexRefreshTest::normalizedPaths()
@@ -292,7 +293,7 @@ void VaultIndexRefreshTest::bibliographyOutsideTheVault()
     std::optional<VaultIndex> refreshed = refreshIndexForChangedFiles(index, {outside}, vault);
     QVERIFY(refreshed.has_value());
     QVERIFY(refreshed->bibliography().entriesByKey.contains(QStringLiteral("far")));
-    compareWithFullLoad(*refreshed, fullBuild(vault));
+    compareWithFullLoad(*refreshed, fullBuild(vault), false, true);
     // Any other file outside the vault needs a full load.
     QVERIFY(!refreshIndexForChangedFiles(*refreshed, {dir.path() + QStringLiteral("/other.bib")}, vault));
 
@@ -303,7 +304,7 @@ void VaultIndexRefreshTest::bibliographyOutsideTheVault()
         *refreshed, {vault + QStringLiteral("/.duduradiduza/bibliography-path.txt")}, vault);
     QVERIFY(refreshed.has_value());
     QCOMPARE(refreshed->bibliography().fileURL, vault + QStringLiteral("/bibliography/bibliography.bib"));
-    compareWithFullLoad(*refreshed, fullBuild(vault));
+    compareWithFullLoad(*refreshed, fullBuild(vault), false, true);
 }
 
 void VaultIndexRefreshTest::vaultWithoutACardsFolder()
@@ -336,7 +337,7 @@ void VaultIndexRefreshTest::vaultWithoutACardsFolder()
             writeFile(vault + step.path, step.text);
         const std::optional<VaultIndex> refreshed = refreshIndexForChangedFiles(index, {vault + step.path}, vault);
         QVERIFY2(refreshed.has_value(), step.name);
-        compareWithFullLoad(*refreshed, fullBuild(vault));
+        compareWithFullLoad(*refreshed, fullBuild(vault), false, true);
         if (QTest::currentTestFailed())
             QFAIL(step.name);
         index = *refreshed;
@@ -371,7 +372,7 @@ void VaultIndexRefreshTest::unreadableCardFile()
         QStringLiteral("Card text could not be decoded as UTF-8. The file was left unchanged and excluded from the "
                        "working projection."));
     QVERIFY(refreshed->cardDocumentURLs().contains(path));
-    compareWithFullLoad(*refreshed, fullBuild(vault));
+    compareWithFullLoad(*refreshed, fullBuild(vault), false, true);
 
     // A file that cannot be opened counts the same.
     writeFile(path, ":ZETTEL:\n:type: zettel\n:zettel-id: 1\n:END:\n# A\n");
@@ -382,6 +383,29 @@ void VaultIndexRefreshTest::unreadableCardFile()
     QVERIFY(locked.has_value());
     QVERIFY(locked->cards().isEmpty());
     QCOMPARE(locked->parseDiagnostics(), refreshed->parseDiagnostics());
+}
+
+void VaultIndexRefreshTest::oneEditedCardFollowsItsFile()
+{
+    // One placed card edited by another program, keeping its address and
+    // uuid: a new body, then a new title, which the Index links filed under
+    // its address keep as their file has them.
+    QTemporaryDir dir;
+    const QString vault = dir.path();
+    const QString path = vault + QStringLiteral("/cards/1--a.md");
+    writeFile(path, ":ZETTEL:\n:id: U-1\n:type: zettel\n:zettel-id: 1\n:title: A\n:END:\n# A\nBody.\n");
+    writeFile(vault + QStringLiteral("/cards/2--b.md"), ":ZETTEL:\n:type: zettel\n:zettel-id: 2\n:hub: yes\n:END:\n# B\n[[1]]\n");
+    writeFile(vault + QStringLiteral("/index/t.md"), ":INDEX:\n:id: t\n:END:\n# Term\n- [[1 | A]]\n");
+    VaultIndex index = fullBuild(vault);
+    for (const QByteArray &text : {QByteArray(":ZETTEL:\n:id: u-1\n:type: zettel\n:zettel-id: 1\n:title: A\n:END:\n# A\nNew [[2]].\n"),
+             QByteArray(":ZETTEL:\n:id: U-1\n:type: zettel\n:zettel-id: 1\n:title: Renamed\n:END:\n# Renamed\n")}) {
+        writeFile(path, text);
+        const std::optional<VaultIndex> refreshed = refreshIndexForChangedFiles(index, {path}, vault);
+        QVERIFY(refreshed.has_value());
+        compareWithFullLoad(*refreshed, fullBuild(vault), false, true);
+        index = *refreshed;
+    }
+    QCOMPARE(index.indexEntries().first().links.first().title, QStringLiteral("A"));
 }
 
 QTEST_GUILESS_MAIN(VaultIndexRefreshTest)

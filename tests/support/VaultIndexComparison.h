@@ -70,11 +70,20 @@ inline QHash<QString, QStringList> backlinkSets(const VaultContextProjection &pr
     return sets;
 }
 
-// `allowStaleIndexedCards`: the last edit was a content-only in-place edit.
-inline void compareWithFullLoad(const VaultIndex &actual, const VaultIndex &expected, bool allowStaleIndexedCards = false)
+// `allowStaleIndexedCards`: a content-only in-place edit happened since the
+// last rebuild. `linkTitlesAsRead`: no save changed a title in place, so the
+// Index links show the titles their files hold.
+inline void compareWithFullLoad(const VaultIndex &actual, const VaultIndex &expected,
+    bool allowStaleIndexedCards = false, bool linkTitlesAsRead = false)
 {
     QCOMPARE(actual.bibliography(), expected.bibliography());
     QCOMPARE(entriesWithoutLinkTitles(actual.indexEntries()), entriesWithoutLinkTitles(expected.indexEntries()));
+    if (linkTitlesAsRead) {
+        const auto byFile = [](QList<IndexEntry> entries) {
+            return sortedBy(entries, [](const IndexEntry &a, const IndexEntry &b) { return a.fileURL < b.fileURL; });
+        };
+        QCOMPARE(byFile(actual.indexEntries()), byFile(expected.indexEntries()));
+    }
     if (actual.cards() != expected.cards()) {
         const auto describe = [](const QList<ZettelCard> &cards) {
             QStringList lines;
