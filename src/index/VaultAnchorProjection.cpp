@@ -431,8 +431,11 @@ struct SearchWordTables {
 class AnchorSearchTables {
 public:
     Dictionary tokens;
-    // Record p's token ids, ascending, are recordTokens.ids[starts[p]..starts[p + 1]).
-    IdRuns recordTokens;
+    // The records' token ids, ascending, one run list per range of records
+    // as the build's threads made them: range r holds the records from
+    // rangeStarts[r] on.
+    std::vector<IdRuns> rangeTokens;
+    std::vector<qint32> rangeStarts{0};
     // The first position of each card id, and the next position with the
     // same id (-1 at the end).
     QHash<QString, qint32> firstPositionByCardID;
@@ -456,30 +459,17 @@ public:
         });
         tables->tokens = std::move(numbered.dictionary);
 
-        // The records' tokens one range after another, sorted so that a
-        // record's tokens can be searched; each range released once copied.
-        std::vector<std::size_t> offsets;
-        std::size_t tokenCount = 0;
-        for (const IdRuns &range : numbered.ranges) {
-            offsets.push_back(tokenCount);
-            tokenCount += range.ids.size();
-        }
-        tables->recordTokens.ids.resize(tokenCount);
-        tables->recordTokens.starts.reserve(std::size_t(cardCount) + 1);
-        for (std::size_t r = 0; r < numbered.ranges.size(); ++r) {
-            const IdRuns &range = numbered.ranges[r];
-            for (std::size_t i = 1; i < range.starts.size(); ++i)
-                tables->recordTokens.starts.push_back(qint32(offsets[r]) + range.starts[i]);
-        }
+        // Each record's tokens sorted, so that they can be searched; the
+        // ranges are kept as they are, without copying them into one list.
         forEachChunkInParallel(qsizetype(numbered.ranges.size()), qsizetype(numbered.ranges.size()),
             [&](qsizetype r, qsizetype, qsizetype) {
                 IdRuns &range = numbered.ranges[std::size_t(r)];
-                qint32 *target = tables->recordTokens.ids.data() + offsets[std::size_t(r)];
-                std::copy(range.ids.cbegin(), range.ids.cend(), target);
                 for (std::size_t i = 0; i + 1 < range.starts.size(); ++i)
-                    std::sort(target + range.starts[i], target + range.starts[i + 1]);
-                range = IdRuns();
+                    std::sort(range.ids.begin() + range.starts[i], range.ids.begin() + range.starts[i + 1]);
             });
+        for (const IdRuns &range : numbered.ranges)
+            tables->rangeStarts.push_back(tables->rangeStarts.back() + qint32(range.starts.size() - 1));
+        tables->rangeTokens = std::move(numbered.ranges);
 
         tables->firstPositionByCardID.reserve(cardCount);
         tables->nextPositionOfCardID.assign(std::size_t(cardCount), -1);
@@ -503,8 +493,8 @@ public:
         return m_searchWords;
     }
 
-    const qint32 *tokensBegin(qint32 position) const { return recordTokens.ids.data() + recordTokens.starts[std::size_t(position)]; }
-    const qint32 *tokensEnd(qint32 position) const { return recordTokens.ids.data() + recordTokens.starts[std::size_t(position) + 1]; }
+    const qint32 *tokensBegin(qint32 position) const { return tokenRun(position, 0); }
+    const qint32 *tokensEnd(qint32 position) const { return tokenRun(position, 1); }
 
     // Adds to `counts[p]` the number of query tokens that record p (as
     // built) holds: one pass over every record's ids, each looked up in a
@@ -522,13 +512,16 @@ public:
         }
         if (!any)
             return;
-        for (std::size_t position = 0; position + 1 < recordTokens.starts.size(); ++position) {
-            int shared = 0;
-            for (qint32 i = recordTokens.starts[position]; i < recordTokens.starts[position + 1]; ++i) {
-                const qint32 id = recordTokens.ids[std::size_t(i)];
-                shared += int((query[std::size_t(id) / 64] >> (id % 64)) & 1);
+        for (std::size_t r = 0; r < rangeTokens.size(); ++r) {
+            const IdRuns &range = rangeTokens[r];
+            for (std::size_t record = 0; record + 1 < range.starts.size(); ++record) {
+                int shared = 0;
+                for (qint32 i = range.starts[record]; i < range.starts[record + 1]; ++i) {
+                    const qint32 id = range.ids[std::size_t(i)];
+                    shared += int((query[std::size_t(id) / 64] >> (id % 64)) & 1);
+                }
+                counts[std::size_t(rangeStarts[r]) + record] += shared;
             }
-            counts[position] += shared;
         }
     }
 
@@ -543,6 +536,15 @@ public:
     }
 
 private:
+    // Where record `position`'s token run starts (`end` 0) or ends (1).
+    const qint32 *tokenRun(qint32 position, int end) const
+    {
+        const auto next = std::upper_bound(rangeStarts.cbegin(), rangeStarts.cend(), position);
+        const std::size_t r = std::size_t(next - rangeStarts.cbegin() - 1);
+        const IdRuns &range = rangeTokens[r];
+        return range.ids.data() + range.starts[std::size_t(position - rangeStarts[r] + end)];
+    }
+
     mutable std::once_flag m_searchWordsMade;
     mutable SearchWordTables m_searchWords;
 };
