@@ -91,6 +91,9 @@ public:
     }
     bool contains(const ZettelCard &card) const { return indexOf(card) >= 0; }
 
+    // Whether an in-place save replaced a card since the list was built.
+    bool hasReplacements() const { return !m_replaced.isEmpty(); }
+
     // Puts `card` at `position`; the list built from is not touched until
     // replacements pile up, when one copy folds them in so that reading a
     // card stays one lookup.

@@ -201,6 +201,11 @@ private:
     // without moving in box order or changing its address or uuid key.
     bool staysInPlace(const ZettelCard &stored, const ZettelCard &saved, qsizetype position) const;
     VaultIndex patchedInPlace(const ZettelCard &stored, const ZettelCard &saved, bool everywhere) const;
+    // The rebuild after an edit that left the placed cards as they are: what
+    // is derived from them alone is kept, the rest derived again.
+    VaultIndex rebuildKeepingPlacedCards(QList<UnplacedCard> inboxCards, QList<LiteratureNote> literatureNotes,
+        QList<PendingLiteratureNote> pendingLiteratureNotes, const VaultSearchIndexMutation &mutation,
+        const QSet<QString> &cardDocumentURLs) const;
     // The diagnostics after the stored card was replaced in place by the
     // saved one; the parse diagnostics follow the card to its new file.
     static QList<VaultIndexDiagnostic> diagnosticsAfterInPlaceEdit(Data &data, const ZettelCard &stored,

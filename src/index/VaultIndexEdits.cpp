@@ -1,6 +1,7 @@
 #include "index/VaultIndex.h"
 
 #include "index/CardOrders.h"
+#include "index/ParallelWork.h"
 #include "index/VaultValidation.h"
 #include "platform/PathNames.h"
 #include "platform/TextCompare.h"
@@ -89,8 +90,75 @@ VaultIndex VaultIndex::applyCardEdit(const VaultIndexedCard &saved) const
         break;
     }
     urls.insert(saved.fileURL());
+    if (item.kind() != CardFieldItem::Kind::placed)
+        return rebuildKeepingPlacedCards(std::move(inboxCards), std::move(literatureNotes),
+            std::move(pendingLiteratureNotes), VaultSearchIndexMutation::replace(item, replacedID), urls);
     return rebuildFromCardLists(std::move(placedCards), std::move(inboxCards), std::move(literatureNotes),
         std::move(pendingLiteratureNotes), VaultSearchIndexMutation::replace(item, replacedID), urls);
+}
+
+VaultIndex VaultIndex::rebuildKeepingPlacedCards(QList<UnplacedCard> inboxCards, QList<LiteratureNote> literatureNotes,
+    QList<PendingLiteratureNote> pendingLiteratureNotes, const VaultSearchIndexMutation &mutation,
+    const QSet<QString> &cardDocumentURLs) const
+{
+    // The placed cards, their tables and the projections of the box are
+    // what a build over the same box gives; the map also shows literature
+    // notes, and neighbourhoods may still hold a card's value from before a
+    // content-only save, so those two are made again when that matters.
+    auto data = std::make_shared<Data>(*d);
+    const bool literatureChanged = literatureNotes != d->literatureNotes;
+    data->unplacedCards = std::move(inboxCards);
+    data->literatureNotes = std::move(literatureNotes);
+    data->pendingLiteratureNotes = std::move(pendingLiteratureNotes);
+    data->cardDocumentURLs = cardDocumentURLs;
+    sortInboxCards(data->unplacedCards);
+    sortLiteratureNotes(data->literatureNotes);
+    sortPendingLiteratureNotes(data->pendingLiteratureNotes);
+    const QList<ZettelCard> placedCards = data->cards;
+
+    runConcurrently(
+        [&] {
+            data->cardFieldSearchIndex = patchSearchIndex(placedCards, data->unplacedCards, data->literatureNotes,
+                data->pendingLiteratureNotes, mutation);
+        },
+        [&] { deriveDiagnostics(*data); },
+        [&] {
+            data->indexedCards = makeIndexedCards(placedCards, data->unplacedCards, data->literatureNotes,
+                data->pendingLiteratureNotes);
+            data->indexedCardsByID.clear();
+            data->indexedCardsByID.reserve(data->indexedCards.size());
+            data->indexedCardsByZettelID.clear();
+            for (const VaultIndexedCard &card : std::as_const(data->indexedCards)) {
+                if (!data->indexedCardsByID.contains(card.key()))
+                    data->indexedCardsByID.insert(card.key(), card);
+                if (const ZettelCard *placed = card.item().placedCard()) {
+                    const QString key = placed->zettelID.toLower();
+                    if (!data->indexedCardsByZettelID.contains(key))
+                        data->indexedCardsByZettelID.insert(key, card);
+                }
+            }
+            data->literatureNotesByUUID.clear();
+            for (const LiteratureNote &note : std::as_const(data->literatureNotes)) {
+                const QString key = trimBlanksAndLineEnds(note.uuid).toLower();
+                if (!data->literatureNotesByUUID.contains(key))
+                    data->literatureNotesByUUID.insert(key, note);
+            }
+            data->pendingLiteratureNotesByUUID.clear();
+            for (const PendingLiteratureNote &note : std::as_const(data->pendingLiteratureNotes)) {
+                const QString key = trimBlanksAndLineEnds(note.uuid).toLower();
+                if (!data->pendingLiteratureNotesByUUID.contains(key))
+                    data->pendingLiteratureNotesByUUID.insert(key, note);
+            }
+        },
+        [&] {
+            if (literatureChanged)
+                data->vaultMapProjection = makeVaultMapProjection(placedCards, data->literatureNotes);
+        },
+        [&] {
+            if (d->cards.hasReplacements())
+                data->neighborhoodProjection = makeNeighborhoodProjection(placedCards);
+        });
+    return VaultIndex(std::move(data));
 }
 
 VaultIndex VaultIndex::insertPlacedCard(const ZettelCard &card) const
