@@ -116,10 +116,39 @@ VaultIndex VaultIndex::rebuildKeepingPlacedCards(QList<UnplacedCard> inboxCards,
     sortPendingLiteratureNotes(data->pendingLiteratureNotes);
     const QList<ZettelCard> placedCards = data->cards;
 
+    // A card saved under its own id that keeps its place in its list leaves
+    // every list of the search index in the same order: its record is
+    // patched alone, as for a placed card saved in place.
+    const auto positionOf = [&](const auto &cards) {
+        for (qsizetype i = 0; i < cards.size(); ++i) {
+            if (CardFieldItem(cards.at(i)).id() == mutation.item.id())
+                return i;
+        }
+        return qsizetype(-1);
+    };
+    bool keepsItsPlace = false;
+    if (mutation.replacedID == mutation.item.id()) {
+        switch (mutation.item.kind()) {
+        case CardFieldItem::Kind::unplaced:
+            keepsItsPlace = positionOf(data->unplacedCards) == positionOf(d->unplacedCards);
+            break;
+        case CardFieldItem::Kind::literature:
+            keepsItsPlace = positionOf(data->literatureNotes) == positionOf(d->literatureNotes);
+            break;
+        case CardFieldItem::Kind::pendingLiterature:
+            keepsItsPlace = positionOf(data->pendingLiteratureNotes) == positionOf(d->pendingLiteratureNotes);
+            break;
+        case CardFieldItem::Kind::placed:
+            break;
+        }
+    }
+
     runConcurrently(
         [&] {
-            data->cardFieldSearchIndex = patchSearchIndex(placedCards, data->unplacedCards, data->literatureNotes,
-                data->pendingLiteratureNotes, mutation);
+            data->cardFieldSearchIndex = keepsItsPlace
+                ? d->cardFieldSearchIndex.applyingCardEdit(mutation.item, *mutation.replacedID)
+                : patchSearchIndex(placedCards, data->unplacedCards, data->literatureNotes,
+                    data->pendingLiteratureNotes, mutation);
         },
         [&] { deriveDiagnostics(*data); },
         [&] {
