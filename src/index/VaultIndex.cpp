@@ -85,7 +85,8 @@ void VaultIndex::deriveTables(Data &data)
         insertFirst(data.pendingLiteratureNotesByUUID, uuidKey(note.uuid), note);
 }
 
-void VaultIndex::deriveFromCardLists(Data &data, const std::function<CardFieldSearchIndex(const Data &)> &searchIndex)
+void VaultIndex::deriveFromCardLists(Data &data, const std::function<CardFieldSearchIndex(const Data &)> &searchIndex,
+    const EditedCardFiles *edited, const QList<VaultIndexDiagnostic> *previous)
 {
     runConcurrently([&] { sortCardsInBoxOrder(data.cards.listToBuild()); },
         [&] {
@@ -103,7 +104,7 @@ void VaultIndex::deriveFromCardLists(Data &data, const std::function<CardFieldSe
     // that they start at once.
     runConcurrently([&] { data.anchorProjection = makeAnchorRecords(data.cards); },
         [&] { data.cardFieldSearchIndex = searchIndex(data); },
-        [&] { deriveDiagnostics(data); },
+        [&] { deriveDiagnostics(data, edited, previous); },
         [&] {
             deriveTables(data);
             data.indexEntryProjection = makeIndexEntryProjection(data.indexEntries, data.cardsByZettelID);
@@ -115,8 +116,14 @@ void VaultIndex::deriveFromCardLists(Data &data, const std::function<CardFieldSe
         });
 }
 
-void VaultIndex::deriveDiagnostics(Data &data)
+void VaultIndex::deriveDiagnostics(Data &data, const EditedCardFiles *edited,
+    const QList<VaultIndexDiagnostic> *previous)
 {
+    if (edited && previous) {
+        data.diagnostics = vaultDiagnosticsAfterEdit(*previous, *edited, data.parseDiagnostics, data.cards,
+            data.unplacedCards, data.literatureNotes, data.pendingLiteratureNotes, data.bibliography);
+        return;
+    }
     data.diagnostics = vaultDiagnostics(data.parseDiagnostics, data.cards, data.unplacedCards, data.literatureNotes,
         data.pendingLiteratureNotes, data.bibliography);
 }
@@ -224,7 +231,7 @@ CardFieldSearchIndex VaultIndex::patchSearchIndex(const QList<ZettelCard> &place
 VaultIndex VaultIndex::rebuildFromCardLists(QList<ZettelCard> placedCards, QList<UnplacedCard> inboxCards,
     QList<LiteratureNote> literatureNotes, QList<PendingLiteratureNote> pendingLiteratureNotes,
     const std::optional<VaultSearchIndexMutation> &mutation,
-    const std::optional<QSet<QString>> &cardDocumentURLs) const
+    const std::optional<QSet<QString>> &cardDocumentURLs, const std::optional<EditedCardFiles> &edited) const
 {
     auto data = std::make_shared<Data>();
     data->indexEntries = d->indexEntries;
@@ -239,7 +246,7 @@ VaultIndex VaultIndex::rebuildFromCardLists(QList<ZettelCard> placedCards, QList
     deriveFromCardLists(*data, [&](const Data &sorted) {
         return patchSearchIndex(sorted.cards, sorted.unplacedCards, sorted.literatureNotes,
             sorted.pendingLiteratureNotes, mutation);
-    });
+    }, edited ? &*edited : nullptr, &d->diagnostics);
     return VaultIndex(std::move(data));
 }
 

@@ -6,6 +6,7 @@
 #include "index/VaultContextProjection.h"
 #include "index/VaultIndexEntryProjection.h"
 #include "index/VaultMapProjection.h"
+#include "index/VaultValidation.h"
 #include "bibliography/BibTeXBibliography.h"
 #include "index/VaultIndexDiagnostic.h"
 #include "index/VaultIndexedCard.h"
@@ -142,7 +143,8 @@ public:
     VaultIndex rebuildFromCardLists(QList<ZettelCard> placedCards, QList<UnplacedCard> inboxCards,
         QList<LiteratureNote> literatureNotes, QList<PendingLiteratureNote> pendingLiteratureNotes,
         const std::optional<VaultSearchIndexMutation> &mutation,
-        const std::optional<QSet<QString>> &cardDocumentURLs) const;
+        const std::optional<QSet<QString>> &cardDocumentURLs,
+        const std::optional<EditedCardFiles> &edited = std::nullopt) const;
     // The search index for new (sorted) card lists: built afresh without a
     // mutation, else this index's search index with the one change applied.
     CardFieldSearchIndex patchSearchIndex(const QList<ZettelCard> &placedCards, const QList<UnplacedCard> &inboxCards,
@@ -191,12 +193,16 @@ private:
     // bibliography and parse diagnostics already in place) every table,
     // projection and diagnostic, and the search index that `searchIndex`
     // makes of the sorted lists. The independent parts are derived at once
-    // on several threads.
-    static void deriveFromCardLists(Data &data, const std::function<CardFieldSearchIndex(const Data &)> &searchIndex);
+    // on several threads. With `edited`, the diagnostics are `previous`
+    // patched for the edited cards.
+    static void deriveFromCardLists(Data &data, const std::function<CardFieldSearchIndex(const Data &)> &searchIndex,
+        const EditedCardFiles *edited = nullptr, const QList<VaultIndexDiagnostic> *previous = nullptr);
     // The lookup tables of the sorted lists and their indexed cards.
     static void deriveTables(Data &data);
-    // The parse diagnostics and every rule's findings over the sorted lists.
-    static void deriveDiagnostics(Data &data);
+    // The parse diagnostics and every rule's findings over the sorted lists;
+    // with `edited`, `previous` patched for the edited cards.
+    static void deriveDiagnostics(Data &data, const EditedCardFiles *edited = nullptr,
+        const QList<VaultIndexDiagnostic> *previous = nullptr);
     // Whether the saved card can take the stored card's place at `position`
     // without moving in box order or changing its address or uuid key.
     bool staysInPlace(const ZettelCard &stored, const ZettelCard &saved, qsizetype position) const;
@@ -205,7 +211,7 @@ private:
     // is derived from them alone is kept, the rest derived again.
     VaultIndex rebuildKeepingPlacedCards(QList<UnplacedCard> inboxCards, QList<LiteratureNote> literatureNotes,
         QList<PendingLiteratureNote> pendingLiteratureNotes, const VaultSearchIndexMutation &mutation,
-        const QSet<QString> &cardDocumentURLs) const;
+        const QSet<QString> &cardDocumentURLs, const EditedCardFiles &edited) const;
     // The diagnostics after the stored card was replaced in place by the
     // saved one; the parse diagnostics follow the card to its new file.
     static QList<VaultIndexDiagnostic> diagnosticsAfterInPlaceEdit(Data &data, const ZettelCard &stored,

@@ -31,7 +31,7 @@ std::optional<QString> normalizedUUID(const std::optional<QString> &uuid)
 // never the same card, so their lists stay as they are.
 template<typename Card>
 QList<Card> withSavedCard(const QList<Card> &stored, const Card &saved, QSet<QString> &urls,
-    std::optional<CardFieldItem::ID> &replacedID)
+    std::optional<CardFieldItem::ID> &replacedID, EditedCardFiles &edited)
 {
     const qsizetype position = replacedCardPosition(stored, saved);
     if (position < 0)
@@ -39,6 +39,7 @@ QList<Card> withSavedCard(const QList<Card> &stored, const Card &saved, QSet<QSt
     QList<Card> cards = stored;
     urls.remove(stored.at(position).fileURL);
     replacedID = CardFieldItem(stored.at(position)).id();
+    edited.fileURLs.insert(stored.at(position).fileURL);
     cards[position] = saved;
     return cards;
 }
@@ -47,13 +48,15 @@ QList<Card> withSavedCard(const QList<Card> &stored, const Card &saved, QSet<QSt
 // goes where a stable sort of the list with it in the stored card's place
 // puts it, so the rebuild finds the list sorted.
 QList<ZettelCard> withSavedPlacedCard(const QList<ZettelCard> &stored, const ZettelCard &saved, QSet<QString> &urls,
-    std::optional<CardFieldItem::ID> &replacedID, qsizetype position)
+    std::optional<CardFieldItem::ID> &replacedID, qsizetype position, EditedCardFiles &edited)
 {
     if (position < 0)
         return stored;
     QList<ZettelCard> cards = stored;
     urls.remove(stored.at(position).fileURL);
     replacedID = CardFieldItem(stored.at(position)).id();
+    edited.fileURLs.insert(stored.at(position).fileURL);
+    edited.zettelIDs.insert(stored.at(position).zettelID.toLower());
     cards.removeAt(position);
     const auto [low, high] = std::equal_range(cards.cbegin(), cards.cend(), saved, precedesInBoxOrder);
     cards.insert(std::clamp(position, low - cards.cbegin(), high - cards.cbegin()), saved);
@@ -73,33 +76,37 @@ VaultIndex VaultIndex::applyCardEdit(const VaultIndexedCard &saved) const
     QList<LiteratureNote> literatureNotes = d->literatureNotes;
     QList<PendingLiteratureNote> pendingLiteratureNotes = d->pendingLiteratureNotes;
     std::optional<ID> replacedID;
+    // The files and addresses whose cards' findings may change.
+    EditedCardFiles edited;
+    edited.fileURLs.insert(saved.fileURL());
     switch (item.kind()) {
     case CardFieldItem::Kind::placed:
         placedCards = withSavedPlacedCard(placedCards, *item.placedCard(), urls, replacedID,
-            replacedCardPosition(d->cards, *item.placedCard()));
+            replacedCardPosition(d->cards, *item.placedCard()), edited);
+        edited.zettelIDs.insert(item.placedCard()->zettelID.toLower());
         break;
     case CardFieldItem::Kind::unplaced:
-        inboxCards = withSavedCard(d->unplacedCards, *item.unplacedCard(), urls, replacedID);
+        inboxCards = withSavedCard(d->unplacedCards, *item.unplacedCard(), urls, replacedID, edited);
         break;
     case CardFieldItem::Kind::literature:
-        literatureNotes = withSavedCard(d->literatureNotes, *item.literatureNote(), urls, replacedID);
+        literatureNotes = withSavedCard(d->literatureNotes, *item.literatureNote(), urls, replacedID, edited);
         break;
     case CardFieldItem::Kind::pendingLiterature:
         pendingLiteratureNotes = withSavedCard(d->pendingLiteratureNotes, *item.pendingLiteratureNote(), urls,
-            replacedID);
+            replacedID, edited);
         break;
     }
     urls.insert(saved.fileURL());
     if (item.kind() != CardFieldItem::Kind::placed)
         return rebuildKeepingPlacedCards(std::move(inboxCards), std::move(literatureNotes),
-            std::move(pendingLiteratureNotes), VaultSearchIndexMutation::replace(item, replacedID), urls);
+            std::move(pendingLiteratureNotes), VaultSearchIndexMutation::replace(item, replacedID), urls, edited);
     return rebuildFromCardLists(std::move(placedCards), std::move(inboxCards), std::move(literatureNotes),
-        std::move(pendingLiteratureNotes), VaultSearchIndexMutation::replace(item, replacedID), urls);
+        std::move(pendingLiteratureNotes), VaultSearchIndexMutation::replace(item, replacedID), urls, edited);
 }
 
 VaultIndex VaultIndex::rebuildKeepingPlacedCards(QList<UnplacedCard> inboxCards, QList<LiteratureNote> literatureNotes,
     QList<PendingLiteratureNote> pendingLiteratureNotes, const VaultSearchIndexMutation &mutation,
-    const QSet<QString> &cardDocumentURLs) const
+    const QSet<QString> &cardDocumentURLs, const EditedCardFiles &edited) const
 {
     // The placed cards, their tables and the projections of the box are
     // what a build over the same box gives; the map also shows literature
@@ -143,6 +150,33 @@ VaultIndex VaultIndex::rebuildKeepingPlacedCards(QList<UnplacedCard> inboxCards,
         }
     }
 
+    // The duplicate rules read each list's uuid keys and files in order.
+    EditedCardFiles editedFiles = edited;
+    if (keepsItsPlace) {
+        const auto keyOf = [](const auto &cards, const CardFieldItem::ID &id) {
+            for (const auto &card : cards) {
+                if (CardFieldItem(card).id() == id)
+                    return std::make_pair(card.uuid.toLower(), card.fileURL);
+            }
+            return std::make_pair(QString(), QString());
+        };
+        const CardFieldItem::ID id = mutation.item.id();
+        switch (mutation.item.kind()) {
+        case CardFieldItem::Kind::unplaced:
+            editedFiles.keepsDuplicateKeys = keyOf(data->unplacedCards, id) == keyOf(d->unplacedCards, id);
+            break;
+        case CardFieldItem::Kind::literature:
+            editedFiles.keepsDuplicateKeys = keyOf(data->literatureNotes, id) == keyOf(d->literatureNotes, id);
+            break;
+        case CardFieldItem::Kind::pendingLiterature:
+            editedFiles.keepsDuplicateKeys
+                = keyOf(data->pendingLiteratureNotes, id) == keyOf(d->pendingLiteratureNotes, id);
+            break;
+        case CardFieldItem::Kind::placed:
+            break;
+        }
+    }
+
     runConcurrently(
         [&] {
             data->cardFieldSearchIndex = keepsItsPlace
@@ -150,7 +184,7 @@ VaultIndex VaultIndex::rebuildKeepingPlacedCards(QList<UnplacedCard> inboxCards,
                 : patchSearchIndex(placedCards, data->unplacedCards, data->literatureNotes,
                     data->pendingLiteratureNotes, mutation);
         },
-        [&] { deriveDiagnostics(*data); },
+        [&] { deriveDiagnostics(*data, &editedFiles, &d->diagnostics); },
         [&] {
             data->indexedCards = makeIndexedCards(placedCards, data->unplacedCards, data->literatureNotes,
                 data->pendingLiteratureNotes);
@@ -205,8 +239,9 @@ VaultIndex VaultIndex::insertPlacedCard(const ZettelCard &card) const
         card);
     QSet<QString> urls = d->cardDocumentURLs;
     urls.insert(card.fileURL);
+    const EditedCardFiles edited{{card.fileURL}, {card.zettelID.toLower()}};
     return rebuildFromCardLists(std::move(placedCards), d->unplacedCards, d->literatureNotes,
-        d->pendingLiteratureNotes, VaultSearchIndexMutation::insert(CardFieldItem(card)), urls);
+        d->pendingLiteratureNotes, VaultSearchIndexMutation::insert(CardFieldItem(card)), urls, edited);
 }
 
 VaultIndex VaultIndex::applyPlacedCardEdit(const ZettelCard &saved) const

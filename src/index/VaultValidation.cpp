@@ -8,6 +8,9 @@
 #include <QFileInfo>
 #include <QHash>
 
+#include <algorithm>
+#include <iterator>
+
 #include <utility>
 #include <vector>
 
@@ -348,6 +351,141 @@ QList<VaultIndexDiagnostic> vaultDiagnostics(const QList<VaultIndexDiagnostic> &
     appendValidations(result, pendingLiteratureNotes,
         [&](const PendingLiteratureNote &note) { return validatePendingLiteratureNote(note, addresses, bibliography); });
     sortDiagnostics(result);
+    return result;
+}
+
+namespace {
+
+bool isDuplicateKind(Kind kind)
+{
+    return kind == Kind::duplicateUUID || kind == Kind::duplicateZettelID;
+}
+
+// Whether a card's findings may differ after the edit: its file has the
+// name of an edited file (diagnostics of one name are ordered among each
+// other by production order, so the whole group is made again), it links
+// to an edited address, or one of its local references may name an edited
+// file (which may have appeared or gone). The last test is loose on
+// purpose: a percent-encoded destination always counts.
+bool isAffected(const QString &fileURL, const CardReferences &references, const QSet<QString> &names,
+    const QStringList &plainNames, const QSet<QString> &zettelIDs)
+{
+    if (names.contains(lastPathComponent(fileURL)))
+        return true;
+    if (!zettelIDs.isEmpty()) {
+        for (const CardLinkReference &link : references.cardLinks) {
+            if (zettelIDs.contains(link.targetZettelID.toLower()))
+                return true;
+        }
+    }
+    for (const ArtifactReference &artifact : references.artifactReferences) {
+        if (artifact.destination.contains(u'%'))
+            return true;
+        for (const QString &name : plainNames) {
+            if (artifact.destination.contains(name, Qt::CaseInsensitive))
+                return true;
+        }
+    }
+    return false;
+}
+
+// Adds the file name of every affected card to `affectedNames`.
+template<typename Card>
+void collectAffectedNames(QSet<QString> &affectedNames, const QList<Card> &cards, const QSet<QString> &names,
+    const QStringList &plainNames, const QSet<QString> &zettelIDs)
+{
+    const qsizetype rangeCount = parallelThreadCount(cards.size(), 2048);
+    std::vector<QList<qsizetype>> found(static_cast<std::size_t>(rangeCount));
+    forEachChunkInParallel(rangeCount, cards.size(), [&](qsizetype range, qsizetype begin, qsizetype end) {
+        for (qsizetype i = begin; i < end; ++i) {
+            const Card &card = cards.at(i);
+            if (isAffected(card.fileURL, card.references, names, plainNames, zettelIDs))
+                found[std::size_t(range)].append(i);
+        }
+    });
+    for (const QList<qsizetype> &positions : found) {
+        for (qsizetype i : positions)
+            affectedNames.insert(lastPathComponent(cards.at(i).fileURL));
+    }
+}
+
+template<typename Card, typename Validate>
+void appendNamedValidations(QList<VaultIndexDiagnostic> &result, const QList<Card> &cards,
+    const QSet<QString> &names, Validate validate)
+{
+    for (const Card &card : cards) {
+        if (names.contains(lastPathComponent(card.fileURL)))
+            result.append(validate(card));
+    }
+}
+
+} // namespace
+
+QList<VaultIndexDiagnostic> vaultDiagnosticsAfterEdit(const QList<VaultIndexDiagnostic> &previous,
+    const EditedCardFiles &edited, const QList<VaultIndexDiagnostic> &parseDiagnostics,
+    const QList<ZettelCard> &placedCards, const QList<UnplacedCard> &inboxCards,
+    const QList<LiteratureNote> &literatureNotes, const QList<PendingLiteratureNote> &pendingLiteratureNotes,
+    const BibTeXBibliography &bibliography)
+{
+    QSet<QString> editedNames;
+    QStringList plainNames;
+    for (const QString &fileURL : edited.fileURLs) {
+        const QString name = lastPathComponent(fileURL);
+        editedNames.insert(name);
+        // Destinations usually leave out the extension.
+        const qsizetype dot = name.lastIndexOf(u'.');
+        plainNames.append(dot > 0 ? name.left(dot) : name);
+    }
+
+    // Every file name whose diagnostics are made again.
+    QSet<QString> names = editedNames;
+    collectAffectedNames(names, placedCards, editedNames, plainNames, edited.zettelIDs);
+    collectAffectedNames(names, inboxCards, editedNames, plainNames, edited.zettelIDs);
+    collectAffectedNames(names, literatureNotes, editedNames, plainNames, edited.zettelIDs);
+    collectAffectedNames(names, pendingLiteratureNotes, editedNames, plainNames, edited.zettelIDs);
+
+    // In production order: the parse diagnostics of those names (and any
+    // of a duplicate kind), the duplicate rules, the named cards' rules.
+    // Kept duplicate findings stay whatever their file's name.
+    const bool remakeDuplicates = !edited.keepsDuplicateKeys;
+    const auto isRemade = [&](const VaultIndexDiagnostic &diagnostic) {
+        if (isDuplicateKind(diagnostic.kind))
+            return remakeDuplicates;
+        return names.contains(lastPathComponent(diagnostic.fileURL));
+    };
+    QList<VaultIndexDiagnostic> remade;
+    for (const VaultIndexDiagnostic &diagnostic : parseDiagnostics) {
+        if (isRemade(diagnostic))
+            remade.append(diagnostic);
+    }
+    if (remakeDuplicates) {
+        remade.append(duplicateUUIDDiagnostics(placedCards, inboxCards, literatureNotes, pendingLiteratureNotes));
+        remade.append(duplicateZettelIDDiagnostics(placedCards));
+    }
+    const QSet<QString> addresses = placedAddressSet(placedCards);
+    appendNamedValidations(remade, placedCards, names,
+        [&](const ZettelCard &card) { return validatePlacedCard(card, addresses, bibliography); });
+    appendNamedValidations(remade, inboxCards, names,
+        [&](const UnplacedCard &card) { return validateInboxCard(card, addresses, bibliography); });
+    appendNamedValidations(remade, literatureNotes, names,
+        [&](const LiteratureNote &note) { return validateLiteratureNote(note, addresses, bibliography); });
+    appendNamedValidations(remade, pendingLiteratureNotes, names,
+        [&](const PendingLiteratureNote &note) { return validatePendingLiteratureNote(note, addresses, bibliography); });
+    sortDiagnostics(remade);
+
+    // The kept diagnostics never tie with a remade one (ties need one kind
+    // and one file name, and the duplicate kinds are kept or remade whole), so merging the two sorted lists gives the order
+    // of a stable sort over all of them.
+    QList<VaultIndexDiagnostic> kept;
+    kept.reserve(previous.size());
+    for (const VaultIndexDiagnostic &diagnostic : previous) {
+        if (!isRemade(diagnostic))
+            kept.append(diagnostic);
+    }
+    QList<VaultIndexDiagnostic> result;
+    result.reserve(kept.size() + remade.size());
+    std::merge(kept.cbegin(), kept.cend(), remade.cbegin(), remade.cend(), std::back_inserter(result),
+        precedesInDiagnosticOrder);
     return result;
 }
 

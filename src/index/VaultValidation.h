@@ -71,4 +71,29 @@ QList<VaultIndexDiagnostic> vaultDiagnostics(const QList<VaultIndexDiagnostic> &
     const QList<LiteratureNote> &literatureNotes, const QList<PendingLiteratureNote> &pendingLiteratureNotes,
     const BibTeXBibliography &bibliography);
 
+// The cards an edit changed, as `vaultDiagnosticsAfterEdit` needs them:
+// the files of the cards before and after the edit, and the lower-cased
+// addresses that may have been taken or freed.
+struct EditedCardFiles {
+    QSet<QString> fileURLs;
+    QSet<QString> zettelIDs;
+    // Whether every list still holds the same files with the same uuid and
+    // address keys in the same order, which leaves the duplicate rules'
+    // findings as they were.
+    bool keepsDuplicateKeys = false;
+};
+
+// What `vaultDiagnostics` gives for these lists, made from `previous` (its
+// result before the edit) by finding again only what the edit can change:
+// the duplicate rules, and the rules of every card that shares a file name
+// with an edited file, links to an edited address or names an edited file
+// in a local reference. Every other card's findings read only the card,
+// the occupied addresses and the bibliography, which the edit left as they
+// were.
+QList<VaultIndexDiagnostic> vaultDiagnosticsAfterEdit(const QList<VaultIndexDiagnostic> &previous,
+    const EditedCardFiles &edited, const QList<VaultIndexDiagnostic> &parseDiagnostics,
+    const QList<ZettelCard> &placedCards, const QList<UnplacedCard> &inboxCards,
+    const QList<LiteratureNote> &literatureNotes, const QList<PendingLiteratureNote> &pendingLiteratureNotes,
+    const BibTeXBibliography &bibliography);
+
 } // namespace sarvinel
