@@ -186,31 +186,62 @@ VaultIndex VaultIndex::rebuildKeepingPlacedCards(QList<UnplacedCard> inboxCards,
         },
         [&] { deriveDiagnostics(*data, &editedFiles, &d->diagnostics); },
         [&] {
-            data->indexedCards = makeIndexedCards(placedCards, data->unplacedCards, data->literatureNotes,
-                data->pendingLiteratureNotes);
-            data->indexedCardsByID.clear();
-            data->indexedCardsByID.reserve(data->indexedCards.size());
-            data->indexedCardsByZettelID.clear();
-            for (const VaultIndexedCard &card : std::as_const(data->indexedCards)) {
-                if (!data->indexedCardsByID.contains(card.key()))
-                    data->indexedCardsByID.insert(card.key(), card);
-                if (const ZettelCard *placed = card.item().placedCard()) {
-                    const QString key = placed->zettelID.toLower();
-                    if (!data->indexedCardsByZettelID.contains(key))
-                        data->indexedCardsByZettelID.insert(key, card);
+            // With the card in its own place, and no placed card left at a
+            // previous value, only the card's own entries change; it is the
+            // first of its id, so it owns the table entry for that id.
+            if (keepsItsPlace && !d->cards.hasReplacements()) {
+                qsizetype offset = placedCards.size();
+                qsizetype position = -1;
+                switch (mutation.item.kind()) {
+                case CardFieldItem::Kind::unplaced:
+                    position = positionOf(data->unplacedCards);
+                    break;
+                case CardFieldItem::Kind::literature:
+                    offset += data->unplacedCards.size();
+                    position = positionOf(data->literatureNotes);
+                    break;
+                case CardFieldItem::Kind::pendingLiterature:
+                    offset += data->unplacedCards.size() + data->literatureNotes.size();
+                    position = positionOf(data->pendingLiteratureNotes);
+                    break;
+                case CardFieldItem::Kind::placed:
+                    break;
+                }
+                const VaultIndexedCard savedCard{mutation.item};
+                data->indexedCards.replace(offset + position, savedCard);
+                data->indexedCardsByID.insert(savedCard.key(), savedCard);
+            } else {
+                data->indexedCards = makeIndexedCards(placedCards, data->unplacedCards, data->literatureNotes,
+                    data->pendingLiteratureNotes);
+                data->indexedCardsByID.clear();
+                data->indexedCardsByID.reserve(data->indexedCards.size());
+                data->indexedCardsByZettelID.clear();
+                for (const VaultIndexedCard &card : std::as_const(data->indexedCards)) {
+                    if (!data->indexedCardsByID.contains(card.key()))
+                        data->indexedCardsByID.insert(card.key(), card);
+                    if (const ZettelCard *placed = card.item().placedCard()) {
+                        const QString key = placed->zettelID.toLower();
+                        if (!data->indexedCardsByZettelID.contains(key))
+                            data->indexedCardsByZettelID.insert(key, card);
+                    }
                 }
             }
-            data->literatureNotesByUUID.clear();
-            for (const LiteratureNote &note : std::as_const(data->literatureNotes)) {
-                const QString key = trimBlanksAndLineEnds(note.uuid).toLower();
-                if (!data->literatureNotesByUUID.contains(key))
-                    data->literatureNotesByUUID.insert(key, note);
+            // The note tables change only with their own lists.
+            if (data->literatureNotes != d->literatureNotes) {
+                data->literatureNotesByUUID.clear();
+                for (const LiteratureNote &note : std::as_const(data->literatureNotes)) {
+                    const QString key = trimBlanksAndLineEnds(note.uuid).toLower();
+                    if (!data->literatureNotesByUUID.contains(key))
+                        data->literatureNotesByUUID.insert(key, note);
+                }
             }
-            data->pendingLiteratureNotesByUUID.clear();
-            for (const PendingLiteratureNote &note : std::as_const(data->pendingLiteratureNotes)) {
-                const QString key = trimBlanksAndLineEnds(note.uuid).toLower();
-                if (!data->pendingLiteratureNotesByUUID.contains(key))
-                    data->pendingLiteratureNotesByUUID.insert(key, note);
+            if (data->pendingLiteratureNotes != d->pendingLiteratureNotes) {
+                data->pendingLiteratureNotesByUUID.clear();
+                for (const PendingLiteratureNote &note : std::as_const(data->pendingLiteratureNotes)) {
+                    const QString key = trimBlanksAndLineEnds(note.uuid).toLower();
+                    if (!data->pendingLiteratureNotesByUUID.contains(key))
+                        data->pendingLiteratureNotesByUUID.insert(key, note);
+                }
             }
         },
         [&] {
