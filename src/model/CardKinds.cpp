@@ -1,5 +1,6 @@
 #include "model/CardKinds.h"
 
+#include "model/LineViews.h"
 #include "model/ZettelMarkdownProfile.h"
 
 #include "platform/Graphemes.h"
@@ -50,20 +51,23 @@ size_t hashOptional(const std::optional<QString> &value, size_t seed)
 
 QString cardBody(const QString &rawBody, const std::optional<QString> &drawerTitle)
 {
-    QList<QString> lines = splitLinesJoiningCRLF(rawBody);
-    if (!lines.first().startsWith(u"# "))
+    // Only the first line decides; the rest is read as views.
+    LineCursor lines(rawBody);
+    const QStringView firstLine = lines.next();
+    if (!firstLine.startsWith(u"# "))
         return rawBody;
-    const QString heading = trimBlanksAndLineEnds(QStringView(lines.first()).mid(2));
+    const QString heading = trimBlanksAndLineEnds(firstLine.mid(2));
     // Canonically equivalent titles count as equal, as the file's own text
     // and a typed title may differ in normalisation only.
     if (!drawerTitle
         || drawerTitle->normalized(QString::NormalizationForm_C) == heading.normalized(QString::NormalizationForm_C)) {
-        qsizetype drop = 1;
-        while (drop < lines.size() && trimBlanksAndLineEnds(lines.at(drop)).isEmpty())
-            ++drop;
-        lines.remove(0, drop);
+        // The heading goes, with the blank lines after it.
+        qsizetype rest = lines.position();
+        while (lines.hasNext() && trimmedLineView(lines.next(), isBlankOrLineEnd).isEmpty())
+            rest = lines.position();
+        return joinLinesAndTrim(QStringView(rawBody).mid(rest));
     }
-    return trimBlanksAndLineEnds(lines.join(u'\n'));
+    return joinLinesAndTrim(rawBody);
 }
 
 std::optional<ZettelCard> ZettelCard::fromDocument(const ParsedCardDocument &document)

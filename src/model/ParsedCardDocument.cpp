@@ -1,5 +1,7 @@
 #include "model/ParsedCardDocument.h"
 
+#include "model/LineViews.h"
+
 #include "platform/PathNames.h"
 #include "platform/TextTrimming.h"
 #include "platform/Utf8File.h"
@@ -10,15 +12,16 @@ namespace {
 
 bool isBlankLine(QStringView line)
 {
-    return trimBlanksAndLineEnds(line).isEmpty();
+    return trimmedLineView(line, isBlankOrLineEnd).isEmpty();
 }
 
-QString incipitOf(const QList<QString> &bodyLines, const QString &fileURL)
+// The first line of the body that holds text and is no heading, trimmed.
+QString incipitOf(QStringView body, const QString &fileURL)
 {
-    for (const QString &line : bodyLines) {
-        const QString trimmed = trimBlanksAndLineEnds(line);
+    for (LineCursor lines(body); lines.hasNext();) {
+        const QStringView trimmed = trimmedLineView(lines.next(), isBlankOrLineEnd);
         if (!trimmed.isEmpty() && !trimmed.startsWith(u'#'))
-            return trimmed;
+            return trimmed.toString();
     }
     return deletingPathExtension(lastPathComponent(fileURL));
 }
@@ -59,31 +62,43 @@ std::optional<std::pair<QString, QString>> parseDrawerLine(QStringView line)
 DrawerDocument parseDrawerDocument(QStringView text, const QString &fileURL, QStringView drawerName)
 {
     // CR LF counts as one line end, so a file saved on Windows does not
-    // gain an empty line after every body line when it is rewritten.
-    const QList<QString> lines = splitLinesJoiningCRLF(text);
+    // gain an empty line after every body line when it is rewritten. Lines
+    // are read as views of the text: a load runs this for every card.
     DrawerDocument document;
-
+    LineCursor lines(text);
+    const QStringView firstLine = lines.next();
     qsizetype bodyStart = 0;
     const QString header = QStringLiteral(":") + drawerName.toString() + QStringLiteral(":");
-    if (QString::compare(trimBlanksAndLineEnds(lines.first()), header, Qt::CaseInsensitive) == 0) {
+    const bool hasDrawer =
+        trimmedLineView(firstLine, isBlankOrLineEnd).compare(header, Qt::CaseInsensitive) == 0;
+    if (hasDrawer) {
         // Without an ":END:" line every later line belongs to the drawer.
-        bodyStart = lines.size();
-        for (qsizetype i = 1; i < lines.size(); ++i) {
-            const QString line = trimBlanks(lines.at(i));
+        bodyStart = text.size();
+        while (lines.hasNext()) {
+            const QStringView line = trimmedLineView(lines.next(), isBlank);
             if (line == u":END:") {
-                bodyStart = i + 1;
+                bodyStart = lines.position();
                 break;
             }
             if (auto entry = parseDrawerLine(line))
-                document.metadata.insert(entry->first, entry->second);
+                document.metadata.insert(std::move(entry->first), std::move(entry->second));
         }
     }
 
-    while (bodyStart < lines.size() && isBlankLine(lines.at(bodyStart)))
-        ++bodyStart;
-    const QList<QString> bodyLines = lines.mid(bodyStart);
-    document.rawBody = trimBlanksAndLineEnds(bodyLines.join(u'\n'));
-    document.incipit = incipitOf(bodyLines, fileURL);
+    // Blank lines before the body are dropped.
+    LineCursor body(text.mid(bodyStart));
+    qsizetype skipped = 0;
+    while (body.hasNext()) {
+        const qsizetype lineStart = body.position();
+        if (!isBlankLine(body.next())) {
+            skipped = lineStart;
+            break;
+        }
+        skipped = body.position();
+    }
+    const QStringView bodyText = text.mid(bodyStart + skipped);
+    document.rawBody = joinLinesAndTrim(bodyText);
+    document.incipit = incipitOf(bodyText, fileURL);
     return document;
 }
 
@@ -106,9 +121,10 @@ ZettelNoteType noteTypeFromDrawer(const DrawerMetadata &metadata)
 
 std::optional<QString> titleFromHeading(QStringView text)
 {
-    for (const QString &line : splitLinesJoiningCRLF(text)) {
+    for (LineCursor lines(text); lines.hasNext();) {
+        const QStringView line = lines.next();
         if (line.startsWith(u"# "))
-            return trimBlanksAndLineEnds(QStringView(line).mid(2));
+            return trimBlanksAndLineEnds(line.mid(2));
     }
     return std::nullopt;
 }

@@ -1,0 +1,45 @@
+#include "model/LineViews.h"
+
+#include "platform/TextTrimming.h"
+
+#include <algorithm>
+
+namespace sarvinel {
+
+QStringView LineCursor::next()
+{
+    const qsizetype start = m_position;
+    for (qsizetype i = start; i < m_text.size(); ++i) {
+        const QChar c = m_text.at(i);
+        if (isLineEnd(c.unicode())) {
+            m_position = i + 1;
+            if (c == u'\r' && m_position < m_text.size() && m_text.at(m_position) == u'\n')
+                ++m_position;
+            return m_text.mid(start, i - start);
+        }
+    }
+    m_position = m_text.size();
+    m_done = true;
+    return m_text.mid(start);
+}
+
+QString joinLinesAndTrim(QStringView text)
+{
+    // Trimming first gives the same text: every line end, a CR LF pair as
+    // well, is in the trimmed set and becomes one line feed.
+    const QStringView trimmed = trimmedLineView(text, isBlankOrLineEnd);
+    const auto isOtherLineEnd = [](QChar c) { return c != u'\n' && isLineEnd(c.unicode()); };
+    if (std::none_of(trimmed.cbegin(), trimmed.cend(), isOtherLineEnd))
+        return trimmed.toString();
+    QString joined;
+    joined.reserve(trimmed.size());
+    bool first = true;
+    for (LineCursor lines(trimmed); lines.hasNext(); first = false) {
+        if (!first)
+            joined.append(u'\n');
+        joined.append(lines.next());
+    }
+    return joined;
+}
+
+} // namespace sarvinel
