@@ -236,4 +236,29 @@ BENCHMARK(patchAndQuery)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
+// The box-order sort of every placed card from a shuffled order, as after a
+// scan that lists files in an order unrelated to their addresses.
+void sortShuffledInBoxOrder(benchmark::State &state)
+{
+    QList<ZettelCard> shuffled = fixture().cards;
+    std::uint64_t seed = 99;
+    for (qsizetype i = shuffled.size() - 1; i > 0; --i) {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        shuffled.swapItemsAt(i, qsizetype((seed >> 33) % std::uint64_t(i + 1)));
+    }
+    for (auto _ : state) {
+        // Only the sort is timed, not the copy of the list or its release.
+        state.PauseTiming();
+        QList<ZettelCard> cards = shuffled;
+        cards.detach();
+        state.ResumeTiming();
+        sortCardsInBoxOrder(cards);
+        benchmark::DoNotOptimize(cards);
+        state.PauseTiming();
+        cards = {};
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(sortShuffledInBoxOrder)->Unit(benchmark::kMillisecond);
+
 BENCHMARK_MAIN();

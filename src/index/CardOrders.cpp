@@ -6,6 +6,8 @@
 #include <QChar>
 
 #include <algorithm>
+#include <numeric>
+#include <vector>
 
 namespace sarvinel {
 
@@ -69,13 +71,11 @@ std::optional<QString> cardFileNameStem(const QString &fileURL)
 
 bool precedesInBoxOrder(const ZettelCard &a, const ZettelCard &b)
 {
-    // Addresses that neither precede the other are equal for every parsed
-    // address; testing it this way keeps the order strict weak even for
-    // hand-made addresses that differ only in their conformance reason.
-    if (a.folgezettel < b.folgezettel)
-        return true;
-    if (b.folgezettel < a.folgezettel)
-        return false;
+    // The address comparison ignores the conformance reason, so hand-made
+    // addresses that differ only there count as equal and the order stays
+    // strict weak.
+    if (const int order = FolgezettelID::compare(a.folgezettel, b.folgezettel))
+        return order < 0;
     return standardCompare(lastPathComponent(a.fileURL), lastPathComponent(b.fileURL)) < 0;
 }
 
@@ -105,13 +105,60 @@ void insertionSortCardsInBoxOrder(QList<ZettelCard> &cards, qsizetype begin, qsi
     insertionSortCardsInBoxOrder(cards, begin, end, begin + 1);
 }
 
+namespace {
+
+// What the box order reads of one card, taken once per sort: the file name
+// is cut out of the path once instead of twice in every comparison.
+struct BoxOrderKey {
+    const ZettelCard *card = nullptr;
+    QString fileName;
+};
+
+// Negative, zero or positive as `a` comes before, with or after `b` in box
+// order; precedesInBoxOrder(a, b) is exactly compareInBoxOrder(a, b) < 0.
+int compareInBoxOrder(const BoxOrderKey &a, const BoxOrderKey &b)
+{
+    // The address order is antisymmetric, so "neither precedes" is the
+    // same as equal here.
+    if (const int order = FolgezettelID::compare(a.card->folgezettel, b.card->folgezettel))
+        return order;
+    if (a.fileName == b.fileName)
+        return 0;
+    return standardCompare(a.fileName, b.fileName);
+}
+
+} // namespace
+
 void sortCardsInBoxOrder(QList<ZettelCard> &cards)
 {
+    // The cards are sorted as indexes over keys taken once, then moved into
+    // place once each: sorting the cards themselves moved every card many
+    // times and cut the file names out of their paths in every comparison.
+    std::vector<BoxOrderKey> keys;
+    keys.reserve(size_t(cards.size()));
+    for (const ZettelCard &card : std::as_const(cards))
+        keys.push_back(BoxOrderKey{&card, lastPathComponent(card.fileURL)});
+    const auto precedes = [&keys](qsizetype a, qsizetype b) {
+        return compareInBoxOrder(keys[size_t(a)], keys[size_t(b)]) < 0;
+    };
     // A list kept in order by single-card edits needs no sort, and asking
     // through constant iterators leaves a shared list unshared.
-    if (std::is_sorted(cards.cbegin(), cards.cend(), precedesInBoxOrder))
+    bool sorted = true;
+    for (size_t i = 1; i < keys.size() && sorted; ++i)
+        sorted = compareInBoxOrder(keys[i], keys[i - 1]) >= 0;
+    if (sorted)
         return;
-    std::stable_sort(cards.begin(), cards.end(), precedesInBoxOrder);
+    std::vector<qsizetype> order(keys.size());
+    std::iota(order.begin(), order.end(), qsizetype(0));
+    // A stable sort has one outcome for a strict weak order, whatever moves
+    // it makes, so this is the order a stable sort of the cards gives.
+    std::stable_sort(order.begin(), order.end(), precedes);
+    keys.clear();
+    QList<ZettelCard> inOrder;
+    inOrder.reserve(cards.size());
+    for (const qsizetype index : order)
+        inOrder.append(std::move(cards[index]));
+    cards = std::move(inOrder);
 }
 
 bool precedesInInboxOrder(const UnplacedCard &a, const UnplacedCard &b)

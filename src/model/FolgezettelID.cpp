@@ -10,6 +10,7 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <limits>
 #include <optional>
 
@@ -31,10 +32,26 @@ std::optional<qint64> readNumberRun(QStringView run)
 // Two different letter runs may share a value: saturated long runs, or
 // letters beyond z ("é" counts like "eg"). Those are ordered by their
 // scalars, shorter first, so the order stays strict and total.
+bool isLowerASCIIRun(const QString &run)
+{
+    return std::all_of(run.cbegin(), run.cend(), [](QChar c) { return c >= u'a' && c <= u'z'; });
+}
+
 int compareLetterRuns(const QString &left, const QString &right)
 {
     if (left == right)
         return 0;
+    // Parsed addresses hold lower-case ASCII runs; these need no copy in
+    // lower case and count one scalar for each code unit.
+    if (isLowerASCIIRun(left) && isLowerASCIIRun(right)) {
+        const qint64 leftValue = folgezettelLetterValue(left);
+        const qint64 rightValue = folgezettelLetterValue(right);
+        if (leftValue != rightValue)
+            return leftValue < rightValue ? -1 : 1;
+        if (left.size() != right.size())
+            return left.size() < right.size() ? -1 : 1;
+        return QStringView(left).compare(QStringView(right)) < 0 ? -1 : 1;
+    }
     const QString l = left.toLower();
     const QString r = right.toLower();
     const qint64 leftValue = folgezettelLetterValue(l);
@@ -154,23 +171,29 @@ bool operator<(const FolgezettelID::Segment &left, const FolgezettelID::Segment 
     return compareSegments(left, right) < 0;
 }
 
-bool operator<(const FolgezettelID &left, const FolgezettelID &right)
+int FolgezettelID::compare(const FolgezettelID &left, const FolgezettelID &right)
 {
     const bool leftInvalid = left.conformance.isInvalid();
     const bool rightInvalid = right.conformance.isInvalid();
     if (leftInvalid || rightInvalid) {
         if (leftInvalid && rightInvalid)
-            return standardCompare(left.rawValue, right.rawValue) < 0;
-        return rightInvalid;
+            return left.rawValue == right.rawValue ? 0 : standardCompare(left.rawValue, right.rawValue);
+        return leftInvalid ? 1 : -1;
     }
     const qsizetype common = std::min(left.segments.size(), right.segments.size());
     for (qsizetype i = 0; i < common; ++i) {
         if (const int order = compareSegments(left.segments.at(i), right.segments.at(i)))
-            return order < 0;
+            return order;
     }
     if (left.segments.size() != right.segments.size())
-        return left.segments.size() < right.segments.size();
-    return standardCompare(left.rawValue, right.rawValue) < 0;
+        return left.segments.size() < right.segments.size() ? -1 : 1;
+    // The standard comparison is zero only for identical text.
+    return left.rawValue == right.rawValue ? 0 : standardCompare(left.rawValue, right.rawValue);
+}
+
+bool operator<(const FolgezettelID &left, const FolgezettelID &right)
+{
+    return FolgezettelID::compare(left, right) < 0;
 }
 
 size_t qHash(const FolgezettelID::Segment &segment, size_t seed)

@@ -66,6 +66,9 @@ struct FolgezettelID {
     QString segmentDisplayText() const;
 
     bool operator==(const FolgezettelID &) const = default;
+    // Negative, zero or positive as `left` comes before, with or after
+    // `right` in the canonical order below.
+    static int compare(const FolgezettelID &left, const FolgezettelID &right);
     // The canonical order: invalid addresses last, segments compared in
     // turn, a prefix first, equal segments decided by the raw texts.
     friend bool operator<(const FolgezettelID &left, const FolgezettelID &right);

@@ -2,6 +2,7 @@
 #include "support/TestCards.h"
 
 #include <QLocale>
+#include <QRandomGenerator>
 #include <QtTest>
 
 using namespace sarvinel;
@@ -71,6 +72,7 @@ private slots:
     void boxOrder_data();
     void boxOrder();
     void insertionPassSortsOnlyItsRange();
+    void boxSortMatchesComparatorOnShuffledCards();
     void literatureOrder();
     void pendingOrder();
     void recencyOrder_data();
@@ -109,6 +111,35 @@ void CardOrdersTest::boxOrder()
     QList<ZettelCard> byInsertion = cardsAt(incoming);
     insertionSortCardsInBoxOrder(byInsertion, 0, byInsertion.size());
     QCOMPARE(fileNames(byInsertion), sorted);
+}
+
+void CardOrdersTest::boxSortMatchesComparatorOnShuffledCards()
+{
+    // Deep, mixed-case, non-ASCII, legacy and invalid addresses, twins at one
+    // address and twins of one file name in several folders, shuffled: the
+    // sort must give exactly what a stable sort by the comparator gives.
+    const QStringList runs{"1", "2", "10", "0", "a", "b", "z", "aa", "A", "\u00E9", "eg", "!"};
+    QRandomGenerator random(7);
+    QList<ZettelCard> cards;
+    for (int i = 0; i < 600; ++i) {
+        QString address;
+        const int depth = 1 + int(random.bounded(4));
+        for (int d = 0; d < depth; ++d)
+            address += runs.at(random.bounded(runs.size()));
+        const QString name = QStringLiteral("%1-%2.md").arg(address).arg(random.bounded(3));
+        ZettelCard card = placedCard(address, QString::number(i), {}, {}, name);
+        card.fileURL = QStringLiteral("/vault/cards/%1/%2").arg(random.bounded(2)).arg(name);
+        cards.append(card);
+    }
+    for (const QLocale &locale : locales) {
+        QLocale::setDefault(locale);
+        QList<ZettelCard> expected = cards;
+        std::stable_sort(expected.begin(), expected.end(), precedesInBoxOrder);
+        QList<ZettelCard> sorted = cards;
+        sortCardsInBoxOrder(sorted);
+        QCOMPARE(sorted, expected);
+    }
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 }
 
 void CardOrdersTest::insertionPassSortsOnlyItsRange()
