@@ -29,6 +29,9 @@ QByteArray collatorLocaleName()
 }
 
 struct ThreadCollators {
+    // The default locale they were opened for: comparing it is cheap, while
+    // its name is built anew on every call.
+    QLocale locale;
     QByteArray localeName;
     CollatorPointer secondary; // ignores case
     CollatorPointer tertiary;  // tells case apart ("a" before "A")
@@ -57,6 +60,10 @@ CollatorPointer openCollator(const QByteArray &localeName, UColAttributeValue st
 ThreadCollators &threadCollators()
 {
     thread_local ThreadCollators collators;
+    const QLocale locale;
+    if (collators.initialised && collators.locale == locale)
+        return collators;
+    collators.locale = locale;
     const QByteArray name = collatorLocaleName();
     if (!collators.initialised || collators.localeName != name) {
         collators.localeName = name;
