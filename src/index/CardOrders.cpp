@@ -6,6 +6,7 @@
 #include <QChar>
 
 #include <algorithm>
+#include <limits>
 #include <numeric>
 #include <vector>
 
@@ -107,25 +108,97 @@ void insertionSortCardsInBoxOrder(QList<ZettelCard> &cards, qsizetype begin, qsi
 
 namespace {
 
-// What the box order reads of one card, taken once per sort: the file name
-// is cut out of the path once instead of twice in every comparison.
+// One address segment as the box order reads it. A "plain" letter run is
+// lower-case ASCII below the saturated value: such runs are equal exactly
+// when their values are, so two of them need no look at their text.
+struct SegmentKey {
+    qint64 value = 0;
+    bool letters = false;
+    bool plain = true;
+};
+
+// What the box order reads of one card, taken once per sort and held side
+// by side, so that a comparison neither cuts the file name out of the path
+// nor follows the card's segment list.
 struct BoxOrderKey {
     const ZettelCard *card = nullptr;
     QString fileName;
+    qsizetype firstSegment = 0;
+    qsizetype segmentCount = 0;
+    bool invalid = false;
 };
 
-// Negative, zero or positive as `a` comes before, with or after `b` in box
-// order; precedesInBoxOrder(a, b) is exactly compareInBoxOrder(a, b) < 0.
-int compareInBoxOrder(const BoxOrderKey &a, const BoxOrderKey &b)
-{
-    // The address order is antisymmetric, so "neither precedes" is the
-    // same as equal here.
-    if (const int order = FolgezettelID::compare(a.card->folgezettel, b.card->folgezettel))
-        return order;
-    if (a.fileName == b.fileName)
-        return 0;
-    return standardCompare(a.fileName, b.fileName);
-}
+struct BoxOrderKeys {
+    std::vector<BoxOrderKey> cards;
+    std::vector<SegmentKey> segments;
+
+    explicit BoxOrderKeys(const QList<ZettelCard> &list)
+    {
+        cards.reserve(size_t(list.size()));
+        for (const ZettelCard &card : list) {
+            const FolgezettelID &address = card.folgezettel;
+            BoxOrderKey key{&card, lastPathComponent(card.fileURL), qsizetype(segments.size()),
+                            address.segments.size(), address.conformance.isInvalid()};
+            for (const FolgezettelID::Segment &segment : address.segments) {
+                if (segment.isNumber()) {
+                    segments.push_back(SegmentKey{segment.number, false, true});
+                    continue;
+                }
+                const bool ascii = std::all_of(segment.letters.cbegin(), segment.letters.cend(),
+                                               [](QChar c) { return c >= u'a' && c <= u'z'; });
+                const qint64 value = ascii ? folgezettelLetterValue(segment.letters) : 0;
+                segments.push_back(SegmentKey{value, true, ascii && value < std::numeric_limits<qint64>::max()});
+            }
+            cards.push_back(std::move(key));
+        }
+    }
+
+    // Negative, zero or positive as card `a` comes before, with or after
+    // card `b`; precedesInBoxOrder gives exactly compare(a, b) < 0.
+    int compare(size_t a, size_t b) const
+    {
+        const BoxOrderKey &left = cards[a];
+        const BoxOrderKey &right = cards[b];
+        if (const int order = compareAddresses(left, right))
+            return order;
+        if (left.fileName == right.fileName)
+            return 0;
+        return standardCompare(left.fileName, right.fileName);
+    }
+
+private:
+    int compareAddresses(const BoxOrderKey &left, const BoxOrderKey &right) const
+    {
+        // The address order is antisymmetric, so "neither precedes" is the
+        // same as equal here. Invalid addresses and runs that are not plain
+        // are left to it.
+        if (left.invalid || right.invalid)
+            return FolgezettelID::compare(left.card->folgezettel, right.card->folgezettel);
+        const qsizetype common = std::min(left.segmentCount, right.segmentCount);
+        for (qsizetype i = 0; i < common; ++i) {
+            const SegmentKey &l = segments[size_t(left.firstSegment + i)];
+            const SegmentKey &r = segments[size_t(right.firstSegment + i)];
+            if (l.letters != r.letters)
+                return l.letters ? 1 : -1;
+            if (l.plain && r.plain) {
+                if (l.value != r.value)
+                    return l.value < r.value ? -1 : 1;
+                continue;
+            }
+            const FolgezettelID::Segment &ls = left.card->folgezettel.segments.at(i);
+            const FolgezettelID::Segment &rs = right.card->folgezettel.segments.at(i);
+            if (ls < rs)
+                return -1;
+            if (rs < ls)
+                return 1;
+        }
+        if (left.segmentCount != right.segmentCount)
+            return left.segmentCount < right.segmentCount ? -1 : 1;
+        const QString &leftRaw = left.card->folgezettel.rawValue;
+        const QString &rightRaw = right.card->folgezettel.rawValue;
+        return leftRaw == rightRaw ? 0 : standardCompare(leftRaw, rightRaw);
+    }
+};
 
 } // namespace
 
@@ -134,30 +207,24 @@ void sortCardsInBoxOrder(QList<ZettelCard> &cards)
     // The cards are sorted as indexes over keys taken once, then moved into
     // place once each: sorting the cards themselves moved every card many
     // times and cut the file names out of their paths in every comparison.
-    std::vector<BoxOrderKey> keys;
-    keys.reserve(size_t(cards.size()));
-    for (const ZettelCard &card : std::as_const(cards))
-        keys.push_back(BoxOrderKey{&card, lastPathComponent(card.fileURL)});
-    const auto precedes = [&keys](qsizetype a, qsizetype b) {
-        return compareInBoxOrder(keys[size_t(a)], keys[size_t(b)]) < 0;
-    };
-    // A list kept in order by single-card edits needs no sort, and asking
-    // through constant iterators leaves a shared list unshared.
+    const BoxOrderKeys keys(cards);
+    const auto precedes = [&keys](size_t a, size_t b) { return keys.compare(a, b) < 0; };
+    // A list kept in order by single-card edits needs no sort, and reading
+    // it through constant access leaves a shared list unshared.
     bool sorted = true;
-    for (size_t i = 1; i < keys.size() && sorted; ++i)
-        sorted = compareInBoxOrder(keys[i], keys[i - 1]) >= 0;
+    for (size_t i = 1; i < keys.cards.size() && sorted; ++i)
+        sorted = !precedes(i, i - 1);
     if (sorted)
         return;
-    std::vector<qsizetype> order(keys.size());
-    std::iota(order.begin(), order.end(), qsizetype(0));
+    std::vector<size_t> order(keys.cards.size());
+    std::iota(order.begin(), order.end(), size_t(0));
     // A stable sort has one outcome for a strict weak order, whatever moves
     // it makes, so this is the order a stable sort of the cards gives.
     std::stable_sort(order.begin(), order.end(), precedes);
-    keys.clear();
     QList<ZettelCard> inOrder;
     inOrder.reserve(cards.size());
-    for (const qsizetype index : order)
-        inOrder.append(std::move(cards[index]));
+    for (const size_t index : order)
+        inOrder.append(std::move(cards[qsizetype(index)]));
     cards = std::move(inOrder);
 }
 

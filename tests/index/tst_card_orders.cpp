@@ -118,7 +118,9 @@ void CardOrdersTest::boxSortMatchesComparatorOnShuffledCards()
     // Deep, mixed-case, non-ASCII, legacy and invalid addresses, twins at one
     // address and twins of one file name in several folders, shuffled: the
     // sort must give exactly what a stable sort by the comparator gives.
-    const QStringList runs{"1", "2", "10", "0", "a", "b", "z", "aa", "A", "\u00E9", "eg", "!"};
+    // The last two runs both saturate the letter value.
+    const QStringList runs{"1", "2", "10", "0", "a", "b", "z", "aa", "A", "\u00E9", "eg", "!",
+        "zzzzzzzzzzzzzzzz", "yzzzzzzzzzzzzzzz"};
     QRandomGenerator random(7);
     QList<ZettelCard> cards;
     for (int i = 0; i < 600; ++i) {
