@@ -38,7 +38,7 @@ CommonFields commonFields(const ParsedCardDocument &document)
     fields.id = document.fileURL;
     fields.title = document.resolvedTitle();
     fields.body = cardBody(document.rawBody, drawerValue(document.metadata, QStringLiteral("title")));
-    fields.references = ZettelMarkdownProfile::parse(fields.body).references;
+    fields.references = ZettelMarkdownProfile::parseReferences(fields.body);
     return fields;
 }
 

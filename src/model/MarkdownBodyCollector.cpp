@@ -42,8 +42,8 @@ QString substringForRange(const TextRange &range, const QString &text)
     return text.mid(range.location, range.length);
 }
 
-MarkdownBodyCollector::MarkdownBodyCollector(const QString &source)
-    : source(source), rangeMapper(source), m_subject(source)
+MarkdownBodyCollector::MarkdownBodyCollector(const QString &source, Scope scope)
+    : source(source), rangeMapper(source), m_subject(source), m_scope(scope)
 {
     if (rangeMapper.hasLoneSurrogate()) {
         for (qsizetype i = 0; i < m_subject.size(); ++i) {
@@ -90,6 +90,8 @@ void MarkdownBodyCollector::walk(const MarkdownTree &tree)
 
 void MarkdownBodyCollector::visit(const MarkdownTree::Node &node)
 {
+    if (m_scope == Scope::references && node.kind() != MarkdownTree::NodeKind::inlineCode)
+        return;
     // Children are always visited afterwards by the walk, so nested strong
     // and emphasis are recorded outer before inner.
     switch (node.kind()) {

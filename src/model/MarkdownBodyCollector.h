@@ -23,7 +23,11 @@ public:
     using ArtifactMatch = ZettelMarkdownProfile::Artifact;
     using InlineSpan = ZettelMarkdownProfile::InlineSpan;
 
-    explicit MarkdownBodyCollector(const QString &source);
+    // What a parse collects: everything, or only what the references need
+    // (code spans and the pattern matches but strikethrough).
+    enum class Scope { everything, references };
+
+    explicit MarkdownBodyCollector(const QString &source, Scope scope = Scope::everything);
 
     // The Markdown tree of the source, parsed from the mapper's UTF-8.
     MarkdownTree parseTree() const;
@@ -73,6 +77,7 @@ private:
     // lone surrogate replaced by U+FFFD (one code unit for one, so every
     // offset holds for the body too).
     QString m_subject;
+    Scope m_scope = Scope::everything;
 };
 
 // The text of a range, or the empty text when the range does not lie inside

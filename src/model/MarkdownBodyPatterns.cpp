@@ -48,7 +48,8 @@ void MarkdownBodyCollector::collectPatternMatches()
     exclusions.reserve(codeSpans.size());
     for (const InlineSpan &span : std::as_const(codeSpans))
         exclusions.append(span.range);
-    collectStrikethrough(exclusions);
+    if (m_scope == Scope::everything)
+        collectStrikethrough(exclusions);
     collectArtifacts(exclusions);
     // Links and images shield their text from card links and citations;
     // card links do not shield citations.

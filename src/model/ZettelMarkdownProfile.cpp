@@ -4,19 +4,27 @@
 
 namespace sarvinel::ZettelMarkdownProfile {
 
-Document parse(const QString &body)
-{
-    MarkdownBodyCollector collector(body);
-    collector.walk(collector.parseTree());
-    collector.collectPatternMatches();
+namespace {
 
-    // Each kind is numbered by itself, in text order.
+// Each kind is numbered by itself, in text order.
+void numberOccurrences(MarkdownBodyCollector &collector)
+{
     for (qsizetype i = 0; i < collector.cardLinks.size(); ++i)
         collector.cardLinks[i].occurrence = int(i);
     for (qsizetype i = 0; i < collector.citations.size(); ++i)
         collector.citations[i].occurrence = int(i);
     for (qsizetype i = 0; i < collector.artifacts.size(); ++i)
         collector.artifacts[i].occurrence = int(i);
+}
+
+} // namespace
+
+Document parse(const QString &body)
+{
+    MarkdownBodyCollector collector(body);
+    collector.walk(collector.parseTree());
+    collector.collectPatternMatches();
+    numberOccurrences(collector);
 
     Document document;
     document.source = body;
@@ -58,6 +66,31 @@ Document parse(const QString &body)
             artifact.kind, artifact.label, artifact.destination, artifact.rawText, artifact.occurrence});
     }
     return document;
+}
+
+CardReferences parseReferences(const QString &body)
+{
+    // Code spans shield text from every reference, so the tree is still
+    // walked for them; strikethrough shields nothing and is skipped.
+    MarkdownBodyCollector collector(body, MarkdownBodyCollector::Scope::references);
+    collector.walk(collector.parseTree());
+    collector.collectPatternMatches();
+    numberOccurrences(collector);
+
+    CardReferences references;
+    references.cardLinks.reserve(collector.cardLinks.size());
+    for (CardLink &link : collector.cardLinks)
+        references.cardLinks.append(CardLinkReference{std::move(link.target), std::move(link.label),
+                                                      std::move(link.rawText), link.occurrence});
+    references.citationReferences.reserve(collector.citations.size());
+    for (Citation &citation : collector.citations)
+        references.citationReferences.append(CitationReference{std::move(citation.key), std::move(citation.locator),
+                                                               std::move(citation.rawText), citation.occurrence});
+    references.artifactReferences.reserve(collector.artifacts.size());
+    for (Artifact &artifact : collector.artifacts)
+        references.artifactReferences.append(ArtifactReference{artifact.kind, std::move(artifact.label),
+            std::move(artifact.destination), std::move(artifact.rawText), artifact.occurrence});
+    return references;
 }
 
 } // namespace sarvinel::ZettelMarkdownProfile

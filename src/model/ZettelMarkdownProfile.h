@@ -119,6 +119,9 @@ struct Document {
 
 // Parses a card body. Never fails; safe on any thread.
 Document parse(const QString &body);
+// Only the references of a card body: the same as parse(body).references,
+// without collecting the highlight elements the references do not need.
+CardReferences parseReferences(const QString &body);
 
 } // namespace ZettelMarkdownProfile
 

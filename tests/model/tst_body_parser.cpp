@@ -245,7 +245,10 @@ void BodyParserTest::patternPasses()
 {
     QFETCH(QString, body);
     QFETCH(QStringList, expected);
-    QCOMPARE(dump(parse(body)).join(u'\n'), expected.join(u'\n'));
+    const Document document = parse(body);
+    QCOMPARE(dump(document).join(u'\n'), expected.join(u'\n'));
+    // The references-only parse skips the highlights but finds the same.
+    QCOMPARE(parseReferences(body), document.references);
 }
 
 void BodyParserTest::referencesFollowTheMatches()
@@ -267,6 +270,7 @@ void BodyParserTest::referencesFollowTheMatches()
          QStringLiteral("[web](https://x.org)"), 1},
     };
     QCOMPARE(document.references, expected);
+    QCOMPARE(parseReferences(document.source), expected);
     QCOMPARE(parse(QStringLiteral("# Just a heading")).references, CardReferences::empty);
 }
 
