@@ -6,12 +6,26 @@
 
 namespace sarvinel {
 
+namespace {
+
+// isLineEnd for one UTF-16 unit, inline: it runs for every character of
+// every card file.
+inline bool isLineEndUnit(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u <= 0x0D)
+        return u >= 0x0A;
+    return u == 0x85 || u == 0x2028 || u == 0x2029;
+}
+
+} // namespace
+
 QStringView LineCursor::next()
 {
     const qsizetype start = m_position;
     for (qsizetype i = start; i < m_text.size(); ++i) {
         const QChar c = m_text.at(i);
-        if (isLineEnd(c.unicode())) {
+        if (isLineEndUnit(c)) {
             m_position = i + 1;
             if (c == u'\r' && m_position < m_text.size() && m_text.at(m_position) == u'\n')
                 ++m_position;
@@ -28,7 +42,7 @@ QString joinLinesAndTrim(QStringView text)
     // Trimming first gives the same text: every line end, a CR LF pair as
     // well, is in the trimmed set and becomes one line feed.
     const QStringView trimmed = trimmedLineView(text, isBlankOrLineEnd);
-    const auto isOtherLineEnd = [](QChar c) { return c != u'\n' && isLineEnd(c.unicode()); };
+    const auto isOtherLineEnd = [](QChar c) { return c != u'\n' && isLineEndUnit(c); };
     if (std::none_of(trimmed.cbegin(), trimmed.cend(), isOtherLineEnd))
         return trimmed.toString();
     QString joined;
