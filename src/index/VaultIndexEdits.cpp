@@ -152,6 +152,7 @@ VaultIndex VaultIndex::rebuildKeepingPlacedCards(QList<UnplacedCard> inboxCards,
 
     // The duplicate rules read each list's uuid keys and files in order.
     EditedCardFiles editedFiles = edited;
+    editedFiles.placedAddresses = data->occupiedZettelIDs;
     if (keepsItsPlace) {
         const auto keyOf = [](const auto &cards, const CardFieldItem::ID &id) {
             for (const auto &card : cards) {
@@ -270,7 +271,9 @@ VaultIndex VaultIndex::insertPlacedCard(const ZettelCard &card) const
         card);
     QSet<QString> urls = d->cardDocumentURLs;
     urls.insert(card.fileURL);
-    const EditedCardFiles edited{{card.fileURL}, {card.zettelID.toLower()}};
+    EditedCardFiles edited;
+    edited.fileURLs.insert(card.fileURL);
+    edited.zettelIDs.insert(card.zettelID.toLower());
     return rebuildFromCardLists(std::move(placedCards), d->unplacedCards, d->literatureNotes,
         d->pendingLiteratureNotes, VaultSearchIndexMutation::insert(CardFieldItem(card)), urls, edited);
 }

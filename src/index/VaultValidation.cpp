@@ -356,6 +356,31 @@ QList<VaultIndexDiagnostic> vaultDiagnostics(const QList<VaultIndexDiagnostic> &
 
 namespace {
 
+// Whether the last path component of `path` is in `names`, without
+// making a string of it unless its hash is that of one of them.
+class FileNameSet {
+public:
+    explicit FileNameSet(const QSet<QString> &names)
+        : m_names(names)
+    {
+        for (const QString &name : names)
+            m_hashes.insert(qHash(name));
+    }
+
+    bool contains(const QString &path) const
+    {
+        QStringView trimmed(path);
+        while (trimmed.size() > 1 && trimmed.endsWith(u'/'))
+            trimmed.chop(1);
+        const QStringView name = trimmed == u"/" ? trimmed : trimmed.mid(trimmed.lastIndexOf(u'/') + 1);
+        return m_hashes.contains(qHash(name)) && m_names.contains(lastPathComponent(path));
+    }
+
+private:
+    const QSet<QString> &m_names;
+    QSet<size_t> m_hashes;
+};
+
 bool isDuplicateKind(Kind kind)
 {
     return kind == Kind::duplicateUUID || kind == Kind::duplicateZettelID;
@@ -367,10 +392,10 @@ bool isDuplicateKind(Kind kind)
 // to an edited address, or one of its local references may name an edited
 // file (which may have appeared or gone). The last test is loose on
 // purpose: a percent-encoded destination always counts.
-bool isAffected(const QString &fileURL, const CardReferences &references, const QSet<QString> &names,
+bool isAffected(const QString &fileURL, const CardReferences &references, const FileNameSet &names,
     const QStringList &plainNames, const QSet<QString> &zettelIDs)
 {
-    if (names.contains(lastPathComponent(fileURL)))
+    if (names.contains(fileURL))
         return true;
     if (!zettelIDs.isEmpty()) {
         for (const CardLinkReference &link : references.cardLinks) {
@@ -391,7 +416,7 @@ bool isAffected(const QString &fileURL, const CardReferences &references, const 
 
 // Adds the file name of every affected card to `affectedNames`.
 template<typename Card>
-void collectAffectedNames(QSet<QString> &affectedNames, const QList<Card> &cards, const QSet<QString> &names,
+void collectAffectedNames(QSet<QString> &affectedNames, const QList<Card> &cards, const FileNameSet &names,
     const QStringList &plainNames, const QSet<QString> &zettelIDs)
 {
     const qsizetype rangeCount = parallelThreadCount(cards.size(), 2048);
@@ -411,10 +436,10 @@ void collectAffectedNames(QSet<QString> &affectedNames, const QList<Card> &cards
 
 template<typename Card, typename Validate>
 void appendNamedValidations(QList<VaultIndexDiagnostic> &result, const QList<Card> &cards,
-    const QSet<QString> &names, Validate validate)
+    const FileNameSet &names, Validate validate)
 {
     for (const Card &card : cards) {
-        if (names.contains(lastPathComponent(card.fileURL)))
+        if (names.contains(card.fileURL))
             result.append(validate(card));
     }
 }
@@ -439,10 +464,14 @@ QList<VaultIndexDiagnostic> vaultDiagnosticsAfterEdit(const QList<VaultIndexDiag
 
     // Every file name whose diagnostics are made again.
     QSet<QString> names = editedNames;
-    collectAffectedNames(names, placedCards, editedNames, plainNames, edited.zettelIDs);
-    collectAffectedNames(names, inboxCards, editedNames, plainNames, edited.zettelIDs);
-    collectAffectedNames(names, literatureNotes, editedNames, plainNames, edited.zettelIDs);
-    collectAffectedNames(names, pendingLiteratureNotes, editedNames, plainNames, edited.zettelIDs);
+    {
+        const FileNameSet editedNameSet(editedNames);
+        collectAffectedNames(names, placedCards, editedNameSet, plainNames, edited.zettelIDs);
+        collectAffectedNames(names, inboxCards, editedNameSet, plainNames, edited.zettelIDs);
+        collectAffectedNames(names, literatureNotes, editedNameSet, plainNames, edited.zettelIDs);
+        collectAffectedNames(names, pendingLiteratureNotes, editedNameSet, plainNames, edited.zettelIDs);
+    }
+    const FileNameSet nameSet(names);
 
     // In production order: the parse diagnostics of those names (and any
     // of a duplicate kind), the duplicate rules, the named cards' rules.
@@ -451,7 +480,7 @@ QList<VaultIndexDiagnostic> vaultDiagnosticsAfterEdit(const QList<VaultIndexDiag
     const auto isRemade = [&](const VaultIndexDiagnostic &diagnostic) {
         if (isDuplicateKind(diagnostic.kind))
             return remakeDuplicates;
-        return names.contains(lastPathComponent(diagnostic.fileURL));
+        return nameSet.contains(diagnostic.fileURL);
     };
     QList<VaultIndexDiagnostic> remade;
     for (const VaultIndexDiagnostic &diagnostic : parseDiagnostics) {
@@ -462,14 +491,14 @@ QList<VaultIndexDiagnostic> vaultDiagnosticsAfterEdit(const QList<VaultIndexDiag
         remade.append(duplicateUUIDDiagnostics(placedCards, inboxCards, literatureNotes, pendingLiteratureNotes));
         remade.append(duplicateZettelIDDiagnostics(placedCards));
     }
-    const QSet<QString> addresses = placedAddressSet(placedCards);
-    appendNamedValidations(remade, placedCards, names,
+    const QSet<QString> addresses = edited.placedAddresses ? *edited.placedAddresses : placedAddressSet(placedCards);
+    appendNamedValidations(remade, placedCards, nameSet,
         [&](const ZettelCard &card) { return validatePlacedCard(card, addresses, bibliography); });
-    appendNamedValidations(remade, inboxCards, names,
+    appendNamedValidations(remade, inboxCards, nameSet,
         [&](const UnplacedCard &card) { return validateInboxCard(card, addresses, bibliography); });
-    appendNamedValidations(remade, literatureNotes, names,
+    appendNamedValidations(remade, literatureNotes, nameSet,
         [&](const LiteratureNote &note) { return validateLiteratureNote(note, addresses, bibliography); });
-    appendNamedValidations(remade, pendingLiteratureNotes, names,
+    appendNamedValidations(remade, pendingLiteratureNotes, nameSet,
         [&](const PendingLiteratureNote &note) { return validatePendingLiteratureNote(note, addresses, bibliography); });
     sortDiagnostics(remade);
 

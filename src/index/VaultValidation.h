@@ -81,6 +81,9 @@ struct EditedCardFiles {
     // address keys in the same order, which leaves the duplicate rules'
     // findings as they were.
     bool keepsDuplicateKeys = false;
+    // The lower-cased addresses of the placed cards after the edit, when
+    // the caller has them at hand.
+    std::optional<QSet<QString>> placedAddresses;
 };
 
 // What `vaultDiagnostics` gives for these lists, made from `previous` (its
