@@ -211,7 +211,7 @@ private:
     // is derived from them alone is kept, the rest derived again.
     VaultIndex rebuildKeepingPlacedCards(QList<UnplacedCard> inboxCards, QList<LiteratureNote> literatureNotes,
         QList<PendingLiteratureNote> pendingLiteratureNotes, const VaultSearchIndexMutation &mutation,
-        const QSet<QString> &cardDocumentURLs, const EditedCardFiles &edited) const;
+        const QSet<QString> &cardDocumentURLs, const EditedCardFiles &edited, qsizetype replacedPosition) const;
     // The diagnostics after the stored card was replaced in place by the
     // saved one; the parse diagnostics follow the card to its new file.
     static QList<VaultIndexDiagnostic> diagnosticsAfterInPlaceEdit(Data &data, const ZettelCard &stored,

@@ -31,9 +31,9 @@ std::optional<QString> normalizedUUID(const std::optional<QString> &uuid)
 // never the same card, so their lists stay as they are.
 template<typename Card>
 QList<Card> withSavedCard(const QList<Card> &stored, const Card &saved, QSet<QString> &urls,
-    std::optional<CardFieldItem::ID> &replacedID, EditedCardFiles &edited)
+    std::optional<CardFieldItem::ID> &replacedID, EditedCardFiles &edited, qsizetype &position)
 {
-    const qsizetype position = replacedCardPosition(stored, saved);
+    position = replacedCardPosition(stored, saved);
     if (position < 0)
         return stored;
     QList<Card> cards = stored;
@@ -79,6 +79,7 @@ VaultIndex VaultIndex::applyCardEdit(const VaultIndexedCard &saved) const
     // The files and addresses whose cards' findings may change.
     EditedCardFiles edited;
     edited.fileURLs.insert(saved.fileURL());
+    qsizetype replacedPosition = -1;
     switch (item.kind()) {
     case CardFieldItem::Kind::placed:
         placedCards = withSavedPlacedCard(placedCards, *item.placedCard(), urls, replacedID,
@@ -86,27 +87,30 @@ VaultIndex VaultIndex::applyCardEdit(const VaultIndexedCard &saved) const
         edited.zettelIDs.insert(item.placedCard()->zettelID.toLower());
         break;
     case CardFieldItem::Kind::unplaced:
-        inboxCards = withSavedCard(d->unplacedCards, *item.unplacedCard(), urls, replacedID, edited);
+        inboxCards = withSavedCard(d->unplacedCards, *item.unplacedCard(), urls, replacedID, edited,
+            replacedPosition);
         break;
     case CardFieldItem::Kind::literature:
-        literatureNotes = withSavedCard(d->literatureNotes, *item.literatureNote(), urls, replacedID, edited);
+        literatureNotes = withSavedCard(d->literatureNotes, *item.literatureNote(), urls, replacedID, edited,
+            replacedPosition);
         break;
     case CardFieldItem::Kind::pendingLiterature:
         pendingLiteratureNotes = withSavedCard(d->pendingLiteratureNotes, *item.pendingLiteratureNote(), urls,
-            replacedID, edited);
+            replacedID, edited, replacedPosition);
         break;
     }
     urls.insert(saved.fileURL());
     if (item.kind() != CardFieldItem::Kind::placed)
         return rebuildKeepingPlacedCards(std::move(inboxCards), std::move(literatureNotes),
-            std::move(pendingLiteratureNotes), VaultSearchIndexMutation::replace(item, replacedID), urls, edited);
+            std::move(pendingLiteratureNotes), VaultSearchIndexMutation::replace(item, replacedID), urls, edited,
+            replacedPosition);
     return rebuildFromCardLists(std::move(placedCards), std::move(inboxCards), std::move(literatureNotes),
         std::move(pendingLiteratureNotes), VaultSearchIndexMutation::replace(item, replacedID), urls, edited);
 }
 
 VaultIndex VaultIndex::rebuildKeepingPlacedCards(QList<UnplacedCard> inboxCards, QList<LiteratureNote> literatureNotes,
     QList<PendingLiteratureNote> pendingLiteratureNotes, const VaultSearchIndexMutation &mutation,
-    const QSet<QString> &cardDocumentURLs, const EditedCardFiles &edited) const
+    const QSet<QString> &cardDocumentURLs, const EditedCardFiles &edited, qsizetype replacedPosition) const
 {
     // The placed cards, their tables and the projections of the box are
     // what a build over the same box gives; the map also shows literature
@@ -118,9 +122,28 @@ VaultIndex VaultIndex::rebuildKeepingPlacedCards(QList<UnplacedCard> inboxCards,
     data->literatureNotes = std::move(literatureNotes);
     data->pendingLiteratureNotes = std::move(pendingLiteratureNotes);
     data->cardDocumentURLs = cardDocumentURLs;
-    sortInboxCards(data->unplacedCards);
-    sortLiteratureNotes(data->literatureNotes);
-    sortPendingLiteratureNotes(data->pendingLiteratureNotes);
+    // The stored lists are sorted: a list that is still one of them stays
+    // as it is, and so does one whose replaced card is in order with its
+    // neighbours, which a stable sort leaves in place.
+    const auto sortIfNeeded = [&](auto &cards, const auto &stored, auto precedes, auto sort) {
+        if (cards.constData() == stored.constData() && cards.size() == stored.size())
+            return;
+        const qsizetype at = replacedPosition;
+        if (cards.size() == stored.size() && at >= 0 && at < cards.size()
+            && (at == 0 || !precedes(cards.at(at), cards.at(at - 1)))
+            && (at + 1 == cards.size() || !precedes(cards.at(at + 1), cards.at(at)))) {
+            bool othersKept = true;
+            for (qsizetype i = 0; i < cards.size() && othersKept; ++i)
+                othersKept = i == at || cards.at(i).fileURL.constData() == stored.at(i).fileURL.constData();
+            if (othersKept)
+                return;
+        }
+        sort(cards);
+    };
+    sortIfNeeded(data->unplacedCards, d->unplacedCards, precedesInInboxOrder, sortInboxCards);
+    sortIfNeeded(data->literatureNotes, d->literatureNotes, precedesInLiteratureOrder, sortLiteratureNotes);
+    sortIfNeeded(data->pendingLiteratureNotes, d->pendingLiteratureNotes, precedesInPendingOrder,
+        sortPendingLiteratureNotes);
     const QList<ZettelCard> placedCards = data->cards;
 
     // A card saved under its own id that keeps its place in its list leaves
