@@ -250,6 +250,21 @@ VaultIndex VaultIndex::rebuildFromCardLists(QList<ZettelCard> placedCards, QList
     return VaultIndex(std::move(data));
 }
 
+VaultIndexSources VaultIndex::sources() const
+{
+    VaultIndexSources sources;
+    sources.placedCards = cards();
+    sources.inboxCards = unplacedCards();
+    sources.literatureNotes = literatureNotes();
+    sources.pendingLiteratureNotes = pendingLiteratureNotes();
+    sources.indexEntries = indexEntries();
+    sources.bibliography = bibliography();
+    sources.parseDiagnostics = parseDiagnostics();
+    sources.sourceVaultURL = sourceVaultURL();
+    sources.cardDocumentURLs = cardDocumentURLs();
+    return sources;
+}
+
 bool VaultIndex::operator==(const VaultIndex &other) const
 {
     return d == other.d || *d == *other.d;

@@ -151,6 +151,10 @@ public:
         const QList<LiteratureNote> &literatureNotes, const QList<PendingLiteratureNote> &pendingLiteratureNotes,
         const std::optional<VaultSearchIndexMutation> &mutation) const;
 
+    // The raw material this index was built from, its card lists in their
+    // sorted order: a build of it derives the same tables and projections.
+    VaultIndexSources sources() const;
+
     bool operator==(const VaultIndex &other) const;
 
 private:

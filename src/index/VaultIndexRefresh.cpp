@@ -309,15 +309,7 @@ std::optional<VaultIndex> refreshIndexForChangedFiles(const VaultIndex &index, c
             return patched;
     }
 
-    VaultIndexSources sources;
-    sources.placedCards = index.cards();
-    sources.inboxCards = index.unplacedCards();
-    sources.literatureNotes = index.literatureNotes();
-    sources.pendingLiteratureNotes = index.pendingLiteratureNotes();
-    sources.indexEntries = index.indexEntries();
-    sources.bibliography = index.bibliography();
-    sources.parseDiagnostics = index.parseDiagnostics();
-    sources.cardDocumentURLs = index.cardDocumentURLs();
+    VaultIndexSources sources = index.sources();
 
     // What the index holds of a changed file leaves it first: its cards,
     // its document URL and the diagnostics of its last reading.

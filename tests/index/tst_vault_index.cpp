@@ -257,17 +257,7 @@ QStringList describe(const VaultIndex &index)
 // in-place edit may leave with the card's previous value.
 void compareWithBuildOfItsLists(const VaultIndex &index, bool contentOnly)
 {
-    VaultIndexSources sources;
-    sources.placedCards = index.cards();
-    sources.inboxCards = index.unplacedCards();
-    sources.literatureNotes = index.literatureNotes();
-    sources.pendingLiteratureNotes = index.pendingLiteratureNotes();
-    sources.indexEntries = index.indexEntries();
-    sources.bibliography = index.bibliography();
-    sources.parseDiagnostics = index.parseDiagnostics();
-    sources.sourceVaultURL = index.sourceVaultURL();
-    sources.cardDocumentURLs = index.cardDocumentURLs();
-    const VaultIndex built = buildVaultIndex(sources);
+    const VaultIndex built = buildVaultIndex(index.sources());
     QCOMPARE(index.cards(), built.cards());
     QCOMPARE(index.cardsByID(), built.cardsByID());
     QCOMPARE(index.cardsByZettelID(), built.cardsByZettelID());
