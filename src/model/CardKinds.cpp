@@ -63,7 +63,7 @@ QString cardBody(const QString &rawBody, const std::optional<QString> &drawerTit
         || drawerTitle->normalized(QString::NormalizationForm_C) == heading.normalized(QString::NormalizationForm_C)) {
         // The heading goes, with the blank lines after it.
         qsizetype rest = lines.position();
-        while (lines.hasNext() && trimmedLineView(lines.next(), isBlankOrLineEnd).isEmpty())
+        while (lines.hasNext() && trimBlanksAndLineEndsView(lines.next()).isEmpty())
             rest = lines.position();
         return joinLinesAndTrim(QStringView(rawBody).mid(rest));
     }

@@ -41,7 +41,7 @@ QString joinLinesAndTrim(QStringView text)
 {
     // Trimming first gives the same text: every line end, a CR LF pair as
     // well, is in the trimmed set and becomes one line feed.
-    const QStringView trimmed = trimmedLineView(text, isBlankOrLineEnd);
+    const QStringView trimmed = trimBlanksAndLineEndsView(text);
     const auto isOtherLineEnd = [](QChar c) { return c != u'\n' && isLineEndUnit(c); };
     if (std::none_of(trimmed.cbegin(), trimmed.cend(), isOtherLineEnd))
         return trimmed.toString();

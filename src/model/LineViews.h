@@ -24,20 +24,6 @@ private:
     bool m_done = false;
 };
 
-// The view without the characters of the set at either end.
-template <typename Predicate>
-QStringView trimmedLineView(QStringView text, Predicate inSet)
-{
-    // Every trimmed character lies in the Basic Multilingual Plane.
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && inSet(text.at(begin).unicode()))
-        ++begin;
-    while (end > begin && inSet(text.at(end - 1).unicode()))
-        --end;
-    return text.mid(begin, end - begin);
-}
-
 // The lines of the text joined by line feeds, trimmed of blanks and line
 // ends: trimBlanksAndLineEnds(splitLinesJoiningCRLF(text).join(u'\n')).
 QString joinLinesAndTrim(QStringView text);

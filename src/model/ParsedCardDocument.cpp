@@ -12,14 +12,14 @@ namespace {
 
 bool isBlankLine(QStringView line)
 {
-    return trimmedLineView(line, isBlankOrLineEnd).isEmpty();
+    return trimBlanksAndLineEndsView(line).isEmpty();
 }
 
 // The first line of the body that holds text and is no heading, trimmed.
 QString incipitOf(QStringView body, const QString &fileURL)
 {
     for (LineCursor lines(body); lines.hasNext();) {
-        const QStringView trimmed = trimmedLineView(lines.next(), isBlankOrLineEnd);
+        const QStringView trimmed = trimBlanksAndLineEndsView(lines.next());
         if (!trimmed.isEmpty() && !trimmed.startsWith(u'#'))
             return trimmed.toString();
     }
@@ -70,12 +70,12 @@ DrawerDocument parseDrawerDocument(QStringView text, const QString &fileURL, QSt
     qsizetype bodyStart = 0;
     const QString header = QStringLiteral(":") + drawerName.toString() + QStringLiteral(":");
     const bool hasDrawer =
-        trimmedLineView(firstLine, isBlankOrLineEnd).compare(header, Qt::CaseInsensitive) == 0;
+        trimBlanksAndLineEndsView(firstLine).compare(header, Qt::CaseInsensitive) == 0;
     if (hasDrawer) {
         // Without an ":END:" line every later line belongs to the drawer.
         bodyStart = text.size();
         while (lines.hasNext()) {
-            const QStringView line = trimmedLineView(lines.next(), isBlank);
+            const QStringView line = trimBlanksView(lines.next());
             if (line == u":END:") {
                 bodyStart = lines.position();
                 break;

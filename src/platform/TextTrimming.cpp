@@ -24,7 +24,7 @@ namespace {
 // All characters of both sets lie in the Basic Multilingual Plane, so a
 // trim can work on UTF-16 code units without splitting a surrogate pair.
 template <typename Predicate>
-QString trimmedBy(QStringView text, Predicate inSet)
+QStringView trimmedBy(QStringView text, Predicate inSet)
 {
     qsizetype begin = 0;
     qsizetype end = text.size();
@@ -32,24 +32,34 @@ QString trimmedBy(QStringView text, Predicate inSet)
         ++begin;
     while (end > begin && inSet(text.at(end - 1).unicode()))
         --end;
-    return text.mid(begin, end - begin).toString();
+    return text.mid(begin, end - begin);
 }
 
 } // namespace
 
 QString trimBlanks(QStringView text)
 {
-    return trimmedBy(text, isBlank);
+    return trimmedBy(text, isBlank).toString();
 }
 
 QString trimBlanksAndLineEnds(QStringView text)
 {
-    return trimmedBy(text, isBlankOrLineEnd);
+    return trimmedBy(text, isBlankOrLineEnd).toString();
 }
 
 QString trimLineEnds(QStringView text)
 {
-    return trimmedBy(text, isLineEnd);
+    return trimmedBy(text, isLineEnd).toString();
+}
+
+QStringView trimBlanksView(QStringView text)
+{
+    return trimmedBy(text, isBlank);
+}
+
+QStringView trimBlanksAndLineEndsView(QStringView text)
+{
+    return trimmedBy(text, isBlankOrLineEnd);
 }
 
 QList<QString> splitLines(QStringView text)
