@@ -1,6 +1,8 @@
 #include "store/CardReaders.h"
 #include "store/CardStoreErrors.h"
 
+#include "support/TestFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -10,16 +12,9 @@
 #include <QtTest>
 
 using namespace sarvinel;
+using sarvinel::testing::write;
 
 namespace {
-
-void write(const QString &path, const QByteArray &text)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(text);
-}
 
 QByteArray placed(const QByteArray &address, const QByteArray &title)
 {

@@ -3,6 +3,8 @@
 #include "store/CardSaves.h"
 #include "store/CardStoreErrors.h"
 
+#include "support/TestFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -12,24 +14,12 @@
 #include <QtTest>
 
 using namespace sarvinel;
+using sarvinel::testing::write;
+using sarvinel::testing::contents;
 
 namespace {
 
 const QDateTime now = QDateTime(QDate(2026, 12, 13), QTime(10, 0, 0), Qt::UTC);
-
-void write(const QString &path, const QByteArray &text)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(text);
-}
-
-QByteArray contents(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
 
 QByteArray manifestWithSource(const QString &noteFileName)
 {

@@ -1,6 +1,8 @@
 #include "store/CardStoreErrors.h"
 #include "store/InboxCardWriters.h"
 
+#include "support/TestFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -8,24 +10,12 @@
 #include <QtTest>
 
 using namespace sarvinel;
+using sarvinel::testing::write;
+using sarvinel::testing::contents;
 
 namespace {
 
 const QDateTime now = QDateTime(QDate(2026, 12, 13), QTime(10, 0, 0), Qt::UTC);
-
-void write(const QString &path, const QByteArray &text)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(text);
-}
-
-QByteArray contents(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
 
 // The file's text with its new random id replaced by "ID".
 QByteArray withoutID(const QString &path)
