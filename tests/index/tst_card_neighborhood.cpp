@@ -11,26 +11,11 @@ Q_DECLARE_METATYPE(sarvinel::ZettelCard)
 
 namespace {
 
-// Cards are named by their titles, so that twins at one address and edited
-// values can be told apart in the dumps.
-QString names(const QList<ZettelCard> &cards)
-{
-    QStringList titles;
-    for (const ZettelCard &card : cards)
-        titles.append(card.title);
-    return titles.join(u' ');
-}
-
-QString name(const std::optional<ZettelCard> &card)
-{
-    return card ? card->title : QStringLiteral("-");
-}
-
 QString dump(const CardNeighborhood &n)
 {
     return QStringLiteral("parent %1 | children %2 | siblings %3 | descendants %4 | previous %5 | next %6")
-        .arg(name(n.parent), names(n.directChildren), names(n.siblings), names(n.descendants),
-            name(n.previousInBoxOrder), name(n.nextInBoxOrder));
+        .arg(cardTitle(n.parent), cardTitles(n.directChildren), cardTitles(n.siblings), cardTitles(n.descendants),
+            cardTitle(n.previousInBoxOrder), cardTitle(n.nextInBoxOrder));
 }
 
 // One line per card of the projection: the whole tree as the rail sees it.
@@ -189,8 +174,8 @@ void CardNeighborhoodTest::patchedTwinNeverBecomesTheParent()
 
     // The first card at 4a in box order stays the parent of 4a1; the edited
     // twin shows among the siblings of 4b.
-    QCOMPARE(name(patched.neighborhood(titled(box, "4a1")).parent), QStringLiteral("4a"));
-    QCOMPARE(names(patched.neighborhood(titled(box, "4b")).siblings), QStringLiteral("4a 4a' edited"));
+    QCOMPARE(cardTitle(patched.neighborhood(titled(box, "4a1")).parent), QStringLiteral("4a"));
+    QCOMPARE(cardTitles(patched.neighborhood(titled(box, "4b")).siblings), QStringLiteral("4a 4a' edited"));
 }
 
 void CardNeighborhoodTest::addressChangeLeavesProjectionAlone()

@@ -12,24 +12,11 @@ Q_DECLARE_METATYPE(sarvinel::ZettelCard)
 
 namespace {
 
-QString titles(const QList<ZettelCard> &cards)
-{
-    QStringList names;
-    for (const ZettelCard &card : cards)
-        names.append(card.title);
-    return names.join(u' ');
-}
-
-QString title(const std::optional<ZettelCard> &card)
-{
-    return card ? card->title : QStringLiteral("-");
-}
-
 QString titlesOf(const VaultIndex &index, const QList<QString> &ids, bool sorted = false)
 {
     QStringList names;
     for (const QString &id : ids)
-        names.append(title(index.card(id)));
+        names.append(cardTitle(index.card(id)));
     if (sorted)
         names.sort();
     return names.join(u' ');
@@ -44,8 +31,8 @@ QString dump(const VaultIndex &index)
     for (const ZettelCard &card : index.cards()) {
         const CardNeighborhood n = index.neighborhoodProjection().neighborhood(card);
         lines.append(QStringLiteral("%1: parent %2 | children %3 | siblings %4 | descendants %5 | previous %6 | next %7")
-                .arg(card.title, title(n.parent), titles(n.directChildren), titles(n.siblings), titles(n.descendants),
-                    title(n.previousInBoxOrder), title(n.nextInBoxOrder)));
+                .arg(card.title, cardTitle(n.parent), cardTitles(n.directChildren), cardTitles(n.siblings), cardTitles(n.descendants),
+                    cardTitle(n.previousInBoxOrder), cardTitle(n.nextInBoxOrder)));
     }
     const VaultContextProjection &context = index.contextProjection();
     lines.append(QStringLiteral("roots: ") + titlesOf(index, context.rootCardIDs));
@@ -61,9 +48,9 @@ QString dump(const VaultIndex &index)
         QStringList matches;
         for (const AnchorCandidateMatch &match :
             anchors.candidates(inboxCard(QStringLiteral("20260101000000--x.md"), query)))
-            matches.append(title(index.card(match.cardID)) + QStringLiteral(" (") + match.reason + u')');
+            matches.append(cardTitle(index.card(match.cardID)) + QStringLiteral(" (") + match.reason + u')');
         for (const AnchorCandidateMatch &match : anchors.filterMatches(query))
-            matches.append(title(index.card(match.cardID)));
+            matches.append(cardTitle(index.card(match.cardID)));
         lines.append(query + QStringLiteral(": ") + matches.join(QStringLiteral(", ")));
     }
     return lines.join(u'\n');
@@ -224,7 +211,7 @@ void VaultIndexProjectionsTest::rebuildsEqualAFreshBuild()
     QCOMPARE(patched.anchorProjection(), fresh.anchorProjection());
     QCOMPARE(patched.indexEntryProjection(), fresh.indexEntryProjection());
     QCOMPARE(patched.vaultMapProjection(), fresh.vaultMapProjection());
-    QCOMPARE(titles(patched.neighborhoodProjection().neighborhood(moved).descendants), QStringLiteral("Added"));
+    QCOMPARE(cardTitles(patched.neighborhoodProjection().neighborhood(moved).descendants), QStringLiteral("Added"));
 }
 
 QTEST_GUILESS_MAIN(VaultIndexProjectionsTest)

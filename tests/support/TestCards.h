@@ -7,6 +7,7 @@
 #include "model/CardKinds.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -80,6 +81,21 @@ inline PendingLiteratureNote pendingNote(const QString &fileName, const QString 
     note.created = created;
     note.metadata.insert(QStringLiteral("type"), QStringLiteral("lit-pending"));
     return note;
+}
+
+// Cards named by their titles, so that twins at one address and edited
+// values can be told apart when results are compared as text.
+inline QString cardTitles(const QList<ZettelCard> &cards)
+{
+    QStringList titles;
+    for (const ZettelCard &card : cards)
+        titles.append(card.title);
+    return titles.join(u' ');
+}
+
+inline QString cardTitle(const std::optional<ZettelCard> &card)
+{
+    return card ? card->title : QStringLiteral("-");
 }
 
 } // namespace sarvinel::testing
