@@ -1,0 +1,116 @@
+#include "map/VaultMapHyperbolicTransform.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace sarvinel {
+
+namespace {
+
+constexpr double drawnPointLimit = 0.998;
+constexpr double composedLimit = 0.999;
+
+// The rotation scaled to modulus 1; 1 + 0i when it has (almost) none.
+VaultMapComplex normalizedRotation(VaultMapComplex theta)
+{
+    const double modulus = theta.modulus();
+    if (modulus > 1e-7)
+        return {theta.real / modulus, theta.imaginary / modulus};
+    return {1, 0};
+}
+
+} // namespace
+
+VaultMapComplex VaultMapComplex::unit(double angle)
+{
+    return {std::cos(angle), std::sin(angle)};
+}
+
+double VaultMapComplex::modulus() const
+{
+    return std::hypot(real, imaginary);
+}
+
+double VaultMapComplex::argument() const
+{
+    return std::atan2(imaginary, real);
+}
+
+VaultMapComplex VaultMapComplex::dividedWithFloor(VaultMapComplex a, VaultMapComplex b)
+{
+    const VaultMapComplex numerator = a * b.conjugate();
+    const double denominator = std::max(b.squaredModulus(), 1e-7);
+    return {numerator.real / denominator, numerator.imaginary / denominator};
+}
+
+VaultMapComplex VaultMapComplex::translated(VaultMapComplex p) const
+{
+    const VaultMapComplex &z = *this;
+    const VaultMapComplex d{1 + p.real * z.real + p.imaginary * z.imaginary,
+        p.real * z.imaginary - p.imaginary * z.real};
+    return dividedWithFloor(z + p, d);
+}
+
+VaultMapComplex VaultMapComplex::clampedToModulus(double limit) const
+{
+    const double m = modulus();
+    if (m > limit)
+        return *this * (limit / std::max(m, 1e-7));
+    return *this;
+}
+
+QPointF VaultMapHyperbolicTransform::apply(QPointF point) const
+{
+    const VaultMapComplex w = theta * VaultMapComplex::fromPoint(point);
+    const VaultMapComplex result = VaultMapComplex::dividedWithFloor(w + p, VaultMapComplex{1, 0} + p.conjugate() * w);
+    return result.clampedToModulus(drawnPointLimit).toPoint();
+}
+
+double VaultMapHyperbolicTransform::localScale(QPointF point) const
+{
+    const VaultMapComplex w = theta * VaultMapComplex::fromPoint(point);
+    const double denominator = std::max((VaultMapComplex{1, 0} + p.conjugate() * w).modulus(), 1e-6);
+    const double scale = std::max(1 - p.squaredModulus(), 1e-6) / (denominator * denominator);
+    if (scale < 0.03)
+        return 0.03;
+    return std::min(scale, 40.0);
+}
+
+VaultMapHyperbolicTransform VaultMapHyperbolicTransform::composed(const VaultMapHyperbolicTransform &inner) const
+{
+    const VaultMapComplex &a = inner.p;
+    const VaultMapComplex &t1 = inner.theta;
+    const VaultMapComplex &b = p;
+    const VaultMapComplex &t2 = theta;
+    const VaultMapComplex bigA = a * t2;
+    const VaultMapComplex d = VaultMapComplex{1, 0} + b.conjugate() * bigA;
+    VaultMapHyperbolicTransform result;
+    result.p = VaultMapComplex::dividedWithFloor(bigA + b, d).clampedToModulus(composedLimit);
+    result.theta = normalizedRotation(VaultMapComplex::dividedWithFloor(t1 * t2 + b * a.conjugate() * t1, d));
+    return result;
+}
+
+VaultMapHyperbolicTransform VaultMapHyperbolicTransform::inverted() const
+{
+    const double modulus = theta.modulus();
+    const VaultMapComplex u = modulus > 1e-7
+        ? VaultMapComplex{theta.real / modulus, -theta.imaginary / modulus}
+        : VaultMapComplex{1, 0};
+    return {(-p * u).clampedToModulus(composedLimit), u};
+}
+
+VaultMapHyperbolicTransform VaultMapHyperbolicTransform::interpolatedFromIdentity(double s) const
+{
+    VaultMapHyperbolicTransform result;
+    const double r = p.modulus();
+    if (r > 1e-6) {
+        const double length = std::tanh(s * std::atanh(std::min(r, 0.999999)));
+        const double angle = p.argument();
+        result.p = VaultMapComplex{length * std::cos(angle), length * std::sin(angle)}.clampedToModulus(composedLimit);
+    }
+    const double phi = theta.argument();
+    result.theta = normalizedRotation({std::cos(s * phi), std::sin(s * phi)});
+    return result;
+}
+
+} // namespace sarvinel
