@@ -1,9 +1,9 @@
 #include "BenchSize.h"
 
 #include "index/CardNeighborhood.h"
-#include "index/CardOrders.h"
 #include "index/VaultAnchorProjection.h"
 #include "index/VaultContextProjection.h"
+#include "model/CardOrders.h"
 
 #include <QList>
 #include <QString>

@@ -1,7 +1,7 @@
 # Helpers that let each subsystem folder grow without editing the top-level
 # CMakeLists: sources are collected per folder, tests are found per file.
 
-set(SARVINEL_UI_TEST_FOLDERS app workbench mainbox card rail)
+set(SARVINEL_UI_TEST_FOLDERS app workbench mainbox card rail ui)
 
 # Collects the .cpp files below src/<folder> for each folder.
 # EXCLUDE_VIEWS leaves out any views/ sub-folder (those belong to the UI library).

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ pkg-config ccache
+  cmake ninja-build g++ pkg-config ccache python3
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libcmark-gfm-dev libcmark-gfm-extensions-dev
   libicu-dev libzip-dev libbenchmark-dev

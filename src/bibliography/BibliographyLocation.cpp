@@ -2,12 +2,12 @@
 
 #include "bibliography/BibTeXParser.h"
 #include "platform/AtomicFile.h"
+#include "platform/CoordinatedFileAccess.h"
 #include "platform/FileError.h"
 #include "platform/PathNames.h"
 #include "platform/TextCompare.h"
 #include "platform/TextTrimming.h"
 #include "platform/Utf8File.h"
-#include "store/CoordinatedFileAccess.h"
 
 #include <QDir>
 #include <QFileInfo>

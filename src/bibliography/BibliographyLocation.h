@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bibliography/BibTeXBibliography.h"
+#include "model/VaultStateFolder.h"
 
 #include <QList>
 #include <QString>
@@ -11,7 +12,7 @@ namespace sarvinel {
 
 // The file, relative to the vault folder, in which a vault remembers the
 // BibTeX file the user chose.
-inline constexpr QStringView bibliographyPathFileName = u".duduradiduza/bibliography-path.txt";
+inline const QString bibliographyPathFileName = vaultStateFilePath(u"bibliography-path.txt");
 
 // Finds, reads and parses the vault's BibTeX file and keys its entries.
 // Never throws: without a readable file the result is the empty

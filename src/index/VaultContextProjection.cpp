@@ -1,6 +1,6 @@
 #include "index/VaultContextProjection.h"
 
-#include "index/CardOrders.h"
+#include "model/CardOrders.h"
 #include "platform/TextCompare.h"
 
 #include <algorithm>

@@ -1,17 +1,18 @@
 #pragma once
 
+#include "bibliography/BibTeXBibliography.h"
 #include "index/CardNeighborhood.h"
 #include "index/PlacedCardTable.h"
 #include "index/VaultAnchorProjection.h"
 #include "index/VaultContextProjection.h"
+#include "index/VaultIndexDiagnostic.h"
 #include "index/VaultIndexEntryProjection.h"
+#include "index/VaultIndexedCard.h"
 #include "index/VaultMapProjection.h"
 #include "index/VaultValidation.h"
-#include "bibliography/BibTeXBibliography.h"
-#include "index/VaultIndexDiagnostic.h"
-#include "index/VaultIndexedCard.h"
 #include "model/CardKinds.h"
 #include "search/CardFieldSearchIndex.h"
+#include "search/CardFieldSearchSource.h"
 #include "store/IndexEntry.h"
 
 #include <QHash>
@@ -66,20 +67,20 @@ struct VaultIndexSources {
 // lists in their canonical orders, lookup tables by id, address and uuid,
 // the Index entries and the search index. Copies are cheap (the data are
 // shared); every load, refresh and edit makes a new value.
-class VaultIndex {
+class VaultIndex final : public CardFieldSearchSource {
 public:
     // The empty index, used while no vault is open.
     VaultIndex();
     static const VaultIndex &empty();
 
     const BibTeXBibliography &bibliography() const { return d->bibliography; }
-    const QList<IndexEntry> &indexEntries() const { return d->indexEntries; }
+    const QList<IndexEntry> &indexEntries() const override { return d->indexEntries; }
     // Every problem found: the parse diagnostics and the rules' findings, in
     // diagnostic order.
     const QList<VaultIndexDiagnostic> &diagnostics() const { return d->diagnostics; }
     // The load's own diagnostics in the order found, kept for rebuilds.
     const QList<VaultIndexDiagnostic> &parseDiagnostics() const { return d->parseDiagnostics; }
-    const CardFieldSearchIndex &cardFieldSearchIndex() const { return d->cardFieldSearchIndex; }
+    const CardFieldSearchIndex &cardFieldSearchIndex() const override { return d->cardFieldSearchIndex; }
     // The placed cards in box order.
     const PlacedCardList &cards() const { return d->cards; }
     // The inbox cards, newest first.
@@ -90,6 +91,11 @@ public:
     const PlacedCardTable &cardsByID() const { return d->cardsByID; }
     // Placed cards by lower-cased address; the first in box order wins.
     const PlacedCardTable &cardsByZettelID() const { return d->cardsByZettelID; }
+    const ZettelCard *placedCardAtZettelID(const QString &lowerCasedAddress) const override
+    {
+        const auto card = d->cardsByZettelID.constFind(lowerCasedAddress);
+        return card == d->cardsByZettelID.cend() ? nullptr : &*card;
+    }
     // Placed cards by trimmed, lower-cased uuid; blank uuids have no entry.
     const PlacedCardTable &cardsByUUID() const { return d->cardsByUUID; }
     // Notes by trimmed, lower-cased uuid, an empty key included.

@@ -1,8 +1,8 @@
 #include "index/VaultIndex.h"
 
-#include "index/CardOrders.h"
 #include "index/ParallelWork.h"
 #include "index/VaultValidation.h"
+#include "model/CardOrders.h"
 #include "platform/PathNames.h"
 #include "platform/TextCompare.h"
 #include "platform/TextTrimming.h"

@@ -5,9 +5,9 @@
 #include "index/ParallelWork.h"
 #include "index/VaultValidation.h"
 #include "model/CardDocumentScan.h"
+#include "platform/CoordinatedFileAccess.h"
 #include "platform/PathNames.h"
 #include "platform/Utf8File.h"
-#include "store/CoordinatedFileAccess.h"
 #include "store/IndexEntryFiles.h"
 
 #include <QElapsedTimer>

@@ -3,8 +3,9 @@
 #include "bibliography/BibliographyLocation.h"
 #include "bibliography/PendingBibliographySources.h"
 #include "index/VaultValidation.h"
+#include "model/VaultStateFolder.h"
+#include "platform/CoordinatedFileAccess.h"
 #include "platform/PathNames.h"
-#include "store/CoordinatedFileAccess.h"
 #include "store/IndexEntryFiles.h"
 
 #include <QDir>
@@ -161,7 +162,7 @@ bool planRefresh(const VaultIndex &index, const QSet<QString> &changedURLs, cons
         } else if (relative == QLatin1String("bibliography-import/manifest.json")) {
             plan.reassignKeys = true;
         } else if (relative.startsWith(QLatin1String("images/")) || relative.startsWith(QLatin1String("attachments/"))
-                   || relative.startsWith(QLatin1String(".duduradiduza/"))) {
+                   || relative.startsWith(vaultStateFilePath({}))) {
             continue;
         } else if (relative.contains(u'/')) {
             return false;

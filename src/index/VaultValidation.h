@@ -1,9 +1,9 @@
 #pragma once
 
 #include "bibliography/BibTeXBibliography.h"
-#include "index/CardOrders.h"
 #include "index/VaultIndexDiagnostic.h"
 #include "model/CardKinds.h"
+#include "model/CardOrders.h"
 #include "model/CardReferences.h"
 #include "model/ParsedCardDocument.h"
 

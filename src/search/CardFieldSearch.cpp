@@ -1,6 +1,5 @@
 #include "search/CardFieldSearch.h"
 
-#include "index/VaultIndex.h"
 #include "platform/CodePoints.h"
 #include "platform/Folding.h"
 #include "platform/UnicodeProperties.h"
@@ -99,7 +98,7 @@ std::optional<int> scoreRecord(const CardFieldSearchRecord &record, const QList<
 }
 
 QList<CardFieldItem> indexScopeCandidates(const QList<QString> &positiveTerms, const QList<QString> &excludedTerms,
-    const VaultIndex &index)
+    const CardFieldSearchSource &index)
 {
     QList<CardFieldItem> result;
     QSet<QString> takenAddresses;
@@ -117,8 +116,8 @@ QList<CardFieldItem> indexScopeCandidates(const QList<QString> &positiveTerms, c
             const QString address = link.zettelID.toLower();
             if (takenAddresses.contains(address))
                 continue;
-            const auto card = index.cardsByZettelID().constFind(address);
-            if (card == index.cardsByZettelID().cend())
+            const ZettelCard *card = index.placedCardAtZettelID(address);
+            if (!card)
                 continue;
             takenAddresses.insert(address);
             result.append(CardFieldItem(*card));
@@ -127,13 +126,13 @@ QList<CardFieldItem> indexScopeCandidates(const QList<QString> &positiveTerms, c
     return result;
 }
 
-QList<CardFieldItem> searchRecords(QStringView text, const VaultIndex &index,
+QList<CardFieldItem> searchRecords(QStringView text, const CardFieldSearchSource &index,
     const std::optional<QList<CardFieldItem::ID>> &withinIDs)
 {
     return searchRecords(parseQuery(text), index, withinIDs);
 }
 
-QList<CardFieldItem> searchRecords(const Query &query, const VaultIndex &index,
+QList<CardFieldItem> searchRecords(const Query &query, const CardFieldSearchSource &index,
     const std::optional<QList<CardFieldItem::ID>> &withinIDs, qsizetype *candidateCount)
 {
     if (query.scope == Scope::index) {

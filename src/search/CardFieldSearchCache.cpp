@@ -1,15 +1,15 @@
 #include "search/CardFieldSearchCache.h"
 
-#include "index/VaultIndex.h"
 #include "platform/TextTrimming.h"
 #include "search/CardFieldSearch.h"
+#include "search/CardFieldSearchSource.h"
 
 namespace sarvinel {
 
 using CardFieldSearch::Query;
 using CardFieldSearch::Scope;
 
-QList<CardFieldItem> CardFieldSearchCache::cachedResults(QStringView text, const VaultIndex &index)
+QList<CardFieldItem> CardFieldSearchCache::cachedResults(QStringView text, const CardFieldSearchSource &index)
 {
     const Query query = CardFieldSearch::parseQuery(text);
 

@@ -10,7 +10,7 @@
 
 namespace sarvinel {
 
-class VaultIndex;
+class CardFieldSearchSource;
 
 // Remembers the previous Main Box search so that a query that merely
 // refines it searches only the previous results. One per view; used on the
@@ -19,7 +19,7 @@ class CardFieldSearchCache {
 public:
     // The ranked results for the text, as a full search would rank them
     // (ties may keep the previous results' order).
-    QList<CardFieldItem> cachedResults(QStringView text, const VaultIndex &index);
+    QList<CardFieldItem> cachedResults(QStringView text, const CardFieldSearchSource &index);
 
     // Whether every card that matches `newQuery` is among the results of
     // `previousQuery`, so that searching those alone is sound.

@@ -2,13 +2,13 @@
 
 #include "model/ParsedCardDocument.h"
 #include "platform/AtomicFile.h"
+#include "platform/CoordinatedFileAccess.h"
 #include "platform/FileError.h"
 #include "platform/PathNames.h"
 #include "platform/TextCompare.h"
 #include "platform/TextTrimming.h"
 #include "store/CardReaders.h"
 #include "store/CardStoreErrors.h"
-#include "store/CoordinatedFileAccess.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,10 +1,10 @@
 #include "store/CardReaders.h"
 
-#include "index/CardOrders.h"
 #include "model/CardDocumentScan.h"
+#include "model/CardOrders.h"
+#include "platform/CoordinatedFileAccess.h"
 #include "platform/PathNames.h"
 #include "store/CardStoreErrors.h"
-#include "store/CoordinatedFileAccess.h"
 
 namespace sarvinel {
 

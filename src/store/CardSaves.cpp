@@ -1,13 +1,13 @@
 #include "store/CardSaves.h"
 
 #include "bibliography/PendingSourceRewrites.h"
-#include "index/CardOrders.h"
+#include "model/CardOrders.h"
 #include "model/FileNameSlug.h"
+#include "platform/CoordinatedFileAccess.h"
 #include "platform/PathNames.h"
 #include "store/CardDocumentRendering.h"
 #include "store/CardFileOperations.h"
 #include "store/CardReaders.h"
-#include "store/CoordinatedFileAccess.h"
 
 namespace sarvinel {
 

@@ -4,13 +4,13 @@
 #include "model/FileNameSlug.h"
 #include "model/FolgezettelID.h"
 #include "platform/AtomicFile.h"
+#include "platform/CoordinatedFileAccess.h"
 #include "platform/PathNames.h"
 #include "platform/TextTrimming.h"
 #include "store/CardDocumentRendering.h"
 #include "store/CardFileOperations.h"
 #include "store/CardReaders.h"
 #include "store/CardStoreErrors.h"
-#include "store/CoordinatedFileAccess.h"
 #include "store/SingleLineText.h"
 
 namespace sarvinel {

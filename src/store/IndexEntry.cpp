@@ -1,5 +1,9 @@
 #include "store/IndexEntry.h"
 
+#include "platform/TextCompare.h"
+
+#include <algorithm>
+
 namespace sarvinel {
 
 size_t qHash(const IndexEntryLink &link, size_t seed)
@@ -18,6 +22,16 @@ size_t qHash(const IndexEntry &entry, size_t seed)
     for (const IndexEntryLink &link : entry.links)
         hash = qHashMulti(hash, link.zettelID, link.title);
     return qHashMulti(hash, entry.fileURL);
+}
+
+bool precedesInIndexEntryOrder(const IndexEntry &a, const IndexEntry &b)
+{
+    return standardCompare(a.title, b.title) < 0;
+}
+
+void sortIndexEntries(QList<IndexEntry> &entries)
+{
+    std::stable_sort(entries.begin(), entries.end(), precedesInIndexEntryOrder);
 }
 
 } // namespace sarvinel

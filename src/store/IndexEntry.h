@@ -35,4 +35,9 @@ struct IndexEntry {
 size_t qHash(const IndexEntryLink &link, size_t seed = 0);
 size_t qHash(const IndexEntry &entry, size_t seed = 0);
 
+// Index-entry order: by title in the locale's standard order, a strict weak
+// order; the sort is stable.
+bool precedesInIndexEntryOrder(const IndexEntry &a, const IndexEntry &b);
+void sortIndexEntries(QList<IndexEntry> &entries);
+
 } // namespace sarvinel

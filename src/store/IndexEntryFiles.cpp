@@ -3,9 +3,9 @@
 #include "model/FileNameSlug.h"
 #include "model/FolgezettelID.h"
 #include "platform/AtomicFile.h"
+#include "platform/CoordinatedFileAccess.h"
 #include "platform/PathNames.h"
 #include "platform/TextCompare.h"
-#include "store/CoordinatedFileAccess.h"
 #include "store/SingleLineText.h"
 
 #include <QFileInfo>

@@ -3,11 +3,11 @@
 #include "model/CardDocumentScan.h"
 #include "model/ParsedCardDocument.h"
 #include "model/ZettelMarkdownProfile.h"
+#include "platform/CoordinatedFileAccess.h"
 #include "platform/PathNames.h"
 #include "platform/TextCompare.h"
 #include "platform/TextTrimming.h"
 #include "platform/Utf8File.h"
-#include "store/CoordinatedFileAccess.h"
 
 #include <QFileInfo>
 

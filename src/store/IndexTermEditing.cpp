@@ -2,10 +2,10 @@
 
 #include "model/CardKinds.h"
 #include "model/FileNameSlug.h"
+#include "platform/CoordinatedFileAccess.h"
 #include "platform/FileError.h"
 #include "platform/TextCompare.h"
 #include "platform/TextTrimming.h"
-#include "store/CoordinatedFileAccess.h"
 #include "store/IndexEntryFiles.h"
 #include "store/IndexEntryStoreError.h"
 #include "store/IndexEntryTrash.h"

@@ -4,6 +4,7 @@
 #include "model/CardDocumentScan.h"
 #include "model/FileNameSlug.h"
 #include "platform/AtomicFile.h"
+#include "platform/CoordinatedFileAccess.h"
 #include "platform/PathNames.h"
 #include "platform/TextCompare.h"
 #include "platform/TextTrimming.h"
@@ -12,7 +13,6 @@
 #include "store/CardFileOperations.h"
 #include "store/CardReaders.h"
 #include "store/CardStoreErrors.h"
-#include "store/CoordinatedFileAccess.h"
 #include "store/SingleLineText.h"
 
 #include <QFile>

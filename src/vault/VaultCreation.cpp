@@ -1,5 +1,6 @@
 #include "vault/VaultCreation.h"
 
+#include "model/VaultStateFolder.h"
 #include "platform/FileError.h"
 #include "platform/PathNames.h"
 #include "store/InboxCardWriters.h"
@@ -99,7 +100,7 @@ UnplacedCard createVault(const QString &destination, const QDateTime &now)
 {
     prepareEmptyVaultFolder(destination);
     createFolder(appendingPathComponent(destination, QStringLiteral("cards")));
-    createFolder(appendingPathComponent(destination, QStringLiteral(".duduradiduza")));
+    createFolder(appendingPathComponent(destination, vaultStateFolderName));
     return createWelcomeCard(destination, now);
 }
 

@@ -1,8 +1,8 @@
 #include "vault/VaultSession.h"
 
 #include "index/VaultIndexLoading.h"
+#include "platform/CoordinatedFileAccess.h"
 #include "platform/PathNames.h"
-#include "store/CoordinatedFileAccess.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,9 +1,10 @@
 #include "vault/WorkbenchStateStore.h"
 
 #include "index/VaultIndex.h"
+#include "model/VaultStateFolder.h"
 #include "platform/AtomicFile.h"
+#include "platform/CoordinatedFileAccess.h"
 #include "platform/PathNames.h"
-#include "store/CoordinatedFileAccess.h"
 #include "vault/FolderCreation.h"
 
 #include <QFile>
@@ -15,7 +16,6 @@ namespace sarvinel {
 
 namespace {
 
-const QString stateFolderName = QStringLiteral(".duduradiduza");
 const QString stateFileName = QStringLiteral("workbench-state.json");
 const QString cardsKey = QStringLiteral("pinnedCardUUIDs");
 const QString literatureNotesKey = QStringLiteral("pinnedLiteratureNoteUUIDs");
@@ -140,7 +140,7 @@ PinnedItemLookup pinnedItemLookup(const VaultIndex &index)
 
 QString workbenchStateFileURL(const QString &vaultURL)
 {
-    return appendingPathComponent(appendingPathComponent(vaultURL, stateFolderName), stateFileName);
+    return appendingPathComponent(appendingPathComponent(vaultURL, vaultStateFolderName), stateFileName);
 }
 
 void saveWorkbenchState(const QList<QString> &pinnedCardIDs, const QList<QString> &pinnedLiteratureNoteIDs,
@@ -168,7 +168,7 @@ void saveWorkbenchState(const QList<QString> &pinnedCardIDs, const QList<QString
 
 void writeWorkbenchStateData(const QString &folderURL, const QByteArray &data)
 {
-    const QString folder = appendingPathComponent(folderURL, stateFolderName);
+    const QString folder = appendingPathComponent(folderURL, vaultStateFolderName);
     createFolder(folder);
     writeFileAtomically(appendingPathComponent(folder, stateFileName), data);
 }

@@ -1,6 +1,6 @@
 #include "bibliography/BibliographyLocation.h"
+#include "platform/CoordinatedFileAccess.h"
 #include "platform/FileError.h"
-#include "store/CoordinatedFileAccess.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "bibliography/PendingBibliographySources.h"
 #include "bibliography/PendingSourceRewrites.h"
+#include "platform/CoordinatedFileAccess.h"
 #include "platform/FileError.h"
-#include "store/CoordinatedFileAccess.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "index/CardOrders.h"
+#include "model/CardOrders.h"
 #include "index/VaultContextProjection.h"
 #include "support/TestCards.h"
 

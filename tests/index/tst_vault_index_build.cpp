@@ -1,8 +1,8 @@
 #include "../../bench/VaultGenerator.h"
 
-#include "index/CardOrders.h"
 #include "index/VaultIndexLoading.h"
 #include "index/VaultValidation.h"
+#include "model/CardOrders.h"
 
 #include <QLocale>
 #include <QTemporaryDir>

@@ -1,5 +1,6 @@
 #include "vault/health/VaultBibliographyHealth.h"
 
+#include "bibliography/BibliographyLocation.h"
 #include "bibliography/PendingBibliographySources.h"
 #include "platform/PathNames.h"
 #include "platform/TextTrimming.h"
@@ -70,7 +71,7 @@ QStringList collectCitationKeys(const VaultIndex &index)
 BibliographyConfiguration inspectBibliographyConfiguration(const QString &vaultURL, const VaultHealthFileAccess &files)
 {
     BibliographyConfiguration configuration;
-    configuration.fileURL = appendingPathComponent(vaultURL, u".duduradiduza/bibliography-path.txt");
+    configuration.fileURL = appendingPathComponent(vaultURL, bibliographyPathFileName);
     const auto bytes = files.readBytes(configuration.fileURL);
     const auto text = bytes ? decodeStrictUTF8(*bytes) : std::nullopt;
     if (!text)

@@ -1,6 +1,7 @@
 #include "vault/health/VaultDerivedStateHealth.h"
 
 #include "assembly/WritingAssemblyState.h"
+#include "model/VaultStateFolder.h"
 #include "platform/PathNames.h"
 
 namespace sarvinel {
@@ -27,7 +28,7 @@ VaultHealthSection checkDerivedStateHealth(const VaultIndex &index, const QStrin
                                            const VaultHealthFileAccess &files)
 {
     VaultHealthSection section{VaultHealthSection::Kind::derivedState, {}};
-    const QString boardFileURL = appendingPathComponent(vaultURL, u".duduradiduza/writing-assemblies.json");
+    const QString boardFileURL = appendingPathComponent(vaultURL, vaultStateFilePath(u"writing-assemblies.json"));
     section.items.append(VaultHealthCheckItem::make(
         Status::passed, QStringLiteral("Working index rebuilt for this check"),
         QStringLiteral("The report was derived afresh from canonical vault files without replacing the active "

@@ -1,6 +1,6 @@
 #include "vault/health/VaultHealthFileAccess.h"
 
-#include "store/CoordinatedFileAccess.h"
+#include "platform/CoordinatedFileAccess.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,10 +1,10 @@
 #include "vault/views/VaultHealthCheckSheet.h"
 
 #include "platform/PathNames.h"
-#include "vault/views/FileReveal.h"
-#include "vault/views/RoundedPanel.h"
-#include "vault/views/SymbolIcon.h"
-#include "vault/views/ViewPalette.h"
+#include "ui/FileReveal.h"
+#include "ui/RoundedPanel.h"
+#include "ui/SymbolIcon.h"
+#include "ui/ViewPalette.h"
 
 #include <QEvent>
 #include <QFrame>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vault/views/ContentUnavailableView.h"
+#include "ui/ContentUnavailableView.h"
 
 namespace sarvinel {
 

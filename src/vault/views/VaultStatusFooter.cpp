@@ -1,8 +1,8 @@
 #include "vault/views/VaultStatusFooter.h"
 
 #include "platform/PathNames.h"
-#include "vault/views/SymbolIcon.h"
-#include "vault/views/ViewPalette.h"
+#include "ui/SymbolIcon.h"
+#include "ui/ViewPalette.h"
 
 #include <QEvent>
 #include <QFontDatabase>

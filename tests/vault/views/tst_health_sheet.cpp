@@ -1,6 +1,6 @@
 #include "support/TestCards.h"
-#include "vault/views/FileReveal.h"
-#include "vault/views/VaultHealthCheckPresenter.h"
+#include "ui/FileReveal.h"
+#include "vault/health/VaultHealthCheckPresenter.h"
 #include "vault/views/VaultHealthCheckSheet.h"
 #include "vault/views/VaultPlaceholderViews.h"
 #include "vault/views/VaultStatusFooter.h"

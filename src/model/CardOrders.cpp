@@ -1,4 +1,4 @@
-#include "index/CardOrders.h"
+#include "model/CardOrders.h"
 
 #include "platform/PathNames.h"
 #include "platform/TextCompare.h"
@@ -260,16 +260,6 @@ bool precedesInPendingOrder(const PendingLiteratureNote &a, const PendingLiterat
 void sortPendingLiteratureNotes(QList<PendingLiteratureNote> &notes)
 {
     std::stable_sort(notes.begin(), notes.end(), precedesInPendingOrder);
-}
-
-bool precedesInIndexEntryOrder(const IndexEntry &a, const IndexEntry &b)
-{
-    return standardCompare(a.title, b.title) < 0;
-}
-
-void sortIndexEntries(QList<IndexEntry> &entries)
-{
-    std::stable_sort(entries.begin(), entries.end(), precedesInIndexEntryOrder);
 }
 
 } // namespace sarvinel

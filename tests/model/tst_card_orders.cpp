@@ -1,4 +1,5 @@
-#include "index/CardOrders.h"
+#include "model/CardOrders.h"
+#include "store/IndexEntry.h"
 #include "support/TestCards.h"
 
 #include <QLocale>

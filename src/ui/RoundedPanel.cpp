@@ -1,6 +1,6 @@
-#include "vault/views/RoundedPanel.h"
+#include "ui/RoundedPanel.h"
 
-#include "vault/views/ViewPalette.h"
+#include "ui/ViewPalette.h"
 
 #include <QPainter>
 

@@ -1,4 +1,4 @@
-#include "vault/views/SymbolIcon.h"
+#include "ui/SymbolIcon.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "model/CardKinds.h"
-#include "store/IndexEntry.h"
 
 #include <QList>
 #include <QString>
@@ -46,8 +45,5 @@ void sortLiteratureNotes(QList<LiteratureNote> &notes);
 // Pending order: newest `created` first; equal ignoring case by title.
 bool precedesInPendingOrder(const PendingLiteratureNote &a, const PendingLiteratureNote &b);
 void sortPendingLiteratureNotes(QList<PendingLiteratureNote> &notes);
-// Index-entry order: by title.
-bool precedesInIndexEntryOrder(const IndexEntry &a, const IndexEntry &b);
-void sortIndexEntries(QList<IndexEntry> &entries);
 
 } // namespace sarvinel

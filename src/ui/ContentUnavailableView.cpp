@@ -1,7 +1,7 @@
-#include "vault/views/ContentUnavailableView.h"
+#include "ui/ContentUnavailableView.h"
 
-#include "vault/views/SymbolIcon.h"
-#include "vault/views/ViewPalette.h"
+#include "ui/SymbolIcon.h"
+#include "ui/ViewPalette.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

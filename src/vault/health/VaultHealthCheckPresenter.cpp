@@ -1,4 +1,4 @@
-#include "vault/views/VaultHealthCheckPresenter.h"
+#include "vault/health/VaultHealthCheckPresenter.h"
 
 #include "vault/health/VaultHealthCheck.h"
 

@@ -1,4 +1,4 @@
-#include "vault/views/FileReveal.h"
+#include "ui/FileReveal.h"
 
 #include "platform/PathNames.h"
 

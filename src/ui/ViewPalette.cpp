@@ -1,4 +1,4 @@
-#include "vault/views/ViewPalette.h"
+#include "ui/ViewPalette.h"
 
 #include <QWidget>
 

@@ -1,4 +1,4 @@
-#include "store/CoordinatedFileAccess.h"
+#include "platform/CoordinatedFileAccess.h"
 
 #include "platform/PathNames.h"
 

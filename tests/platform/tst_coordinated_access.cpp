@@ -1,6 +1,6 @@
 #include "platform/AtomicFile.h"
+#include "platform/CoordinatedFileAccess.h"
 #include "platform/FileCoordinator.h"
-#include "store/CoordinatedFileAccess.h"
 
 #include <QDir>
 #include <QFile>
