@@ -1,0 +1,60 @@
+#include "map/VaultMapNodeGeometry.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace sarvinel {
+
+std::optional<VaultMapHyperbolicTransform> VaultMapHyperbolicTransform::centering(
+    const VaultMapDisplayNodeID &id, const QHash<VaultMapDisplayNodeID, VaultMapDisplayNode> &nodesByID)
+{
+    const auto node = nodesByID.constFind(id);
+    if (node == nodesByID.cend())
+        return std::nullopt;
+    if (id.isOrigin())
+        return identity();
+    VaultMapHyperbolicTransform centering;
+    const VaultMapComplex base = VaultMapComplex::fromPoint(node->basePosition);
+    if (base.modulus() > 1e-6)
+        centering.p = (-base).clampedToModulus(0.999999);
+    return centering;
+}
+
+double vaultMapNodeRadius(const VaultMapDisplayNode &node, const std::optional<VaultMapDisplayNodeID> &focusedID,
+    const VaultMapHyperbolicTransform &transform)
+{
+    if (focusedID && *focusedID == node.id)
+        return 6.5;
+    const double base = node.id.isOrigin() ? 3.0 : (node.childIDs.isEmpty() ? 1.5 : 2.2);
+    const double radius = base * std::sqrt(transform.localScale(node.basePosition));
+    return std::min(std::max(radius, 1.0), 7.0);
+}
+
+std::optional<VaultMapNodeHit> hitTestVaultMapNode(const std::optional<VaultMapDisplayNodeID> &,
+    const QList<VaultMapDisplayNode> &nodes, QPointF location, const QRectF &diskRect,
+    const VaultMapHyperbolicTransform &transform)
+{
+    if (!(diskRect.width() > 0) || !(diskRect.height() > 0))
+        return std::nullopt;
+    const double midX = diskRect.x() + diskRect.width() / 2;
+    const double midY = diskRect.y() + diskRect.height() / 2;
+    const double radius = std::min(diskRect.width(), diskRect.height()) / 2;
+    // Every node is hit within the same radius, so a click near a tiny dot
+    // at the rim still lands.
+    constexpr double hitRadius = 7;
+    const VaultMapDisplayNode *best = nullptr;
+    double bestDistance = 0;
+    for (const VaultMapDisplayNode &node : nodes) {
+        const QPointF q = transform.apply(node.basePosition);
+        const double distance = std::hypot(location.x() - (midX + radius * q.x()), location.y() - (midY + radius * q.y()));
+        if (distance <= hitRadius && (!best || distance < bestDistance)) {
+            best = &node;
+            bestDistance = distance;
+        }
+    }
+    if (!best)
+        return std::nullopt;
+    return VaultMapNodeHit{*best, bestDistance};
+}
+
+} // namespace sarvinel
