@@ -1,4 +1,4 @@
-#include "assembly/WritingAssemblyState.h"
+#include "assembly/WritingAssemblyBoardFile.h"
 
 #include <QtTest>
 
@@ -31,6 +31,11 @@ private slots:
     void points();
     void undecodable_data();
     void undecodable();
+    void defaultState();
+    void encodedText();
+    void roundTrip();
+    void nonFiniteNumbersAreNotWritten_data();
+    void nonFiniteNumbersAreNotWritten();
 };
 
 void BoardFileTest::identityKey()
@@ -145,6 +150,8 @@ void BoardFileTest::undecodable_data()
                                         << "boards[0].items[0].siblingOrder";
     QTest::newRow("numeric parent") << withItem(R"({"position":[0,0],"parentItemID":7})")
                                     << "boards[0].items[0].parentItemID";
+    // JSON cannot name infinity; a number beyond a double is refused as text.
+    QTest::newRow("number beyond a double") << withItem(R"({"position":[1e400,0]})") << "offset 68";
     QTest::newRow("flat uuid of the wrong kind") << withItem(R"({"position":[0,0],"cardUUID":true})")
                                                  << "boards[0].items[0].cardUUID";
 }
@@ -156,8 +163,149 @@ void BoardFileTest::undecodable()
     try {
         decodeWritingAssemblyState(bytes);
         QFAIL("decoded");
-    } catch (const WritingAssemblyDecodingError &error) {
+    } catch (const WritingAssemblyCodingError &error) {
         QCOMPARE(error.where(), where);
+    }
+}
+
+void BoardFileTest::defaultState()
+{
+    const auto state = WritingAssemblyState::makeDefault();
+    QCOMPARE(state.boards.size(), 1);
+    const auto &board = state.boards[0];
+    QCOMPARE(board.title, QStringLiteral("Assembly 1"));
+    QCOMPARE(state.activeBoardID, board.id);
+    QVERIFY(board.pool.isEmpty() && board.items.isEmpty());
+    QCOMPARE(board.zoomScale, 1.0);
+    QVERIFY(QRegularExpression("^[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}$").match(board.id).hasMatch());
+    QVERIFY(WritingAssemblyState::makeDefault().activeBoardID != state.activeBoardID);
+}
+
+namespace {
+
+WritingAssemblyState sampleState()
+{
+    WritingAssemblyBoard board{"B", "Essay", {}, {}, 1.5};
+    board.pool = {{std::nullopt, "1", "One", ""}, {QStringLiteral("U2"), "2", "Two", "2.md"}};
+    board.items = {{"I1", {std::nullopt, "4", "Four", ""}, QPointF(10, -2.5), std::nullopt, 3},
+                   {"I2", {QStringLiteral("U3"), "4a", "Four A", "4a.md"}, QPointF(0.1, 1e300), QStringLiteral("I1"),
+                    std::numeric_limits<qint64>::min()}};
+    return WritingAssemblyState{{board, WritingAssemblyBoard{"C", "Stra\u00DFe \"quoted\" / \n", {}, {}, 1.0}}, "B"};
+}
+
+} // namespace
+
+void BoardFileTest::encodedText()
+{
+    // Keys sorted in every object; an item's reference is written flat with
+    // a null UUID and without an empty file name, a pool reference the other
+    // way round; the pool's UUIDs are listed for older readers.
+    const QByteArray expected = R"({
+    "activeBoardID": "B",
+    "boards": [
+        {
+            "id": "B",
+            "items": [
+                {
+                    "cardUUID": null,
+                    "id": "I1",
+                    "parentItemID": null,
+                    "position": {
+                        "x": 10,
+                        "y": -2.5
+                    },
+                    "siblingOrder": 3,
+                    "titleSnapshot": "Four",
+                    "zettelIDSnapshot": "4"
+                },
+                {
+                    "cardUUID": "U3",
+                    "fileNameSnapshot": "4a.md",
+                    "id": "I2",
+                    "parentItemID": "I1",
+                    "position": {
+                        "x": 0.1,
+                        "y": 1e+300
+                    },
+                    "siblingOrder": -9223372036854775808,
+                    "titleSnapshot": "Four A",
+                    "zettelIDSnapshot": "4a"
+                }
+            ],
+            "pool": [
+                {
+                    "fileNameSnapshot": "",
+                    "titleSnapshot": "One",
+                    "zettelIDSnapshot": "1"
+                },
+                {
+                    "cardUUID": "U2",
+                    "fileNameSnapshot": "2.md",
+                    "titleSnapshot": "Two",
+                    "zettelIDSnapshot": "2"
+                }
+            ],
+            "poolCardUUIDs": [
+                "U2"
+            ],
+            "title": "Essay",
+            "zoomScale": 1.5
+        },
+        {
+            "id": "C",
+            "items": [
+            ],
+            "pool": [
+            ],
+            "poolCardUUIDs": [
+            ],
+            "title": "Straße \"quoted\" / \n",
+            "zoomScale": 1
+        }
+    ]
+}
+)";
+    QCOMPARE(encodeWritingAssemblyState(sampleState()), expected);
+}
+
+void BoardFileTest::roundTrip()
+{
+    const auto state = sampleState();
+    QVERIFY(decodeWritingAssemblyState(encodeWritingAssemblyState(state)) == state);
+    const auto fresh = WritingAssemblyState::makeDefault();
+    QVERIFY(decodeWritingAssemblyState(encodeWritingAssemblyState(fresh)) == fresh);
+}
+
+void BoardFileTest::nonFiniteNumbersAreNotWritten_data()
+{
+    QTest::addColumn<int>("field");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("where");
+    const double infinity = std::numeric_limits<double>::infinity();
+    QTest::newRow("NaN x") << 0 << std::numeric_limits<double>::quiet_NaN() << "boards[0].items[1].position.x";
+    QTest::newRow("infinite y") << 1 << infinity << "boards[0].items[1].position.y";
+    QTest::newRow("infinite zoom") << 2 << -infinity << "boards[0].zoomScale";
+}
+
+void BoardFileTest::nonFiniteNumbersAreNotWritten()
+{
+    QFETCH(int, field);
+    QFETCH(double, value);
+    QFETCH(QString, where);
+    auto state = sampleState();
+    auto &board = state.boards[0];
+    if (field == 0)
+        board.items[1].position.setX(value);
+    else if (field == 1)
+        board.items[1].position.setY(value);
+    else
+        board.zoomScale = value;
+    try {
+        encodeWritingAssemblyState(state);
+        QFAIL("encoded");
+    } catch (const WritingAssemblyCodingError &error) {
+        QCOMPARE(error.where(), where);
+        QCOMPARE(error.direction(), WritingAssemblyCodingError::Direction::encoding);
     }
 }
 

@@ -1,6 +1,6 @@
 #include "vault/health/VaultDerivedStateHealth.h"
 
-#include "assembly/WritingAssemblyState.h"
+#include "assembly/WritingAssemblyBoardFile.h"
 #include "model/VaultStateFolder.h"
 #include "platform/PathNames.h"
 
@@ -8,19 +8,6 @@ namespace sarvinel {
 namespace {
 
 using Status = VaultHealthCheckItem::Status;
-
-// Only placed cards count: by the lower-cased UUID first, else by the
-// lower-cased address snapshot.
-const ZettelCard *findPlacedCard(const VaultIndex &index, const WritingAssemblyCardReference &reference)
-{
-    if (reference.cardUUID) {
-        const auto found = index.cardsByUUID().constFind(reference.cardUUID->toLower());
-        if (found != index.cardsByUUID().constEnd())
-            return &*found;
-    }
-    const auto found = index.cardsByZettelID().constFind(reference.zettelIDSnapshot.toLower());
-    return found != index.cardsByZettelID().constEnd() ? &*found : nullptr;
-}
 
 } // namespace
 
@@ -45,7 +32,7 @@ VaultHealthSection checkDerivedStateHealth(const VaultIndex &index, const QStrin
     WritingAssemblyState state;
     try {
         state = decodeWritingAssemblyState(*bytes);
-    } catch (const WritingAssemblyDecodingError &) {
+    } catch (const WritingAssemblyCodingError &) {
         section.items.append(VaultHealthCheckItem::make(
             Status::warning, QStringLiteral("Writing Assembly state cannot be read"),
             QStringLiteral("The saved Writing Assembly manifest is not valid JSON in the expected format."),
@@ -57,7 +44,7 @@ VaultHealthSection checkDerivedStateHealth(const VaultIndex &index, const QStrin
     bool reported = false;
     const auto check = [&](const QString &boardTitle, const WritingAssemblyCardReference &reference) {
         ++referenceCount;
-        const auto *card = findPlacedCard(index, reference);
+        const auto card = cardForAssemblyReference(reference, index);
         if (!card) {
             const QString named = reference.zettelIDSnapshot.isEmpty() ? QStringLiteral("an unknown card")
                                                                        : reference.zettelIDSnapshot;
