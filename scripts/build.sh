@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Configures and builds into build/<type> (type: Release or Debug).
 # Usage: scripts/build.sh [Release|Debug] [extra cmake args...]
+# SARVINEL_BUILD_TARGET names one target to build instead of all of them.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -17,6 +18,11 @@ if [ "${CI:-}" = "true" ]; then
   werror=ON
 fi
 
+target_args=()
+if [ -n "${SARVINEL_BUILD_TARGET:-}" ]; then
+  target_args=(--target "$SARVINEL_BUILD_TARGET")
+fi
+
 cmake -S "$root" -B "$build_dir" -G Ninja \
   -DCMAKE_BUILD_TYPE="$type" -DSARVINEL_WERROR="$werror" "$@" >/dev/null
-cmake --build "$build_dir" --parallel "$(nproc)"
+cmake --build "$build_dir" --parallel "$(nproc)" "${target_args[@]}"

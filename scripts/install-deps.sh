@@ -21,11 +21,15 @@ if [ ${#missing[@]} -eq 0 ]; then
   exit 0
 fi
 
-echo "Installing missing packages: ${missing[*]}"
+echo "Installing the missing Debian packages: ${missing[*]}"
 sudo_cmd=()
 if [ "$(id -u)" -ne 0 ]; then
+  echo "(through sudo, which may ask for your password)"
   sudo_cmd=(sudo)
 fi
 export DEBIAN_FRONTEND=noninteractive
-"${sudo_cmd[@]}" apt-get update -q
-"${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+# When another package manager holds the lock (an automatic update, say),
+# wait for it for up to five minutes instead of failing at once.
+lock_wait=(-o DPkg::Lock::Timeout=300)
+"${sudo_cmd[@]}" apt-get "${lock_wait[@]}" update -q
+"${sudo_cmd[@]}" apt-get "${lock_wait[@]}" install -y -q --no-install-recommends "${missing[@]}"

@@ -1,8 +1,8 @@
 #include "bibliography/PendingBibliographySources.h"
 
+#include "platform/FileBytes.h"
 #include "platform/PathNames.h"
 
-#include <QFile>
 #include <QHashFunctions>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -173,13 +173,10 @@ QByteArray encodePendingBibliographyManifest(const PendingBibliographyImportMani
 
 PendingBibliographySources loadPendingBibliographySources(const QString &vaultFolder)
 {
-    QFile file(pendingBibliographyManifestURL(vaultFolder));
-    if (!file.open(QIODevice::ReadOnly))
+    const std::optional<QByteArray> bytes = readFileBytes(pendingBibliographyManifestURL(vaultFolder));
+    if (!bytes)
         return {};
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return {};
-    std::optional<PendingBibliographyImportManifest> manifest = decodePendingBibliographyManifest(bytes);
+    std::optional<PendingBibliographyImportManifest> manifest = decodePendingBibliographyManifest(*bytes);
     if (!manifest)
         return {};
 

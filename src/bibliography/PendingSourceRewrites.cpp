@@ -3,6 +3,7 @@
 #include "model/FileNameSlug.h"
 #include "platform/AtomicFile.h"
 #include "platform/CodePoints.h"
+#include "platform/FileBytes.h"
 #include "platform/FileError.h"
 #include "platform/PathNames.h"
 
@@ -37,13 +38,10 @@ struct SourceMatcher {
 
 std::optional<PendingBibliographyImportManifest> readManifest(const QString &vaultFolder)
 {
-    QFile file(pendingBibliographyManifestURL(vaultFolder));
-    if (!file.open(QIODevice::ReadOnly))
+    const std::optional<QByteArray> bytes = readFileBytes(pendingBibliographyManifestURL(vaultFolder));
+    if (!bytes)
         return std::nullopt;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
-    return decodePendingBibliographyManifest(bytes);
+    return decodePendingBibliographyManifest(*bytes);
 }
 
 void removeIfPresent(const QString &path)

@@ -6,12 +6,12 @@
 #include "index/VaultValidation.h"
 #include "model/CardDocumentScan.h"
 #include "platform/CoordinatedFileAccess.h"
+#include "platform/FileBytes.h"
 #include "platform/PathNames.h"
 #include "platform/Utf8File.h"
 #include "store/IndexEntryFiles.h"
 
 #include <QElapsedTimer>
-#include <QFile>
 
 #include <atomic>
 #include <variant>
@@ -133,17 +133,13 @@ VaultIndex loadVaultIndex(const QString &scanRoot, const QString &vaultURL, Vaul
         fileTimer.start();
         LoadedFile &file = files[i];
         file.url = rebased(scannedURLs.at(i), rootComponents, vaultURL);
-        QByteArray bytes;
-        {
-            QFile in(scannedURLs.at(i));
-            if (!in.open(QIODevice::ReadOnly))
-                return;
-            bytes = in.readAll();
-            if (in.error() != QFileDevice::NoError)
-                return;
-        }
-        const qint64 read = fileTimer.nsecsElapsed();
-        readingNanoseconds += read;
+        // The caller's read of the vault folder covers the file.
+        std::optional<QByteArray> read = readFileBytes(scannedURLs.at(i));
+        if (!read)
+            return;
+        QByteArray bytes = std::move(*read);
+        const qint64 readTime = fileTimer.nsecsElapsed();
+        readingNanoseconds += readTime;
         // Bytes that are not valid UTF-8 are never decoded with replacement
         // characters: such a file becomes no card and is never rewritten.
         const std::optional<QString> text = decodeStrictUTF8(bytes);
@@ -154,7 +150,7 @@ VaultIndex loadVaultIndex(const QString &scanRoot, const QString &vaultURL, Vaul
             file.diagnostics = documentParseDiagnostics(document);
             route(file, document, pendingSources);
         }
-        parsingNanoseconds += fileTimer.nsecsElapsed() - read;
+        parsingNanoseconds += fileTimer.nsecsElapsed() - readTime;
     });
     const double readingAndParsing = elapsedMilliseconds(timer);
     const double threadTime = double(std::max<qint64>(readingNanoseconds + parsingNanoseconds, 1));
@@ -206,12 +202,7 @@ VaultIndex loadVaultIndex(const QString &scanRoot, const QString &vaultURL, Vaul
 
 VaultIndex loadWorkingVaultIndex(const QString &vaultURL)
 {
-    try {
-        return coordinatedRead(vaultURL, [&](const QString &grantedURL) { return loadVaultIndex(grantedURL, vaultURL); });
-    } catch (...) {
-        // The caller gets an empty index instead of an error.
-        return VaultIndex::empty();
-    }
+    return coordinatedRead(vaultURL, [&](const QString &grantedURL) { return loadVaultIndex(grantedURL, vaultURL); });
 }
 
 } // namespace sarvinel

@@ -32,8 +32,9 @@ QString rebasedFileURL(const QString &url, const QString &scanRoot, const QStrin
 // is the same as a serial load.
 VaultIndex loadVaultIndex(const QString &scanRoot, const QString &vaultURL, VaultLoadTimings *timings = nullptr);
 
-// The same under a coordinated read of the vault folder of its own; the
-// empty index when the read cannot be coordinated.
+// The same under a coordinated read of the vault folder of its own. Throws
+// FileError when the read cannot be coordinated: a vault that could not be
+// read must not look like a vault without cards.
 VaultIndex loadWorkingVaultIndex(const QString &vaultURL);
 
 } // namespace sarvinel

@@ -3,6 +3,7 @@
 #include "platform/FileError.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
@@ -43,6 +44,40 @@ void writeFileAtomically(const QString &path, const QByteArray &bytes)
 void writeUTF8TextAtomically(const QString &path, const QString &text)
 {
     writeFileAtomically(path, text.toUtf8());
+}
+
+void copyFileAtomically(const QString &source, const QString &target)
+{
+    const auto fail = [&](const QString &detail) {
+        throw FileError(FileError::Code::fileWriteUnknown,
+                        QStringLiteral("The file \u201C%1\u201D couldn\u2019t be copied: %2")
+                            .arg(QFileInfo(source).fileName(), detail),
+                        target);
+    };
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        fail(in.errorString());
+    QSaveFile out(target);
+    out.setDirectWriteFallback(false);
+    if (!out.open(QIODevice::WriteOnly))
+        fail(out.errorString());
+    constexpr qint64 chunkSize = 1 << 16;
+    while (true) {
+        const QByteArray chunk = in.read(chunkSize);
+        if (in.error() != QFileDevice::NoError) {
+            out.cancelWriting();
+            fail(in.errorString());
+        }
+        if (chunk.isEmpty())
+            break;
+        if (out.write(chunk) != chunk.size()) {
+            const QString detail = out.errorString();
+            out.cancelWriting();
+            fail(detail);
+        }
+    }
+    if (!out.commit())
+        fail(out.errorString());
 }
 
 } // namespace sarvinel

@@ -15,4 +15,10 @@ void writeFileAtomically(const QString &path, const QByteArray &bytes);
 // The same for text, written as UTF-8 without a byte-order mark.
 void writeUTF8TextAtomically(const QString &path, const QString &text);
 
+// Copies the file at source to target, atomically as above and in chunks,
+// so a large file is never held in memory whole. A target is never left
+// half written. Throws FileError ("couldn’t be copied", fileWriteUnknown)
+// when the source cannot be read or the target cannot be written.
+void copyFileAtomically(const QString &source, const QString &target);
+
 } // namespace sarvinel

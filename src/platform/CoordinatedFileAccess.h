@@ -83,7 +83,7 @@ auto coordinatedRead(const QString &path, Accessor &&accessor) -> detail::Access
 {
     using Result = detail::AccessorResult<Accessor, const QString &>;
     detail::AccessorOutcome<Result> outcome;
-    std::optional<FileError> error = FileCoordinator::shared().coordinate(
+    std::optional<FileError> error = FileCoordinator::current().coordinate(
         {FileClaim{path, false, 0}}, [&] { outcome.record([&]() -> decltype(auto) { return accessor(path); }); });
     return outcome.finish(std::move(error), FileError::readUnknown());
 }
@@ -96,7 +96,7 @@ auto coordinatedWrite(const QString &path, FileWritingOption option, Accessor &&
 {
     using Result = detail::AccessorResult<Accessor, const QString &>;
     detail::AccessorOutcome<Result> outcome;
-    std::optional<FileError> error = FileCoordinator::shared().coordinate(
+    std::optional<FileError> error = FileCoordinator::current().coordinate(
         {FileClaim{path, true, detail::rawValue(option)}},
         [&] { outcome.record([&]() -> decltype(auto) { return accessor(path); }); });
     return outcome.finish(std::move(error), FileError::writeUnknown());
@@ -109,7 +109,7 @@ auto coordinatedReadWrite(const QString &readPath, const QString &writePath, Fil
 {
     using Result = detail::AccessorResult<Accessor, const QString &, const QString &>;
     detail::AccessorOutcome<Result> outcome;
-    std::optional<FileError> error = FileCoordinator::shared().coordinate(
+    std::optional<FileError> error = FileCoordinator::current().coordinate(
         {FileClaim{readPath, false, 0}, FileClaim{writePath, true, detail::rawValue(option)}},
         [&] { outcome.record([&]() -> decltype(auto) { return accessor(readPath, writePath); }); });
     return outcome.finish(std::move(error), FileError::writeUnknown());
@@ -133,7 +133,7 @@ auto coordinatedMove(const QString &source, const QString &target, Accessor &&ac
     }
     using Result = detail::AccessorResult<Accessor, const QString &, const QString &>;
     detail::AccessorOutcome<Result> outcome;
-    std::optional<FileError> error = FileCoordinator::shared().coordinate(
+    std::optional<FileError> error = FileCoordinator::current().coordinate(
         {FileClaim{source, true, detail::rawValue(FileWritingOption::forMoving)},
          FileClaim{target, true, detail::rawValue(FileWritingOption::forReplacing)}},
         [&] { outcome.record([&]() -> decltype(auto) { return accessor(source, target); }); });

@@ -7,7 +7,8 @@ namespace sarvinel {
 
 namespace {
 
-thread_local FileCoordinator::TestFault t_testFault = FileCoordinator::TestFault::none;
+// The coordinator standing in for the shared one on this thread, if any.
+thread_local FileCoordinator *t_currentCoordinator = nullptr;
 
 // Whether one key is the other or lies inside it.
 bool overlaps(const QString &a, const QString &b)
@@ -28,12 +29,12 @@ FileError invalidPathError(const QString &path, bool writing)
                      description, path);
 }
 
-FileError lockingError()
-{
-    return FileError(FileError::Code::fileLocking, QStringLiteral("The file couldn\u2019t be locked."));
-}
-
 } // namespace
+
+FileCoordinator &FileCoordinator::current()
+{
+    return t_currentCoordinator ? *t_currentCoordinator : shared();
+}
 
 FileCoordinator &FileCoordinator::shared()
 {
@@ -76,7 +77,6 @@ bool FileCoordinator::conflicts(const QList<ActiveClaim> &requested) const
 std::optional<FileError> FileCoordinator::coordinate(const QList<FileClaim> &claims,
                                                      const std::function<void()> &access)
 {
-    const TestFault fault = t_testFault;
     bool anyWriting = false;
     QList<ActiveClaim> requested;
     requested.reserve(claims.size());
@@ -86,9 +86,6 @@ std::optional<FileError> FileCoordinator::coordinate(const QList<FileClaim> &cla
             return invalidPathError(claim.path, claim.writing);
         requested.append({canonicalKey(claim.path), claim.writing, std::this_thread::get_id()});
     }
-    if (fault == TestFault::failWithoutAccess)
-        return lockingError();
-
     {
         std::unique_lock lock(m_mutex);
         m_released.wait(lock, [&] { return !conflicts(requested); });
@@ -118,8 +115,7 @@ std::optional<FileError> FileCoordinator::coordinate(const QList<FileClaim> &cla
 
     {
         Release release{this, requested};
-        if (fault != TestFault::skipAccess)
-            access();
+        access();
     }
 
     if (anyWriting) {
@@ -138,8 +134,6 @@ std::optional<FileError> FileCoordinator::coordinate(const QList<FileClaim> &cla
             observer(written);
     }
 
-    if (fault == TestFault::failAfterAccess)
-        return lockingError();
     return std::nullopt;
 }
 
@@ -157,9 +151,15 @@ void FileCoordinator::removeObserver(int id)
     m_observers.removeIf([id](const auto &entry) { return entry.first == id; });
 }
 
-void FileCoordinator::setTestFault(TestFault fault)
+ScopedFileCoordinator::ScopedFileCoordinator(FileCoordinator &coordinator)
+    : m_previous(t_currentCoordinator)
 {
-    t_testFault = fault;
+    t_currentCoordinator = &coordinator;
+}
+
+ScopedFileCoordinator::~ScopedFileCoordinator()
+{
+    t_currentCoordinator = m_previous;
 }
 
 } // namespace sarvinel

@@ -41,28 +41,27 @@ struct FileClaim {
 class FileCoordinator {
 public:
     static FileCoordinator &shared();
+    // The coordinator that the coordinated reads and writes of the calling
+    // thread go through: the shared one, unless a ScopedFileCoordinator
+    // stands in for it on this thread.
+    static FileCoordinator &current();
+
+    FileCoordinator() = default;
+    FileCoordinator(const FileCoordinator &) = delete;
+    FileCoordinator &operator=(const FileCoordinator &) = delete;
+    virtual ~FileCoordinator() = default;
 
     // Blocks until every claim can be granted, runs access on this thread,
     // releases the claims and tells the observers of the written items.
     // Returns the coordinator's own error instead when it could not
     // coordinate (access has then not been called). access must not throw.
-    std::optional<FileError> coordinate(const QList<FileClaim> &claims, const std::function<void()> &access);
+    virtual std::optional<FileError> coordinate(const QList<FileClaim> &claims, const std::function<void()> &access);
 
     // Observers are told, on the writing thread and after the claims were
     // released, of the items of every finished write coordination.
     using Observer = std::function<void(const QList<FileClaim> &written)>;
     int addObserver(Observer observer);
     void removeObserver(int id);
-
-    // Faults for tests of the callers' error handling; per thread, so
-    // concurrent tests are not disturbed.
-    enum class TestFault {
-        none,
-        failWithoutAccess, // an error, the accessor not called
-        failAfterAccess, // an error although the accessor ran
-        skipAccess, // no error, the accessor not called
-    };
-    static void setTestFault(TestFault fault);
 
     // The key a path is coordinated under: the canonical path of its nearest
     // existing ancestor followed by the rest of the path.
@@ -84,6 +83,20 @@ private:
     std::mutex m_observerMutex;
     QList<std::pair<int, Observer>> m_observers;
     int m_nextObserverID = 1;
+};
+
+// Puts another coordinator in the place of the current one for the calling
+// thread while it lives, for instance one that wraps the shared coordinator
+// to make a caller's error handling visible. Scopes nest.
+class ScopedFileCoordinator {
+public:
+    explicit ScopedFileCoordinator(FileCoordinator &coordinator);
+    ~ScopedFileCoordinator();
+    ScopedFileCoordinator(const ScopedFileCoordinator &) = delete;
+    ScopedFileCoordinator &operator=(const ScopedFileCoordinator &) = delete;
+
+private:
+    FileCoordinator *m_previous;
 };
 
 } // namespace sarvinel

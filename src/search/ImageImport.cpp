@@ -1,11 +1,13 @@
 #include "search/ImageImport.h"
 
+#include "platform/AtomicFile.h"
+#include "platform/CoordinatedFileAccess.h"
+#include "platform/FileBytes.h"
 #include "platform/FileError.h"
 #include "platform/PathNames.h"
 #include "platform/TextTrimming.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 namespace sarvinel {
@@ -14,29 +16,14 @@ namespace {
 
 const QString imagesFolderName = QStringLiteral("images");
 
-// Files of different sizes differ; equal sizes are compared chunk by chunk
-// so two large images are never both held in memory. A file that cannot be
-// read counts as different.
-bool haveSameBytes(const QString &first, const QString &second)
+// Whether a file of the images folder already holds the image; the vault
+// file is read under coordination, so a save of it is never seen half done.
+bool holdsSameImage(const QString &image, const QString &candidate)
 {
-    const QFileInfo firstInfo(first);
-    const QFileInfo secondInfo(second);
-    if (!firstInfo.isFile() || !secondInfo.isFile() || firstInfo.size() != secondInfo.size())
-        return false;
-    QFile a(first);
-    QFile b(second);
-    if (!a.open(QIODevice::ReadOnly) || !b.open(QIODevice::ReadOnly))
-        return false;
-    constexpr qint64 chunkSize = 1 << 16;
-    while (true) {
-        const QByteArray chunkA = a.read(chunkSize);
-        const QByteArray chunkB = b.read(chunkSize);
-        if (a.error() != QFileDevice::NoError || b.error() != QFileDevice::NoError)
-            return false;
-        if (chunkA != chunkB)
-            return false;
-        if (chunkA.isEmpty())
-            return a.atEnd() && b.atEnd();
+    try {
+        return coordinatedRead(candidate, [&](const QString &granted) { return filesHaveSameBytes(image, granted); });
+    } catch (const FileError &) {
+        return false; // a file that cannot be read counts as different
     }
 }
 
@@ -133,7 +120,7 @@ QString imageTargetURL(const QString &imageFileURL, const QString &imagesFolderU
     if (standardizedPath(imageFileURL) == standardizedPath(candidate))
         return candidate;
     for (qint64 n = 2;; ++n) {
-        if (!QFileInfo::exists(candidate) || haveSameBytes(imageFileURL, candidate))
+        if (!QFileInfo::exists(candidate) || holdsSameImage(imageFileURL, candidate))
             return candidate;
         QString next = stem + u' ' + QString::number(n);
         if (!extension.isEmpty())
@@ -184,13 +171,10 @@ QString importImageIntoVault(const QString &imageFileURL, const QString &vaultRo
 
     const QString target = imageTargetURL(imageFileURL, imagesFolder);
     if (standardizedPath(imageFileURL) != standardizedPath(target) && !QFileInfo::exists(target)) {
-        QFile image(imageFileURL);
-        if (!image.copy(target)) {
-            throw FileError(FileError::Code::fileWriteUnknown,
-                            QStringLiteral("The file \u201C%1\u201D couldn\u2019t be copied: %2")
-                                .arg(lastPathComponent(imageFileURL), image.errorString()),
-                            target);
-        }
+        // Written atomically, so a failed copy never leaves a partial image
+        // that a later import would take for this one.
+        coordinatedReadWrite(imageFileURL, target, FileWritingOption::forReplacing,
+                             [](const QString &source, const QString &copy) { copyFileAtomically(source, copy); });
     }
 
     const QString path = relativePath(deletingLastPathComponent(cardFileURL), target);

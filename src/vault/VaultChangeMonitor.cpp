@@ -25,12 +25,18 @@ VaultChangeMonitor::VaultChangeMonitor(QObject *parent)
 }
 
 VaultChangeMonitor::VaultChangeMonitor(InotifyFolderWatcher::Options options, QObject *parent)
+    : VaultChangeMonitor(std::chrono::milliseconds(quietPeriodMilliseconds), options, parent)
+{
+}
+
+VaultChangeMonitor::VaultChangeMonitor(std::chrono::milliseconds quietPeriod, InotifyFolderWatcher::Options options,
+    QObject *parent)
     : QObject(parent)
     , m_watcherOptions(options)
 {
     m_delivery.setSingleShot(true);
     m_delivery.setTimerType(Qt::PreciseTimer);
-    m_delivery.setInterval(quietPeriodMilliseconds);
+    m_delivery.setInterval(quietPeriod);
     connect(&m_delivery, &QTimer::timeout, this, &VaultChangeMonitor::deliverPendingChanges);
 }
 

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QTimer>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -19,7 +20,8 @@ namespace sarvinel {
 // editor, a synchronisation service, a file manager) and hands them to the
 // workbench in batches: the standardised paths of the items that changed,
 // appeared, were deleted or renamed (old and new path), collected off the
-// main thread and delivered on it once no change has come for 0.7 seconds.
+// main thread and delivered on it once no change has come for a quiet period
+// (0.7 seconds).
 //
 // A batch is either a non-empty set of paths or nothing. Nothing means the
 // vault folder changed but no item in it is known (the folder itself was
@@ -42,6 +44,10 @@ public:
     explicit VaultChangeMonitor(QObject *parent = nullptr);
     // With watcher options (tests use them to meet a watch limit).
     explicit VaultChangeMonitor(InotifyFolderWatcher::Options options, QObject *parent = nullptr);
+    // With another quiet period (tests use a short one, so that they do not
+    // wait for real-time deliveries).
+    explicit VaultChangeMonitor(std::chrono::milliseconds quietPeriod,
+        InotifyFolderWatcher::Options options = InotifyFolderWatcher::Options(), QObject *parent = nullptr);
     ~VaultChangeMonitor() override;
 
     // Stops any running watch (its collected changes are dropped), then

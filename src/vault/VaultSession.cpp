@@ -2,6 +2,7 @@
 
 #include "index/VaultIndexLoading.h"
 #include "platform/CoordinatedFileAccess.h"
+#include "platform/FileError.h"
 #include "platform/PathNames.h"
 
 #include <QDir>
@@ -28,6 +29,11 @@ void countMarkdownFilesIn(const QString &folderURL, int &count)
         if (entry.isDir() && !entry.isSymLink())
             countMarkdownFilesIn(path, count);
     }
+}
+
+VaultProjectionSnapshot failedSnapshot(const QString &vaultURL, const QString &error)
+{
+    return VaultProjectionSnapshot{makeVaultStatus(vaultURL, vaultURL), VaultIndex::empty(), error};
 }
 
 } // namespace
@@ -87,11 +93,12 @@ VaultProjectionSnapshot loadVaultProjectionSnapshot(const QString &vaultURL)
         return coordinatedRead(vaultURL, [&](const QString &grantedURL) {
             VaultIndex index = loadVaultIndex(grantedURL, vaultURL);
             VaultStatus status = makeVaultStatus(grantedURL, vaultURL, int(index.cardDocumentURLs().size()));
-            return VaultProjectionSnapshot{std::move(status), std::move(index)};
+            return VaultProjectionSnapshot{std::move(status), std::move(index), std::nullopt};
         });
-    } catch (...) {
-        // The workbench shows an open vault without cards; no message.
-        return VaultProjectionSnapshot{makeVaultStatus(vaultURL, vaultURL), VaultIndex::empty()};
+    } catch (const FileError &error) {
+        return failedSnapshot(vaultURL, error.description());
+    } catch (const std::exception &) {
+        return failedSnapshot(vaultURL, FileError::readUnknown().description());
     }
 }
 

@@ -32,6 +32,9 @@ struct VaultStatus {
 struct VaultProjectionSnapshot {
     VaultStatus status;
     VaultIndex index;
+    // Why the vault could not be loaded, as a sentence for the user; absent
+    // when it loaded. A failed load has no cards, yet is no empty vault.
+    std::optional<QString> loadError;
 
     bool operator==(const VaultProjectionSnapshot &) const = default;
 };
@@ -63,8 +66,8 @@ VaultStatus makeVaultStatus(const QString &folderURL, const QString &vaultURL,
 
 // Loads a vault under one coordinated read: the index, and the status
 // whose Markdown count is the number of the index's card document files.
-// When the read cannot be coordinated: the empty index and a status
-// counted on disk. Blocks; never fails.
+// When the load fails: the empty index, a status counted on disk and the
+// error. Blocks; never throws.
 VaultProjectionSnapshot loadVaultProjectionSnapshot(const QString &vaultURL);
 
 // The placed card that anchors placement when nothing is selected: the

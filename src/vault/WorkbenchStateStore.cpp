@@ -4,10 +4,10 @@
 #include "model/VaultStateFolder.h"
 #include "platform/AtomicFile.h"
 #include "platform/CoordinatedFileAccess.h"
+#include "platform/FileBytes.h"
 #include "platform/PathNames.h"
 #include "vault/FolderCreation.h"
 
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -176,13 +176,11 @@ void writeWorkbenchStateData(const QString &folderURL, const QByteArray &data)
 std::optional<WorkbenchStateStore::State> loadWorkbenchState(const QString &vaultURL)
 {
     try {
-        const QByteArray data = coordinatedRead(workbenchStateFileURL(vaultURL), [](const QString &path) {
-            QFile file(path);
-            if (!file.open(QIODevice::ReadOnly))
-                throw FileError::readUnknown();
-            return file.readAll();
-        });
-        return WorkbenchStateStore::decode(data);
+        const std::optional<QByteArray> data =
+            coordinatedRead(workbenchStateFileURL(vaultURL), [](const QString &path) { return readFileBytes(path); });
+        if (!data)
+            return std::nullopt;
+        return WorkbenchStateStore::decode(*data);
     } catch (...) {
         return std::nullopt; // a missing or unreadable file means no saved pins
     }

@@ -1,6 +1,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/CoordinatedFileAccess.h"
 #include "platform/FileCoordinator.h"
+#include "support/FaultyFileCoordinator.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,6 +14,7 @@
 #include <thread>
 
 using namespace sarvinel;
+using sarvinel::testing::FaultyFileCoordinator;
 
 namespace {
 
@@ -83,7 +85,7 @@ private:
 } // namespace
 
 Q_DECLARE_METATYPE(Operation)
-Q_DECLARE_METATYPE(FileCoordinator::TestFault)
+Q_DECLARE_METATYPE(FaultyFileCoordinator::Fault)
 
 class CoordinatedAccessTest : public QObject {
     Q_OBJECT
@@ -94,7 +96,6 @@ private slots:
         m_temp.emplace();
         QVERIFY(m_temp->isValid());
     }
-    void cleanup() { FileCoordinator::setTestFault(FileCoordinator::TestFault::none); }
 
     void outcomeDecidesInFixedOrder_data();
     void outcomeDecidesInFixedOrder();
@@ -118,13 +119,13 @@ private:
 void CoordinatedAccessTest::outcomeDecidesInFixedOrder_data()
 {
     QTest::addColumn<Operation>("operation");
-    QTest::addColumn<FileCoordinator::TestFault>("fault");
+    QTest::addColumn<FaultyFileCoordinator::Fault>("fault");
     QTest::addColumn<bool>("accessorThrows");
     // 0: value 7; -1: the accessor's error; otherwise the FileError code.
     QTest::addColumn<int>("expected");
     QTest::addColumn<bool>("accessorRuns");
 
-    using F = FileCoordinator::TestFault;
+    using F = FaultyFileCoordinator::Fault;
     const QList<std::pair<const char *, Operation>> operations = {
         {"read", Operation::read}, {"write", Operation::write},
         {"move", Operation::move}, {"readWrite", Operation::readWrite}};
@@ -143,12 +144,13 @@ void CoordinatedAccessTest::outcomeDecidesInFixedOrder_data()
 void CoordinatedAccessTest::outcomeDecidesInFixedOrder()
 {
     QFETCH(Operation, operation);
-    QFETCH(FileCoordinator::TestFault, fault);
+    QFETCH(FaultyFileCoordinator::Fault, fault);
     QFETCH(bool, accessorThrows);
     QFETCH(int, expected);
     QFETCH(bool, accessorRuns);
 
-    FileCoordinator::setTestFault(fault);
+    FaultyFileCoordinator coordinator(fault);
+    const ScopedFileCoordinator scope(coordinator);
     bool ran = false;
     int value = 0;
     int thrown = 0;
@@ -176,7 +178,8 @@ void CoordinatedAccessTest::outcomeDecidesInFixedOrder()
 void CoordinatedAccessTest::voidAccessorNeverRunIsAnError()
 {
     // A writer with no result must not report success when nothing was written.
-    FileCoordinator::setTestFault(FileCoordinator::TestFault::skipAccess);
+    FaultyFileCoordinator coordinator(FaultyFileCoordinator::Fault::skipAccess);
+    const ScopedFileCoordinator scope(coordinator);
     try {
         coordinatedWrite(m_temp->filePath("a.md"), FileWritingOption::forDeleting, [](const QString &) {});
         QFAIL("no error");

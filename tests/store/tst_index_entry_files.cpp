@@ -2,6 +2,7 @@
 #include "platform/FileError.h"
 #include "store/IndexEntryFiles.h"
 #include "store/SingleLineText.h"
+#include "support/FaultyFileCoordinator.h"
 
 #include <QDir>
 #include <QFile>
@@ -42,7 +43,6 @@ private slots:
         m_temp.emplace();
         QVERIFY(m_temp->isValid());
     }
-    void cleanup() { FileCoordinator::setTestFault(FileCoordinator::TestFault::none); }
 
     void documentText_data();
     void documentText();
@@ -106,9 +106,11 @@ void IndexEntryFilesTest::renderWritesAtomicallyAndKeepsOldFileOnFailure()
     renderIndexEntryDocument("Caf\u00E9", {}, {{"4a", "A"}}, path);
     QCOMPARE(fileBytes(path), QByteArray(":INDEX:\n\n:END:\n\n# Caf\xC3\xA9\n\n- [[4a | A]]"));
 
-    FileCoordinator::setTestFault(FileCoordinator::TestFault::failWithoutAccess);
-    QVERIFY_THROWS_EXCEPTION(FileError, renderIndexEntryDocument("Other", {}, {}, path));
-    FileCoordinator::setTestFault(FileCoordinator::TestFault::none);
+    {
+        testing::FaultyFileCoordinator coordinator(testing::FaultyFileCoordinator::Fault::failWithoutAccess);
+        const ScopedFileCoordinator scope(coordinator);
+        QVERIFY_THROWS_EXCEPTION(FileError, renderIndexEntryDocument("Other", {}, {}, path));
+    }
     QVERIFY_THROWS_EXCEPTION(FileError, renderIndexEntryDocument("Other", {}, {}, m_temp->filePath("missing/x.md")));
     QCOMPARE(fileBytes(path), QByteArray(":INDEX:\n\n:END:\n\n# Caf\xC3\xA9\n\n- [[4a | A]]"));
 }

@@ -14,6 +14,10 @@ namespace {
 
 using Batch = std::optional<QSet<QString>>;
 
+// Short, so the tests do not wait for real-time deliveries, yet long enough
+// that the events of one file operation arrive within it on a busy machine.
+constexpr std::chrono::milliseconds quietPeriod{150};
+
 // Collects what the monitor delivers, with the time of each delivery.
 struct Recorder {
     QList<Batch> batches;
@@ -125,7 +129,7 @@ void ChangeMonitorTest::reportsEachKindOfChange()
     writeFile(root + "/cards/old/z.md");
     writeFile(root + "/.duduradiduza/bibliography-path.txt", "refs.bib\n");
 
-    VaultChangeMonitor monitor;
+    VaultChangeMonitor monitor(quietPeriod);
     Recorder recorder;
     startWatching(monitor, root, recorder);
 
@@ -179,7 +183,7 @@ void ChangeMonitorTest::foldersThatAppearAreWatched()
     QTemporaryDir outside;
     const QString root = vault.path();
     writeFile(root + "/cards/a.md");
-    VaultChangeMonitor monitor;
+    VaultChangeMonitor monitor(quietPeriod);
     Recorder recorder;
     startWatching(monitor, root, recorder);
 
@@ -206,7 +210,7 @@ void ChangeMonitorTest::burstIsOneBatch()
     QTemporaryDir vault;
     const QString root = vault.path();
     QDir().mkpath(root + "/cards");
-    VaultChangeMonitor monitor;
+    VaultChangeMonitor monitor(quietPeriod);
     Recorder recorder;
     startWatching(monitor, root, recorder);
 
@@ -221,7 +225,7 @@ void ChangeMonitorTest::burstIsOneBatch()
 
     QTRY_COMPARE_WITH_TIMEOUT(recorder.batches.size(), 1, 10000);
     QCOMPARE(relative(recorder.batches.first(), root), expected);
-    QTest::qWait(VaultChangeMonitor::quietPeriodMilliseconds + 300);
+    QTest::qWait(int(quietPeriod.count()) + 300);
     QCOMPARE(recorder.batches.size(), 1);
 }
 
@@ -234,7 +238,7 @@ void ChangeMonitorTest::watchesThroughALinkedVaultFolder()
     // A link inside the vault is reported but not followed.
     QVERIFY(QFile::link(parent.path() + "/elsewhere", parent.path() + "/real/cards/linked"));
     const QString root = parent.path() + "/vault";
-    VaultChangeMonitor monitor;
+    VaultChangeMonitor monitor(quietPeriod);
     Recorder recorder;
     startWatching(monitor, root, recorder);
     QCOMPARE(monitor.watchStatus().watchedFolderCount, 2);
@@ -250,7 +254,7 @@ void ChangeMonitorTest::readingIsNotAChange()
     QTemporaryDir vault;
     const QString root = vault.path();
     writeFile(root + "/cards/read.md");
-    VaultChangeMonitor monitor;
+    VaultChangeMonitor monitor(quietPeriod);
     Recorder recorder;
     startWatching(monitor, root, recorder);
 
@@ -269,14 +273,17 @@ void ChangeMonitorTest::quietPeriodRestartsWithEveryChange()
 {
     QTemporaryDir vault;
     const QString root = vault.path();
-    VaultChangeMonitor monitor;
+    // A quiet period three times the gap between changes.
+    constexpr int quiet = 300;
+    VaultChangeMonitor monitor{std::chrono::milliseconds(quiet)};
     Recorder recorder;
     startWatching(monitor, root, recorder);
     const QString a = root + "/cards/a.md";
     const QString b = root + "/cards/b.md";
 
     // Three changes of one file 0.1 s apart, one of them through "./":
-    // one delivery of one path, no earlier than 0.7 s after the third.
+    // one delivery of one path, no earlier than the quiet period after the
+    // third.
     monitor.recordChange(a);
     QTest::qWait(100);
     monitor.recordChange(root + "/cards/./a.md");
@@ -285,19 +292,19 @@ void ChangeMonitorTest::quietPeriodRestartsWithEveryChange()
     const qint64 third = recorder.clock.elapsed();
     QTRY_COMPARE_WITH_TIMEOUT(recorder.batches.size(), 1, 5000);
     QCOMPARE(recorder.batches.at(0), Batch(QSet<QString>{a}));
-    // Not restarted, the wait would have ended 0.5 s after the third change.
-    QVERIFY(recorder.times.at(0) - third >= VaultChangeMonitor::quietPeriodMilliseconds - 50);
+    // Not restarted, the wait would have ended 0.1 s after the third change.
+    QVERIFY(recorder.times.at(0) - third >= quiet - 50);
 
-    // Two files less than 0.7 s apart: one delivery with both.
+    // Two files less than the quiet period apart: one delivery with both.
     monitor.recordChange(a);
-    QTest::qWait(400);
+    QTest::qWait(quiet / 2);
     monitor.recordChange(b);
     QTRY_COMPARE_WITH_TIMEOUT(recorder.batches.size(), 2, 5000);
     QCOMPARE(recorder.batches.at(1), Batch(QSet<QString>{a, b}));
 
-    // One second apart: two deliveries.
+    // Farther apart than the quiet period: two deliveries.
     monitor.recordChange(a);
-    QTest::qWait(1000);
+    QTest::qWait(2 * quiet);
     monitor.recordChange(b);
     QTRY_COMPARE_WITH_TIMEOUT(recorder.batches.size(), 4, 5000);
     QCOMPARE(recorder.batches.at(2), Batch(QSet<QString>{a}));
@@ -308,7 +315,7 @@ void ChangeMonitorTest::folderOnlyChangesDeliverNothing()
 {
     QTemporaryDir vault;
     const QString root = vault.path();
-    VaultChangeMonitor monitor;
+    VaultChangeMonitor monitor(quietPeriod);
     Recorder recorder;
     startWatching(monitor, root, recorder);
 
@@ -342,7 +349,7 @@ void ChangeMonitorTest::stopAndRestartDropPendingChanges()
         QCOMPARE(neverStarted.presentedItemURL(), std::nullopt);
     }
 
-    VaultChangeMonitor monitor;
+    VaultChangeMonitor monitor(quietPeriod);
     startWatching(monitor, first.path(), recorder);
     QCOMPARE(monitor.presentedItemURL(), std::optional<QString>(first.path()));
 
@@ -353,7 +360,7 @@ void ChangeMonitorTest::stopAndRestartDropPendingChanges()
     monitor.stop();
     QCOMPARE(monitor.presentedItemURL(), std::nullopt);
     monitor.recordChange(first.path() + "/c.md");
-    QTest::qWait(VaultChangeMonitor::quietPeriodMilliseconds + 300);
+    QTest::qWait(int(quietPeriod.count()) + 300);
     QCOMPARE(recorder.batches.size(), 0);
 
     // Starting on another folder drops what the first had collected.
@@ -368,11 +375,11 @@ void ChangeMonitorTest::stopAndRestartDropPendingChanges()
 
     // Destroyed with a delivery pending: nothing fires afterwards.
     {
-        VaultChangeMonitor doomed;
+        VaultChangeMonitor doomed(quietPeriod);
         startWatching(doomed, second.path(), recorder);
         doomed.recordChange(second.path() + "/h.md");
     }
-    QTest::qWait(VaultChangeMonitor::quietPeriodMilliseconds + 300);
+    QTest::qWait(int(quietPeriod.count()) + 300);
     QCOMPARE(recorder.batches.size(), 1);
 }
 
@@ -383,7 +390,7 @@ void ChangeMonitorTest::watchLimitIsReported()
     for (const char *folder : {"cards/a/deep", "cards/b"})
         QVERIFY(QDir().mkpath(root + "/" + folder));
 
-    VaultChangeMonitor monitor(InotifyFolderWatcher::Options{2});
+    VaultChangeMonitor monitor(quietPeriod, InotifyFolderWatcher::Options{2});
     Recorder recorder;
     QSignalSpy statusChanges(&monitor, &VaultChangeMonitor::watchStatusChanged);
     monitor.start(root, recorder.handler());

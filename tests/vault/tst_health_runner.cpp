@@ -1,3 +1,4 @@
+#include "support/FaultyFileCoordinator.h"
 #include "vault/VaultCreation.h"
 #include "vault/health/VaultHealthCheck.h"
 
@@ -76,6 +77,7 @@ private slots:
     void healthyVault();
     void vaultWithEveryProblemIsLeftUnchanged();
     void unreadableVault();
+    void workingIndexThatFailsToLoadIsReported();
 };
 
 void HealthRunnerTest::healthyVault()
@@ -160,6 +162,20 @@ void HealthRunnerTest::unreadableVault()
     QCOMPARE(titles(report.sections[2]), QStringList{"Card identities and metadata agree"});
     QCOMPARE(titles(report.sections[3]), QStringList{"Card and local-file references resolve"});
     QVERIFY(!QFileInfo::exists(v));
+}
+
+// A failed load must not pass for a vault without cards.
+void HealthRunnerTest::workingIndexThatFailsToLoadIsReported()
+{
+    QTemporaryDir dir;
+    write(dir.path() + "/cards/1--one.md", ":ZETTEL:\n:id: U-1\n:type: zettel\n:zettel-id: 1\n:END:\n\nOne.\n");
+    testing::FaultyFileCoordinator coordinator(testing::FaultyFileCoordinator::Fault::failWithoutAccess);
+    const ScopedFileCoordinator scope(coordinator);
+    const auto report = runVaultHealthCheck(dir.path(), QDateTime::currentDateTimeUtc());
+    const VaultHealthCheckItem &first = report.sections.last().items.first();
+    QCOMPARE(first.status, Status::error);
+    QCOMPARE(first.title, QStringLiteral("Working index could not be rebuilt"));
+    QCOMPARE(first.detail, QStringLiteral("The file couldn\u2019t be locked."));
 }
 
 QTEST_GUILESS_MAIN(HealthRunnerTest)

@@ -146,7 +146,7 @@ void HealthStructureTest::localVaultIsAvailable()
     QCOMPARE(section.kind, VaultHealthSection::Kind::synchronization);
     QCOMPARE(rows(section),
              lines(QList<Row>{{Status::passed, "No unresolved file versions found",
-                          "The check found no iCloud conflict versions requiring an explicit choice.", v},
+                          "The check found no sync conflict versions requiring an explicit choice.", v},
                          {Status::passed, "Vault files are available",
                           "5 ordinary vault files were inspected without a reported transfer error or unavailable "
                           "placeholder.",
@@ -181,10 +181,10 @@ void HealthStructureTest::fakeProviderStates()
     QCOMPARE(rows(section),
              lines(QList<Row>{{Status::warning, "Unresolved file versions require review", conflictDetail, files[2]},
                          {Status::warning, "Unresolved file versions require review", conflictDetail, files[5]},
-                         {Status::warning, "iCloud transfer errors were reported",
+                         {Status::warning, "Sync transfer errors were reported",
                           "1 vault files report a download or upload error.", files[2]},
                          {Status::warning, "Vault files are not downloaded",
-                          "2 vault files are currently placeholders. Choose Keep Downloaded in Finder or Files before "
+                          "2 vault files are currently placeholders. Choose Keep Downloaded in File Manager or Files before "
                           "relying on offline access.",
                           files[0]}}));
     // A file with a transfer error is still asked for its versions; a skipped one is not.
@@ -198,7 +198,7 @@ void HealthStructureTest::unreadableVault()
     const QString missing = dir.path() + QStringLiteral("/gone");
     QCOMPARE(rows(checkSynchronizationHealth(missing)),
              lines(QList<Row>{{Status::warning, "File availability could not be inspected",
-                          "The vault folder could not be enumerated for iCloud availability and unresolved versions.",
+                          "The vault folder could not be enumerated for sync availability and unresolved versions.",
                           missing}}));
 }
 

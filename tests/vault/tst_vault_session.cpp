@@ -1,5 +1,8 @@
 #include "vault/CardOperationError.h"
 #include "vault/VaultSession.h"
+#include "index/VaultIndexLoading.h"
+#include "platform/FileError.h"
+#include "support/FaultyFileCoordinator.h"
 #include "support/TestCards.h"
 
 #include <QCoreApplication>
@@ -95,6 +98,25 @@ private slots:
         QCOMPARE(snapshot.status.markdownFileCount, 1);
         QCOMPARE(makeVaultStatus(vault, vault).markdownFileCount, 2);
         QCOMPARE(snapshot.status.url, std::optional<QString>(vault));
+        QCOMPARE(snapshot.loadError, std::nullopt);
+    }
+
+    // A vault that could not be read says so instead of looking empty.
+    void failedLoadCarriesItsError()
+    {
+        QTemporaryDir dir;
+        const QString vault = dir.path();
+        writeFile(vault + QStringLiteral("/cards/1--one.md"),
+            ":ZETTEL:\n:id: U-1\n:type: zettel\n:zettel-id: 1\n:END:\n\nOne.\n");
+        FaultyFileCoordinator coordinator(FaultyFileCoordinator::Fault::failWithoutAccess);
+        const ScopedFileCoordinator scope(coordinator);
+
+        const VaultProjectionSnapshot snapshot = loadVaultProjectionSnapshot(vault);
+        QCOMPARE(snapshot.loadError, std::optional<QString>(QStringLiteral("The file couldn\u2019t be locked.")));
+        QCOMPARE(snapshot.status.url, std::optional<QString>(vault));
+        QCOMPARE(snapshot.status.markdownFileCount, 1);
+        QVERIFY(snapshot.index.cards().isEmpty());
+        QVERIFY_THROWS_EXCEPTION(FileError, loadWorkingVaultIndex(vault));
     }
 
     void onlyTheLatestRequestIsCurrent()

@@ -168,7 +168,7 @@ VaultHealthSection checkBibliographyHealth(const VaultIndex &index, const QStrin
             const QString trimmed = trimBlanksAndLineEnds(rawPath);
             if (trimmed.isEmpty())
                 continue;
-            if (QFileInfo::exists(resolveBibliographyAttachmentPath(trimmed, entry.fileURL)))
+            if (files.exists(resolveBibliographyAttachmentPath(trimmed, entry.fileURL)))
                 continue;
             section.items.append(VaultHealthCheckItem::make(
                 Status::warning, QStringLiteral("Bibliography attachment is missing"),
@@ -185,17 +185,18 @@ VaultHealthSection checkBibliographyHealth(const VaultIndex &index, const QStrin
             bibliography.fileURL));
     }
 
-    section.items.append(checkPendingBibliographyHandoff(index, vaultURL));
+    section.items.append(checkPendingBibliographyHandoff(index, vaultURL, files));
     return section;
 }
 
-QList<VaultHealthCheckItem> checkPendingBibliographyHandoff(const VaultIndex &index, const QString &vaultURL)
+QList<VaultHealthCheckItem> checkPendingBibliographyHandoff(const VaultIndex &index, const QString &vaultURL,
+                                                            const VaultHealthFileAccess &files)
 {
     const QString folder = appendingPathComponent(vaultURL, u"bibliography-import");
     const QString manifestURL = appendingPathComponent(folder, u"manifest.json");
     const QString bibURL = appendingPathComponent(folder, u"pending-sources.bib");
-    const bool hasManifest = QFileInfo::exists(manifestURL);
-    const bool hasBib = QFileInfo::exists(bibURL);
+    const bool hasManifest = files.exists(manifestURL);
+    const bool hasBib = files.exists(bibURL);
 
     QSet<QString> noteNames;
     for (const auto &note : index.pendingLiteratureNotes())
@@ -212,9 +213,8 @@ QList<VaultHealthCheckItem> checkPendingBibliographyHandoff(const VaultIndex &in
     }
 
     std::optional<QStringList> sourceNames;
-    QFile manifest(manifestURL);
-    if (manifest.open(QIODevice::ReadOnly))
-        sourceNames = manifestNoteFileNames(manifest.readAll());
+    if (const std::optional<QByteArray> manifest = files.readBytes(manifestURL))
+        sourceNames = manifestNoteFileNames(*manifest);
     if (!sourceNames) {
         return {VaultHealthCheckItem::make(
             Status::warning, QStringLiteral("Pending bibliography manifest cannot be read"),

@@ -38,7 +38,8 @@ VaultHealthSection checkBibliographyHealth(const VaultIndex &index, const QStrin
                                            const VaultHealthFileAccess &files = VaultHealthFileAccess::standard());
 
 // Zero or one item on the "bibliography-import" hand-off.
-QList<VaultHealthCheckItem> checkPendingBibliographyHandoff(const VaultIndex &index, const QString &vaultURL);
+QList<VaultHealthCheckItem> checkPendingBibliographyHandoff(const VaultIndex &index, const QString &vaultURL,
+    const VaultHealthFileAccess &files = VaultHealthFileAccess::standard());
 
 // A BibTeX attachment path as a local path: a "file:" URL, "~" for a home
 // folder, an absolute path, or a path relative to the BibTeX file's folder.

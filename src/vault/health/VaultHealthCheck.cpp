@@ -1,6 +1,7 @@
 #include "vault/health/VaultHealthCheck.h"
 
 #include "index/VaultIndexLoading.h"
+#include "platform/FileError.h"
 #include "vault/VaultSession.h"
 #include "vault/health/VaultBibliographyHealth.h"
 #include "vault/health/VaultDerivedStateHealth.h"
@@ -12,7 +13,13 @@ namespace sarvinel {
 VaultHealthReport runVaultHealthCheck(const QString &vaultURL, const QDateTime &checkedAt)
 {
     const VaultStatus status = makeVaultStatus(vaultURL, vaultURL);
-    const VaultIndex index = loadWorkingVaultIndex(vaultURL);
+    VaultIndex index;
+    std::optional<QString> loadError;
+    try {
+        index = loadWorkingVaultIndex(vaultURL);
+    } catch (const FileError &error) {
+        loadError = error.description();
+    }
 
     VaultHealthReport report{QUuid::createUuid(), vaultURL, checkedAt, {}};
     report.sections.append(checkVaultStructureHealth(status, vaultURL));
@@ -20,7 +27,14 @@ VaultHealthReport runVaultHealthCheck(const QString &vaultURL, const QDateTime &
     report.sections.append(checkIdentityHealth(index.diagnostics()));
     report.sections.append(checkReferenceHealth(index.diagnostics()));
     report.sections.append(checkBibliographyHealth(index, vaultURL));
-    report.sections.append(checkDerivedStateHealth(index, vaultURL));
+    VaultHealthSection derivedState = checkDerivedStateHealth(index, vaultURL);
+    if (loadError) {
+        // The sections above ran on no cards; this says why, in place of the
+        // item that confirms the rebuilt index.
+        derivedState.items.first() = VaultHealthCheckItem::make(VaultHealthCheckItem::Status::error,
+            QStringLiteral("Working index could not be rebuilt"), *loadError, vaultURL);
+    }
+    report.sections.append(derivedState);
     return report;
 }
 

@@ -1,8 +1,8 @@
 #include "vault/health/VaultHealthFileAccess.h"
 
 #include "platform/CoordinatedFileAccess.h"
+#include "platform/FileBytes.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 namespace sarvinel {
@@ -14,12 +14,7 @@ VaultHealthFileAccess VaultHealthFileAccess::standard()
     return VaultHealthFileAccess{
         [](const QString &path) -> std::optional<QByteArray> {
             try {
-                return coordinatedRead(path, [](const QString &granted) -> std::optional<QByteArray> {
-                    QFile file(granted);
-                    if (!file.open(QIODevice::ReadOnly))
-                        return std::nullopt;
-                    return file.readAll();
-                });
+                return coordinatedRead(path, [](const QString &granted) { return readFileBytes(granted); });
             } catch (...) {
                 return std::nullopt;
             }

@@ -69,7 +69,7 @@ VaultHealthSection checkSynchronizationHealth(const QString &vaultURL, FileCloud
     if (!entries) {
         section.items.append(VaultHealthCheckItem::make(
             Status::warning, QStringLiteral("File availability could not be inspected"),
-            QStringLiteral("The vault folder could not be enumerated for iCloud availability and unresolved versions."),
+            QStringLiteral("The vault folder could not be enumerated for sync availability and unresolved versions."),
             vaultURL));
         return section;
     }
@@ -97,7 +97,7 @@ VaultHealthSection checkSynchronizationHealth(const QString &vaultURL, FileCloud
     if (conflicts.isEmpty()) {
         section.items.append(VaultHealthCheckItem::make(
             Status::passed, QStringLiteral("No unresolved file versions found"),
-            QStringLiteral("The check found no iCloud conflict versions requiring an explicit choice."), vaultURL));
+            QStringLiteral("The check found no sync conflict versions requiring an explicit choice."), vaultURL));
     }
     for (const auto &file : conflicts) {
         section.items.append(VaultHealthCheckItem::make(
@@ -107,7 +107,7 @@ VaultHealthSection checkSynchronizationHealth(const QString &vaultURL, FileCloud
     }
     if (!transferErrors.isEmpty()) {
         section.items.append(VaultHealthCheckItem::make(
-            Status::warning, QStringLiteral("iCloud transfer errors were reported"),
+            Status::warning, QStringLiteral("Sync transfer errors were reported"),
             formatHealthCount(transferErrors.size()) + QStringLiteral(" vault files report a download or upload error."),
             transferErrors.first()));
     }
@@ -115,7 +115,7 @@ VaultHealthSection checkSynchronizationHealth(const QString &vaultURL, FileCloud
         section.items.append(VaultHealthCheckItem::make(
             Status::warning, QStringLiteral("Vault files are not downloaded"),
             formatHealthCount(placeholders.size())
-                + QStringLiteral(" vault files are currently placeholders. Choose Keep Downloaded in Finder or Files "
+                + QStringLiteral(" vault files are currently placeholders. Choose Keep Downloaded in File Manager or Files "
                                  "before relying on offline access."),
             placeholders.first()));
     }

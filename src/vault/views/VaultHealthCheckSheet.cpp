@@ -6,6 +6,7 @@
 #include "ui/SymbolIcon.h"
 #include "ui/ViewPalette.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFrame>
 #include <QGridLayout>
@@ -129,15 +130,15 @@ StatusStyle statusStyle(Status status, const QPalette &palette)
 {
     switch (status) {
     case Status::passed:
-        return {QStringLiteral("checkmark.circle.fill"), ViewPalette::green(palette), QStringLiteral("No problems found"),
+        return {QStringLiteral("checkmark.circle.fill"), ViewPalette::green(palette), QCoreApplication::translate("VaultHealthCheckSheet", "No problems found"),
                 QStringLiteral("healthy")};
     case Status::warning:
         return {QStringLiteral("exclamationmark.triangle.fill"), ViewPalette::orange(palette),
-                QStringLiteral("Warnings found"), QStringLiteral("warnings")};
+                QCoreApplication::translate("VaultHealthCheckSheet", "Warnings found"), QStringLiteral("warnings")};
     case Status::error:
         break;
     }
-    return {QStringLiteral("exclamationmark.octagon.fill"), ViewPalette::red(palette), QStringLiteral("Needs attention"),
+    return {QStringLiteral("exclamationmark.octagon.fill"), ViewPalette::red(palette), QCoreApplication::translate("VaultHealthCheckSheet", "Needs attention"),
             QStringLiteral("needsAttention")};
 }
 
@@ -149,12 +150,12 @@ struct SectionStyle {
 SectionStyle sectionStyle(Kind kind)
 {
     switch (kind) {
-    case Kind::structure: return {QStringLiteral("Vault Structure"), QStringLiteral("folder")};
-    case Kind::synchronization: return {QStringLiteral("iCloud And Versions"), QStringLiteral("icloud")};
-    case Kind::identity: return {QStringLiteral("Card Identity"), QStringLiteral("number")};
-    case Kind::references: return {QStringLiteral("References"), QStringLiteral("link")};
-    case Kind::bibliography: return {QStringLiteral("Bibliography"), QStringLiteral("books.vertical")};
-    case Kind::derivedState: return {QStringLiteral("Derived State"), QStringLiteral("arrow.triangle.2.circlepath")};
+    case Kind::structure: return {QCoreApplication::translate("VaultHealthCheckSheet", "Vault Structure"), QStringLiteral("folder")};
+    case Kind::synchronization: return {QCoreApplication::translate("VaultHealthCheckSheet", "Sync And Versions"), QStringLiteral("icloud")};
+    case Kind::identity: return {QCoreApplication::translate("VaultHealthCheckSheet", "Card Identity"), QStringLiteral("number")};
+    case Kind::references: return {QCoreApplication::translate("VaultHealthCheckSheet", "References"), QStringLiteral("link")};
+    case Kind::bibliography: return {QCoreApplication::translate("VaultHealthCheckSheet", "Bibliography"), QStringLiteral("books.vertical")};
+    case Kind::derivedState: return {QCoreApplication::translate("VaultHealthCheckSheet", "Derived State"), QStringLiteral("arrow.triangle.2.circlepath")};
     }
     return {};
 }
@@ -181,8 +182,8 @@ QString checkedAtText(const QDateTime &checkedAt)
 {
     const QLocale locale;
     const QDateTime local = checkedAt.toLocalTime();
-    return QStringLiteral("Checked ") + locale.toString(local.date(), QStringLiteral("MMM d, yyyy")) + QStringLiteral(", ")
-        + locale.toString(local.time(), QLocale::ShortFormat);
+    return QCoreApplication::translate("VaultHealthCheckSheet", "Checked %1, %2")
+        .arg(locale.toString(local.date(), QStringLiteral("MMM d, yyyy")), locale.toString(local.time(), QLocale::ShortFormat));
 }
 
 } // namespace
@@ -192,8 +193,8 @@ VaultHealthCheckSheet::VaultHealthCheckSheet(QWidget *parent)
     , m_reveal(revealInFileManager)
 {
     setObjectName(QStringLiteral("vaultHealth.sheet"));
-    setWindowTitle(QStringLiteral("Vault Health Check"));
-    setAccessibleName(QStringLiteral("Vault Health Check"));
+    setWindowTitle(tr("Vault Health Check"));
+    setAccessibleName(tr("Vault Health Check"));
     setWindowModality(Qt::WindowModal);
     setFixedSize(760, 640);
 
@@ -214,7 +215,7 @@ VaultHealthCheckSheet::VaultHealthCheckSheet(QWidget *parent)
     header->addWidget(m_headerSymbol, 0, Qt::AlignTop);
     auto *column = new QVBoxLayout;
     column->setSpacing(5);
-    auto *title = new QLabel(QStringLiteral("Vault Health Check"), m_header);
+    auto *title = new QLabel(tr("Vault Health Check"), m_header);
     title->setFont(ViewPalette::font(font(), TextStyle::title2, QFont::DemiBold));
     column->addWidget(title);
     m_summary = new QLabel(m_header);
@@ -226,7 +227,7 @@ VaultHealthCheckSheet::VaultHealthCheckSheet(QWidget *parent)
     m_checkedAt = new QLabel(m_header);
     m_checkedAt->setFont(ViewPalette::font(font(), TextStyle::caption));
     column->addWidget(m_checkedAt);
-    m_checkingLine = new QLabel(QStringLiteral("Reading the canonical files on disk without changing the workspace."),
+    m_checkingLine = new QLabel(tr("Reading the canonical files on disk without changing the workspace."),
                                 m_header);
     m_checkingLine->setFont(ViewPalette::font(font(), TextStyle::callout));
     column->addWidget(m_checkingLine);
@@ -247,7 +248,7 @@ VaultHealthCheckSheet::VaultHealthCheckSheet(QWidget *parent)
     m_body->addWidget(m_empty);
     m_results = new QScrollArea(m_body);
     m_results->setObjectName(QStringLiteral("vaultHealth.results"));
-    m_results->setAccessibleName(QStringLiteral("Health check results"));
+    m_results->setAccessibleName(tr("Health check results"));
     m_results->setWidgetResizable(true);
     m_results->setFrameShape(QFrame::NoFrame);
     m_results->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -257,14 +258,14 @@ VaultHealthCheckSheet::VaultHealthCheckSheet(QWidget *parent)
     layout->addWidget(divider());
     auto *footer = new QHBoxLayout;
     footer->setContentsMargins(14, 14, 14, 14);
-    m_checkAgainButton = new QPushButton(QStringLiteral("Check Again"), this);
+    m_checkAgainButton = new QPushButton(tr("Check Again"), this);
     m_checkAgainButton->setObjectName(QStringLiteral("vaultHealth.checkAgain"));
     m_checkAgainButton->setAutoDefault(false);
     connect(m_checkAgainButton, &QPushButton::clicked, this, [this] {
         if (m_checkAgain)
             m_checkAgain();
     });
-    m_closeButton = new QPushButton(QStringLiteral("Close"), this);
+    m_closeButton = new QPushButton(tr("Close"), this);
     m_closeButton->setObjectName(QStringLiteral("vaultHealth.close"));
     m_closeButton->setDefault(true);
     connect(m_closeButton, &QPushButton::clicked, this, &QDialog::accept);
@@ -344,7 +345,7 @@ void VaultHealthCheckSheet::rebuildHeader()
         const auto style = statusStyle(summarizeHealthReport(*m_report), colors);
         m_headerSymbol->setPixmap(SymbolIcon::pixmap(style.symbol, style.color, 34, devicePixelRatioF()));
         m_summary->setText(style.summary);
-        m_path->setFullText(m_report->vaultURL.value_or(QStringLiteral("No vault open")));
+        m_path->setFullText(m_report->vaultURL.value_or(tr("No vault open")));
         m_checkedAt->setText(checkedAtText(m_report->checkedAt));
     } else {
         m_headerSymbol->setPixmap(
@@ -448,8 +449,8 @@ QWidget *VaultHealthCheckSheet::makeRow(const VaultHealthCheckItem &item)
         auto *reveal = new QToolButton(row);
         reveal->setAutoRaise(true);
         reveal->setIcon(SymbolIcon::icon(QStringLiteral("folder"), ViewPalette::secondaryText(colors), 16));
-        reveal->setToolTip(QStringLiteral("Reveal in Finder"));
-        reveal->setAccessibleName(QStringLiteral("Reveal ") + lastPathComponent(path) + QStringLiteral(" in Finder"));
+        reveal->setToolTip(tr("Reveal in File Manager"));
+        reveal->setAccessibleName(tr("Reveal %1 in File Manager").arg(lastPathComponent(path)));
         connect(reveal, &QToolButton::clicked, this, [this, path] {
             if (m_reveal)
                 m_reveal(path);
@@ -464,7 +465,7 @@ QWidget *VaultHealthCheckSheet::makeProgressView()
     const QPalette &colors = palette();
     auto *view = new QWidget;
     view->setObjectName(QStringLiteral("vaultHealth.progress"));
-    view->setAccessibleName(QStringLiteral("Checking canonical vault files"));
+    view->setAccessibleName(tr("Checking canonical vault files"));
     auto *layout = new QVBoxLayout(view);
     layout->setContentsMargins(20, 20, 20, 20);
     layout->setSpacing(18);
@@ -474,9 +475,9 @@ QWidget *VaultHealthCheckSheet::makeProgressView()
     top->addWidget(new BusyIndicator(view), 0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    texts->addWidget(textLabel(QStringLiteral("Checking canonical vault files"),
+    texts->addWidget(textLabel(tr("Checking canonical vault files"),
                                ViewPalette::font(font(), TextStyle::headline), ViewPalette::primaryText(colors), view));
-    texts->addWidget(textLabel(QStringLiteral("The open workspace remains available and unchanged."),
+    texts->addWidget(textLabel(tr("The open workspace remains available and unchanged."),
                                ViewPalette::font(font(), TextStyle::callout), ViewPalette::secondaryText(colors), view));
     top->addLayout(texts);
     top->addStretch(1);
@@ -498,7 +499,7 @@ QWidget *VaultHealthCheckSheet::makeProgressView()
         tileTexts->setSpacing(2);
         tileTexts->addWidget(textLabel(style.title, ViewPalette::font(font(), TextStyle::callout, QFont::Medium),
                                        ViewPalette::primaryText(colors), tile));
-        tileTexts->addWidget(textLabel(QStringLiteral("Checking\u2026"), ViewPalette::font(font(), TextStyle::caption),
+        tileTexts->addWidget(textLabel(tr("Checking\u2026"), ViewPalette::font(font(), TextStyle::caption),
                                        ViewPalette::tertiaryText(colors), tile));
         tileLayout->addLayout(tileTexts);
         tileLayout->addStretch(1);

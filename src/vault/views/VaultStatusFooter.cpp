@@ -4,6 +4,7 @@
 #include "ui/SymbolIcon.h"
 #include "ui/ViewPalette.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -31,12 +32,14 @@ VaultFooterStatusLabel vaultFooterStatusLabel(const VaultStatus &status)
 {
     using Tint = VaultFooterStatusLabel::Tint;
     if (!status.hasVault())
-        return {QStringLiteral("No vault"), QStringLiteral("folder"), Tint::secondary};
+        return {QCoreApplication::translate("VaultStatusFooter", "No vault"), QStringLiteral("folder"), Tint::secondary};
     if (!status.isReadable)
-        return {QStringLiteral("Unreadable"), QStringLiteral("exclamationmark.triangle"), Tint::orange};
+        return {QCoreApplication::translate("VaultStatusFooter", "Unreadable"), QStringLiteral("exclamationmark.triangle"),
+                Tint::orange};
     if (!status.hasCardsDirectory)
-        return {QStringLiteral("Needs cards folder"), QStringLiteral("exclamationmark.triangle"), Tint::orange};
-    return {QStringLiteral("Ready"), QStringLiteral("checkmark.circle"), Tint::green};
+        return {QCoreApplication::translate("VaultStatusFooter", "Needs cards folder"), QStringLiteral("exclamationmark.triangle"),
+                Tint::orange};
+    return {QCoreApplication::translate("VaultStatusFooter", "Ready"), QStringLiteral("checkmark.circle"), Tint::green};
 }
 
 qsizetype vaultFooterCardCount(const VaultIndex &index)
@@ -49,7 +52,7 @@ VaultStatusFooter::VaultStatusFooter(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("mainBox.vaultStatusFooter"));
-    setAccessibleName(QStringLiteral("Vault status"));
+    setAccessibleName(tr("Vault status"));
     setFixedHeight(30);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 
@@ -87,8 +90,8 @@ VaultStatusFooter::VaultStatusFooter(QWidget *parent)
         row->addWidget(value);
         layout->addLayout(row);
     };
-    metric(QStringLiteral("Cards"), m_cardsLabel, m_cardsValue, digits);
-    metric(QStringLiteral("Vault"), m_vaultLabel, m_vaultValue, caption);
+    metric(tr("Cards"), m_cardsLabel, m_cardsValue, digits);
+    metric(tr("Vault"), m_vaultLabel, m_vaultValue, caption);
     layout->addStretch(1);
 
     setSnapshot(VaultStatus::empty(), 0);
@@ -100,7 +103,7 @@ void VaultStatusFooter::setSnapshot(const VaultStatus &status, qsizetype cardCou
     m_cardCount = cardCount;
     m_statusText->setText(vaultFooterStatusLabel(status).text);
     m_cardsValue->setText(QLocale().toString(qlonglong(cardCount)));
-    m_vaultValue->setText(status.url ? lastPathComponent(*status.url) : QStringLiteral("None"));
+    m_vaultValue->setText(status.url ? lastPathComponent(*status.url) : tr("None"));
     applyColors();
 }
 

@@ -207,7 +207,7 @@ void HealthSheetTest::sheetWhileChecking()
     QVERIFY(progress->isVisible());
     QVERIFY(!sheet.findChild<QWidget *>(QStringLiteral("vaultHealth.results"))->isVisible());
     QCOMPARE(visibleTexts(progress).count(QStringLiteral("Checking\u2026")), 6);
-    QVERIFY(visibleTexts(progress).contains(QStringLiteral("iCloud And Versions")));
+    QVERIFY(visibleTexts(progress).contains(QStringLiteral("Sync And Versions")));
     // A report is present, but while checking the header does not show it.
     const auto header = visibleTexts(sheet.findChild<QWidget *>(QStringLiteral("vaultHealth.header")));
     QVERIFY(header.contains(QStringLiteral("Reading the canonical files on disk without changing the workspace.")));
@@ -290,18 +290,18 @@ void HealthSheetTest::sectionsAndRows()
     for (const auto kind : VaultHealthSection::allKinds())
         QVERIFY(sheet.findChild<QWidget *>(QStringLiteral("vaultHealth.section.") + rawValue(kind)));
     const auto texts = visibleTexts(sheet.findChild<QWidget *>(QStringLiteral("vaultHealth.results")));
-    for (const char *title : {"Vault Structure", "iCloud And Versions", "Card Identity", "References", "Bibliography",
+    for (const char *title : {"Vault Structure", "Sync And Versions", "Card Identity", "References", "Bibliography",
                               "Derived State", "Cards folder is missing", "1,204 files were read from the cards folder."})
         QVERIFY2(texts.contains(QString::fromUtf8(title)), title);
 
     QStringList names;
     for (const auto *button : sheet.findChildren<QToolButton *>()) {
         names.append(button->accessibleName());
-        QCOMPARE(button->toolTip(), QStringLiteral("Reveal in Finder"));
+        QCOMPARE(button->toolTip(), QStringLiteral("Reveal in File Manager"));
     }
     // The item without a file has no reveal button.
-    QCOMPARE(names, (QStringList{"Reveal Vault in Finder", "Reveal Vault in Finder", "Reveal cards in Finder",
-                                 "Reveal 4a--a-long-title.md in Finder"}));
+    QCOMPARE(names, (QStringList{"Reveal Vault in File Manager", "Reveal Vault in File Manager", "Reveal cards in File Manager",
+                                 "Reveal 4a--a-long-title.md in File Manager"}));
     QTest::mouseClick(sheet.findChildren<QToolButton *>().at(2), Qt::LeftButton);
     QCOMPARE(revealed, QStringList{"/home/u/Vault/cards"});
     screenshot(&sheet, "sheet-report");

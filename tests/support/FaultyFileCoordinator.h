@@ -1,0 +1,50 @@
+#pragma once
+
+#include "platform/FileCoordinator.h"
+
+namespace sarvinel::testing {
+
+// A coordinator that fails in one chosen way, so tests can see how callers
+// handle coordination errors. Put it in place with ScopedFileCoordinator;
+// where it lets an accessor run, the shared coordinator runs it.
+class FaultyFileCoordinator final : public FileCoordinator {
+public:
+    enum class Fault {
+        none,
+        failWithoutAccess, // an error, the accessor not called
+        failAfterAccess, // an error although the accessor ran
+        skipAccess, // no error, the accessor not called
+    };
+
+    explicit FaultyFileCoordinator(Fault fault)
+        : m_fault(fault)
+    {
+    }
+
+    std::optional<FileError> coordinate(const QList<FileClaim> &claims, const std::function<void()> &access) override
+    {
+        switch (m_fault) {
+        case Fault::none:
+            return FileCoordinator::shared().coordinate(claims, access);
+        case Fault::failWithoutAccess:
+            return lockingError();
+        case Fault::failAfterAccess:
+            if (std::optional<FileError> error = FileCoordinator::shared().coordinate(claims, access))
+                return error;
+            return lockingError();
+        case Fault::skipAccess:
+            return std::nullopt;
+        }
+        return std::nullopt;
+    }
+
+private:
+    static FileError lockingError()
+    {
+        return FileError(FileError::Code::fileLocking, QStringLiteral("The file couldn\u2019t be locked."));
+    }
+
+    Fault m_fault;
+};
+
+} // namespace sarvinel::testing
