@@ -1,0 +1,358 @@
+#include "card/CardMarkdownTextView.h"
+
+#include "card/CardBodyEditorCommandTarget.h"
+#include "card/CardMarkdownHighlighter.h"
+#include "card/PlainTextEditing.h"
+#include "card/PlainTextHeight.h"
+#include "search/CardBodyEditing.h"
+#include "search/CardBodyInsertion.h"
+
+#include <QEvent>
+#include <QPointer>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace sarvinel {
+
+namespace {
+
+// The narrowest width the text is measured at, so that a view squeezed to
+// almost nothing does not report a height of one character per line.
+constexpr qreal minimumMeasuringWidth = 220;
+
+// Sets a flag for the lifetime of the guard.
+class ProgrammaticUpdate {
+public:
+    explicit ProgrammaticUpdate(bool &flag)
+        : m_flag(flag)
+    {
+        m_flag = true;
+    }
+    ~ProgrammaticUpdate() { m_flag = false; }
+    ProgrammaticUpdate(const ProgrammaticUpdate &) = delete;
+    ProgrammaticUpdate &operator=(const ProgrammaticUpdate &) = delete;
+
+private:
+    bool &m_flag;
+};
+
+} // namespace
+
+CardMarkdownTextView::CardMarkdownTextView(const Configuration &configuration, QWidget *parent)
+    : QWidget(parent)
+    , m_parent(configuration)
+    , m_documentID(configuration.accessibilityIdentifier)
+    , m_textUpdateGeneration(configuration.textUpdateGeneration)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    m_textView = new CardMarkdownTextEdit(this);
+    m_textView->setFrameShape(QFrame::NoFrame);
+    m_textView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_textView->setVerticalScrollBarPolicy(configuration.showsVerticalScroller ? Qt::ScrollBarAsNeeded
+                                                                               : Qt::ScrollBarAlwaysOff);
+    m_textView->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    // No background of its own: the view shows what lies behind it, and
+    // code spans stand out on their own background.
+    m_textView->setBackgroundVisible(false);
+    m_textView->viewport()->setAutoFillBackground(false);
+    m_textView->setAttribute(Qt::WA_TranslucentBackground);
+    m_textView->setUndoRedoEnabled(true);
+    m_textView->setObjectName(configuration.accessibilityIdentifier);
+    layout->addWidget(m_textView);
+
+    m_highlighter = new CardMarkdownHighlighter(m_textView->document(), this);
+    updateStyle();
+    {
+        ProgrammaticUpdate guard(m_isProgrammaticUpdate);
+        m_textView->setPlainText(configuration.text.value());
+    }
+    m_lastKnownText = currentText();
+
+    connect(m_textView, &QPlainTextEdit::textChanged, this, &CardMarkdownTextView::textDidChange);
+    connect(m_textView, &QPlainTextEdit::cursorPositionChanged, this, &CardMarkdownTextView::selectionDidChange);
+    connect(m_textView, &QPlainTextEdit::selectionChanged, this, &CardMarkdownTextView::selectionDidChange);
+    m_textView->installEventFilter(this);
+    m_lastSeenSelection = m_textView->selectionRange();
+
+    installEditorCallbacks();
+    applyPresentationIfNeeded();
+    reportContentHeight();
+    scheduleAutoFocus();
+}
+
+CardMarkdownTextView::~CardMarkdownTextView()
+{
+    CardBodyEditorCommandTarget::shared().unregisterTextView(m_textView);
+}
+
+const QString &CardMarkdownTextView::currentText() const
+{
+    return m_highlighter->text();
+}
+
+void CardMarkdownTextView::updateConfiguration(const Configuration &configuration)
+{
+    m_parent = configuration;
+    m_textView->setVerticalScrollBarPolicy(configuration.showsVerticalScroller ? Qt::ScrollBarAsNeeded
+                                                                               : Qt::ScrollBarAlwaysOff);
+    installEditorCallbacks();
+
+    const QString text = configuration.text.value();
+    if (m_documentID == configuration.accessibilityIdentifier) {
+        if (currentText() != text) {
+            if (configuration.textUpdateGeneration != m_textUpdateGeneration) {
+                // The host replaced the text: it wins even over typing.
+                m_textUpdateGeneration = configuration.textUpdateGeneration;
+                const std::optional<qint64> pending = configuration.pendingSelectionLocation.value();
+                {
+                    ProgrammaticUpdate guard(m_isProgrammaticUpdate);
+                    replaceText(text);
+                    const qint64 caret = pending ? std::clamp<qint64>(*pending, 0, text.size()) : text.size();
+                    setSelection(TextRange{caret, 0});
+                    m_textView->ensureCursorVisible();
+                    if (pending) {
+                        m_textView->setFocus(Qt::OtherFocusReason);
+                        QTimer::singleShot(0, this, [binding = configuration.pendingSelectionLocation] {
+                            binding.setValue(std::nullopt);
+                        });
+                    }
+                }
+            } else if (!isFirstResponder()) {
+                ProgrammaticUpdate guard(m_isProgrammaticUpdate);
+                replaceText(text);
+            }
+            // Otherwise the text the user is typing wins; it reaches the
+            // host as it changes.
+        }
+    } else {
+        // Another document in the same editor.
+        m_documentID = configuration.accessibilityIdentifier;
+        m_textUpdateGeneration = configuration.textUpdateGeneration;
+        m_lastPresentationText.reset();
+        m_lastPresentationCardKeys.clear();
+        m_textView->setObjectName(configuration.accessibilityIdentifier);
+        ProgrammaticUpdate guard(m_isProgrammaticUpdate);
+        const qint64 previousLocation = m_textView->selectionRange().location;
+        m_textView->setPlainText(text);
+        m_textView->document()->clearUndoRedoStacks();
+        m_lastKnownText = currentText();
+        setSelection(TextRange{std::min<qint64>(previousLocation, text.size()), 0});
+    }
+
+    applyPresentationIfNeeded();
+    reportContentHeight();
+    if (!configuration.autoFocus)
+        m_isAutoFocusScheduled = false;
+    scheduleAutoFocus();
+}
+
+void CardMarkdownTextView::replaceText(const QString &text)
+{
+    replaceDocumentText(*m_textView->document(), currentText(), text);
+    m_lastKnownText = currentText();
+}
+
+void CardMarkdownTextView::setSelection(TextRange selection)
+{
+    QTextCursor cursor = m_textView->textCursor();
+    cursor.setPosition(int(selection.location));
+    cursor.setPosition(int(selection.end()), QTextCursor::KeepAnchor);
+    m_textView->setTextCursor(cursor);
+}
+
+bool CardMarkdownTextView::isFirstResponder() const
+{
+    return m_textView->window()->focusWidget() == m_textView;
+}
+
+void CardMarkdownTextView::installEditorCallbacks()
+{
+    const QPointer<CardMarkdownTextView> self(this);
+    m_textView->onImageFilesDropped = m_parent.onImageFilesDropped;
+    m_textView->onCommandReturn = [self] { return self && self->openReferenceAt(std::nullopt); };
+    m_textView->onTabIndent = [self] {
+        if (self) {
+            if (const std::optional<BodyWithSelection> edit =
+                    replacingRange(self->m_textView->selectionRange(), QStringLiteral("  "), self->currentText()))
+                self->applyEdit(edit->body, edit->selection);
+        }
+        return true;
+    };
+    m_textView->onAddSelectionToIndex = m_parent.onAddSelectionToIndex;
+    m_textView->onToggleStrikethrough = [self] { return self && self->toggleStrikethroughIn(); };
+    registerWithCommandTarget();
+}
+
+void CardMarkdownTextView::registerWithCommandTarget()
+{
+    const QPointer<CardMarkdownTextView> self(this);
+    CardBodyEditorCommandTarget::shared().registerTextView(
+        m_textView,
+        [self](CardMarkdownTextEdit *, std::optional<qint64> offset) { return self && self->openReferenceAt(offset); },
+        m_parent.onAddSelectionToIndex,
+        [self](CardMarkdownTextEdit *) { return self && self->toggleStrikethroughIn(); });
+}
+
+bool CardMarkdownTextView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_textView) {
+        switch (event->type()) {
+        case QEvent::FocusIn:
+            if (m_parent.onFocus)
+                m_parent.onFocus();
+            registerWithCommandTarget();
+            break;
+        case QEvent::Resize: reportContentHeight(); break;
+        case QEvent::PaletteChange:
+        case QEvent::FontChange:
+            updateStyle();
+            m_highlighter->refresh();
+            break;
+        default: break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void CardMarkdownTextView::updateStyle()
+{
+    m_highlighter->setStyle(CardMarkdownPresentation::Style{m_textView->font(), m_textView->palette()});
+}
+
+void CardMarkdownTextView::textDidChange()
+{
+    if (m_isProgrammaticUpdate)
+        return;
+    const QString text = currentText();
+    if (text == m_lastKnownText)
+        return;
+    // An undo or redo brings back a text as it was; putting it in order
+    // again would be a new edit that empties the redo history.
+    const QString normalized = m_textView->isUndoingOrRedoing() ? text : normalizeTrailingAttachmentBlock(text);
+    if (normalized != text) {
+        const qsizetype caret = caretThroughChange(text, normalized, m_textView->selectionRange().location);
+        ProgrammaticUpdate guard(m_isProgrammaticUpdate);
+        const int undoStepsBefore = m_textView->document()->availableUndoSteps();
+        replaceDocumentText(*m_textView->document(), text, normalized);
+        // One undo takes back the keystroke and its normalisation together.
+        m_textView->pairLastStepWithPrevious(undoStepsBefore, text, normalized);
+        setSelection(TextRange{caret, 0});
+    }
+    m_lastKnownText = normalized;
+    m_parent.text.setValue(normalized);
+    applyPresentationIfNeeded();
+    reportContentHeight();
+}
+
+void CardMarkdownTextView::selectionDidChange()
+{
+    const TextRange selection = m_textView->selectionRange();
+    if (m_lastSeenSelection == selection)
+        return;
+    m_lastSeenSelection = selection;
+    if (m_isProgrammaticUpdate) {
+        QTimer::singleShot(0, this, [binding = m_parent.lastSelectionRange, selection] {
+            binding.setValue(selection);
+        });
+        return;
+    }
+    CardBodyEditorCommandTarget &target = CardBodyEditorCommandTarget::shared();
+    if (target.currentTextView() == m_textView)
+        target.scheduleSelectionRevisionUpdate();
+    m_parent.lastSelectionRange.setValue(selection);
+}
+
+void CardMarkdownTextView::applyPresentationIfNeeded()
+{
+    const QString &text = currentText();
+    if (m_lastPresentationText && *m_lastPresentationText == text && m_lastPresentationCardKeys == m_parent.cardKeys)
+        return;
+    m_highlighter->setCardKeys(m_parent.cardKeys);
+    m_highlighter->refresh();
+    m_lastPresentationText = text;
+    m_lastPresentationCardKeys = m_parent.cardKeys;
+}
+
+void CardMarkdownTextView::reportContentHeight()
+{
+    if (!m_parent.fitsContentHeight)
+        return;
+    const qreal width = std::max<qreal>(m_textView->viewport()->width(), minimumMeasuringWidth);
+    const qreal height = std::ceil(fittedTextHeight(*m_textView, width) + 4);
+    if (!std::isfinite(height) || std::abs(height - m_parent.measuredContentHeight.value()) <= 1)
+        return;
+    QTimer::singleShot(0, this, [binding = m_parent.measuredContentHeight, height] { binding.setValue(height); });
+}
+
+void CardMarkdownTextView::scheduleAutoFocus()
+{
+    if (!m_parent.autoFocus || m_isAutoFocusScheduled)
+        return;
+    m_isAutoFocusScheduled = true;
+    QTimer::singleShot(0, this, [this, configuration = m_parent] {
+        m_isAutoFocusScheduled = false;
+        if (configuration.canAutoFocus && !configuration.canAutoFocus())
+            return;
+        if (configuration.onFocus)
+            configuration.onFocus();
+        m_textView->setFocus(Qt::OtherFocusReason);
+        const qint64 caret = textLengthBeforeTrailingAttachments(currentText());
+        setSelection(TextRange{caret, 0});
+        configuration.lastSelectionRange.setValue(TextRange{caret, 0});
+        m_textView->ensureCursorVisible();
+        if (configuration.consumeAutoFocus)
+            configuration.consumeAutoFocus();
+    });
+}
+
+bool CardMarkdownTextView::openReferenceAt(std::optional<qint64> offset)
+{
+    const std::optional<CardBodyCursorReference> reference =
+        cursorReference(currentText(), offset.value_or(m_textView->selectionRange().location));
+    if (!reference)
+        return false;
+    switch (reference->kind) {
+    case CardBodyCursorReference::Kind::cardLink:
+        if (m_parent.onLinkClick)
+            m_parent.onLinkClick(reference->text);
+        break;
+    case CardBodyCursorReference::Kind::citation:
+        if (m_parent.onCitationClick)
+            m_parent.onCitationClick(reference->text);
+        break;
+    case CardBodyCursorReference::Kind::artifact:
+        if (m_parent.onArtifactClick && reference->artifact)
+            m_parent.onArtifactClick(*reference->artifact);
+        break;
+    }
+    return true;
+}
+
+bool CardMarkdownTextView::toggleStrikethroughIn()
+{
+    const std::optional<BodyWithSelection> edit = toggleStrikethrough(currentText(), m_textView->selectionRange());
+    if (!edit)
+        return false;
+    applyEdit(edit->body, edit->selection);
+    return true;
+}
+
+void CardMarkdownTextView::applyEdit(const QString &text, TextRange selection)
+{
+    {
+        ProgrammaticUpdate guard(m_isProgrammaticUpdate);
+        replaceText(text);
+        setSelection(selection);
+    }
+    m_parent.text.setValue(text);
+    m_parent.lastSelectionRange.setValue(selection);
+    applyPresentationIfNeeded();
+    reportContentHeight();
+}
+
+} // namespace sarvinel

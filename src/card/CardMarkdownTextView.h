@@ -1,0 +1,127 @@
+#pragma once
+
+#include "card/Binding.h"
+#include "card/CardMarkdownTextEdit.h"
+#include "model/CardReferences.h"
+#include "platform/TextRange.h"
+
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QUrl>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+namespace sarvinel {
+
+class CardMarkdownHighlighter;
+
+// The editor of a card's Markdown body: plain text with the Markdown
+// presentation laid over it. The host owns the text and hands the editor a
+// new configuration whenever its state changes; the editor keeps apart what
+// the user types from what the host replaces:
+// - another `accessibilityIdentifier` is another document: its text is
+//   loaded into this same editor, the undo history is emptied and the caret
+//   keeps its offset, clamped to the new text;
+// - a new `textUpdateGeneration` with a differing text replaces the text
+//   even while the user types (insertions, canonical saves, adopted outside
+//   changes), and puts the caret at `pendingSelectionLocation` or the end;
+// - a differing text without a new generation is taken only while the
+//   editor does not have the keyboard, so typing wins.
+// Typing keeps the trailing attachment block in canonical form at once.
+class CardMarkdownTextView final : public QWidget {
+    Q_OBJECT
+
+public:
+    struct Configuration {
+        // The body being edited.
+        Binding<QString> text;
+        // Receives the height the text needs, in pixels, when
+        // `fitsContentHeight`.
+        Binding<qreal> measuredContentHeight;
+        // Where the caret goes after the host replaced the text; cleared by
+        // the editor once used.
+        Binding<std::optional<qint64>> pendingSelectionLocation;
+        // Receives the editor's selection.
+        Binding<std::optional<TextRange>> lastSelectionRange;
+        // Raised by the host whenever it replaces the text itself.
+        int textUpdateGeneration = 0;
+        // The text view's object name and the identity of the document.
+        QString accessibilityIdentifier;
+        // The lower-cased addresses of the vault's placed cards: card links
+        // to others are shown as missing.
+        QSet<QString> cardKeys;
+        // The host wants the editor focused; asked `canAutoFocus` just
+        // before, `consumeAutoFocus` after the focus was taken.
+        bool autoFocus = false;
+        std::function<bool()> canAutoFocus;
+        std::function<void()> consumeAutoFocus;
+        // The editor gained the keyboard focus.
+        std::function<void()> onFocus;
+        bool showsVerticalScroller = true;
+        bool fitsContentHeight = false;
+        std::function<void(const QList<QUrl> &)> onImageFilesDropped;
+        // A card link (its target), citation (its key) or artifact reference
+        // was opened from the body.
+        std::function<void(const QString &)> onLinkClick;
+        std::function<void(const QString &)> onCitationClick;
+        std::function<void(const ArtifactReference &)> onArtifactClick;
+        // Files a term in the Index; without it the context menu has no
+        // Index item.
+        std::function<void(const QString &)> onAddSelectionToIndex;
+    };
+
+    explicit CardMarkdownTextView(const Configuration &configuration, QWidget *parent = nullptr);
+    ~CardMarkdownTextView() override;
+
+    // Takes the host's newest configuration.
+    void updateConfiguration(const Configuration &configuration);
+
+    CardMarkdownTextEdit *textView() const { return m_textView; }
+
+    // Opens the card link, citation or artifact at the offset, or at the
+    // caret when none is given; false when there is none.
+    bool openReferenceAt(std::optional<qint64> offset);
+    // Wraps or unwraps the selection in "~~"; false when nothing changed.
+    bool toggleStrikethroughIn();
+    // Puts a text and a selection into the editor as one undoable edit and
+    // reports both to the host.
+    void applyEdit(const QString &text, TextRange selection);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void installEditorCallbacks();
+    void registerWithCommandTarget();
+    void textDidChange();
+    void selectionDidChange();
+    void applyPresentationIfNeeded();
+    void reportContentHeight();
+    void scheduleAutoFocus();
+    void updateStyle();
+    bool isFirstResponder() const;
+    // Replaces the text view's text under the programmatic guard.
+    void replaceText(const QString &text);
+    void setSelection(TextRange selection);
+    const QString &currentText() const;
+
+    Configuration m_parent;
+    CardMarkdownTextEdit *m_textView = nullptr;
+    CardMarkdownHighlighter *m_highlighter = nullptr;
+    bool m_isProgrammaticUpdate = false;
+    QString m_documentID;
+    int m_textUpdateGeneration = 0;
+    bool m_isAutoFocusScheduled = false;
+    std::optional<QString> m_lastPresentationText;
+    QSet<QString> m_lastPresentationCardKeys;
+    // The text as last taken or set, so that format passes of the
+    // highlighter, which the document reports as changes, are told apart
+    // from edits.
+    QString m_lastKnownText;
+    std::optional<TextRange> m_lastSeenSelection;
+};
+
+} // namespace sarvinel

@@ -1,0 +1,60 @@
+#include "card/PlainTextEditing.h"
+
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <algorithm>
+
+namespace sarvinel {
+
+QString documentText(const QTextDocument &document)
+{
+    QString text = document.toRawText();
+    text.replace(QChar::ParagraphSeparator, u'\n');
+    return text;
+}
+
+TextDifference textDifference(const QString &before, const QString &after)
+{
+    const qsizetype shorter = std::min(before.size(), after.size());
+    qsizetype prefix = 0;
+    while (prefix < shorter && before.at(prefix) == after.at(prefix))
+        ++prefix;
+    qsizetype suffix = 0;
+    while (suffix < shorter - prefix && before.at(before.size() - 1 - suffix) == after.at(after.size() - 1 - suffix))
+        ++suffix;
+    // Never split a surrogate pair: a low surrogate right after the common
+    // start or at the head of the common end moves its pair into the middle.
+    auto lowAt = [](const QString &text, qsizetype index) { return index < text.size() && text.at(index).isLowSurrogate(); };
+    if (prefix > 0 && (lowAt(before, prefix) || lowAt(after, prefix)))
+        --prefix;
+    if (suffix > 0 && lowAt(before, before.size() - suffix))
+        --suffix;
+    return TextDifference{prefix, before.size() - prefix - suffix, after.size() - prefix - suffix};
+}
+
+void replaceDocumentText(QTextDocument &document, const QString &before, const QString &after)
+{
+    const TextDifference difference = textDifference(before, after);
+    if (difference.removedLength == 0 && difference.insertedLength == 0)
+        return;
+    QTextCursor cursor(&document);
+    cursor.beginEditBlock();
+    cursor.setPosition(int(difference.prefixLength));
+    cursor.setPosition(int(difference.prefixLength + difference.removedLength), QTextCursor::KeepAnchor);
+    cursor.insertText(after.mid(difference.prefixLength, difference.insertedLength));
+    cursor.endEditBlock();
+}
+
+qsizetype caretThroughChange(const QString &before, const QString &after, qsizetype caret)
+{
+    const TextDifference difference = textDifference(before, after);
+    if (caret <= difference.prefixLength)
+        return std::min(caret, after.size());
+    const qsizetype changedEnd = difference.prefixLength + difference.removedLength;
+    if (caret >= changedEnd)
+        return std::clamp<qsizetype>(after.size() - (before.size() - caret), 0, after.size());
+    return std::min(caret, after.size());
+}
+
+} // namespace sarvinel

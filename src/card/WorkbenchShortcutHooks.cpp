@@ -1,0 +1,11 @@
+#include "card/WorkbenchShortcutHooks.h"
+
+namespace sarvinel {
+
+WorkbenchShortcutHooks &WorkbenchShortcutHooks::shared()
+{
+    static WorkbenchShortcutHooks hooks;
+    return hooks;
+}
+
+} // namespace sarvinel

@@ -1,0 +1,174 @@
+#include "card/CardMarkdownTextView.h"
+#include "card/ZettelMarkdownPreviewTextView.h"
+#include "vault/views/ViewPalette.h"
+
+#include <QFontDatabase>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QtTest>
+
+using namespace sarvinel;
+
+namespace {
+
+// A format in a few words: the properties the presentation sets, named by
+// what they mean rather than by value.
+QString describe(const QTextCharFormat &format, const QPlainTextEdit &view)
+{
+    const QPalette palette = view.palette();
+    QStringList words;
+    if (format.hasProperty(QTextFormat::FontPointSize) && format.fontPointSize() != view.font().pointSizeF())
+        words << QStringLiteral("%1pt").arg(format.fontPointSize());
+    if (format.hasProperty(QTextFormat::FontWeight) && format.fontWeight() >= QFont::Bold)
+        words << QStringLiteral("bold");
+    if (format.hasProperty(QTextFormat::FontItalic) && format.fontItalic())
+        words << QStringLiteral("italic");
+    if (format.hasProperty(QTextFormat::FontFamilies)
+        && format.fontFamilies().toStringList() == QFontDatabase::systemFont(QFontDatabase::FixedFont).families())
+        words << QStringLiteral("mono");
+    if (format.hasProperty(QTextFormat::ForegroundBrush)) {
+        const QColor color = format.foreground().color();
+        if (color == palette.color(QPalette::Link))
+            words << QStringLiteral("link");
+        else if (color == ViewPalette::red(palette))
+            words << QStringLiteral("red");
+        else if (color == ViewPalette::secondaryText(palette))
+            words << QStringLiteral("secondary");
+        else
+            words << color.name();
+    }
+    if (format.hasProperty(QTextFormat::BackgroundBrush))
+        words << QStringLiteral("shaded");
+    if (format.fontUnderline())
+        words << QStringLiteral("underline");
+    if (format.fontStrikeOut())
+        words << QStringLiteral("strike");
+    return words.join(u' ');
+}
+
+// Every formatted range of every block: "b<block> <start>+<length> <format>",
+// joined by " | ". Blocks without formats are left out.
+QString dump(const QPlainTextEdit &view)
+{
+    QStringList ranges;
+    for (QTextBlock block = view.document()->begin(); block.isValid(); block = block.next()) {
+        for (const QTextLayout::FormatRange &range : block.layout()->formats()) {
+            ranges << QStringLiteral("b%1 %2+%3 %4")
+                          .arg(block.blockNumber())
+                          .arg(range.start)
+                          .arg(range.length)
+                          .arg(describe(range.format, view));
+        }
+    }
+    return ranges.join(QStringLiteral(" | "));
+}
+
+QSet<QString> keys(std::initializer_list<QString> addresses)
+{
+    return QSet<QString>(addresses);
+}
+
+} // namespace
+
+class MarkdownPresentationTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void presentation_data();
+    void presentation();
+    void editsRestyleTheBlocksTheyChange();
+    void cardKeysAndPaletteRestyleWithoutAnEdit();
+};
+
+void MarkdownPresentationTest::presentation_data()
+{
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<QSet<QString>>("cardKeys");
+    QTest::addColumn<QString>("expected");
+
+    const QSet<QString> none;
+    QTest::newRow("empty body") << "" << none << "";
+    QTest::newRow("level-1 heading, marker included") << "# Title" << none << "b0 0+7 22pt bold";
+    QTest::newRow("level-6 heading") << "###### Six" << none << "b0 0+10 14pt bold";
+    // The markers keep the look of the text around them.
+    QTest::newRow("inline kinds") << "**b** *i* ~~s~~ `c`" << none
+                                  << "b0 2+1 bold | b0 7+1 italic | b0 12+1 strike | b0 17+1 mono shaded";
+    // The later font replaces the earlier whole: no bold-italic.
+    QTest::newRow("strong and emphasised is italic only") << "***x***" << none << "b0 3+1 italic";
+    QTest::newRow("code inside strong is regular monospace")
+        << "**a `c`**" << none << "b0 0+5 bold | b0 5+1 mono shaded | b0 6+3 bold";
+    QTest::newRow("emphasis inside a heading has the body size")
+        << "# a *b*" << none << "b0 0+5 22pt bold | b0 5+1 italic | b0 6+1 22pt bold";
+    QTest::newRow("strike-out kept under emphasis") << "*~~x~~*" << none << "b0 3+1 italic strike";
+    QTest::newRow("list markers only") << "1. one\n2. two\n- three" << none
+                                       << "b0 0+3 secondary | b1 0+3 secondary | b2 0+2 secondary";
+    QTest::newRow("card links by their target, any case")
+        << "[[4a]] [[9z]] [[4A | x]]" << keys({"4a"})
+        << "b0 0+6 link underline | b0 7+6 red underline | b0 14+10 link underline";
+    QTest::newRow("without cards every link is missing") << "[[4a]]" << none << "b0 0+6 red underline";
+    QTest::newRow("citation: the key only") << "[@doe2020, p. 3]" << none << "b0 2+7 link underline";
+    QTest::newRow("images and links keep the base") << "![x](a.png) [t](https://e.org)" << none << "";
+    QTest::newRow("strike-out across lines") << "~~a\nb~~" << none << "b0 2+1 strike | b1 0+1 strike";
+    QTest::newRow("setext heading over two blocks") << "Top\n===" << none << "b0 0+3 22pt bold | b1 0+3 22pt bold";
+}
+
+void MarkdownPresentationTest::presentation()
+{
+    QFETCH(QString, body);
+    QFETCH(QSet<QString>, cardKeys);
+    QFETCH(QString, expected);
+
+    ZettelMarkdownPreviewTextView preview(body, cardKeys);
+    QCOMPARE(dump(preview), expected);
+
+    // The editor shows the same.
+    CardMarkdownTextView::Configuration configuration;
+    configuration.text.get = [body] { return body; };
+    configuration.cardKeys = cardKeys;
+    CardMarkdownTextView editor(configuration);
+    QCOMPARE(dump(*editor.textView()), expected);
+}
+
+void MarkdownPresentationTest::editsRestyleTheBlocksTheyChange()
+{
+    QString text = QStringLiteral("~~a\nb\n**c**");
+    CardMarkdownTextView::Configuration configuration;
+    configuration.text = {[&text] { return text; }, [&text](const QString &value) { text = value; }};
+    CardMarkdownTextView editor(configuration);
+    QCOMPARE(dump(*editor.textView()), QStringLiteral("b2 2+1 bold"));
+
+    // Closing the strike-out on the second line restyles the first one too.
+    QTextCursor cursor = editor.textView()->textCursor();
+    cursor.setPosition(5);
+    editor.textView()->setTextCursor(cursor);
+    QTest::keyClicks(editor.textView(), QStringLiteral("~~"));
+    QCOMPARE(text, QStringLiteral("~~a\nb~~\n**c**"));
+    QCOMPARE(dump(*editor.textView()), QStringLiteral("b0 2+1 strike | b1 0+1 strike | b2 2+1 bold"));
+
+    // Formats of an earlier text never linger.
+    QTest::keyClick(editor.textView(), Qt::Key_Backspace);
+    QCOMPARE(dump(*editor.textView()), QStringLiteral("b2 2+1 bold"));
+}
+
+void MarkdownPresentationTest::cardKeysAndPaletteRestyleWithoutAnEdit()
+{
+    CardMarkdownTextView::Configuration configuration;
+    configuration.text.get = [] { return QStringLiteral("[[4a]]"); };
+    CardMarkdownTextView editor(configuration);
+    QCOMPARE(dump(*editor.textView()), QStringLiteral("b0 0+6 red underline"));
+
+    configuration.cardKeys = keys({"4a"});
+    editor.updateConfiguration(configuration);
+    QCOMPARE(dump(*editor.textView()), QStringLiteral("b0 0+6 link underline"));
+
+    QPalette dark = editor.palette();
+    dark.setColor(QPalette::Window, QColor(0x20, 0x20, 0x20));
+    dark.setColor(QPalette::Link, QColor(0x4e, 0xa1, 0xff));
+    editor.setPalette(dark);
+    QCOMPARE(dump(*editor.textView()), QStringLiteral("b0 0+6 link underline"));
+    const QTextLayout::FormatRange range = editor.textView()->document()->begin().layout()->formats().first();
+    QCOMPARE(range.format.foreground().color(), QColor(0x4e, 0xa1, 0xff));
+}
+
+QTEST_MAIN(MarkdownPresentationTest)
+#include "tst_markdown_presentation.moc"
