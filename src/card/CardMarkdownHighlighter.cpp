@@ -94,8 +94,8 @@ void CardMarkdownHighlighter::refresh()
         rehighlight();
     } else {
         static const LineFormats none;
-        for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
-            const int line = block.blockNumber();
+        qsizetype line = 0;
+        for (QTextBlock block = document()->begin(); block.isValid(); block = block.next(), ++line) {
             const LineFormats &wanted = line < m_lineFormats.size() ? m_lineFormats.at(line) : none;
             if (wanted != appliedFormats(block))
                 rehighlightBlock(block);

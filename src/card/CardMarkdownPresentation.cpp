@@ -3,6 +3,7 @@
 #include "vault/views/ViewPalette.h"
 
 #include <QFontDatabase>
+#include <QHash>
 
 #include <algorithm>
 
@@ -84,47 +85,46 @@ QList<Span> spans(const ZettelMarkdownProfile::Document &document, const QSet<QS
     QList<Span> result;
     if (document.elements.isEmpty())
         return result;
+    // One format per look, shared by every span that has it: copies are
+    // cheap and compare equal at a glance.
     const Fonts fonts = fontsFor(style.bodyFont);
     const QPalette &palette = style.palette;
     const QColor linkColor = palette.color(QPalette::Link);
-    result.reserve(document.elements.size());
+    QTextCharFormat strikethrough;
+    strikethrough.setFontStrikeOut(true);
+    QTextCharFormat code = fonts.monospaced;
+    code.setBackground(ViewPalette::controlBackground(palette));
+    const QTextCharFormat listMarker = foregroundFormat(ViewPalette::secondaryText(palette));
+    const QTextCharFormat link = underlinedFormat(linkColor);
+    const QTextCharFormat missingLink = underlinedFormat(ViewPalette::red(palette));
+    QHash<int, QTextCharFormat> headings;
+    const auto headingFormat = [&](int level) {
+        auto found = headings.constFind(level);
+        if (found == headings.cend())
+            found = headings.insert(level, fontFormat(fonts.bodyFamilies, headingPointSize(level), QFont::Bold, false));
+        return *found;
+    };
 
+    result.reserve(document.elements.size());
     for (const Element &element : document.elements) {
         switch (element.kind()) {
-        case Element::Kind::heading: {
-            const ZettelMarkdownProfile::Heading &heading = *element.heading();
-            result.append(Span{heading.range, fontFormat(fonts.bodyFamilies, headingPointSize(heading.level),
-                                                         QFont::Bold, false)});
+        case Element::Kind::heading:
+            result.append(Span{element.heading()->range, headingFormat(element.heading()->level)});
             break;
-        }
         case Element::Kind::strong: result.append(Span{element.span()->range, fonts.bold}); break;
         case Element::Kind::emphasis: result.append(Span{element.span()->range, fonts.italic}); break;
-        case Element::Kind::strikethrough: {
-            QTextCharFormat format;
-            format.setFontStrikeOut(true);
-            result.append(Span{element.span()->range, format});
-            break;
-        }
-        case Element::Kind::code: {
-            QTextCharFormat format = fonts.monospaced;
-            format.setBackground(ViewPalette::controlBackground(palette));
-            result.append(Span{element.span()->range, format});
-            break;
-        }
-        case Element::Kind::listMarker:
-            result.append(Span{element.span()->range, foregroundFormat(ViewPalette::secondaryText(palette))});
-            break;
+        case Element::Kind::strikethrough: result.append(Span{element.span()->range, strikethrough}); break;
+        case Element::Kind::code: result.append(Span{element.span()->range, code}); break;
+        case Element::Kind::listMarker: result.append(Span{element.span()->range, listMarker}); break;
         case Element::Kind::cardLink: {
-            const ZettelMarkdownProfile::CardLink &link = *element.cardLink();
+            const ZettelMarkdownProfile::CardLink &cardLink = *element.cardLink();
             // An empty table counts every link as missing, which the lookup
-            // below gives by itself.
-            const bool exists = cardKeys.contains(link.target.toLower());
-            result.append(Span{link.range, underlinedFormat(exists ? linkColor : ViewPalette::red(palette))});
+            // gives by itself.
+            const bool exists = cardKeys.contains(cardLink.target.toLower());
+            result.append(Span{cardLink.range, exists ? link : missingLink});
             break;
         }
-        case Element::Kind::citation:
-            result.append(Span{element.citation()->keyRange, underlinedFormat(linkColor)});
-            break;
+        case Element::Kind::citation: result.append(Span{element.citation()->keyRange, link}); break;
         case Element::Kind::artifact: break;
         }
     }

@@ -280,13 +280,20 @@ void CardMarkdownTextView::applyPresentationIfNeeded()
 
 void CardMarkdownTextView::reportContentHeight()
 {
-    if (!m_parent.fitsContentHeight)
+    if (!m_parent.fitsContentHeight || m_isHeightReportScheduled)
         return;
-    const qreal width = std::max<qreal>(m_textView->viewport()->width(), minimumMeasuringWidth);
-    const qreal height = std::ceil(fittedTextHeight(*m_textView, width) + 4);
-    if (!std::isfinite(height) || std::abs(height - m_parent.measuredContentHeight.value()) <= 1)
-        return;
-    QTimer::singleShot(0, this, [binding = m_parent.measuredContentHeight, height] { binding.setValue(height); });
+    // Measured on the next turn, like the report itself: the keystroke is
+    // painted first, and keys typed within one turn measure once.
+    m_isHeightReportScheduled = true;
+    QTimer::singleShot(0, this, [this] {
+        m_isHeightReportScheduled = false;
+        if (!m_parent.fitsContentHeight)
+            return;
+        const qreal width = std::max<qreal>(m_textView->viewport()->width(), minimumMeasuringWidth);
+        const qreal height = std::ceil(fittedTextHeight(*m_textView, width) + 4);
+        if (std::isfinite(height) && std::abs(height - m_parent.measuredContentHeight.value()) > 1)
+            m_parent.measuredContentHeight.setValue(height);
+    });
 }
 
 void CardMarkdownTextView::scheduleAutoFocus()

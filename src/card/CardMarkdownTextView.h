@@ -115,6 +115,7 @@ private:
     QString m_documentID;
     int m_textUpdateGeneration = 0;
     bool m_isAutoFocusScheduled = false;
+    bool m_isHeightReportScheduled = false;
     std::optional<QString> m_lastPresentationText;
     QSet<QString> m_lastPresentationCardKeys;
     // The text as last taken or set, so that format passes of the

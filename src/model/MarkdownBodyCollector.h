@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/ExcludedTextRanges.h"
 #include "model/MarkdownSourceRangeMapper.h"
 #include "model/MarkdownTree.h"
 #include "model/ZettelMarkdownProfile.h"
@@ -37,15 +38,15 @@ public:
     // code spans, then card links and citations shielded by code spans and
     // the artifacts just found.
     void collectPatternMatches();
-    void collectStrikethrough(const QList<TextRange> &exclusions);
-    void collectArtifacts(const QList<TextRange> &exclusions);
-    void collectCardLinks(const QList<TextRange> &exclusions);
+    void collectStrikethrough(const ExcludedTextRanges &exclusions);
+    void collectArtifacts(const ExcludedTextRanges &exclusions);
+    void collectCardLinks(const ExcludedTextRanges &exclusions);
     // The card link of one match of the card-link expression, or nothing
     // when it overlaps an exclusion, its target is blank or starts with
     // "bib:" in any case.
     std::optional<CardLinkMatch> cardLinkMatch(const QRegularExpressionMatch &match,
-                                               const QList<TextRange> &exclusions) const;
-    void collectCitations(const QList<TextRange> &exclusions);
+                                               const ExcludedTextRanges &exclusions) const;
+    void collectCitations(const ExcludedTextRanges &exclusions);
 
     QString source;
     MarkdownSourceRangeMapper rangeMapper;

@@ -23,16 +23,9 @@ QRegularExpression compiled(QLatin1String pattern)
 }
 
 // Only a real overlap counts: ranges that merely touch do not.
-bool overlapsAny(qsizetype start, qsizetype end, const QList<TextRange> &exclusions)
+bool overlapsAny(const QRegularExpressionMatch &match, const ExcludedTextRanges &exclusions)
 {
-    return std::any_of(exclusions.cbegin(), exclusions.cend(), [&](const TextRange &range) {
-        return std::max<qint64>(start, range.location) < std::min<qint64>(end, range.end());
-    });
-}
-
-bool overlapsAny(const QRegularExpressionMatch &match, const QList<TextRange> &exclusions)
-{
-    return overlapsAny(match.capturedStart(0), match.capturedEnd(0), exclusions);
+    return exclusions.overlaps(match.capturedStart(0), match.capturedEnd(0));
 }
 
 TextRange capturedRange(const QRegularExpressionMatch &match, int group)
@@ -44,22 +37,24 @@ TextRange capturedRange(const QRegularExpressionMatch &match, int group)
 
 void MarkdownBodyCollector::collectPatternMatches()
 {
-    QList<TextRange> exclusions;
-    exclusions.reserve(codeSpans.size());
+    QList<TextRange> excluded;
+    excluded.reserve(codeSpans.size() + artifacts.size());
     for (const InlineSpan &span : std::as_const(codeSpans))
-        exclusions.append(span.range);
+        excluded.append(span.range);
+    const ExcludedTextRanges codeOnly(excluded);
     if (m_scope == Scope::everything)
-        collectStrikethrough(exclusions);
-    collectArtifacts(exclusions);
+        collectStrikethrough(codeOnly);
+    collectArtifacts(codeOnly);
     // Links and images shield their text from card links and citations;
     // card links do not shield citations.
     for (const ArtifactMatch &artifact : std::as_const(artifacts))
-        exclusions.append(artifact.range);
-    collectCardLinks(exclusions);
-    collectCitations(exclusions);
+        excluded.append(artifact.range);
+    const ExcludedTextRanges codeAndArtifacts(excluded);
+    collectCardLinks(codeAndArtifacts);
+    collectCitations(codeAndArtifacts);
 }
 
-void MarkdownBodyCollector::collectStrikethrough(const QList<TextRange> &exclusions)
+void MarkdownBodyCollector::collectStrikethrough(const ExcludedTextRanges &exclusions)
 {
     static const QRegularExpression strikethrough = compiled(QLatin1String(R"(~~((?:(?!~~)[\s\S])+?)~~)"));
     static const QRegularExpression blankLine = compiled(QLatin1String(R"(\r?\n[ \t]*\r?\n)"));
@@ -77,7 +72,7 @@ void MarkdownBodyCollector::collectStrikethrough(const QList<TextRange> &exclusi
     }
 }
 
-void MarkdownBodyCollector::collectArtifacts(const QList<TextRange> &exclusions)
+void MarkdownBodyCollector::collectArtifacts(const ExcludedTextRanges &exclusions)
 {
     // Neither the label nor the destination may hold a line end; the
     // destination ends at the first closing parenthesis, so a title written
@@ -102,7 +97,7 @@ void MarkdownBodyCollector::collectArtifacts(const QList<TextRange> &exclusions)
 
 std::optional<MarkdownBodyCollector::CardLinkMatch>
 MarkdownBodyCollector::cardLinkMatch(const QRegularExpressionMatch &match,
-                                     const QList<TextRange> &exclusions) const
+                                     const ExcludedTextRanges &exclusions) const
 {
     if (overlapsAny(match, exclusions))
         return std::nullopt;
@@ -126,7 +121,7 @@ MarkdownBodyCollector::cardLinkMatch(const QRegularExpressionMatch &match,
     return link;
 }
 
-void MarkdownBodyCollector::collectCardLinks(const QList<TextRange> &exclusions)
+void MarkdownBodyCollector::collectCardLinks(const ExcludedTextRanges &exclusions)
 {
     // "[^\S\x{180E}]" is "\s" without U+180E, which PCRE2 counts as white
     // space and ICU, whose semantics the pattern follows, does not.
@@ -140,7 +135,7 @@ void MarkdownBodyCollector::collectCardLinks(const QList<TextRange> &exclusions)
     }
 }
 
-void MarkdownBodyCollector::collectCitations(const QList<TextRange> &exclusions)
+void MarkdownBodyCollector::collectCitations(const ExcludedTextRanges &exclusions)
 {
     static const QRegularExpression citation =
         compiled(QLatin1String(R"(\[@([A-Za-z0-9_:#.-]+)([^\]\r\n]*)\])"));
