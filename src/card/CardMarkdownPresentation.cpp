@@ -1,6 +1,6 @@
 #include "card/CardMarkdownPresentation.h"
 
-#include "vault/views/ViewPalette.h"
+#include "ui/ViewPalette.h"
 
 #include <QFontDatabase>
 #include <QHash>

@@ -1,6 +1,6 @@
 #include "card/CardMarkdownTextView.h"
 #include "card/ZettelMarkdownPreviewTextView.h"
-#include "vault/views/ViewPalette.h"
+#include "ui/ViewPalette.h"
 
 #include <QFontDatabase>
 #include <QTextBlock>
