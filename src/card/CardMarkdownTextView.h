@@ -1,6 +1,6 @@
 #pragma once
 
-#include "card/Binding.h"
+#include "ui/Binding.h"
 #include "card/CardMarkdownTextEdit.h"
 #include "model/CardReferences.h"
 #include "platform/TextRange.h"
