@@ -102,6 +102,19 @@ DrawerDocument parseDrawerDocument(QStringView text, const QString &fileURL, QSt
     return document;
 }
 
+bool hasUnclosedDrawer(QStringView text, QStringView drawerName)
+{
+    LineCursor lines(text);
+    const QString header = QStringLiteral(":") + drawerName.toString() + QStringLiteral(":");
+    if (trimBlanksAndLineEndsView(lines.next()).compare(header, Qt::CaseInsensitive) != 0)
+        return false;
+    while (lines.hasNext()) {
+        if (trimBlanksView(lines.next()) == u":END:")
+            return false;
+    }
+    return true;
+}
+
 ZettelNoteType noteTypeFromDrawer(const DrawerMetadata &metadata)
 {
     const auto found = metadata.constFind(QStringLiteral("type"));

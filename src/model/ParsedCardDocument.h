@@ -34,6 +34,12 @@ struct DrawerDocument {
 // Nothing in the drawer is ever an error: malformed lines are ignored.
 DrawerDocument parseDrawerDocument(QStringView text, const QString &fileURL, QStringView drawerName);
 
+// True when the text's first line opens a drawer that no ":END:" line
+// closes. Such a file reads with every later line in the drawer and an empty
+// body, so a writer that re-renders it from what was read would drop the
+// text below the intended end.
+bool hasUnclosedDrawer(QStringView text, QStringView drawerName);
+
 // A drawer line (already trimmed of blanks) ":key: value" as key and value,
 // each trimmed; absent for every line the drawer ignores.
 std::optional<std::pair<QString, QString>> parseDrawerLine(QStringView line);

@@ -26,6 +26,14 @@ namespace {
 
 void writeFileAtomically(const QString &path, const QByteArray &bytes)
 {
+    // The save would follow the link and replace whatever it points at,
+    // possibly far outside the folder the caller meant to write in.
+    if (QFileInfo(path).isSymLink()) {
+        throw FileError(FileError::Code::fileWriteUnknown,
+                        QStringLiteral("The file \u201C%1\u201D is a symbolic link and was not written through.")
+                            .arg(QFileInfo(path).fileName()),
+                        path);
+    }
     QSaveFile file(path);
     // Never fall back to writing in place: a half-written card is worse
     // than a failed save.

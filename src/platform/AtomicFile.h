@@ -9,7 +9,8 @@ namespace sarvinel {
 // temporary file beside it that is renamed over the target only when every
 // byte was written. On failure the previous content stays in place and a
 // FileError (fileWriteUnknown, or noSuchFile when the folder is missing)
-// is thrown. The folder must exist.
+// is thrown. The folder must exist. A symbolic link at the path is refused
+// (FileError fileWriteUnknown), never written through.
 void writeFileAtomically(const QString &path, const QByteArray &bytes);
 
 // The same for text, written as UTF-8 without a byte-order mark.

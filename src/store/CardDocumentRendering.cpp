@@ -53,7 +53,7 @@ QString renderCardDocument(const QString &drawerName, const CardMetadata &metada
     QStringList lines;
     lines.reserve(keys.size());
     for (const QString &key : keys)
-        lines.append(QLatin1Char(':') + singleLineText(key) + QStringLiteral(": ") + singleLineText(metadata.value(key)));
+        lines.append(drawerEntryLine(key, metadata.value(key)));
 
     return QLatin1Char(':') + drawerName + QStringLiteral(":\n") + lines.join(QLatin1Char('\n'))
         + QStringLiteral("\n:END:\n\n# ") + singleLineText(title) + QStringLiteral("\n\n")

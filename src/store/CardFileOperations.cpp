@@ -1,7 +1,6 @@
 #include "store/CardFileOperations.h"
 
 #include "model/ParsedCardDocument.h"
-#include "platform/AtomicFile.h"
 #include "platform/CoordinatedFileAccess.h"
 #include "platform/FileError.h"
 #include "platform/PathNames.h"
@@ -31,30 +30,37 @@ bool isSameCard(const ZettelCard &stored, const ZettelCard &card)
 
 } // namespace
 
-void writeRenamedCardText(const QString &source, const QString &target, const QString &text)
+void writeRenamedCardText(const QString &source, const QString &target, const QString &text,
+                          CardFileGuard &guard)
 {
     const bool sameFile = source == target;
     if (!sameFile && isNameTaken(target))
         throw CardFileWriteError::fileExists(lastPathComponent(target));
-    writeUTF8TextAtomically(target, text);
+    guard.beforeReplacing(source);
+    writeCardText(target, text);
     if (!sameFile)
         removeCardFile(source);
 }
 
-void writeCardFile(const QString &source, const QString &target, const ZettelCard &card, const QString &text)
+QList<KeptCardVersion> writeCardFile(const QString &source, const QString &target, const ZettelCard &card,
+                                     const QString &text)
 {
+    CardFileGuard guard(card, vaultFolderOfCardFile(source), QDateTime::currentDateTimeUtc());
     const bool sameFile = source == target;
     if (!sameFile && isNameTaken(target)) {
         if (isNameTaken(source))
             throw CardFileWriteError::fileExists(lastPathComponent(target));
         if (!isSameCard(readPlacedCard(target), card))
             throw CardFileWriteError::fileExists(lastPathComponent(target));
-        writeUTF8TextAtomically(target, text);
-        return;
+        guard.beforeReplacing(target);
+        writeCardText(target, text);
+        return guard.keptVersions();
     }
-    writeUTF8TextAtomically(target, text);
+    guard.beforeReplacing(source);
+    writeCardText(target, text);
     if (!sameFile)
         removeCardFile(source);
+    return guard.keptVersions();
 }
 
 void writeNewCardFile(const QString &target, const QString &text,
@@ -65,7 +71,7 @@ void writeNewCardFile(const QString &target, const QString &text,
         // A caller's error maker that returned is still a refusal.
         throw CardFileWriteError::fileExists(lastPathComponent(target));
     }
-    writeUTF8TextAtomically(target, text);
+    writeCardText(target, text);
 }
 
 void writeNewMainBoxCardFile(const QString &target, const QString &text)
@@ -73,10 +79,11 @@ void writeNewMainBoxCardFile(const QString &target, const QString &text)
     writeNewCardFile(target, text, [](const QString &name) { throw MainBoxCreationError::fileExists(name); });
 }
 
-void moveFileUnlessTaken(const QString &source, const QString &target)
+void moveFileUnlessTaken(const QString &source, const QString &target, CardFileGuard &guard)
 {
     if (isNameTaken(target))
         throw CardFileWriteError::fileExists(lastPathComponent(target));
+    guard.beforeMoving(source);
     QFile file(source);
     if (!file.rename(target)) {
         const FileError::Code code = QFileInfo::exists(source) ? FileError::Code::fileWriteUnknown

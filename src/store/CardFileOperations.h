@@ -2,6 +2,7 @@
 
 #include "model/CardKinds.h"
 #include "store/CardDocumentRendering.h"
+#include "store/CardFileGuard.h"
 
 #include <QString>
 
@@ -14,14 +15,20 @@ namespace sarvinel {
 // file when their texts are equal: links and case are not resolved.
 
 // Writes a card under a (possibly) new name: refuses a different file that
-// already holds the target name (CardFileWriteError::fileExists), writes
-// the text atomically, then removes the source when the name changed.
-void writeRenamedCardText(const QString &source, const QString &target, const QString &text);
+// already holds the target name (CardFileWriteError::fileExists), lets the
+// guard check the source, writes the text atomically, then removes the
+// source when the name changed.
+void writeRenamedCardText(const QString &source, const QString &target, const QString &text,
+                          CardFileGuard &guard);
 
-// Saves a placed card. A taken target is overwritten only when the source is
-// gone and the target holds the same card (equal non-blank trimmed uuids, or
-// addresses equal ignoring case); otherwise CardFileWriteError::fileExists.
-void writeCardFile(const QString &source, const QString &target, const ZettelCard &card, const QString &text);
+// Saves a placed card; `card` is the card as read from `source`. A taken
+// target is overwritten only when the source is gone and the target holds
+// the same card (equal non-blank trimmed uuids, or addresses equal ignoring
+// case); otherwise CardFileWriteError::fileExists. The file replaced is
+// checked by a CardFileGuard of the card first; the versions it kept aside
+// are returned.
+QList<KeptCardVersion> writeCardFile(const QString &source, const QString &target, const ZettelCard &card,
+                                     const QString &text);
 
 // Writes a new card file; when the target is taken, throws what `takenError`
 // makes of the target's file name.
@@ -31,8 +38,8 @@ void writeNewCardFile(const QString &target, const QString &text,
 void writeNewMainBoxCardFile(const QString &target, const QString &text);
 
 // Moves a file unless an item already holds the target name
-// (CardFileWriteError::fileExists).
-void moveFileUnlessTaken(const QString &source, const QString &target);
+// (CardFileWriteError::fileExists); the guard checks the source first.
+void moveFileUnlessTaken(const QString &source, const QString &target, CardFileGuard &guard);
 
 // Creates a folder with its parents; a FileError when that fails.
 void makeFolder(const QString &folder);

@@ -36,16 +36,19 @@ QString stemmedTarget(const QString &fileURL, const QString &title, const QDateT
                                   stem + QStringLiteral("--") + fileNameSlug(title) + QStringLiteral(".md"));
 }
 
-void writeRenamed(const QString &source, const QString &target, const QString &text)
+template <typename Card>
+QList<KeptCardVersion> writeRenamed(const Card &card, const QString &target, const QString &text, const QDateTime &now)
 {
-    coordinatedMove(source, target,
-                    [&](const QString &from, const QString &to) { writeRenamedCardText(from, to, text); });
+    CardFileGuard guard(card, vaultFolderOfCardFile(card.fileURL), now);
+    coordinatedMove(card.fileURL, target,
+                    [&](const QString &from, const QString &to) { writeRenamedCardText(from, to, text, guard); });
+    return guard.keptVersions();
 }
 
 } // namespace
 
-UnplacedCard updateInboxCard(const UnplacedCard &card, const QString &title, const QString &body,
-                             const QDateTime &now)
+CardWriteResult<UnplacedCard> updateInboxCard(const UnplacedCard &card, const QString &title, const QString &body,
+                                              const QDateTime &now)
 {
     const QString validTitle = validatedCardTitle(title);
     CardMetadata metadata = savedMetadata(card.metadata, card.uuid, validTitle, card.created, now,
@@ -53,12 +56,12 @@ UnplacedCard updateInboxCard(const UnplacedCard &card, const QString &title, con
     metadata.insert(QStringLiteral("type"), QStringLiteral("inbox"));
     const QString text = renderCardDocument(QStringLiteral("ZETTEL"), metadata, inboxDrawerKeyOrder(), validTitle, body);
     const QString target = stemmedTarget(card.fileURL, validTitle, now);
-    writeRenamed(card.fileURL, target, text);
-    return readUnplacedCard(target);
+    QList<KeptCardVersion> kept = writeRenamed(card, target, text, now);
+    return {readUnplacedCard(target), std::move(kept)};
 }
 
-LiteratureNote updateLiteratureNote(const LiteratureNote &note, const QString &title, const QString &body,
-                                    const QDateTime &now)
+CardWriteResult<LiteratureNote> updateLiteratureNote(const LiteratureNote &note, const QString &title,
+                                                     const QString &body, const QDateTime &now)
 {
     const QString validTitle = validatedCardTitle(title);
     CardMetadata metadata = savedMetadata(note.metadata, note.uuid, validTitle, note.created, now,
@@ -70,12 +73,13 @@ LiteratureNote updateLiteratureNote(const LiteratureNote &note, const QString &t
     const QString target
         = appendingPathComponent(deletingLastPathComponent(note.fileURL), fileNameSlug(note.citekey)
                                      + QStringLiteral("--") + fileNameSlug(validTitle) + QStringLiteral(".md"));
-    writeRenamed(note.fileURL, target, text);
-    return readLiteratureNote(target);
+    QList<KeptCardVersion> kept = writeRenamed(note, target, text, now);
+    return {readLiteratureNote(target), std::move(kept)};
 }
 
-PendingLiteratureNote updatePendingLiteratureNote(const PendingLiteratureNote &note, const QString &title,
-                                                  const QString &body, const QDateTime &now)
+CardWriteResult<PendingLiteratureNote> updatePendingLiteratureNote(const PendingLiteratureNote &note,
+                                                                   const QString &title, const QString &body,
+                                                                   const QDateTime &now)
 {
     const QString validTitle = validatedCardTitle(title);
     CardMetadata metadata = savedMetadata(note.metadata, note.uuid, validTitle, note.created, now,
@@ -87,7 +91,7 @@ PendingLiteratureNote updatePendingLiteratureNote(const PendingLiteratureNote &n
     const QString text
         = renderCardDocument(QStringLiteral("ZETTEL"), metadata, pendingDrawerKeyOrder(), validTitle, body);
     const QString target = stemmedTarget(note.fileURL, validTitle, now);
-    writeRenamed(note.fileURL, target, text);
+    QList<KeptCardVersion> kept = writeRenamed(note, target, text, now);
 
     // Runs on every save: the manifest rewrite does nothing when the name
     // stayed the same.
@@ -97,33 +101,37 @@ PendingLiteratureNote updatePendingLiteratureNote(const PendingLiteratureNote &n
     coordinatedWrite(vaultURL, FileWritingOption::forMerging, [&](const QString &folder) {
         updatePendingSourceNoteFileName(note.pendingSourceID, oldName, newName, folder);
     });
-    return readPendingLiteratureNote(target, vaultURL);
+    return {readPendingLiteratureNote(target, vaultURL), std::move(kept)};
 }
 
 namespace {
 
-void moveToTrash(const QString &fileURL, const QString &vaultURL)
+template <typename Card>
+QList<KeptCardVersion> moveToTrash(const Card &card, const QString &vaultURL)
 {
     const QString trashFolder = trashFolderURL(vaultURL);
     makeFolder(trashFolder);
-    const QString target = uniqueTrashDestination(lastPathComponent(fileURL), trashFolder);
-    coordinatedMove(fileURL, target,
-                    [&](const QString &from, const QString &to) { moveFileUnlessTaken(from, to); });
+    const QString target = uniqueTrashDestination(lastPathComponent(card.fileURL), trashFolder);
+    CardFileGuard guard(card, vaultURL, QDateTime::currentDateTimeUtc());
+    coordinatedMove(card.fileURL, target,
+                    [&](const QString &from, const QString &to) { moveFileUnlessTaken(from, to, guard); });
+    return guard.keptVersions();
 }
 
 } // namespace
 
-void trashInboxCard(const UnplacedCard &card, const QString &vaultURL)
+QList<KeptCardVersion> trashInboxCard(const UnplacedCard &card, const QString &vaultURL)
 {
-    moveToTrash(card.fileURL, vaultURL);
+    return moveToTrash(card, vaultURL);
 }
 
-void trashPendingLiteratureNote(const PendingLiteratureNote &note, const QString &vaultURL)
+QList<KeptCardVersion> trashPendingLiteratureNote(const PendingLiteratureNote &note, const QString &vaultURL)
 {
-    moveToTrash(note.fileURL, vaultURL);
+    QList<KeptCardVersion> kept = moveToTrash(note, vaultURL);
     const QString oldName = lastPathComponent(note.fileURL);
     coordinatedWrite(vaultURL, FileWritingOption::forMerging,
                      [&](const QString &folder) { removePendingSource(note.pendingSourceID, oldName, folder); });
+    return kept;
 }
 
 } // namespace sarvinel

@@ -28,6 +28,21 @@ CardFileWriteError CardFileWriteError::emptyTitle()
     return {Case::emptyTitle, QString(), QStringLiteral("A card title cannot be empty.")};
 }
 
+CardFileWriteError CardFileWriteError::unclosedDrawer(const QString &fileName)
+{
+    return {Case::unclosedDrawer, fileName,
+            QStringLiteral("This card file was not saved because its metadata drawer has no closing :END: line, "
+                           "so its text would be lost: ")
+                + fileName + QStringLiteral(". Add the :END: line in another editor, then save again.")};
+}
+
+CardFileWriteError CardFileWriteError::symbolicLink(const QString &fileName)
+{
+    return {Case::symbolicLink, fileName,
+            QStringLiteral("This card file is a symbolic link and was not written through: ") + fileName
+                + QLatin1Char('.')};
+}
+
 // --- CardFileReadError
 
 CardFileReadError::CardFileReadError(Case errorCase, const QString &detail, const QString &description)

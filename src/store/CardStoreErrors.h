@@ -24,10 +24,16 @@ private:
 
 class CardFileWriteError final : public CardStoreError {
 public:
-    enum class Case { fileExists, emptyTitle };
+    // unclosedDrawer and symbolicLink guard the user's text: a file whose
+    // drawer has no end line reads with an empty body, so re-rendering it
+    // would drop its text, and a link would be written through to wherever
+    // it points.
+    enum class Case { fileExists, emptyTitle, unclosedDrawer, symbolicLink };
 
     static CardFileWriteError fileExists(const QString &fileName);
     static CardFileWriteError emptyTitle();
+    static CardFileWriteError unclosedDrawer(const QString &fileName);
+    static CardFileWriteError symbolicLink(const QString &fileName);
 
     Case errorCase() const { return m_case; }
 

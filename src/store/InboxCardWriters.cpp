@@ -3,7 +3,6 @@
 #include "model/CardDocumentScan.h"
 #include "model/FileNameSlug.h"
 #include "model/FolgezettelID.h"
-#include "platform/AtomicFile.h"
 #include "platform/CoordinatedFileAccess.h"
 #include "platform/PathNames.h"
 #include "platform/TextTrimming.h"
@@ -98,12 +97,17 @@ UnplacedCard createWelcomeCard(const QString &vaultURL, const QDateTime &now)
     return writeNewInboxFile(welcomeCardFileURL(folder, welcomeTitle()), text);
 }
 
-ZettelCard placeInboxCardAsZettel(const UnplacedCard &card, const QString &vaultURL, const QString &address,
-                                  const std::optional<QSet<QString>> &occupiedAddresses, const QDateTime &now)
+CardWriteResult<ZettelCard> placeInboxCardAsZettel(const UnplacedCard &card, const QString &vaultURL,
+                                                   const QString &address,
+                                                   const std::optional<QSet<QString>> &occupiedAddresses,
+                                                   const QDateTime &now)
 {
     // The address becomes part of a file name: one that is not an address
-    // at all (blank, "/", "..") must not reach the file system.
-    if (FolgezettelID::parse(address).conformance.isInvalid())
+    // at all (blank, "/", "..") must not reach the file system. Blanks or
+    // line ends around it would pass the address check, reach the file name
+    // and the drawer as typed, and slip past the occupied test ("4a" taken,
+    // " 4a" placed).
+    if (address != trimBlanksAndLineEnds(address) || FolgezettelID::parse(address).conformance.isInvalid())
         throw PlacementError::invalidAddress(address);
 
     const QString folder = cardsRootURL(vaultURL);
@@ -134,13 +138,15 @@ ZettelCard placeInboxCardAsZettel(const UnplacedCard &card, const QString &vault
         + QStringLiteral("\n:created: ") + singleLineText(created) + QStringLiteral("\n:updated: ")
         + cardStamp(now) + QStringLiteral("\n:END:\n\n# ") + titleLine + QStringLiteral("\n\n") + card.body;
 
+    CardFileGuard guard(card, vaultURL, now);
     coordinatedMove(card.fileURL, target, [&](const QString &source, const QString &destination) {
         if (isNameTaken(destination))
             throw PlacementError::fileExists(lastPathComponent(destination));
-        writeUTF8TextAtomically(destination, text);
+        guard.beforeReplacing(source);
+        writeCardText(destination, text);
         removeCardFile(source);
     });
-    return readPlacedCard(target);
+    return {readPlacedCard(target), guard.keptVersions()};
 }
 
 } // namespace sarvinel

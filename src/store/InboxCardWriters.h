@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/CardKinds.h"
+#include "store/CardFileGuard.h"
 
 #include <QDateTime>
 #include <QSet>
@@ -22,10 +23,14 @@ UnplacedCard createWelcomeCard(const QString &vaultURL, const QDateTime &now);
 // Turns an inbox card into a placed card at `address`: the new file keeps
 // the card's id, created stamp and body, and the inbox file goes away.
 // `occupiedAddresses` (lower-cased) saves reading the vault's placed cards.
-// Refuses an invalid address (PlacementError::invalidAddress) before
-// anything is read or written, a taken address (::addressOccupied) and a
+// Refuses an invalid address or one with blanks or line ends around it
+// (PlacementError::invalidAddress) before anything is read or written, a taken address (::addressOccupied) and a
 // taken file name (::fileExists).
-ZettelCard placeInboxCardAsZettel(const UnplacedCard &card, const QString &vaultURL, const QString &address,
-                                  const std::optional<QSet<QString>> &occupiedAddresses, const QDateTime &now);
+// The inbox file goes through a CardFileGuard: a changed version is kept
+// aside and listed in the result, an unclosed drawer refused.
+CardWriteResult<ZettelCard> placeInboxCardAsZettel(const UnplacedCard &card, const QString &vaultURL,
+                                                   const QString &address,
+                                                   const std::optional<QSet<QString>> &occupiedAddresses,
+                                                   const QDateTime &now);
 
 } // namespace sarvinel

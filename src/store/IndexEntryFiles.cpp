@@ -60,7 +60,7 @@ QString indexEntryDocumentText(const QString &title, const QHash<QString, QStrin
 
     QStringList drawerLines;
     for (const QString &key : std::as_const(keys))
-        drawerLines.append(u':' + key + QStringLiteral(": ") + singleLineText(metadata.value(key)));
+        drawerLines.append(drawerEntryLine(key, metadata.value(key)));
 
     QStringList linkLines;
     for (const IndexEntryLink &link : links)

@@ -3,7 +3,6 @@
 #include "bibliography/PendingSourceRewrites.h"
 #include "model/CardDocumentScan.h"
 #include "model/FileNameSlug.h"
-#include "platform/AtomicFile.h"
 #include "platform/CoordinatedFileAccess.h"
 #include "platform/PathNames.h"
 #include "platform/TextCompare.h"
@@ -101,12 +100,13 @@ std::optional<PendingLiteratureNote> pendingLiteratureNoteForEntry(const BibTeXE
     return std::nullopt;
 }
 
-LiteratureNote openOrCreateLiteratureNote(const BibTeXEntry &entry, const QString &vaultURL, const QDateTime &now)
+CardWriteResult<LiteratureNote> openOrCreateLiteratureNote(const BibTeXEntry &entry, const QString &vaultURL,
+                                                           const QDateTime &now)
 {
     const QString key = citationKey(entry);
     for (const LiteratureNote &note : readLiteratureNotes(vaultURL)) {
         if (caseInsensitiveEqual(note.citekey, key))
-            return note;
+            return {note, {}};
     }
     if (std::optional<PendingLiteratureNote> pending = pendingLiteratureNoteForEntry(entry, vaultURL))
         return reconcilePendingLiteratureNote(*pending, entry, vaultURL, std::nullopt, now);
@@ -127,11 +127,11 @@ LiteratureNote openOrCreateLiteratureNote(const BibTeXEntry &entry, const QStrin
     coordinatedWrite(target, FileWritingOption::forReplacing, [&](const QString &path) {
         writeNewCardFile(path, text, [](const QString &name) { throw LiteratureNoteError::fileExists(name); });
     });
-    return readLiteratureNote(target);
+    return {readLiteratureNote(target), {}};
 }
 
-LiteratureNote bindInboxCardAsLiteratureNote(const UnplacedCard &card, const BibTeXEntry &entry,
-                                             const QString &vaultURL, const QDateTime &now)
+CardWriteResult<LiteratureNote> bindInboxCardAsLiteratureNote(const UnplacedCard &card, const BibTeXEntry &entry,
+                                                              const QString &vaultURL, const QDateTime &now)
 {
     const QString key = citationKey(entry);
     if (hasNoteForKey(vaultURL, key))
@@ -143,14 +143,16 @@ LiteratureNote bindInboxCardAsLiteratureNote(const UnplacedCard &card, const Bib
     const QString text
         = renderCardDocument(QStringLiteral("ZETTEL"), metadata, literatureDrawerKeyOrder(), title, card.body);
     const QString target = noteFileURL(vaultURL, key, title);
+    CardFileGuard guard(card, vaultURL, now);
     coordinatedMove(card.fileURL, target,
-                    [&](const QString &from, const QString &to) { writeRenamedCardText(from, to, text); });
-    return readLiteratureNote(target);
+                    [&](const QString &from, const QString &to) { writeRenamedCardText(from, to, text, guard); });
+    return {readLiteratureNote(target), guard.keptVersions()};
 }
 
-LiteratureNote reconcilePendingLiteratureNote(const PendingLiteratureNote &note, const BibTeXEntry &entry,
-                                              const QString &vaultURL,
-                                              const std::optional<QSet<QString>> &takenCitekeys, const QDateTime &now)
+CardWriteResult<LiteratureNote> reconcilePendingLiteratureNote(const PendingLiteratureNote &note,
+                                                               const BibTeXEntry &entry, const QString &vaultURL,
+                                                               const std::optional<QSet<QString>> &takenCitekeys,
+                                                               const QDateTime &now)
 {
     const QString key = citationKey(entry);
     if (takenCitekeys ? takenCitekeys->contains(key.toLower()) : hasNoteForKey(vaultURL, key))
@@ -168,8 +170,9 @@ LiteratureNote reconcilePendingLiteratureNote(const PendingLiteratureNote &note,
     const QString target = noteFileURL(vaultURL, key, title);
 
     const QString backup = coordinatedRead(note.fileURL, [](const QString &path) { return readUTF8Text(path); });
+    CardFileGuard guard(note, vaultURL, now);
     coordinatedMove(note.fileURL, target,
-                    [&](const QString &from, const QString &to) { writeRenamedCardText(from, to, text); });
+                    [&](const QString &from, const QString &to) { writeRenamedCardText(from, to, text, guard); });
     try {
         const QString oldName = lastPathComponent(note.fileURL);
         coordinatedWrite(vaultURL, FileWritingOption::forMerging,
@@ -179,7 +182,7 @@ LiteratureNote reconcilePendingLiteratureNote(const PendingLiteratureNote &note,
         // a failed undo must not hide the manifest's error.
         try {
             coordinatedMove(note.fileURL, target, [&](const QString &from, const QString &to) {
-                writeUTF8TextAtomically(from, backup);
+                writeCardText(from, backup);
                 if (from != to && isNameTaken(to))
                     removeCardFile(to);
             });
@@ -187,7 +190,7 @@ LiteratureNote reconcilePendingLiteratureNote(const PendingLiteratureNote &note,
         }
         throw;
     }
-    return readLiteratureNote(target);
+    return {readLiteratureNote(target), guard.keptVersions()};
 }
 
 } // namespace sarvinel

@@ -2,6 +2,7 @@
 
 #include "bibliography/BibTeXEntry.h"
 #include "model/CardKinds.h"
+#include "store/CardFileGuard.h"
 
 #include <QDateTime>
 #include <QSet>
@@ -13,24 +14,28 @@ namespace sarvinel {
 
 // Writers of literature notes for BibTeX entries. None makes a second note
 // for a citation key that a note already has (compared ignoring case); each
-// returns the note as read back from its file.
+// returns the note as read back from its file. The card file a binding or
+// reconciliation replaces goes through a CardFileGuard: a version another
+// program made since it was read is kept aside and listed in the result.
 
 // The note of the entry's key when one exists (nothing written), else the
 // pending note the entry points at reconciled, else a new note.
-LiteratureNote openOrCreateLiteratureNote(const BibTeXEntry &entry, const QString &vaultURL, const QDateTime &now);
+CardWriteResult<LiteratureNote> openOrCreateLiteratureNote(const BibTeXEntry &entry, const QString &vaultURL,
+                                                           const QDateTime &now);
 
 // Turns an inbox card into the entry's note, keeping its id, body and
 // further drawer keys.
-LiteratureNote bindInboxCardAsLiteratureNote(const UnplacedCard &card, const BibTeXEntry &entry,
-                                             const QString &vaultURL, const QDateTime &now);
+CardWriteResult<LiteratureNote> bindInboxCardAsLiteratureNote(const UnplacedCard &card, const BibTeXEntry &entry,
+                                                              const QString &vaultURL, const QDateTime &now);
 
 // Turns a pending note into the entry's note and removes its source from the
 // hand-off manifest; when the manifest cannot be changed, the note's file is
 // put back as it was and the manifest's error is passed on.
 // `takenCitekeys` (lower-cased) saves reading the vault's notes.
-LiteratureNote reconcilePendingLiteratureNote(const PendingLiteratureNote &note, const BibTeXEntry &entry,
-                                              const QString &vaultURL,
-                                              const std::optional<QSet<QString>> &takenCitekeys, const QDateTime &now);
+CardWriteResult<LiteratureNote> reconcilePendingLiteratureNote(const PendingLiteratureNote &note,
+                                                               const BibTeXEntry &entry, const QString &vaultURL,
+                                                               const std::optional<QSet<QString>> &takenCitekeys,
+                                                               const QDateTime &now);
 
 // The pending note an entry of the generated pending-source BibTeX points
 // at, by source id or else by note file name (both ignoring case).

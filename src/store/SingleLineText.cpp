@@ -32,4 +32,12 @@ QString singleLineText(QStringView text)
     return result;
 }
 
+QString drawerEntryLine(QStringView key, QStringView value)
+{
+    const QString line = u':' + singleLineText(key) + QStringLiteral(": ") + singleLineText(value);
+    if (trimBlanksView(line) == u":END:")
+        return QStringLiteral(": ") + line.mid(1);
+    return line;
+}
+
 } // namespace sarvinel

@@ -123,7 +123,7 @@ private:
             if (m_index.unplacedCards().isEmpty())
                 return {};
             const UnplacedCard &card = m_index.unplacedCards().at(m_random.bounded(int(m_index.unplacedCards().size())));
-            const UnplacedCard saved = updateInboxCard(card, m_random.bounded(2) ? card.title : pickTitle(), pickBody(), now);
+            const UnplacedCard saved = updateInboxCard(card, m_random.bounded(2) ? card.title : pickTitle(), pickBody(), now).card;
             edited(m_index.applyCardEdit(VaultIndexedCard(CardFieldItem(saved))), false);
             return QStringLiteral("inbox save ") + saved.fileURL;
         }
@@ -131,7 +131,7 @@ private:
             if (m_index.literatureNotes().isEmpty())
                 return {};
             const LiteratureNote &note = m_index.literatureNotes().at(m_random.bounded(int(m_index.literatureNotes().size())));
-            const LiteratureNote saved = updateLiteratureNote(note, m_random.bounded(2) ? note.title : pickTitle(), pickBody(), now);
+            const LiteratureNote saved = updateLiteratureNote(note, m_random.bounded(2) ? note.title : pickTitle(), pickBody(), now).card;
             edited(m_index.applyCardEdit(VaultIndexedCard(CardFieldItem(saved))), false);
             return QStringLiteral("literature save ") + saved.fileURL;
         }
@@ -141,7 +141,7 @@ private:
                 return {};
             const PendingLiteratureNote &note = notes.at(m_random.bounded(int(notes.size())));
             const PendingLiteratureNote saved
-                = updatePendingLiteratureNote(note, m_random.bounded(2) ? note.title : pickTitle(), pickBody(), now);
+                = updatePendingLiteratureNote(note, m_random.bounded(2) ? note.title : pickTitle(), pickBody(), now).card;
             edited(m_index.applyCardEdit(VaultIndexedCard(CardFieldItem(saved))), false);
             return QStringLiteral("pending save ") + saved.fileURL;
         }

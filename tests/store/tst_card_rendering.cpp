@@ -1,5 +1,7 @@
+#include "model/ParsedCardDocument.h"
 #include "store/CardDocumentRendering.h"
 #include "store/CardStoreErrors.h"
+#include "store/IndexEntryFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,6 +28,8 @@ private slots:
 
     void rendering_data();
     void rendering();
+    void renderedDrawersReadBackTheirKeys_data();
+    void renderedDrawersReadBackTheirKeys();
     void titleValidation();
     void errorMessages();
     void inboxStampMovesOnPerCollision();
@@ -61,6 +65,38 @@ void CardRenderingTest::rendering()
     QFETCH(QString, body);
     QFETCH(QString, expected);
     QCOMPARE(renderCardDocument(QStringLiteral("ZETTEL"), metadata, inboxDrawerKeyOrder(), title, body), expected);
+}
+
+void CardRenderingTest::renderedDrawersReadBackTheirKeys_data()
+{
+    QTest::addColumn<CardMetadata>("metadata");
+    // A key "END" with a blank value was written as ":END: ", which reads as
+    // the drawer's end: the keys after it became body text.
+    QTest::newRow("END with an empty value") << CardMetadata{{"END", ""}, {"zz", "after"}, {"id", "A"}};
+    QTest::newRow("END with blanks only") << CardMetadata{{"END", " \t"}, {"zz", "after"}};
+    QTest::newRow("END with a line break only") << CardMetadata{{"END", "\n"}, {"zz", "after"}};
+    QTest::newRow("END with a value, lower-case end") << CardMetadata{{"END", "x"}, {"end", ""}, {"zz", "after"}};
+}
+
+void CardRenderingTest::renderedDrawersReadBackTheirKeys()
+{
+    QFETCH(CardMetadata, metadata);
+    DrawerMetadata expected;
+    for (auto it = metadata.constBegin(); it != metadata.constEnd(); ++it)
+        expected.insert(it.key(), it.value().trimmed());
+
+    const QString card = renderCardDocument(QStringLiteral("ZETTEL"), metadata, inboxDrawerKeyOrder(), "T", "Body");
+    const ParsedCardDocument read = ParsedCardDocument::fromText(card, QStringLiteral("/v/cards/a.md"));
+    QCOMPARE(read.metadata, expected);
+    QCOMPARE(read.rawBody, QStringLiteral("# T\n\nBody"));
+
+    QHash<QString, QString> entryMetadata;
+    for (auto it = metadata.constBegin(); it != metadata.constEnd(); ++it)
+        entryMetadata.insert(it.key(), it.value());
+    const QString entry = indexEntryDocumentText("T", entryMetadata, {{"4a", "A"}});
+    const DrawerDocument readEntry = parseDrawerDocument(entry, QStringLiteral("/v/index/t.md"), u"INDEX");
+    QCOMPARE(readEntry.metadata, expected);
+    QCOMPARE(readEntry.rawBody, QStringLiteral("# T\n\n- [[4a | A]]"));
 }
 
 void CardRenderingTest::titleValidation()

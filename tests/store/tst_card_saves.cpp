@@ -64,7 +64,7 @@ void CardSavesTest::inboxSaveRendersAndRenames()
                ":zz: last\n:tags: t\n:zettel-id: 4\n:citekey: k\n:hub: yes\n:END:\n\n# Old title\n\nBody");
     const UnplacedCard card = readUnplacedCard(old);
 
-    const UnplacedCard saved = updateInboxCard(card, QStringLiteral(" New title\n"), QStringLiteral("\n new body \n"), now);
+    const UnplacedCard saved = updateInboxCard(card, QStringLiteral(" New title\n"), QStringLiteral("\n new body \n"), now).card;
 
     const QString target = vault.filePath(QStringLiteral("cards/20260101000000--new-title.md"));
     QCOMPARE(contents(target), QByteArray(":ZETTEL:\n:id: U1\n:title: New title\n:type: inbox\n"
@@ -92,7 +92,7 @@ void CardSavesTest::savedFileNames()
     QTemporaryDir vault;
     const QString path = vault.filePath(QStringLiteral("cards/sub/") + fileName);
     write(path, ":ZETTEL:\n:id: U1\n:type: inbox\n:title: x\n:END:\n\n# x\n");
-    const UnplacedCard saved = updateInboxCard(readUnplacedCard(path), QStringLiteral("Bar"), QString(), now);
+    const UnplacedCard saved = updateInboxCard(readUnplacedCard(path), QStringLiteral("Bar"), QString(), now).card;
     QCOMPARE(QDir(vault.filePath(QStringLiteral("cards/sub"))).entryList(QDir::Files), QStringList{expected});
     QCOMPARE(saved.fileURL, vault.filePath(QStringLiteral("cards/sub/") + expected));
     // A card without "created" is given the time of saving.
@@ -127,8 +127,8 @@ void CardSavesTest::crlfBodySurvivesSave()
     const QString path = vault.filePath(QStringLiteral("cards/1--t.md"));
     write(path, ":ZETTEL:\r\n:id: U1\r\n:type: inbox\r\n:title: T\r\n:END:\r\n\r\n# T\r\n\r\nfirst\r\nsecond");
     const UnplacedCard card = readUnplacedCard(path);
-    const UnplacedCard saved = updateInboxCard(card, card.title, card.body, now);
-    const UnplacedCard again = updateInboxCard(saved, saved.title, saved.body, now);
+    const UnplacedCard saved = updateInboxCard(card, card.title, card.body, now).card;
+    const UnplacedCard again = updateInboxCard(saved, saved.title, saved.body, now).card;
     QCOMPARE(again.body, card.body);
     QVERIFY(!contents(path).contains("\n\r\n"));
 }
@@ -139,7 +139,7 @@ void CardSavesTest::literatureNoteTakesCitekeyName()
     const QString path = vault.filePath(QStringLiteral("cards/renamed-by-hand.md"));
     write(path, ":ZETTEL:\n:id: L1\n:type: lit\n:citekey: Smith2020\n:title: Old\n:hub: yes\n:END:\n\n# Old\n");
     const LiteratureNote note = readLiteratureNote(path);
-    const LiteratureNote saved = updateLiteratureNote(note, QStringLiteral("Bar"), QStringLiteral("text"), now);
+    const LiteratureNote saved = updateLiteratureNote(note, QStringLiteral("Bar"), QStringLiteral("text"), now).card;
     const QString target = vault.filePath(QStringLiteral("cards/smith2020--bar.md"));
     QCOMPARE(contents(target), QByteArray(":ZETTEL:\n:id: L1\n:type: lit\n:citekey: Smith2020\n:title: Bar\n"
                                           ":created: 2026-12-13T10:00:00Z\n:updated: 2026-12-13T10:00:00Z\n"
@@ -156,7 +156,7 @@ void CardSavesTest::pendingSaveFollowsManifestInSubFolder()
     write(vault.filePath(QStringLiteral("bibliography-import/manifest.json")), manifestWithSource("old.md"));
     const PendingLiteratureNote note = readPendingLiteratureNote(path, vault.path());
 
-    const PendingLiteratureNote saved = updatePendingLiteratureNote(note, QStringLiteral("New"), QStringLiteral("Notes"), now);
+    const PendingLiteratureNote saved = updatePendingLiteratureNote(note, QStringLiteral("New"), QStringLiteral("Notes"), now).card;
 
     const QString target = vault.filePath(QStringLiteral("cards/sub/old--new.md"));
     QCOMPARE(contents(target), QByteArray(":ZETTEL:\n:id: P1\n:type: lit-pending\n:pending-source-id: S1\n:title: New\n"
@@ -216,8 +216,9 @@ void CardSavesTest::trashMovesWithoutOverwriting()
 
     // moveFileUnlessTaken itself refuses a taken name.
     write(path, "again");
+    CardFileGuard guard(readUnplacedCard(path), vault.path(), now);
     QVERIFY_THROWS_EXCEPTION(CardFileWriteError,
-                             moveFileUnlessTaken(path, vault.filePath(QStringLiteral("trash/note.md"))));
+                             moveFileUnlessTaken(path, vault.filePath(QStringLiteral("trash/note.md")), guard));
     QCOMPARE(contents(path), QByteArray("again"));
 }
 

@@ -131,7 +131,7 @@ void InboxCardWritersTest::placementText()
     QTemporaryDir vault;
     const UnplacedCard card = inboxCard(vault);
     const QDateTime later = now.addSecs(60);
-    const ZettelCard placed = placeInboxCardAsZettel(card, vault.path(), QStringLiteral("4a"), std::nullopt, later);
+    const ZettelCard placed = placeInboxCardAsZettel(card, vault.path(), QStringLiteral("4a"), std::nullopt, later).card;
     const QString path = vault.filePath(QStringLiteral("cards/4a--idea.md"));
     QCOMPARE(contents(path), QByteArray(":ZETTEL:\n:id: U1\n:type: zettel\n:zettel-id: 4a\n:title: Idea\n"
                                         ":created: 2026-01-01T00:00:00Z\n:updated: 2026-12-13T10:01:00Z\n"
@@ -160,6 +160,11 @@ void InboxCardWritersTest::placementRefusals_data()
     QTest::newRow("blank") << " " << int(PlacementError::Case::invalidAddress);
     QTest::newRow("path") << "../4" << int(PlacementError::Case::invalidAddress);
     QTest::newRow("slash") << "4/a" << int(PlacementError::Case::invalidAddress);
+    // Untrimmed addresses passed the address check: " 4a" became a second
+    // card at the taken address 4a, "4\n" a line break in the drawer.
+    QTest::newRow("blank before") << " 4a" << int(PlacementError::Case::invalidAddress);
+    QTest::newRow("line end after") << "4\n" << int(PlacementError::Case::invalidAddress);
+    QTest::newRow("tab before") << "\t7" << int(PlacementError::Case::invalidAddress);
 }
 
 void InboxCardWritersTest::placementRefusals()
@@ -193,7 +198,7 @@ void InboxCardWritersTest::placementWithoutCardsFolder()
     card.title = QStringLiteral("Idea");
     card.body = QStringLiteral("Text");
     card.fileURL = path;
-    const ZettelCard placed = placeInboxCardAsZettel(card, vault.path(), QStringLiteral("1"), QSet<QString>{}, now);
+    const ZettelCard placed = placeInboxCardAsZettel(card, vault.path(), QStringLiteral("1"), QSet<QString>{}, now).card;
     QCOMPARE(placed.fileURL, vault.filePath(QStringLiteral("1--idea.md")));
     // Without a created stamp the placement's time is used.
     QVERIFY(contents(placed.fileURL).contains(":created: 2026-12-13T10:00:00Z\n"));

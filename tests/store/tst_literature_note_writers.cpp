@@ -84,7 +84,7 @@ void LiteratureNoteWritersTest::newNoteText()
     QTemporaryDir vault;
     QVERIFY(QDir().mkpath(vault.filePath(QStringLiteral("cards"))));
     const LiteratureNote note
-        = openOrCreateLiteratureNote(entry(QStringLiteral(" smith2020 "), QStringLiteral("A long\n  title")), vault.path(), now);
+        = openOrCreateLiteratureNote(entry(QStringLiteral(" smith2020 "), QStringLiteral("A long\n  title")), vault.path(), now).card;
     const QString path = vault.filePath(QStringLiteral("cards/smith2020--a-long-title.md"));
     QCOMPARE(note.fileURL, path);
     QString text = QString::fromUtf8(contents(path));
@@ -97,7 +97,7 @@ void LiteratureNoteWritersTest::newNoteText()
     QCOMPARE(note.title, QStringLiteral("A long title"));
 
     // A title-less entry falls back to the display title's placeholder.
-    const LiteratureNote untitled = openOrCreateLiteratureNote(entry(QStringLiteral("key"), QString()), vault.path(), now);
+    const LiteratureNote untitled = openOrCreateLiteratureNote(entry(QStringLiteral("key"), QString()), vault.path(), now).card;
     QVERIFY(untitled.fileURL.endsWith(QStringLiteral("/key--untitled-source.md")));
 }
 
@@ -107,7 +107,7 @@ void LiteratureNoteWritersTest::openReturnsExistingNote()
     write(vault.filePath(QStringLiteral("cards/a.md")), ":ZETTEL:\n:type: lit\n:citekey: Smith2020\n:title: B\n:END:\n");
     write(vault.filePath(QStringLiteral("cards/b.md")), ":ZETTEL:\n:type: lit\n:citekey: smith2020\n:title: A\n:END:\n");
     const QStringList before = cardFiles(vault);
-    const LiteratureNote note = openOrCreateLiteratureNote(entry(QStringLiteral("SMITH2020"), QStringLiteral("T")), vault.path(), now);
+    const LiteratureNote note = openOrCreateLiteratureNote(entry(QStringLiteral("SMITH2020"), QStringLiteral("T")), vault.path(), now).card;
     QCOMPARE(note, readLiteratureNotes(vault.path()).first());
     QCOMPARE(cardFiles(vault), before);
 }
@@ -127,7 +127,7 @@ void LiteratureNoteWritersTest::bindKeepsFurtherKeys()
     write(path, ":ZETTEL:\n:id: U1\n:title: Idea\n:type: inbox\n:created: 2026-01-01T00:00:00Z\n:links: x\n"
                 ":tags: t\n:hub: yes\n:zettel-id: 4\n:END:\n\n# Idea\n\nBody");
     const LiteratureNote note = bindInboxCardAsLiteratureNote(
-        readUnplacedCard(path), entry(QStringLiteral("Doe2021"), QStringLiteral("Real title")), vault.path(), now);
+        readUnplacedCard(path), entry(QStringLiteral("Doe2021"), QStringLiteral("Real title")), vault.path(), now).card;
     const QString target = vault.filePath(QStringLiteral("cards/doe2021--real-title.md"));
     QCOMPARE(contents(target), QByteArray(":ZETTEL:\n:id: U1\n:type: lit\n:citekey: Doe2021\n:title: Real title\n"
                                           ":created: 2026-01-01T00:00:00Z\n:updated: 2026-12-13T10:00:00Z\n:tags: t\n"
@@ -159,7 +159,7 @@ void LiteratureNoteWritersTest::openReconcilesLinkedPendingNote()
     writePendingVault(vault);
     const BibTeXEntry linked = entry(QStringLiteral("Doe2021"), QStringLiteral("Real title"),
                                      {{QStringLiteral("duduradiduzapendingid"), QStringLiteral(" s1 ")}});
-    const LiteratureNote note = openOrCreateLiteratureNote(linked, vault.path(), now);
+    const LiteratureNote note = openOrCreateLiteratureNote(linked, vault.path(), now).card;
     QCOMPARE(cardFiles(vault), QStringList{"doe2021--real-title.md"});
     QCOMPARE(contents(note.fileURL), reconciledText);
     QCOMPARE(note.uuid, QStringLiteral("P1"));

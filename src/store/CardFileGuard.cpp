@@ -1,0 +1,184 @@
+#include "store/CardFileGuard.h"
+
+#include "model/FileNameSlug.h"
+#include "model/VaultStateFolder.h"
+#include "platform/AtomicFile.h"
+#include "platform/FileError.h"
+#include "platform/PathNames.h"
+#include "platform/Utf8File.h"
+#include "store/CardDocumentRendering.h"
+#include "store/CardStoreErrors.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QMutex>
+
+#include <optional>
+
+namespace sarvinel {
+
+namespace {
+
+QByteArray fingerprint(const QByteArray &bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha1);
+}
+
+// What this program last wrote to each card file, by standardized path:
+// a file that still holds it was not changed by anyone else since.
+class OwnVersions {
+public:
+    static OwnVersions &shared()
+    {
+        static OwnVersions versions;
+        return versions;
+    }
+
+    void remember(const QString &path, const QByteArray &bytes)
+    {
+        const QByteArray print = fingerprint(bytes);
+        const QMutexLocker lock(&m_mutex);
+        m_fingerprints.insert(standardizedPath(path), print);
+    }
+
+    bool holds(const QString &path, const QByteArray &bytes) const
+    {
+        const QMutexLocker lock(&m_mutex);
+        const auto found = m_fingerprints.constFind(standardizedPath(path));
+        return found != m_fingerprints.constEnd() && *found == fingerprint(bytes);
+    }
+
+private:
+    mutable QMutex m_mutex;
+    QHash<QString, QByteArray> m_fingerprints;
+};
+
+// The file's bytes; absent when there is no file to lose.
+std::optional<QByteArray> currentBytes(const QString &path)
+{
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw FileReadError(FileReadError::Kind::unreadable, path);
+    return bytes;
+}
+
+} // namespace
+
+QString KeptCardVersion::description() const
+{
+    return QStringLiteral("Another program had changed \u201C%1\u201D. Its version was kept as \u201C%2\u201D.")
+        .arg(lastPathComponent(cardFileURL), keptCopyURL);
+}
+
+CardFileGuard::CardFileGuard(ReadCardTest holdsReadCard, const QString &cardFileURL, const QString &vaultURL,
+                             const QDateTime &now)
+    : m_holdsReadCard(std::move(holdsReadCard))
+    , m_cardFileURL(cardFileURL)
+    , m_vaultURL(vaultURL)
+    , m_now(now)
+{
+}
+
+// A file is compared with the card as it would be built from the file now,
+// recorded under the card's own URL (a same card found under another name
+// is compared by its text alone): any change to its drawer or body shows.
+CardFileGuard::CardFileGuard(const ZettelCard &card, const QString &vaultURL, const QDateTime &now)
+    : CardFileGuard([card](const ParsedCardDocument &document) { return ZettelCard::fromDocument(document) == card; },
+                    card.fileURL, vaultURL, now)
+{
+}
+
+CardFileGuard::CardFileGuard(const UnplacedCard &card, const QString &vaultURL, const QDateTime &now)
+    : CardFileGuard([card](const ParsedCardDocument &document) { return UnplacedCard::fromDocument(document) == card; },
+                    card.fileURL, vaultURL, now)
+{
+}
+
+CardFileGuard::CardFileGuard(const LiteratureNote &note, const QString &vaultURL, const QDateTime &now)
+    : CardFileGuard(
+          [note](const ParsedCardDocument &document) { return LiteratureNote::fromDocument(document) == note; },
+          note.fileURL, vaultURL, now)
+{
+}
+
+CardFileGuard::CardFileGuard(const PendingLiteratureNote &note, const QString &vaultURL, const QDateTime &now)
+    : CardFileGuard(
+          [note](const ParsedCardDocument &document) {
+              return PendingLiteratureNote::fromDocument(document, note.temporaryBibKey) == note;
+          },
+          note.fileURL, vaultURL, now)
+{
+}
+
+void CardFileGuard::beforeReplacing(const QString &path)
+{
+    check(path, true);
+}
+
+void CardFileGuard::beforeMoving(const QString &path)
+{
+    if (!QFileInfo(path).isSymLink())
+        check(path, false);
+}
+
+void CardFileGuard::check(const QString &path, bool replacing)
+{
+    if (replacing && QFileInfo(path).isSymLink())
+        throw CardFileWriteError::symbolicLink(lastPathComponent(path));
+    const std::optional<QByteArray> bytes = currentBytes(path);
+    if (!bytes || OwnVersions::shared().holds(path, *bytes))
+        return;
+    // Bytes that are no UTF-8 were not read by this program: another
+    // program's version.
+    const std::optional<QString> text = decodeStrictUTF8(*bytes);
+    if (text) {
+        if (replacing && hasUnclosedDrawer(*text, u"ZETTEL"))
+            throw CardFileWriteError::unclosedDrawer(lastPathComponent(path));
+        if (m_holdsReadCard(ParsedCardDocument::fromText(*text, m_cardFileURL)))
+            return;
+    }
+
+    const QString folder = appendingPathComponent(
+        appendingPathComponent(m_vaultURL, vaultStateFolderName), u"conflicts");
+    if (!QDir().mkpath(folder)) {
+        throw FileError(FileError::Code::fileWriteUnknown,
+                        QStringLiteral("The folder \u201C%1\u201D couldn\u2019t be created.").arg(folder), folder);
+    }
+    const QString name = lastPathComponent(path);
+    const QString extension = pathExtension(name);
+    QString copyName = deletingPathExtension(name) + u' ' + compactTimestamp(m_now);
+    if (!extension.isEmpty())
+        copyName += u'.' + extension;
+    const QString copy = uniqueTrashDestination(copyName, folder);
+    writeFileAtomically(copy, *bytes);
+    m_kept.append(KeptCardVersion{path, copy});
+}
+
+void writeCardText(const QString &path, const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    writeFileAtomically(path, bytes);
+    OwnVersions::shared().remember(path, bytes);
+}
+
+QString vaultFolderOfCardFile(const QString &cardFileURL)
+{
+    const QString cardFolder = deletingLastPathComponent(standardizedPath(cardFileURL));
+    for (QString folder = cardFolder;; folder = deletingLastPathComponent(folder)) {
+        if (QFileInfo(appendingPathComponent(folder, vaultStateFolderName)).isDir())
+            return folder;
+        if (folder == u"/" || folder.isEmpty())
+            break;
+    }
+    if (lastPathComponent(cardFolder) == u"cards")
+        return deletingLastPathComponent(cardFolder);
+    return cardFolder;
+}
+
+} // namespace sarvinel

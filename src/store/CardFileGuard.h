@@ -1,0 +1,85 @@
+#pragma once
+
+#include "model/CardKinds.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+namespace sarvinel {
+
+// A card file that another program (a sync tool, another editor) had changed
+// after this program read or wrote it, found by a writer that was about to
+// replace, remove or trash it. Its changed text was copied aside first.
+struct KeptCardVersion {
+    // The card file as the writer found it.
+    QString cardFileURL;
+    // The copy of that text, in the vault's ".duduradiduza/conflicts" folder.
+    // Nothing in this program ever removes it.
+    QString keptCopyURL;
+
+    // The sentence that tells the user which file was kept and where.
+    QString description() const;
+
+    bool operator==(const KeptCardVersion &) const = default;
+};
+
+// A card writer's card as read back, with the versions of other programs it
+// kept aside on the way. A caller shows each kept version to the user.
+template <typename Card>
+struct CardWriteResult {
+    Card card;
+    QList<KeptCardVersion> keptVersions;
+};
+
+// Stands between a card writer and the card files it replaces or removes.
+// Before one goes, the guard checks that it still holds what this program
+// read (the card the writer was handed) or last wrote there; when another
+// program changed it, its text is copied aside and reported, and the write
+// goes on, so nothing is lost either way. The guard also refuses to replace
+// a file whose drawer never closes or that is a symbolic link.
+class CardFileGuard {
+public:
+    // `vaultURL` holds the conflicts folder; `now` stamps the copies' names.
+    CardFileGuard(const ZettelCard &card, const QString &vaultURL, const QDateTime &now);
+    CardFileGuard(const UnplacedCard &card, const QString &vaultURL, const QDateTime &now);
+    CardFileGuard(const LiteratureNote &note, const QString &vaultURL, const QDateTime &now);
+    CardFileGuard(const PendingLiteratureNote &note, const QString &vaultURL, const QDateTime &now);
+
+    // Before the text of `path` is replaced or re-rendered under another
+    // name: CardFileWriteError::symbolicLink for a link,
+    // CardFileWriteError::unclosedDrawer for a drawer without its end line,
+    // and another program's version copied aside. A missing file passes.
+    void beforeReplacing(const QString &path);
+    // Before `path` is moved away whole: another program's version is
+    // copied aside. A link is moved as a link; nothing is read through it.
+    void beforeMoving(const QString &path);
+
+    const QList<KeptCardVersion> &keptVersions() const { return m_kept; }
+
+private:
+    using ReadCardTest = std::function<bool(const ParsedCardDocument &)>;
+    CardFileGuard(ReadCardTest holdsReadCard, const QString &cardFileURL, const QString &vaultURL,
+                  const QDateTime &now);
+    void check(const QString &path, bool replacing);
+
+    ReadCardTest m_holdsReadCard;
+    QString m_cardFileURL;
+    QString m_vaultURL;
+    QDateTime m_now;
+    QList<KeptCardVersion> m_kept;
+};
+
+// Writes a card file's text atomically and remembers it as this program's
+// own version of the file, which a later guard accepts without a copy.
+void writeCardText(const QString &path, const QString &text);
+
+// The vault a card file belongs to, for the writers that are not handed
+// one: the nearest folder at or above the card's folder that holds the
+// vault's state folder; else the card's folder, or the folder above it when
+// that is named "cards".
+QString vaultFolderOfCardFile(const QString &cardFileURL);
+
+} // namespace sarvinel
