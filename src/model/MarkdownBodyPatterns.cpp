@@ -3,6 +3,8 @@
 
 #include "model/MarkdownBodyCollector.h"
 
+#include "model/ArtifactLinkScan.h"
+
 #include "platform/TextTrimming.h"
 
 #include <QRegularExpression>
@@ -76,22 +78,20 @@ void MarkdownBodyCollector::collectArtifacts(const ExcludedTextRanges &exclusion
 {
     // Neither the label nor the destination may hold a line end; the
     // destination ends at the first closing parenthesis, so a title written
-    // after it becomes part of it.
-    static const QRegularExpression artifact =
-        compiled(QLatin1String(R"((!)?\[([^\]\r\n]*)\]\(([^)\r\n]+)\))"));
-
-    QRegularExpressionMatchIterator matches = scan(artifact);
-    while (matches.hasNext()) {
-        const QRegularExpressionMatch match = matches.next();
-        if (overlapsAny(match, exclusions))
+    // after it becomes part of it. A scan of our own instead of an
+    // expression: the expression took quadratic time on a long line of "![".
+    for (const ArtifactLinkShape &link : scanArtifactLinks(m_subject)) {
+        if (exclusions.overlaps(link.start, link.end))
             continue;
-        const QString destination = trimBlanksAndLineEnds(capturedSource(match, 3));
+        const QStringView text(source);
+        const QString destination = trimBlanksAndLineEnds(
+            text.mid(link.destinationStart, link.destinationEnd - link.destinationStart));
         if (destination.isEmpty())
             continue;
-        const auto kind = match.capturedLength(1) > 0 ? ArtifactReference::Kind::image
-                                                      : ArtifactReference::Kind::link;
-        artifacts.append(ArtifactMatch{kind, capturedSource(match, 2).toString(), destination, capturedSource(match, 0).toString(), 0,
-                                       capturedRange(match, 0)});
+        const auto kind = link.image ? ArtifactReference::Kind::image : ArtifactReference::Kind::link;
+        artifacts.append(ArtifactMatch{kind, text.mid(link.labelStart, link.labelEnd - link.labelStart).toString(),
+                                       destination, text.mid(link.start, link.end - link.start).toString(), 0,
+                                       TextRange{link.start, link.end - link.start}});
     }
 }
 
