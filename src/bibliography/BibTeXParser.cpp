@@ -1,6 +1,7 @@
 #include "bibliography/BibTeXParser.h"
 
 #include "bibliography/BibTeXText.h"
+#include "platform/UnicodeNormalization.h"
 
 #include <QHash>
 
@@ -99,13 +100,16 @@ void cleanRange(const BibTeXText &text, qsizetype begin, qsizetype end, QString 
         qsizetype close;
         bool accent; // the argument of an accent command: composed on closing
     };
+    // An accent's argument is written straight into `out`; closing the group
+    // appends the mark. Only the outermost accent normalises its text: an
+    // inner normalisation changes nothing the outer one would not, and
+    // normalising (and copying) once per level took quadratic time.
     struct Accent {
-        QString text;
+        qsizetype start; // where the argument's text begins in `out`
         QChar mark;
     };
     std::vector<Group> groups;
     std::vector<Accent> accents;
-    const auto output = [&]() -> QString & { return accents.empty() ? out : accents.back().text; };
 
     qsizetype p = begin;
     while (p < end) {
@@ -113,10 +117,14 @@ void cleanRange(const BibTeXText &text, qsizetype begin, qsizetype end, QString 
             const bool accent = groups.back().accent;
             groups.pop_back();
             if (accent) {
-                Accent closed = std::move(accents.back());
+                const Accent closed = accents.back();
                 accents.pop_back();
-                closed.text.append(closed.mark);
-                output().append(closed.text.normalized(QString::NormalizationForm_C));
+                out.append(closed.mark);
+                if (accents.empty()) {
+                    const QString composed = composedNormalForm(out.sliced(closed.start));
+                    out.truncate(closed.start);
+                    out.append(composed);
+                }
             }
             p = text.next(p);
             continue;
@@ -125,7 +133,7 @@ void cleanRange(const BibTeXText &text, qsizetype begin, qsizetype end, QString 
         const qsizetype after = text.next(p);
         if (text.is(p, u'{')) {
             if (partner(p) < 0)
-                output().append(QLatin1Char('{'));
+                out.append(QLatin1Char('{'));
             else
                 groups.push_back({partner(p), false});
             p = after;
@@ -133,7 +141,7 @@ void cleanRange(const BibTeXText &text, qsizetype begin, qsizetype end, QString 
         }
         if (!text.is(p, u'\\') || after >= limit) {
             // Plain characters, and a backslash that ends the text.
-            output().append(text.slice(p, after));
+            out.append(text.slice(p, after));
             p = after;
             continue;
         }
@@ -146,7 +154,7 @@ void cleanRange(const BibTeXText &text, qsizetype begin, qsizetype end, QString 
         const QString name = text.slice(after, nameEnd).toString();
 
         if (const auto letter = letterCommands().constFind(name); letter != letterCommands().cend()) {
-            output().append(*letter);
+            out.append(*letter);
             p = nameEnd;
             continue;
         }
@@ -154,27 +162,27 @@ void cleanRange(const BibTeXText &text, qsizetype begin, qsizetype end, QString 
         if (accent == accentCommands().cend()) {
             // Unknown commands stay as typed; a braced argument is then
             // cleaned like any group.
-            output().append(text.slice(p, nameEnd));
+            out.append(text.slice(p, nameEnd));
             p = nameEnd;
             continue;
         }
         const qsizetype argument = text.skipWhitespace(nameEnd, limit);
         if (argument == limit) {
-            output().append(text.slice(p, limit));
+            out.append(text.slice(p, limit));
             p = limit;
             continue;
         }
         const qsizetype resume = text.next(argument);
         if (text.is(argument, u'{') && partner(argument) >= 0) {
             groups.push_back({partner(argument), true});
-            accents.push_back({QString(), *accent});
+            accents.push_back({out.size(), *accent});
             p = resume;
             continue;
         }
         // Else the argument is the single next character.
         QString composed = text.slice(argument, resume).toString();
         composed.append(*accent);
-        output().append(composed.normalized(QString::NormalizationForm_C));
+        out.append(composedNormalForm(composed));
         p = resume;
     }
 }

@@ -2,6 +2,7 @@
 
 #include "platform/FileBytes.h"
 #include "platform/PathNames.h"
+#include "platform/UnicodeNormalization.h"
 
 #include <QHashFunctions>
 #include <QJsonArray>
@@ -85,7 +86,7 @@ std::optional<qint64> integerValue(const QJsonValue &value)
 
 QString normalizedName(const QString &name)
 {
-    return name.normalized(QString::NormalizationForm_C);
+    return composedNormalForm(name);
 }
 
 } // namespace

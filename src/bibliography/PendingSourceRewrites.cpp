@@ -6,6 +6,7 @@
 #include "platform/FileBytes.h"
 #include "platform/FileError.h"
 #include "platform/PathNames.h"
+#include "platform/UnicodeNormalization.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -23,7 +24,7 @@ namespace {
 // spellings are equal, letter case is not ignored.
 bool sameText(const QString &a, const QString &b)
 {
-    return a == b || a.normalized(QString::NormalizationForm_C) == b.normalized(QString::NormalizationForm_C);
+    return a == b || composedNormalForm(a) == composedNormalForm(b);
 }
 
 struct SourceMatcher {

@@ -6,6 +6,7 @@
 #include "platform/Graphemes.h"
 #include "platform/PathNames.h"
 #include "platform/TextTrimming.h"
+#include "platform/UnicodeNormalization.h"
 
 namespace sarvinel {
 
@@ -60,7 +61,7 @@ QString cardBody(const QString &rawBody, const std::optional<QString> &drawerTit
     // Canonically equivalent titles count as equal, as the file's own text
     // and a typed title may differ in normalisation only.
     if (!drawerTitle
-        || drawerTitle->normalized(QString::NormalizationForm_C) == heading.normalized(QString::NormalizationForm_C)) {
+        || composedNormalForm(*drawerTitle) == composedNormalForm(heading)) {
         // The heading goes, with the blank lines after it.
         qsizetype rest = lines.position();
         while (lines.hasNext() && trimBlanksAndLineEndsView(lines.next()).isEmpty())

@@ -2,6 +2,7 @@
 
 #include "platform/PathNames.h"
 #include "platform/TextCompare.h"
+#include "platform/UnicodeNormalization.h"
 
 #include <QChar>
 
@@ -21,7 +22,7 @@ namespace {
 // such texts and the order would no longer be a strict weak order.
 QString caseInsensitiveKey(const QString &text)
 {
-    const QString normalized = text.normalized(QString::NormalizationForm_C);
+    const QString normalized = composedNormalForm(text);
     QString key;
     key.reserve(normalized.size());
     for (const char32_t c : normalized.toUcs4()) {

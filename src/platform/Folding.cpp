@@ -1,6 +1,7 @@
 #include "platform/Folding.h"
 
 #include "platform/CodePoints.h"
+#include "platform/UnicodeNormalization.h"
 
 #include <QChar>
 
@@ -44,12 +45,12 @@ QString withoutNonSpacingMarks(const QString &text)
 // The whole rule, for text that is not plain ASCII.
 QString foldWithNormalization(QStringView text)
 {
-    const QString decomposed = text.toString().normalized(QString::NormalizationForm_D);
+    const QString decomposed = decomposedNormalForm(text);
     const QString caseFolded = fullCaseFold(decomposed);
     // Case folding can produce new combining marks ("İ" gives "i" plus a dot),
     // so decompose again before dropping the marks.
-    const QString stripped = withoutNonSpacingMarks(caseFolded.normalized(QString::NormalizationForm_D));
-    return stripped.normalized(QString::NormalizationForm_C);
+    const QString stripped = withoutNonSpacingMarks(decomposedNormalForm(caseFolded));
+    return composedNormalForm(stripped);
 }
 
 bool isASCII(QChar c)

@@ -1,6 +1,7 @@
 #include "platform/TextCompare.h"
 
 #include "platform/CodePoints.h"
+#include "platform/UnicodeNormalization.h"
 
 #include <QLocale>
 
@@ -115,8 +116,8 @@ int caseInsensitiveCompare(QStringView a, QStringView b)
 {
     if (isBelowCombiningMarks(a) && isBelowCombiningMarks(b))
         return sign(a.compare(b, Qt::CaseInsensitive));
-    const QString left = a.toString().normalized(QString::NormalizationForm_C);
-    const QString right = b.toString().normalized(QString::NormalizationForm_C);
+    const QString left = composedNormalForm(a);
+    const QString right = composedNormalForm(b);
     return sign(QString::compare(left, right, Qt::CaseInsensitive));
 }
 

@@ -33,6 +33,7 @@ private slots:
     void everyEntryCarriesTheFile();
     void readsAnExportedLibrary();
     void survivesDeeplyNestedBraces();
+    void deeplyNestedAccentsComposeAtOnce();
 };
 
 void BibTeXParserTest::parsesEntries_data()
@@ -138,6 +139,19 @@ void BibTeXParserTest::cleansValues_data()
         << QStringLiteral("\\textit{On {T}ime} 50\\%") << QStringLiteral("\\textitOn Time 50\\%");
     QTest::newRow("backslash sequence in a path is a command")
         << QStringLiteral("D:\\b.pdf") << QStringLiteral("D:.\u0331pdf");
+    // Nested accents compose as they always have (each level used to be
+    // normalised on its own; now only the outermost level is).
+    QTest::newRow("accent on an accented letter") << QStringLiteral("\\'{\\'{e}}") << QStringLiteral("\u00E9\u0301");
+    QTest::newRow("marks of two classes, either order")
+        << QStringLiteral("\\c{\\'{c}}\\'{\\c{c}}") << QStringLiteral("\u1E09\u1E09");
+    QTest::newRow("nested accent inside an argument with text around")
+        << QStringLiteral("\\'{a\\'{e}b}c") << QStringLiteral("a\u00E9b\u0301c");
+    QTest::newRow("three levels, three classes")
+        << QStringLiteral("\\^{\\c{\\'{\\\"{c}}}}") << QStringLiteral("\u00E7\u0308\u0301\u0302");
+    QTest::newRow("nested accents in a braced group, then another accent")
+        << QStringLiteral("{\\\"{\\'{u}}}x\\'{\\~{n}o}") << QStringLiteral("\u00FA\u0308x\u00F1\u00F3");
+    QTest::newRow("below, then above") << QStringLiteral("\\d{\\'{\\~{o}}}!") << QStringLiteral("\u1ECD\u0303\u0301!");
+    QTest::newRow("empty nested arguments") << QStringLiteral("\\'{\\'{}}") << QStringLiteral("\u0301\u0301");
 }
 
 void BibTeXParserTest::cleansValues()
@@ -211,6 +225,23 @@ void BibTeXParserTest::survivesDeeplyNestedBraces()
     const QList<BibTeXEntry> entries = parseBibTeX(source, QString());
     QCOMPARE(entries.size(), 1);
     QCOMPARE(entries.first().fields.value("title"), QStringLiteral("x"));
+}
+
+// The reproducers, small (bench_hostile_inputs measures the large sizes):
+// each level of nested accents was normalised again, so 128 KB of "\\'{"
+// took 7 s; and marks of alternating classes are put in order by insertion
+// when normalised, so "\\c{\\'{" nesting stayed quadratic.
+void BibTeXParserTest::deeplyNestedAccentsComposeAtOnce()
+{
+    const int depth = 4000;
+    const QString sameMark = QStringLiteral("\\'{").repeated(depth) + u'e' + QString(depth, u'}');
+    QCOMPARE(cleanBibTeXValue(sameMark), QStringLiteral("\u00E9") + QString(depth - 1, QChar(0x0301)));
+
+    const QString twoClasses = QStringLiteral("\\c{\\'{").repeated(depth / 2) + u'e' + QString(depth, u'}');
+    const QString cleaned = cleanBibTeXValue(twoClasses);
+    // In canonical order: the cedillas (class 202) first, composed with "e"
+    // into U+0229, then the acute accents (class 230).
+    QCOMPARE(cleaned, QStringLiteral("\u0229") + QString(depth / 2 - 1, QChar(0x0327)) + QString(depth / 2, QChar(0x0301)));
 }
 
 QTEST_GUILESS_MAIN(BibTeXParserTest)

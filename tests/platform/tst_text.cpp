@@ -2,10 +2,12 @@
 #include "platform/Graphemes.h"
 #include "platform/TextCompare.h"
 #include "platform/TextTrimming.h"
+#include "platform/UnicodeNormalization.h"
 #include "platform/UnicodeProperties.h"
 #include "platform/Utf8File.h"
 
 #include <QLocale>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -27,6 +29,8 @@ private slots:
     void caseInsensitiveEquality();
     void folding_data();
     void folding();
+    void normalFormsAsQtGivesThem();
+    void longRunsOfMarksNormaliseAtOnce();
     void unicodeProperties();
     void strictUTF8Reading_data();
     void strictUTF8Reading();
@@ -154,6 +158,38 @@ void TextTest::folding()
     QFETCH(QString, text);
     QFETCH(QString, folded);
     QCOMPARE(fold(text), folded);
+}
+
+void TextTest::normalFormsAsQtGivesThem()
+{
+    // Long runs of marks of several classes, with decomposable letters and
+    // marks (U+0344 is two marks, U+0F73 a starter of two marks), Hangul and
+    // a supplementary mark (U+1D165, class 216) mixed in.
+    static const char32_t pieces[] = {u'e', 0x0301, 0x0327, 0x0316, 0x0344, 0x00E9, 0x0F73, 0x0F71,
+                                      0xAC00, 0x1D165, 0x05B0, u' ', 0x1E09};
+    QRandomGenerator random(43);
+    for (int round = 0; round < 300; ++round) {
+        QString text;
+        const int length = random.bounded(120);
+        for (int i = 0; i < length; ++i) {
+            const char32_t c = random.bounded(3) ? pieces[1 + random.bounded(3)] : pieces[random.bounded(int(std::size(pieces)))];
+            text.append(QString::fromUcs4(&c, 1));
+        }
+        QCOMPARE(composedNormalForm(text), text.normalized(QString::NormalizationForm_C));
+        QCOMPARE(decomposedNormalForm(text), text.normalized(QString::NormalizationForm_D));
+    }
+}
+
+void TextTest::longRunsOfMarksNormaliseAtOnce()
+{
+    // Marks of alternating classes, put in order by insertion, took
+    // quadratic time (40,000: 25 s; bench_hostile_inputs measures them).
+    QString text = QStringLiteral("e");
+    for (int i = 0; i < 5000; ++i)
+        text += QStringLiteral("\u0301\u0327");
+    const QString expected = QStringLiteral("\u0229") + QString(4999, QChar(0x0327)) + QString(5000, QChar(0x0301));
+    QCOMPARE(composedNormalForm(text), expected);
+    QCOMPARE(fold(text), QStringLiteral("e"));
 }
 
 void TextTest::unicodeProperties()
