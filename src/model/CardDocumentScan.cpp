@@ -2,6 +2,7 @@
 
 #include "platform/PathNames.h"
 #include "platform/TextCompare.h"
+#include "platform/UndecodableNames.h"
 #include "platform/Utf8File.h"
 
 #include <QDir>
@@ -29,6 +30,18 @@ void collectMarkdownFiles(const QString &folder, QStringList &found)
             continue;
         }
         if (entry.isFile() && pathExtension(entry.fileName()).toLower() == u"md")
+            found.append(path);
+    }
+    // A card file whose name is not UTF-8 cannot be read, but it must not
+    // vanish unreported: it is listed under its shown name, its read fails
+    // and the load reports it as undecodable.
+    for (const UndecodableEntry &entry : undecodableEntries(folder)) {
+        if (!entry.isRegularFile || entry.displayName.startsWith(u'.')
+            || pathExtension(entry.displayName).toLower() != u"md")
+            continue;
+        const QString path = appendingPathComponent(folder, entry.displayName);
+        // A file whose name is exactly the shown name is listed already.
+        if (!QFileInfo::exists(path))
             found.append(path);
     }
 }

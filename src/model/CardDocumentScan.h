@@ -15,7 +15,9 @@ QString cardsRootURL(const QString &vaultURL);
 // Every Markdown file (extension "md" in any case) below `folderURL`,
 // skipping hidden entries, symbolic links and every folder named exactly
 // "trash", sorted by path with the standard comparison (9 before 10).
-// Empty when the folder cannot be listed.
+// A file whose name is not valid UTF-8 is listed under its name as shown
+// (invalid bytes as U+FFFD): it cannot be read, so a scan reports it as
+// undecodable. Empty when the folder cannot be listed.
 QStringList enumerateMarkdownFiles(const QString &folderURL);
 
 // What a scan of a vault's card files found: every Markdown file, the

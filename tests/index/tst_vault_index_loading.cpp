@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cstdio>
+
 using namespace sarvinel;
 using namespace sarvinel::testing;
 using Kind = VaultIndexDiagnostic::Kind;
@@ -116,6 +118,24 @@ private slots:
 
         // The self-coordinated form reads the same vault the same way.
         QCOMPARE(loadWorkingVaultIndex(vault), index);
+    }
+
+    // A card file named in Latin-1 was skipped without a word.
+    void cardFileWithAnUndecodableNameIsReported()
+    {
+        QTemporaryDir dir;
+        const QString cards = dir.path() + QStringLiteral("/cards");
+        writeFile(cards + QStringLiteral("/1--one.md"), placedText(QStringLiteral("1"), QStringLiteral("U-1")));
+        const QByteArray rawPath = QFile::encodeName(cards) + "/caf\xE9.md";
+        FILE *file = std::fopen(rawPath.constData(), "w");
+        QVERIFY(file);
+        std::fputs(":ZETTEL:\n:type: inbox\n:END:\n\nText", file);
+        std::fclose(file);
+
+        const VaultIndex index = loadVaultIndex(dir.path(), dir.path());
+        QCOMPARE(index.parseDiagnostics().size(), 1);
+        QCOMPARE(index.parseDiagnostics().first().fileURL, cards + QStringLiteral("/caf\uFFFD.md"));
+        QCOMPARE(index.parseDiagnostics().first().kind, Kind::invalidMetadata);
     }
 
     void vaultWithoutCardsFolderIsScannedWhole()

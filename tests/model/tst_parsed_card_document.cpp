@@ -8,6 +8,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace sarvinel;
 
 namespace {
@@ -51,6 +55,9 @@ private slots:
     void scanWithoutCardsFolder();
     void scanInFolderRecordsUnderBaseURL();
     void singleFileReadFailsLoudly();
+    void filesNamedInOtherEncodingsAreReported();
+    void unclosedDrawers_data();
+    void unclosedDrawers();
 };
 
 void ParsedCardDocumentTest::drawerLines_data()
@@ -266,6 +273,49 @@ void ParsedCardDocumentTest::singleFileReadFailsLoudly()
     writeFile(vault.path() + "/bad.md", QByteArray("ok\xFF"));
     QVERIFY_THROWS_EXCEPTION(FileReadError, loadParsedCardDocument(vault.path() + "/bad.md", path));
     QVERIFY_THROWS_EXCEPTION(FileReadError, loadParsedCardDocument(vault.path() + "/none.md", path));
+}
+
+// Names that are not UTF-8 (a Latin-1 "café.md" copied from an old disk)
+// were left out of the scan with no word: the load and the health check
+// read as clean while the card was gone.
+void ParsedCardDocumentTest::filesNamedInOtherEncodingsAreReported()
+{
+    QTemporaryDir vault;
+    const QString cards = vault.path() + "/cards";
+    writeFile(cards + "/ok.md", "fine");
+    const QByteArray folder = QFile::encodeName(cards);
+    for (const QByteArray &name : {QByteArray("caf\xE9.md"), QByteArray("caf\xE9.txt"), QByteArray(".h\xE9.md")}) {
+        const int fd = ::open((folder + '/' + name).constData(), O_CREAT | O_WRONLY, 0644);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::write(fd, "x", 1), 1);
+        ::close(fd);
+    }
+    QCOMPARE(::mkdir((folder + "/sub\xFF.md").constData(), 0755), 0);
+
+    const CardDocumentScan scan = scanCardDocuments(vault.path());
+    const QString shown = cards + QStringLiteral("/caf\uFFFD.md");
+    QCOMPARE(scan.cardURLs, (QStringList{shown, cards + "/ok.md"}));
+    QCOMPARE(scan.undecodableURLs, QStringList{shown});
+    QCOMPARE(scan.documents.size(), 1);
+}
+
+void ParsedCardDocumentTest::unclosedDrawers_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("unclosed");
+    QTest::newRow("closed") << QByteArray(":ZETTEL:\n:a: b\n:END:\nText") << false;
+    QTest::newRow("closed with blanks around the end line") << QByteArray(":zettel:\n \t:END: \nText") << false;
+    QTest::newRow("lower-case end") << QByteArray(":ZETTEL:\n:a: b\n:end:\nText") << true;
+    QTest::newRow("header only") << QByteArray(" :Zettel: ") << true;
+    QTest::newRow("no drawer") << QByteArray("# Title\n:END:") << false;
+    QTest::newRow("empty") << QByteArray() << false;
+}
+
+void ParsedCardDocumentTest::unclosedDrawers()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(bool, unclosed);
+    QCOMPARE(hasUnclosedDrawer(QString::fromUtf8(text), u"ZETTEL"), unclosed);
 }
 
 QTEST_GUILESS_MAIN(ParsedCardDocumentTest)

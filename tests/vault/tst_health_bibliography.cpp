@@ -83,6 +83,7 @@ private slots:
     void configuration();
     void citationKeysInListOrder();
     void withoutBibliography();
+    void undecodableBibliographyIsNamed();
     void readableBibliography();
     void attachmentPaths();
     void handoff_data();
@@ -175,6 +176,21 @@ void HealthBibliographyTest::withoutBibliography()
     write(m_vault + "/.duduradiduza/bibliography-path.txt", "gone.bib\n");
     QCOMPARE(bibliography(index, m_vault).items.value(0).detail,
              QStringLiteral("The configured path does not resolve: gone.bib"));
+}
+
+// A .bib in Latin-1 was reported as "No BibTeX bibliography was found".
+void HealthBibliographyTest::undecodableBibliographyIsNamed()
+{
+    const QString bib = m_vault + "/bibliography/bibliography.bib";
+    write(bib, "@book{k, title = {Caf\xE9}}");
+    VaultIndexSources sources;
+    sources.placedCards = {citing(placedCard("1"), {"k"})};
+    const VaultHealthSection section = bibliography(buildVaultIndex(sources), m_vault);
+    QCOMPARE(titles(section.items), QStringList{"Bibliography cannot be read"});
+    QCOMPARE(section.items[0].status, Status::warning);
+    QCOMPARE(section.items[0].detail, QStringLiteral("The BibTeX file could not be read as UTF-8 text, so its "
+                                                     "entries are not used: bibliography.bib"));
+    QCOMPARE(section.items[0].fileURL, std::optional(bib));
 }
 
 void HealthBibliographyTest::readableBibliography()

@@ -131,7 +131,17 @@ VaultHealthSection checkBibliographyHealth(const VaultIndex &index, const QStrin
 
     const BibTeXBibliography &bibliography = index.bibliography();
     const qsizetype citationCount = collectCitationKeys(index).size();
-    if (!bibliography.fileURL) {
+    // A BibTeX file that is there but cannot be read as UTF-8 gives no
+    // bibliography either; it is named rather than reported as missing.
+    const std::optional<QString> located = bibliography.fileURL ? std::nullopt : locateBibliographyFile(vaultURL);
+    const std::optional<QByteArray> locatedBytes = located ? files.readBytes(*located) : std::nullopt;
+    if (located && (!locatedBytes || !decodeStrictUTF8(*locatedBytes))) {
+        section.items.append(VaultHealthCheckItem::make(
+            Status::warning, QStringLiteral("Bibliography cannot be read"),
+            QStringLiteral("The BibTeX file could not be read as UTF-8 text, so its entries are not used: ")
+                + lastPathComponent(*located),
+            *located));
+    } else if (!bibliography.fileURL) {
         if (citationCount > 0) {
             section.items.append(VaultHealthCheckItem::make(
                 Status::warning, QStringLiteral("Citations could not be checked"),
