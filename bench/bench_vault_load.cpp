@@ -3,6 +3,7 @@
 // after another. Goals: the full load no slower than that floor, and peak
 // memory under ten times the vault's bytes on disk.
 
+#include "BenchMemory.h"
 #include "BenchSize.h"
 #include "VaultGenerator.h"
 
@@ -18,7 +19,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <malloc.h>
 #include <time.h>
 
 #include <map>
@@ -49,30 +49,6 @@ const WrittenVault &vaultOfSize(int cardCount)
         }
     }
     return *slot;
-}
-
-// Peak resident memory of the process in bytes (VmHWM).
-qint64 peakResidentBytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
-    }
-    return 0;
-}
-
-// Resets the peak to the current resident size, so that each measurement
-// sees only its own peak. Memory that earlier runs freed is handed back to
-// the system first, so that a load cannot hide its growth in it.
-void resetPeakResident()
-{
-    malloc_trim(0);
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
 }
 
 // Processor time of the whole process (all threads) in milliseconds.

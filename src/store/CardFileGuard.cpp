@@ -3,6 +3,7 @@
 #include "model/FileNameSlug.h"
 #include "model/VaultStateFolder.h"
 #include "platform/AtomicFile.h"
+#include "platform/FileBytes.h"
 #include "platform/FileError.h"
 #include "platform/PathNames.h"
 #include "platform/Utf8File.h"
@@ -11,7 +12,6 @@
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
@@ -56,14 +56,14 @@ private:
     QHash<QString, QByteArray> m_fingerprints;
 };
 
-// The file's bytes; absent when there is no file to lose.
+// The file's bytes; absent when there is no file to lose. A file that is
+// there but cannot be read cannot be compared, so nothing is written.
 std::optional<QByteArray> currentBytes(const QString &path)
 {
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+    if (!QFileInfo::exists(path))
         return std::nullopt;
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
+    std::optional<QByteArray> bytes = readFileBytes(path);
+    if (!bytes)
         throw FileReadError(FileReadError::Kind::unreadable, path);
     return bytes;
 }
