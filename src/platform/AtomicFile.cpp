@@ -6,6 +6,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QTemporaryFile>
+
+#include <filesystem>
+#include <system_error>
+
+#include <unistd.h>
 
 namespace sarvinel {
 
@@ -86,6 +92,32 @@ void copyFileAtomically(const QString &source, const QString &target)
     }
     if (!out.commit())
         fail(out.errorString());
+}
+
+void replaceFileAtomically(const QString &path, const QByteArray &bytes)
+{
+    const QFileInfo target(path);
+    QTemporaryFile temporary(target.absolutePath() + QStringLiteral("/.") + target.fileName()
+                             + QStringLiteral(".XXXXXX"));
+    if (!temporary.open())
+        throwWriteFailure(path, temporary.errorString());
+    if (temporary.write(bytes) != bytes.size() || !temporary.flush() || ::fsync(temporary.handle()) != 0)
+        throwWriteFailure(path, temporary.errorString());
+    // The mode bits only: the "user" flags say what this process may do,
+    // and setting them would add the owner's write bit for root.
+    const QFile::Permissions modeBits = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+        | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+    const bool replacesRegularFile = target.isFile() && !target.isSymLink();
+    temporary.setPermissions(replacesRegularFile ? target.permissions() & modeBits
+                                                 : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
+                                                     | QFile::ReadOther);
+    // POSIX rename replaces the name itself: a link, not what it points to.
+    std::error_code error;
+    std::filesystem::rename(QFile::encodeName(temporary.fileName()).toStdString(),
+                            QFile::encodeName(path).toStdString(), error);
+    if (error)
+        throwWriteFailure(path, QString::fromStdString(error.message()));
+    temporary.setAutoRemove(false);
 }
 
 } // namespace sarvinel

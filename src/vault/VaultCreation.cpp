@@ -4,7 +4,7 @@
 #include "platform/FileError.h"
 #include "platform/PathNames.h"
 #include "store/InboxCardWriters.h"
-#include "vault/FolderCreation.h"
+#include "platform/FolderCreation.h"
 #include "vault/VaultCreationError.h"
 
 #include <QDir>

@@ -6,7 +6,7 @@
 #include "platform/CoordinatedFileAccess.h"
 #include "platform/FileBytes.h"
 #include "platform/PathNames.h"
-#include "vault/FolderCreation.h"
+#include "platform/FolderCreation.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,4 +1,4 @@
-#include "vault/FolderCreation.h"
+#include "platform/FolderCreation.h"
 
 #include "platform/FileError.h"
 #include "platform/PathNames.h"

@@ -1,0 +1,175 @@
+#include "assembly/WritingAssemblyPersistence.h"
+
+#include "assembly/WritingAssemblyBoardFile.h"
+#include "model/VaultStateFolder.h"
+#include "platform/AtomicFile.h"
+#include "platform/CoordinatedFileAccess.h"
+#include "platform/FileBytes.h"
+#include "platform/FileError.h"
+#include "platform/FolderCreation.h"
+#include "platform/PathNames.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QPromise>
+
+#include <memory>
+#include <optional>
+#include <type_traits>
+
+namespace sarvinel {
+
+namespace {
+
+const QString boardFileName = QStringLiteral("writing-assemblies.json");
+
+// The file's bytes; nothing when there is no file at all. Throws FileError
+// when a file is there but cannot be read.
+std::optional<QByteArray> readExisting(const QString &path)
+{
+    const QFileInfo info(path);
+    // A link that leads nowhere holds nothing either.
+    if (!info.exists())
+        return std::nullopt;
+    std::optional<QByteArray> bytes = info.isDir() ? std::nullopt : readFileBytes(path);
+    if (!bytes)
+        throw FileError(FileError::Code::fileReadUnknown,
+                        QStringLiteral("The file \u201C%1\u201D couldn\u2019t be read.").arg(info.fileName()), path);
+    return bytes;
+}
+
+// The boards in a file's bytes when the session may use them: a file that
+// decodes and whose active board id names one of its boards.
+std::optional<WritingAssemblyState> acceptedState(const QByteArray &bytes)
+{
+    try {
+        WritingAssemblyState state = decodeWritingAssemblyState(bytes);
+        for (const WritingAssemblyBoard &board : std::as_const(state.boards)) {
+            if (board.id == state.activeBoardID)
+                return state;
+        }
+    } catch (const WritingAssemblyCodingError &) {
+    }
+    return std::nullopt;
+}
+
+// Keeps `bytes` beside the board file under a name no file has yet; a copy
+// is never written over anything.
+void setAside(const QString &folder, const QByteArray &bytes, bool readable)
+{
+    const QString stem = boardFileName + (readable ? QStringLiteral(".replaced-") : QStringLiteral(".unreadable-"))
+        + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmss"));
+    for (int attempt = 1;; ++attempt) {
+        const QString path = appendingPathComponent(
+            folder, attempt == 1 ? stem : stem + QLatin1Char('-') + QString::number(attempt));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)
+            && (QFileInfo(path).exists() || QFileInfo(path).isSymLink()))
+            continue;
+        if (file.isOpen() && file.write(bytes) == bytes.size() && file.flush())
+            return;
+        file.remove();
+        throw FileError(FileError::Code::fileWriteUnknown,
+                        QStringLiteral("The file \u201C%1\u201D couldn\u2019t be saved.").arg(lastPathComponent(path)),
+                        path);
+    }
+}
+
+// Runs `work` on the executor after everything started there before. The
+// future comes from a promise rather than from QtConcurrent, whose futures
+// let a waiting thread take a task that has not started and run it at
+// once, ahead of the queue.
+template <typename Work>
+auto runInOrder(QThreadPool &executor, Work work) -> QFuture<std::invoke_result_t<Work &>>
+{
+    using Result = std::invoke_result_t<Work &>;
+    auto promise = std::make_shared<QPromise<Result>>();
+    QFuture<Result> future = promise->future();
+    promise->start();
+    executor.start([promise, work = std::move(work)]() mutable {
+        if constexpr (std::is_void_v<Result>)
+            work();
+        else
+            promise->addResult(work());
+        promise->finish();
+    });
+    return future;
+}
+
+} // namespace
+
+WritingAssemblyPersistence::WritingAssemblyPersistence()
+{
+    // One thread: the queued loads and saves run one at a time, in order.
+    m_executor.setMaxThreadCount(1);
+}
+
+WritingAssemblyPersistence::~WritingAssemblyPersistence()
+{
+    m_executor.waitForDone();
+}
+
+QString WritingAssemblyPersistence::boardFileURL(const QString &vaultURL)
+{
+    return appendingPathComponent(vaultURL, vaultStateFilePath(boardFileName));
+}
+
+QByteArray WritingAssemblyPersistence::contentDigest(const QByteArray &bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+}
+
+void WritingAssemblyPersistence::save(const QByteArray &bytes, const QString &vaultURL,
+                                      const QSet<QByteArray> &ownContents)
+{
+    coordinatedWrite(vaultURL, FileWritingOption::forMerging, [&](const QString &granted) {
+        const QString folder = appendingPathComponent(granted, vaultStateFolderName);
+        createFolder(folder);
+        const QString path = appendingPathComponent(folder, boardFileName);
+        const std::optional<QByteArray> existing = readExisting(path);
+        if (existing && !ownContents.contains(contentDigest(*existing)))
+            setAside(folder, *existing, acceptedState(*existing).has_value());
+        replaceFileAtomically(path, bytes);
+    });
+}
+
+WritingAssemblyLoadedBoards WritingAssemblyPersistence::loadBoards(const QString &vaultURL)
+{
+    try {
+        const std::optional<QByteArray> bytes = coordinatedRead(boardFileURL(vaultURL), readExisting);
+        if (bytes) {
+            if (std::optional<WritingAssemblyState> state = acceptedState(*bytes))
+                return {std::move(*state), *bytes};
+        }
+    } catch (...) {
+        // An unreadable file is treated like an undecodable one.
+    }
+    return {WritingAssemblyState::makeDefault(), std::nullopt};
+}
+
+QFuture<void> WritingAssemblyPersistence::enqueueSave(QByteArray bytes, QString vaultURL,
+                                                      QSet<QByteArray> ownContents)
+{
+    return runInOrder(m_executor, [bytes = std::move(bytes), vaultURL = std::move(vaultURL),
+                                   ownContents = std::move(ownContents)] {
+        try {
+            save(bytes, vaultURL, ownContents);
+        } catch (...) {
+            // A failed save is dropped; the next one writes the whole state.
+        }
+    });
+}
+
+QFuture<WritingAssemblyLoadedBoards> WritingAssemblyPersistence::enqueueLoad(QString vaultURL)
+{
+    return runInOrder(m_executor, [vaultURL = std::move(vaultURL)] { return loadBoards(vaultURL); });
+}
+
+void WritingAssemblyPersistence::waitForIdle()
+{
+    m_executor.waitForDone();
+}
+
+} // namespace sarvinel

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "assembly/WritingAssemblyState.h"
+
+#include <QByteArray>
+#include <QFuture>
+#include <QSet>
+#include <QString>
+#include <QThreadPool>
+
+#include <optional>
+
+namespace sarvinel {
+
+// A board file as read: the boards to use, and the file's bytes when the
+// boards were taken from it (none for a missing or refused file).
+struct WritingAssemblyLoadedBoards {
+    WritingAssemblyState state;
+    std::optional<QByteArray> bytes;
+};
+
+// The store of a vault's Writing Assembly boards, the file
+// ".duduradiduza/writing-assemblies.json". Loads and saves of one store run
+// one at a time on its own thread, in the order they were asked for, so a
+// load never reads a file older than a save asked for before it.
+class WritingAssemblyPersistence {
+public:
+    WritingAssemblyPersistence();
+    // Waits for the queued work.
+    ~WritingAssemblyPersistence();
+
+    WritingAssemblyPersistence(const WritingAssemblyPersistence &) = delete;
+    WritingAssemblyPersistence &operator=(const WritingAssemblyPersistence &) = delete;
+
+    // The board file of a vault folder.
+    static QString boardFileURL(const QString &vaultURL);
+
+    // Writes `bytes` (an encoded state) as the vault's board file, under a
+    // coordinated write of the vault folder: makes the state folder when
+    // missing, and replaces the file atomically, never writing through a
+    // symbolic link. A file there whose content digest is not among
+    // `ownContents` (the contents the caller read in or wrote before) is
+    // first copied aside, as "writing-assemblies.json.unreadable-" (or
+    // ".replaced-" when it holds usable boards) plus the UTC time
+    // "yyyyMMddHHmmss": no board file the caller never took in is lost.
+    // Throws FileError, also when that file cannot be read; the file is
+    // then as it was. Blocks.
+    static void save(const QByteArray &bytes, const QString &vaultURL, const QSet<QByteArray> &ownContents);
+
+    // The digest by which save recognises a content.
+    static QByteArray contentDigest(const QByteArray &bytes);
+
+    // Reads the vault's board file under a coordinated read. A missing,
+    // unreadable or undecodable file, and one whose active board id names
+    // none of its boards (exactly, case included), gives the default state.
+    // Never throws; never writes. Blocks.
+    static WritingAssemblyLoadedBoards loadBoards(const QString &vaultURL);
+    static WritingAssemblyState load(const QString &vaultURL) { return loadBoards(vaultURL).state; }
+
+    // The same, queued behind everything asked for before. A failed save is
+    // dropped without a word; the future still finishes.
+    QFuture<void> enqueueSave(QByteArray bytes, QString vaultURL, QSet<QByteArray> ownContents);
+    QFuture<WritingAssemblyLoadedBoards> enqueueLoad(QString vaultURL);
+
+    // Blocks until everything queued so far has run.
+    void waitForIdle();
+
+private:
+    QThreadPool m_executor;
+};
+
+} // namespace sarvinel

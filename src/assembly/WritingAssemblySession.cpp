@@ -1,0 +1,164 @@
+#include "assembly/WritingAssemblySession.h"
+
+#include "assembly/WritingAssemblyBoardFile.h"
+#include "assembly/WritingAssemblyDropRules.h"
+#include "index/VaultIndexLoading.h"
+#include "model/CardKinds.h"
+
+#include <QtConcurrent>
+
+namespace sarvinel {
+
+WritingAssemblySession::WritingAssemblySession(QObject *parent)
+    : QObject(parent)
+{
+}
+
+WritingAssemblySession::~WritingAssemblySession() = default;
+
+WritingAssemblySession &WritingAssemblySession::shared()
+{
+    // Kept for the life of the process.
+    static auto *const session = new WritingAssemblySession;
+    return *session;
+}
+
+void WritingAssemblySession::setVault(const QString &vaultURL, const VaultIndex &index)
+{
+    const bool sameVault = m_vaultURL == vaultURL;
+    m_vaultURL = vaultURL;
+    emit vaultURLChanged();
+    m_vaultIndex = index;
+    emit vaultIndexChanged();
+    updateState([&index](WritingAssemblyState &state) {
+        state.refreshCardReferences(index);
+        state.layoutBoards(writingAssemblyCardSize);
+    });
+    if (!sameVault)
+        reloadState(vaultURL, index);
+    else if (!boardsAreLoading())
+        reloadIfChangedOnDisk(vaultURL);
+}
+
+void WritingAssemblySession::load(const QString &vaultURL)
+{
+    QtConcurrent::run([vaultURL] {
+        try {
+            return loadWorkingVaultIndex(vaultURL);
+        } catch (...) {
+            // The boards are still read; their cards show as missing.
+            return VaultIndex::empty();
+        }
+    })
+        .then(this, [this, vaultURL](const VaultIndex &index) { setVault(vaultURL, index); });
+}
+
+void WritingAssemblySession::reloadState(const QString &vaultURL, const VaultIndex &index)
+{
+    m_persistence.enqueueLoad(vaultURL).then(
+        this, [this, vaultURL, index](const WritingAssemblyLoadedBoards &loaded) {
+            // A later setVault moved on to another vault: these boards are stale.
+            if (m_vaultURL != vaultURL)
+                return;
+            applyLoadedBoards(vaultURL, loaded, index);
+            const QList<std::pair<QString, ZettelCard>> pending = std::exchange(m_pendingPoolAdds, {});
+            bool added = false;
+            for (const auto &[pendingVaultURL, card] : pending) {
+                // Cards meant for a vault the session has left are dropped.
+                if (pendingVaultURL == vaultURL) {
+                    addToActiveBoard(card);
+                    added = true;
+                }
+            }
+            if (added)
+                saveState();
+        });
+}
+
+void WritingAssemblySession::reloadIfChangedOnDisk(const QString &vaultURL)
+{
+    const quint64 savesBefore = m_saveRequests;
+    m_persistence.enqueueLoad(vaultURL).then(this, [this, vaultURL, savesBefore](const WritingAssemblyLoadedBoards &loaded) {
+        // Only boards read from a usable file the session neither read nor
+        // wrote replace the state, and only when nothing was saved since:
+        // that save wrote the state the user sees and kept the file aside.
+        if (m_vaultURL != vaultURL || m_boardsVaultURL != vaultURL || m_saveRequests != savesBefore || !loaded.bytes
+            || m_ownContents.contains(WritingAssemblyPersistence::contentDigest(*loaded.bytes)))
+            return;
+        applyLoadedBoards(vaultURL, loaded, m_vaultIndex);
+    });
+}
+
+void WritingAssemblySession::applyLoadedBoards(const QString &vaultURL, const WritingAssemblyLoadedBoards &loaded,
+                                               const VaultIndex &index)
+{
+    m_boardsVaultURL = vaultURL;
+    m_ownContents.clear();
+    if (loaded.bytes)
+        m_ownContents.insert(WritingAssemblyPersistence::contentDigest(*loaded.bytes));
+    m_state = loaded.state;
+    emit stateChanged();
+    updateState([&index](WritingAssemblyState &state) {
+        state.refreshCardReferences(index);
+        state.layoutBoards(writingAssemblyCardSize);
+    });
+}
+
+bool WritingAssemblySession::boardsAreLoading() const
+{
+    return m_vaultURL && m_boardsVaultURL != m_vaultURL;
+}
+
+void WritingAssemblySession::saveState()
+{
+    if (!m_vaultURL || boardsAreLoading())
+        return;
+    QByteArray bytes;
+    try {
+        bytes = encodeWritingAssemblyState(m_state);
+    } catch (const WritingAssemblyCodingError &) {
+        return;
+    }
+    ++m_saveRequests;
+    // Counted as the session's own before it is written: a later save may
+    // replace it, whether this one succeeds or not.
+    m_ownContents.insert(WritingAssemblyPersistence::contentDigest(bytes));
+    m_persistence.enqueueSave(bytes, *m_vaultURL, m_ownContents);
+}
+
+void WritingAssemblySession::addCardToPool(const ZettelCard &card)
+{
+    if (boardsAreLoading()) {
+        m_pendingPoolAdds.append({*m_vaultURL, card});
+        return;
+    }
+    addToActiveBoard(card);
+    saveState();
+}
+
+void WritingAssemblySession::addToActiveBoard(const ZettelCard &card)
+{
+    const auto index = m_state.activeBoardIndex();
+    const auto reference = WritingAssemblyCardReference::make(card);
+    if (!index || m_state.boards.at(*index).containsCardReference(reference))
+        return;
+    updateState([&](WritingAssemblyState &state) { state.boards[*index].pool.append(reference); });
+}
+
+void WritingAssemblySession::updateState(const std::function<void(WritingAssemblyState &)> &change)
+{
+    change(m_state);
+    emit stateChanged();
+}
+
+void WritingAssemblySession::requestOpenCard(const QString &zettelID)
+{
+    emit openCardRequested(zettelID);
+}
+
+void WritingAssemblySession::waitForPersistence()
+{
+    m_persistence.waitForIdle();
+}
+
+} // namespace sarvinel

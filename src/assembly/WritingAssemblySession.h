@@ -1,0 +1,94 @@
+#pragma once
+
+#include "assembly/WritingAssemblyPersistence.h"
+#include "assembly/WritingAssemblyState.h"
+#include "index/VaultIndex.h"
+
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace sarvinel {
+
+struct ZettelCard;
+
+// What the Writing Assembly window works on: the vault it follows, that
+// vault's index and the state of its boards. The main window feeds it with
+// setVault after every load and refresh of its vault; the window's views
+// change the state and call saveState after each change. Lives on the main
+// thread; its signals follow each change.
+//
+// The boards are loaded from the vault when the vault changes. Until they
+// arrive the state still holds the previous vault's boards, so saves are
+// held back and cards added to the pool wait for the loaded boards; loads
+// and saves run one at a time in the order asked for. A board file changed
+// on disk while the session follows its vault is loaded again on the next
+// setVault; a save never replaces a file the session did not read without
+// keeping it aside first.
+class WritingAssemblySession : public QObject {
+    Q_OBJECT
+
+public:
+    explicit WritingAssemblySession(QObject *parent = nullptr);
+    ~WritingAssemblySession() override;
+
+    // The one session of the process, made on first use, on the main thread.
+    static WritingAssemblySession &shared();
+
+    const std::optional<QString> &vaultURL() const { return m_vaultURL; }
+    const VaultIndex &vaultIndex() const { return m_vaultIndex; }
+    const WritingAssemblyState &state() const { return m_state; }
+
+    // Follows the vault: takes the index, refreshes the card snapshots and
+    // lays out every board; loads the boards when the URL differs (as text)
+    // from the one followed so far. Never saves.
+    void setVault(const QString &vaultURL, const VaultIndex &index);
+    // Builds an index of the folder in the background, then setVault.
+    void load(const QString &vaultURL);
+    // Writes the whole state as it is now, after the saves asked for
+    // before; returns at once. Nothing without a vault or while its boards
+    // are loading; a failure is dropped.
+    void saveState();
+    // Puts a reference to the card at the end of the active board's pool
+    // unless the board holds the card already, then saves.
+    void addCardToPool(const ZettelCard &card);
+    // Changes the state in place, for the views; they call saveState after.
+    void updateState(const std::function<void(WritingAssemblyState &)> &change);
+    // Asks whoever listens to open the card with this address.
+    void requestOpenCard(const QString &zettelID);
+
+    // Blocks until the queued loads and saves have run; their results reach
+    // the session through the event loop. For tests.
+    void waitForPersistence();
+
+signals:
+    void vaultURLChanged();
+    void vaultIndexChanged();
+    void stateChanged();
+    void openCardRequested(const QString &zettelID);
+
+private:
+    void reloadState(const QString &vaultURL, const VaultIndex &index);
+    void reloadIfChangedOnDisk(const QString &vaultURL);
+    void applyLoadedBoards(const QString &vaultURL, const WritingAssemblyLoadedBoards &loaded, const VaultIndex &index);
+    void addToActiveBoard(const ZettelCard &card);
+    bool boardsAreLoading() const;
+
+    std::optional<QString> m_vaultURL;
+    VaultIndex m_vaultIndex;
+    WritingAssemblyState m_state = WritingAssemblyState::makeDefault();
+    // The vault whose boards `m_state` holds, and the digests of the board
+    // file contents the session took in from it or wrote to it since.
+    std::optional<QString> m_boardsVaultURL;
+    QSet<QByteArray> m_ownContents;
+    // Cards added while their vault's boards were loading.
+    QList<std::pair<QString, ZettelCard>> m_pendingPoolAdds;
+    quint64 m_saveRequests = 0;
+    // Last, so that it is destroyed first and waits for its queue.
+    WritingAssemblyPersistence m_persistence;
+};
+
+} // namespace sarvinel

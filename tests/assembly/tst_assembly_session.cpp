@@ -1,0 +1,308 @@
+#include "assembly/WritingAssemblyBoardFile.h"
+#include "assembly/WritingAssemblyPersistence.h"
+#include "assembly/WritingAssemblySession.h"
+#include "support/TestCards.h"
+#include "support/TestFiles.h"
+
+#include <QDir>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace sarvinel;
+using namespace sarvinel::testing;
+
+namespace {
+
+const QByteArray essayFile = R"({"activeBoardID":"B","boards":[{"id":"B","title":"Essay",
+    "pool":[{"cardUUID":"UUID-1","zettelIDSnapshot":"1","titleSnapshot":"Old title"}],
+    "items":[{"id":"P","cardUUID":null,"zettelIDSnapshot":"2","position":[100,100]},
+             {"id":"C","cardUUID":null,"zettelIDSnapshot":"3","position":[900,900],"parentItemID":"P"}]}]})";
+
+VaultIndex indexOf(const QList<ZettelCard> &cards)
+{
+    VaultIndexSources sources;
+    sources.placedCards = cards;
+    return buildVaultIndex(sources);
+}
+
+// Lets queued loads and saves run and their results reach the session.
+void settle(WritingAssemblySession &session)
+{
+    for (int round = 0; round < 3; ++round) {
+        session.waitForPersistence();
+        QCoreApplication::sendPostedEvents();
+    }
+}
+
+QString boardFile(const QTemporaryDir &vault)
+{
+    return WritingAssemblyPersistence::boardFileURL(vault.path());
+}
+
+QStringList poolTitles(const WritingAssemblySession &session)
+{
+    QStringList titles;
+    for (const auto &reference : session.state().activeBoard()->pool)
+        titles.append(reference.titleSnapshot);
+    return titles;
+}
+
+} // namespace
+
+class AssemblySessionTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void firstVaultWithoutFileWritesNothing();
+    void loadedBoardsAreRefreshedAndLaidOut();
+    void sameVaultKeepsBoardsNewVaultReloads();
+    void staleBoardsOfAFormerVaultAreDropped();
+    void poolAddWaitsForTheLoadedBoards();
+    void poolAddInFlightNeverReachesAnotherVault();
+    void poolAddsOncePerCard();
+    void unreadableFileIsKeptAsideOnSave();
+    void fileChangedOnDiskIsLoadedAgain();
+    void savesWithoutVaultWriteNothing();
+    void boardOperations();
+    void loadBuildsTheIndex();
+};
+
+void AssemblySessionTest::firstVaultWithoutFileWritesNothing()
+{
+    QTemporaryDir vault;
+    WritingAssemblySession session;
+    QCOMPARE(session.state().boards.size(), 1);
+    session.setVault(vault.path(), VaultIndex::empty());
+    settle(session);
+    QCOMPARE(session.state().activeBoard()->title, QStringLiteral("Assembly 1"));
+    QVERIFY(QDir(vault.path()).isEmpty());
+    session.saveState();
+    settle(session);
+    QCOMPARE(contents(boardFile(vault)), encodeWritingAssemblyState(session.state()));
+}
+
+void AssemblySessionTest::loadedBoardsAreRefreshedAndLaidOut()
+{
+    QTemporaryDir vault;
+    write(boardFile(vault), essayFile);
+    WritingAssemblySession session;
+    session.setVault(vault.path(), indexOf({placedCard("9", "New title", {}, QStringLiteral("uuid-1"))}));
+    settle(session);
+    const auto board = *session.state().activeBoard();
+    QCOMPARE(board.title, QStringLiteral("Essay"));
+    QCOMPARE(board.pool.first(),
+             (WritingAssemblyCardReference{QStringLiteral("uuid-1"), "9", "New title", "9--card.md"}));
+    QCOMPARE(board.items[1].position, QPointF(190, 156));
+    // Loading writes nothing.
+    QCOMPARE(contents(boardFile(vault)), essayFile);
+}
+
+void AssemblySessionTest::sameVaultKeepsBoardsNewVaultReloads()
+{
+    QTemporaryDir vault;
+    write(boardFile(vault), essayFile);
+    WritingAssemblySession session;
+    session.setVault(vault.path(), VaultIndex::empty());
+    settle(session);
+    session.updateState([](WritingAssemblyState &state) {
+        state.boards[0].items[1].position = QPointF(5, 5);
+        state.boards[0].title = QStringLiteral("Unsaved");
+    });
+    // The same vault with a newer index: no load; snapshots follow, layout runs.
+    session.setVault(vault.path(), indexOf({placedCard("1", "Found", {}, QStringLiteral("UUID-1"))}));
+    settle(session);
+    QCOMPARE(session.state().activeBoard()->title, QStringLiteral("Unsaved"));
+    QCOMPARE(poolTitles(session), QStringList{"Found"});
+    QCOMPARE(session.state().activeBoard()->items[1].position, QPointF(190, 156));
+    // A trailing slash makes another vault: the boards are read again.
+    session.setVault(vault.path() + u'/', VaultIndex::empty());
+    settle(session);
+    QCOMPARE(session.state().activeBoard()->title, QStringLiteral("Essay"));
+}
+
+void AssemblySessionTest::staleBoardsOfAFormerVaultAreDropped()
+{
+    QTemporaryDir first;
+    QTemporaryDir second;
+    write(boardFile(first), essayFile);
+    write(boardFile(second), QByteArray(essayFile).replace("Essay", "Second"));
+    WritingAssemblySession session;
+    QSignalSpy changes(&session, &WritingAssemblySession::vaultURLChanged);
+    session.setVault(first.path(), VaultIndex::empty());
+    session.setVault(second.path(), VaultIndex::empty());
+    settle(session);
+    QCOMPARE(changes.size(), 2);
+    QCOMPARE(session.vaultURL(), std::optional<QString>(second.path()));
+    QCOMPARE(session.state().activeBoard()->title, QStringLiteral("Second"));
+}
+
+void AssemblySessionTest::poolAddWaitsForTheLoadedBoards()
+{
+    // The command sets the vault and adds at once: the card must join the
+    // boards in the file, not the default board, and nothing may be written
+    // before they are read.
+    QTemporaryDir vault;
+    write(boardFile(vault), essayFile);
+    WritingAssemblySession session;
+    const auto card = placedCard("7", "Seven", {}, QStringLiteral("UUID-7"));
+    session.setVault(vault.path(), indexOf({card}));
+    session.addCardToPool(card);
+    settle(session);
+    QCOMPARE(poolTitles(session), (QStringList{"Old title", "Seven"}));
+    QCOMPARE(session.state().activeBoard()->items.size(), 2);
+    QCOMPARE(contents(boardFile(vault)), encodeWritingAssemblyState(session.state()));
+}
+
+void AssemblySessionTest::poolAddInFlightNeverReachesAnotherVault()
+{
+    QTemporaryDir first;
+    QTemporaryDir second;
+    write(boardFile(first), essayFile);
+    write(boardFile(second), essayFile);
+    WritingAssemblySession session;
+    session.setVault(first.path(), VaultIndex::empty());
+    session.addCardToPool(placedCard("7", "Seven"));
+    session.setVault(second.path(), VaultIndex::empty());
+    settle(session);
+    QCOMPARE(contents(boardFile(first)), essayFile);
+    QCOMPARE(contents(boardFile(second)), essayFile);
+    QCOMPARE(poolTitles(session), QStringList{"Old title"});
+}
+
+void AssemblySessionTest::poolAddsOncePerCard()
+{
+    QTemporaryDir vault;
+    write(boardFile(vault), essayFile);
+    WritingAssemblySession session;
+    session.setVault(vault.path(), VaultIndex::empty());
+    settle(session);
+    // The pooled UUID in another case, and an address already on the canvas.
+    session.addCardToPool(placedCard("1", "Same card", {}, QStringLiteral("uuid-1")));
+    session.addCardToPool(placedCard("2", "On the canvas"));
+    settle(session);
+    QCOMPARE(poolTitles(session), QStringList{"Old title"});
+    // Nothing changed, yet each add saved.
+    QCOMPARE(contents(boardFile(vault)), encodeWritingAssemblyState(session.state()));
+    session.addCardToPool(placedCard("2A", "Other"));
+    session.addCardToPool(placedCard("2a", "Other again"));
+    settle(session);
+    QCOMPARE(poolTitles(session), (QStringList{"Old title", "Other"}));
+}
+
+void AssemblySessionTest::unreadableFileIsKeptAsideOnSave()
+{
+    QTemporaryDir vault;
+    const QByteArray damaged = "{\"activeBoardID\":\"B\",\"boards\":[{\"id\":\"B\",\"items\":[{\"id\":\"I\"}]}";
+    write(boardFile(vault), damaged);
+    WritingAssemblySession session;
+    session.setVault(vault.path(), VaultIndex::empty());
+    settle(session);
+    QCOMPARE(session.state().activeBoard()->title, QStringLiteral("Assembly 1"));
+    QCOMPARE(contents(boardFile(vault)), damaged);
+    session.addCardToPool(placedCard("7", "Seven"));
+    settle(session);
+    const QStringList kept = QDir(vault.filePath(".duduradiduza")).entryList({"*.unreadable-*"}, QDir::Files);
+    QCOMPARE(kept.size(), 1);
+    QCOMPARE(contents(vault.filePath(".duduradiduza/" + kept[0])), damaged);
+    QCOMPARE(contents(boardFile(vault)), encodeWritingAssemblyState(session.state()));
+}
+
+void AssemblySessionTest::fileChangedOnDiskIsLoadedAgain()
+{
+    QTemporaryDir vault;
+    WritingAssemblySession session;
+    session.setVault(vault.path(), VaultIndex::empty());
+    settle(session);
+    session.saveState();
+    settle(session);
+
+    // Another copy of the vault (a sync) rewrites the file; the next refresh
+    // of the vault brings its boards in.
+    write(boardFile(vault), essayFile);
+    session.setVault(vault.path(), VaultIndex::empty());
+    settle(session);
+    QCOMPARE(session.state().activeBoard()->title, QStringLiteral("Essay"));
+    QCOMPARE(QDir(vault.filePath(".duduradiduza")).entryList(QDir::Files).size(), 1);
+
+    // Changed again and saved over before any refresh: the changed file is
+    // kept aside, the session's boards written.
+    const QByteArray outside = QByteArray(essayFile).replace("Essay", "Elsewhere");
+    write(boardFile(vault), outside);
+    session.updateState([](WritingAssemblyState &state) { state.renameBoard(QStringLiteral("Mine")); });
+    session.saveState();
+    session.setVault(vault.path(), VaultIndex::empty());
+    settle(session);
+    QCOMPARE(session.state().activeBoard()->title, QStringLiteral("Mine"));
+    QCOMPARE(contents(boardFile(vault)), encodeWritingAssemblyState(session.state()));
+    const QStringList kept = QDir(vault.filePath(".duduradiduza")).entryList({"*.replaced-*"}, QDir::Files);
+    QCOMPARE(kept.size(), 1);
+    QCOMPARE(contents(vault.filePath(".duduradiduza/" + kept[0])), outside);
+}
+
+void AssemblySessionTest::savesWithoutVaultWriteNothing()
+{
+    QTemporaryDir home;
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(home.path());
+    WritingAssemblySession session;
+    session.saveState();
+    session.addCardToPool(placedCard("7", "Seven"));
+    settle(session);
+    QDir::setCurrent(before);
+    QCOMPARE(poolTitles(session), QStringList{"Seven"});
+    QVERIFY(QDir(home.path()).isEmpty());
+}
+
+void AssemblySessionTest::boardOperations()
+{
+    auto state = WritingAssemblyState::makeDefault();
+    const QString first = state.activeBoardID;
+    state.deleteActiveBoard();
+    QCOMPARE(state.boards.size(), 1);
+
+    state.createBoard(QStringLiteral("  Second  "));
+    QCOMPARE(state.activeBoard()->title, QStringLiteral("  Second  "));
+    state.createBoard(QStringLiteral("Third"));
+    const QString second = state.boards[1].id;
+    state.deleteActiveBoard();
+    QCOMPARE(state.activeBoardID, second);
+    state.activeBoardID = first;
+    state.deleteActiveBoard();
+    QCOMPARE(state.activeBoardID, second);
+    QCOMPARE(state.boards.size(), 1);
+
+    state.renameBoard(QStringLiteral(" \t\n "));
+    QCOMPARE(state.activeBoard()->title, QStringLiteral("Untitled Assembly"));
+    state.renameBoard(QStringLiteral("\n Draft \u2003"));
+    QCOMPARE(state.activeBoard()->title, QStringLiteral("Draft"));
+
+    state.activeBoardID = QStringLiteral("nothing");
+    QVERIFY(!state.activeBoard());
+    const auto before = state;
+    state.renameBoard(QStringLiteral("X"));
+    state.deleteActiveBoard();
+    QVERIFY(state == before);
+
+    WritingAssemblySession session;
+    QSignalSpy requests(&session, &WritingAssemblySession::openCardRequested);
+    session.requestOpenCard(QStringLiteral("4a"));
+    QCOMPARE(requests.value(0).value(0).toString(), QStringLiteral("4a"));
+}
+
+void AssemblySessionTest::loadBuildsTheIndex()
+{
+    QTemporaryDir vault;
+    write(boardFile(vault), essayFile);
+    write(vault.filePath("cards/1--found.md"),
+          ":ZETTEL:\n:id: UUID-1\n:type: zettel\n:zettel-id: 1\n:title: Found\n:END:\n\nBody\n");
+    WritingAssemblySession session;
+    session.load(vault.path());
+    QTRY_COMPARE(session.vaultURL(), std::optional<QString>(vault.path()));
+    settle(session);
+    QCOMPARE(session.vaultIndex().cards().size(), 1);
+    QCOMPARE(poolTitles(session), QStringList{"Found"});
+}
+
+QTEST_GUILESS_MAIN(AssemblySessionTest)
+#include "tst_assembly_session.moc"

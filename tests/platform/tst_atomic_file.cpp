@@ -1,0 +1,64 @@
+#include "platform/AtomicFile.h"
+#include "platform/FileError.h"
+#include "support/TestFiles.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace sarvinel;
+using namespace sarvinel::testing;
+
+class AtomicFileTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void replaceTakesThePlaceOfWhatIsThere();
+    void failedReplaceLeavesTheOldItem();
+};
+
+void AtomicFileTest::replaceTakesThePlaceOfWhatIsThere()
+{
+    QTemporaryDir folder;
+    // A link is replaced itself; its target keeps its text.
+    const QString target = folder.filePath("target");
+    const QString link = folder.filePath("link");
+    write(target, "kept");
+    QVERIFY(QFile::link(target, link));
+    replaceFileAtomically(link, "new");
+    QVERIFY(!QFileInfo(link).isSymLink());
+    QCOMPARE(contents(link), QByteArray("new"));
+    QCOMPARE(contents(target), QByteArray("kept"));
+
+    // A read-only file is replaced and stays read-only.
+    const QString readOnly = folder.filePath("read-only");
+    write(readOnly, "old");
+    QVERIFY(QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ReadUser | QFile::ReadGroup));
+    replaceFileAtomically(readOnly, "new");
+    QCOMPARE(contents(readOnly), QByteArray("new"));
+    QCOMPARE(QFileInfo(readOnly).permissions() & QFile::WriteOwner, QFile::Permissions());
+
+    // Nothing but the replaced files is left behind.
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name),
+             (QStringList{"link", "read-only", "target"}));
+}
+
+void AtomicFileTest::failedReplaceLeavesTheOldItem()
+{
+    QTemporaryDir folder;
+    const QString occupied = folder.filePath("occupied");
+    write(occupied + "/inside", "text");
+    QVERIFY_THROWS_EXCEPTION(FileError, replaceFileAtomically(occupied, "new"));
+    QCOMPARE(contents(occupied + "/inside"), QByteArray("text"));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{"occupied"});
+    try {
+        replaceFileAtomically(folder.filePath("missing/file"), "new");
+        QFAIL("written");
+    } catch (const FileError &error) {
+        QCOMPARE(error.code(), FileError::Code::noSuchFile);
+    }
+}
+
+QTEST_GUILESS_MAIN(AtomicFileTest)
+#include "tst_atomic_file.moc"
