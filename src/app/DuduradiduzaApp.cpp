@@ -2,6 +2,7 @@
 
 #include "app/LaunchVault.h"
 #include "app/WindowRegistry.h"
+#include "app/WorkbenchWindow.h"
 
 #include <QMainWindow>
 
@@ -28,7 +29,10 @@ DuduradiduzaApp::DuduradiduzaApp()
     registerSecondaryWindows();
 }
 
-DuduradiduzaApp::~DuduradiduzaApp() = default;
+DuduradiduzaApp::~DuduradiduzaApp()
+{
+    delete m_mainWindow.data();
+}
 
 void DuduradiduzaApp::registerSecondaryWindows()
 {
@@ -39,14 +43,12 @@ void DuduradiduzaApp::registerSecondaryWindows()
         [] { return makeTitledWindow(QStringLiteral("Vault Map")); });
 }
 
-QMainWindow *DuduradiduzaApp::showMainWindow()
+WorkbenchWindow *DuduradiduzaApp::showMainWindow()
 {
-    if (!m_mainWindow) {
-        m_mainWindow.reset(makeTitledWindow(QString()));
-        m_mainWindow->setObjectName(QStringLiteral("workbench"));
-    }
+    if (!m_mainWindow)
+        m_mainWindow = new WorkbenchWindow(m_launchVault);
     m_mainWindow->show();
-    return m_mainWindow.get();
+    return m_mainWindow.data();
 }
 
 } // namespace sarvinel

@@ -1,13 +1,13 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
 
-#include <memory>
 #include <optional>
 
-class QMainWindow;
-
 namespace sarvinel {
+
+class WorkbenchWindow;
 
 // The application: sets up the process-wide facilities, declares the three
 // windows (the workbench, "Writing Assembly" and "Vault Map") and shows the
@@ -17,14 +17,15 @@ public:
     DuduradiduzaApp();
     ~DuduradiduzaApp();
 
-    // Builds and shows the workbench window; returns it.
-    QMainWindow *showMainWindow();
+    // Builds and shows the workbench window; returns it. Closing the window
+    // deletes it; a later call builds a new one.
+    WorkbenchWindow *showMainWindow();
 
 private:
     void registerSecondaryWindows();
 
     std::optional<QString> m_launchVault;
-    std::unique_ptr<QMainWindow> m_mainWindow;
+    QPointer<WorkbenchWindow> m_mainWindow;
 };
 
 } // namespace sarvinel

@@ -1,0 +1,38 @@
+#include "app/SelectionResolution.h"
+
+#include "index/VaultIndex.h"
+
+namespace sarvinel {
+
+std::optional<CardFieldItem> cardFieldItem(const VaultIndex &index, const CardFieldItem::ID &id)
+{
+    switch (id.kind) {
+    case CardFieldItem::Kind::placed:
+        if (auto card = index.card(id.id))
+            return CardFieldItem(std::move(*card));
+        break;
+    case CardFieldItem::Kind::unplaced:
+        if (auto card = index.unplacedCard(id.id))
+            return CardFieldItem(std::move(*card));
+        break;
+    case CardFieldItem::Kind::literature:
+        if (auto note = index.literatureNote(id.id))
+            return CardFieldItem(std::move(*note));
+        break;
+    case CardFieldItem::Kind::pendingLiterature:
+        if (auto note = index.pendingLiteratureNote(id.id))
+            return CardFieldItem(std::move(*note));
+        break;
+    }
+    return std::nullopt;
+}
+
+std::optional<CardFieldItem::ID> resolvedSelection(const std::optional<CardFieldItem::ID> &selection,
+    const VaultIndex &index)
+{
+    if (!selection || !cardFieldItem(index, *selection))
+        return std::nullopt;
+    return selection;
+}
+
+} // namespace sarvinel

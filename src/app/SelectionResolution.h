@@ -1,0 +1,22 @@
+#pragma once
+
+#include "search/CardFieldItem.h"
+
+#include <optional>
+
+namespace sarvinel {
+
+class VaultIndex;
+
+// The item an id names in the index: found by the lookup of the id's own
+// kind, with the id compared exactly. None when the index holds no item of
+// that kind under that id.
+std::optional<CardFieldItem> cardFieldItem(const VaultIndex &index, const CardFieldItem::ID &id);
+
+// Whether a selection survives a new index: the same id while the index
+// still holds an item of that kind under that id, else none. Follows
+// nothing that moved (a placed inbox card, a renamed file).
+std::optional<CardFieldItem::ID> resolvedSelection(const std::optional<CardFieldItem::ID> &selection,
+    const VaultIndex &index);
+
+} // namespace sarvinel

@@ -1,0 +1,116 @@
+#pragma once
+
+#include "app/WorkbenchCommandTarget.h"
+#include "app/WorkbenchState.h"
+#include "search/CardFieldSearchCache.h"
+#include "vault/VaultChangeMonitor.h"
+#include "workbench/RefreshIndicator.h"
+#include "workbench/WorkbenchSessions.h"
+
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QUuid>
+
+#include <memory>
+#include <optional>
+
+namespace sarvinel {
+
+struct LoadedVault;
+
+// The workbench of one main window: owns the window's state and its three
+// long-lived helpers (change monitor, search cache, refresh indicator), and
+// runs the window's life cycle: what happens when it appears and goes
+// away, how a vault load starts and is applied, how the change monitor
+// follows the open folder, and the runtime-state file.
+//
+// The window builds its widgets from this object's state and connects them
+// to its operations; commands of later layers add their operations here.
+// Everything runs on the main thread; background results come back to it
+// and are dropped when their request is no longer current or the workbench
+// is gone.
+class Workbench final : public QObject {
+    Q_OBJECT
+
+public:
+    // `sessions` receives the open vault for the secondary windows (none:
+    // publish to nobody); it must outlive the workbench.
+    explicit Workbench(const std::optional<QString> &initialVaultURL, WorkbenchSessions *sessions = nullptr,
+        QObject *parent = nullptr);
+    ~Workbench() override;
+
+    WorkbenchState &state() { return *m_state; }
+    const WorkbenchState &state() const { return *m_state; }
+    VaultChangeMonitor &changeMonitor() { return *m_changeMonitor; }
+    CardFieldSearchCache &mainBoxSearchCache() { return m_mainBoxSearchCache; }
+    RefreshIndicator &refreshIndicator() { return *m_refreshIndicator; }
+    WorkbenchSessions &sessions() { return *m_sessions; }
+
+    // The window was shown: the first appearance that finds a folder loads
+    // it; every appearance focuses the search field, publishes the vault to
+    // the secondary windows, points the change monitor at the folder and
+    // writes the runtime-state file.
+    void handleAppear();
+    // The window went away: the waiting refresh and the indicator are
+    // cancelled and the monitor stops. A running load is left to finish.
+    void handleDisappear();
+
+    // Starts loading `folderURL` in the background and, when applied,
+    // selects `selection` if the new index still holds it. Returns at once;
+    // a newer load makes this one's result stale.
+    void loadVault(const QString &folderURL, const std::optional<CardFieldItem::ID> &selection);
+
+    void focusSearchField();
+    void publishVaultToWritingAssembly();
+    void publishVaultToVaultMap();
+    // Keeps the change monitor on the open folder. The watch (and the
+    // changes it has collected) is replaced only when the folder changes or
+    // goes away, or when the last watch could not see a folder that now
+    // reads as readable; other status changes leave it alone, so no change
+    // collected meanwhile is lost.
+    void restartVaultChangeMonitor();
+    // Writes the runtime-state file now (a no-op unless the environment
+    // names one).
+    void writeRuntimeState();
+
+    MainBoxFocusMode currentFocusMode() const { return m_state->mainBoxFocusMode(); }
+    // Gives the captured focus back on a later turn of the event loop.
+    void restoreFocus(const WorkbenchFocusSnapshot &snapshot);
+
+    // Files changed on disk behind the workbench's back (none: the folder
+    // changed but no file is known). Refreshes the vault once things are quiet.
+    void scheduleObservedVaultRefresh(const QString &vaultURL, const std::optional<QSet<QString>> &changedURLs);
+    void cancelObservedVaultRefresh();
+
+    // The workbench's actions for menus, shortcuts and native controls.
+    // Members whose commands are not built yet do nothing.
+    WorkbenchCommandSet workbenchCommandSet();
+
+signals:
+    // A load's result was applied to the state.
+    void vaultLoadApplied();
+
+private:
+    void handleStateChange(WorkbenchState::Field field);
+    void scheduleRuntimeStateWrite();
+    void applyLoadResult(const QUuid &requestID, const QString &folderURL, const LoadedVault &loaded);
+
+    std::unique_ptr<WorkbenchState> m_state;
+    NoWorkbenchSessions m_noSessions;
+    WorkbenchSessions *m_sessions;
+    std::unique_ptr<VaultChangeMonitor> m_changeMonitor;
+    CardFieldSearchCache m_mainBoxSearchCache;
+    std::unique_ptr<RefreshIndicator> m_refreshIndicator;
+
+    // Whether the current watch started on a folder that could not be read.
+    bool m_monitorStartedUnreadable = false;
+    bool m_runtimeStateWritePending = false;
+    // The search-focus request of the last appearance, while its first
+    // load is still to be applied.
+    std::optional<int> m_appearSearchFocusGeneration;
+    std::unique_ptr<QObject> m_observedRefresh;
+    std::optional<QUuid> m_observedRequestID;
+};
+
+} // namespace sarvinel

@@ -1,0 +1,161 @@
+#include "app/WorkbenchWindow.h"
+
+#include "app/RefreshIndicatorView.h"
+#include "platform/PathNames.h"
+#include "vault/views/VaultPlaceholderViews.h"
+#include "vault/views/VaultStatusFooter.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace sarvinel {
+
+QString workbenchWindowTitle(const VaultStatus &status)
+{
+    if (status.url) {
+        const QString name = lastPathComponent(*status.url);
+        if (!name.isEmpty())
+            return name;
+    }
+    return WorkbenchWindow::tr("Duduradiduza Vault");
+}
+
+WorkbenchWindow::WorkbenchWindow(const std::optional<QString> &initialVaultURL, WorkbenchSessions *sessions,
+    QWidget *parent)
+    : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("workbench"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    m_workbench = new Workbench(initialVaultURL, sessions, this);
+
+    m_content = new QWidget(this);
+    m_content->setObjectName(QStringLiteral("workbench.content"));
+    // On the content, not the window: the frame and menu bar come on top.
+    m_content->setMinimumSize(minimumContentWidth, minimumContentHeight);
+    auto *column = new QVBoxLayout(m_content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    m_mainBoxColumn = new QStackedWidget(m_content);
+    m_mainBoxColumn->setObjectName(QStringLiteral("mainBox.column"));
+    m_emptyVaultView = new EmptyVaultView(
+        [workbench = QPointer<Workbench>(m_workbench)] {
+            if (workbench)
+                workbench->workbenchCommandSet().openVault();
+        },
+        m_mainBoxColumn);
+    m_emptyVaultView->setObjectName(QStringLiteral("mainBox.noVault"));
+    m_workspace = new QWidget(m_mainBoxColumn);
+    m_workspace->setObjectName(QStringLiteral("mainBox.workspace"));
+    m_mainBoxColumn->addWidget(m_emptyVaultView);
+    m_mainBoxColumn->addWidget(m_workspace);
+    column->addWidget(m_mainBoxColumn, 1);
+
+    m_footer = new VaultStatusFooter(m_content);
+    m_footer->setObjectName(QStringLiteral("mainBox.footer"));
+    column->addWidget(m_footer);
+    setCentralWidget(m_content);
+
+    m_refreshIndicator = new RefreshIndicatorView(m_content);
+    m_refreshIndicator->hide();
+
+    m_commandTargetInstaller.emplace(m_content);
+    m_titleSetter.emplace(m_content);
+    m_focusClearer.emplace(m_content);
+    m_focusClearer->update(m_workbench->state().focusResetToken());
+
+    connect(&m_workbench->state(), &WorkbenchState::changed, this, &WorkbenchWindow::handleStateChange);
+    resize(1200, 800);
+    render();
+}
+
+WorkbenchWindow::~WorkbenchWindow() = default;
+
+void WorkbenchWindow::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    // A window restored from the task bar is not a new appearance.
+    if (!event->spontaneous())
+        m_workbench->handleAppear();
+}
+
+void WorkbenchWindow::hideEvent(QHideEvent *event)
+{
+    QMainWindow::hideEvent(event);
+    if (!event->spontaneous())
+        m_workbench->handleDisappear();
+}
+
+void WorkbenchWindow::handleStateChange(WorkbenchState::Field field)
+{
+    switch (field) {
+    case WorkbenchState::Field::focusResetToken:
+        m_focusClearer->update(m_workbench->state().focusResetToken());
+        break;
+    case WorkbenchState::Field::cardError:
+        presentCardError();
+        break;
+    default:
+        scheduleRender();
+        break;
+    }
+}
+
+void WorkbenchWindow::scheduleRender()
+{
+    // One render per turn of the event loop, however many fields changed.
+    if (m_renderPending)
+        return;
+    m_renderPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_renderPending = false;
+        render();
+    });
+}
+
+void WorkbenchWindow::render()
+{
+    const WorkbenchState &state = m_workbench->state();
+    const VaultStatus &status = state.vaultStatus();
+    m_mainBoxColumn->setCurrentWidget(status.hasVault() ? m_workspace : m_emptyVaultView);
+    m_footer->setSnapshot(status, vaultFooterCardCount(state.vaultIndex()));
+    m_refreshIndicator->setVisible(state.isRefreshingVault());
+    if (state.isRefreshingVault())
+        m_refreshIndicator->placeInParent();
+    m_titleSetter->setTitle(workbenchWindowTitle(status));
+    m_commandTargetInstaller->update(m_workbench, m_workbench->workbenchCommandSet());
+}
+
+void WorkbenchWindow::presentCardError()
+{
+    const std::optional<CardOperationError> &error = m_workbench->state().cardError();
+    if (!error) {
+        if (m_alert)
+            m_alert->close();
+        return;
+    }
+    // One alert at a time: a newer error takes the place of the shown one.
+    if (!m_alert) {
+        m_alert = new QMessageBox(this);
+        m_alert->setObjectName(QStringLiteral("workbench.cardError"));
+        m_alert->setAttribute(Qt::WA_DeleteOnClose);
+        m_alert->setWindowModality(Qt::WindowModal);
+        m_alert->setIcon(QMessageBox::Warning);
+        QPushButton *ok = m_alert->addButton(tr("OK"), QMessageBox::AcceptRole);
+        m_alert->setDefaultButton(ok);
+        m_alert->setEscapeButton(ok);
+        connect(m_alert, &QMessageBox::finished, this, [workbench = QPointer<Workbench>(m_workbench)] {
+            if (workbench)
+                workbench->state().setCardError(std::nullopt);
+        });
+    }
+    m_alert->setWindowTitle(error->title);
+    m_alert->setText(error->message);
+    m_alert->open();
+}
+
+} // namespace sarvinel

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "app/WindowBridges.h"
+#include "app/Workbench.h"
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include <optional>
+
+class QMessageBox;
+class QStackedWidget;
+
+namespace sarvinel {
+
+class RefreshIndicatorView;
+class VaultStatusFooter;
+
+// The title of the workbench window: the vault folder's name, else
+// "Duduradiduza Vault".
+QString workbenchWindowTitle(const VaultStatus &status);
+
+// The main window: hosts one workbench and shows its state. It builds its
+// children once and then only hands them new snapshots; every user action
+// goes to the workbench, and no widget here reads or writes a vault file.
+//
+// Closing the window deletes it together with its workbench, so nothing
+// (a menu shortcut from another window, a late background result) can
+// reach the workbench afterwards.
+class WorkbenchWindow final : public QMainWindow {
+    Q_OBJECT
+
+public:
+    static constexpr int minimumContentWidth = 900;
+    static constexpr int minimumContentHeight = 700;
+
+    explicit WorkbenchWindow(const std::optional<QString> &initialVaultURL, WorkbenchSessions *sessions = nullptr,
+        QWidget *parent = nullptr);
+    ~WorkbenchWindow() override;
+
+    Workbench &workbench() { return *m_workbench; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    void handleStateChange(WorkbenchState::Field field);
+    void scheduleRender();
+    void render();
+    void presentCardError();
+
+    Workbench *m_workbench = nullptr;
+    QWidget *m_content = nullptr;
+    QStackedWidget *m_mainBoxColumn = nullptr;
+    QWidget *m_emptyVaultView = nullptr;
+    QWidget *m_workspace = nullptr;
+    VaultStatusFooter *m_footer = nullptr;
+    RefreshIndicatorView *m_refreshIndicator = nullptr;
+    QPointer<QMessageBox> m_alert;
+
+    std::optional<WorkbenchCommandTargetInstaller> m_commandTargetInstaller;
+    std::optional<WindowTitleSetter> m_titleSetter;
+    std::optional<WindowFocusClearer> m_focusClearer;
+    bool m_renderPending = false;
+};
+
+} // namespace sarvinel

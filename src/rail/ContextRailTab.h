@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+#include <array>
+#include <optional>
+
+namespace sarvinel {
+
+// The five tabs of the context rail in strip order. A tab's position is the
+// number of the workbench command that selects it (0 to 4).
+enum class ContextRailTab { vault, index, nearby, pin, bib };
+
+inline constexpr std::array<ContextRailTab, 5> allContextRailTabs{
+    ContextRailTab::vault, ContextRailTab::index, ContextRailTab::nearby, ContextRailTab::pin, ContextRailTab::bib};
+
+// "vault", "index", "nearby", "pin" or "bib".
+QString rawValue(ContextRailTab tab);
+std::optional<ContextRailTab> contextRailTabFromRawValue(const QString &rawValue);
+
+// How the placement rail finds an anchor card.
+enum class AnchorFinderMode { suggestions, search, browse };
+
+} // namespace sarvinel

@@ -1,0 +1,97 @@
+#include "workbench/VaultLoading.h"
+
+#include "app/SelectionResolution.h"
+#include "app/WorkbenchState.h"
+#include "platform/FileError.h"
+#include "store/InboxCardWriters.h"
+#include "vault/WorkbenchStateStore.h"
+#include "workbench/WorkbenchSessions.h"
+
+#include <QCoreApplication>
+
+namespace sarvinel {
+
+namespace {
+
+bool holdsNoCard(const VaultIndex &index)
+{
+    return index.cards().isEmpty() && index.unplacedCards().isEmpty() && index.literatureNotes().isEmpty()
+        && index.pendingLiteratureNotes().isEmpty();
+}
+
+bool needsStarterCard(const VaultProjectionSnapshot &snapshot)
+{
+    const VaultStatus &status = snapshot.status;
+    return holdsNoCard(snapshot.index) && status.isReadable && status.hasCardsDirectory
+        && status.markdownFileCount == 0;
+}
+
+QString describe(const std::exception &error)
+{
+    if (const auto *fileError = dynamic_cast<const FileError *>(&error))
+        return fileError->description();
+    return QString::fromUtf8(error.what());
+}
+
+} // namespace
+
+LoadedVault loadVaultSnapshot(const QString &vaultURL, const std::optional<CardFieldItem::ID> &selection,
+    const QDateTime &now)
+{
+    VaultProjectionSnapshot snapshot = loadVaultProjectionSnapshot(vaultURL);
+    LoadedVault loaded;
+    loaded.selectedID = selection;
+    if (needsStarterCard(snapshot)) {
+        try {
+            const UnplacedCard starter = createWelcomeCard(vaultURL, now);
+            snapshot = loadVaultProjectionSnapshot(vaultURL);
+            if (!selection)
+                loaded.selectedID = CardFieldItem::ID::unplaced(starter.id);
+        } catch (const std::exception &error) {
+            loaded.bootstrapError = describe(error);
+        }
+    }
+    loaded.status = std::move(snapshot.status);
+    loaded.index = std::move(snapshot.index);
+    const PinnedItemLookup lookup = pinnedItemLookup(loaded.index);
+    loaded.pinnedCardIDs = loadPinnedCardIDs(vaultURL, lookup);
+    loaded.pinnedLiteratureNoteIDs = loadPinnedLiteratureNoteIDs(vaultURL, lookup);
+    return loaded;
+}
+
+void applyLoadedVault(WorkbenchState &state, WorkbenchSessions &sessions, const LoadedVault &loaded,
+    const QString &vaultURL)
+{
+    if (loaded.bootstrapError) {
+        state.reportCardError(
+            QCoreApplication::translate("VaultLoading", "Could not create the empty-vault starter card: ")
+            + *loaded.bootstrapError);
+    }
+    const std::optional<CardFieldItem::ID> resolved = resolvedSelection(loaded.selectedID, loaded.index);
+    state.setVaultStatus(loaded.status);
+    state.setVaultIndex(loaded.index);
+    sessions.setWritingAssemblyVault(vaultURL, loaded.index);
+    publishVaultMapSession(state, sessions, vaultURL, loaded.index);
+    state.setPinnedCardIDs(loaded.pinnedCardIDs);
+    state.setPinnedLiteratureNoteIDs(loaded.pinnedLiteratureNoteIDs);
+    sessions.setVaultMapPinnedCardIDs(state.pinnedCardIDs());
+    state.setPendingBodyFocusID(std::nullopt);
+    state.setPendingPlacedTitleFocusID(std::nullopt);
+    state.setSelectedCardFieldItemID(resolved);
+    if (resolved && resolved->kind == CardFieldItem::Kind::placed)
+        state.setSelectedPlacementAnchorID(resolved->id);
+    else
+        state.setSelectedPlacementAnchorID(preferredInitialCardID(loaded.index.cards().toList()));
+    state.setSelectedPlacementAction(std::nullopt);
+    state.requestFocusReset();
+}
+
+void publishVaultMapSession(const WorkbenchState &state, WorkbenchSessions &sessions, const QString &vaultURL,
+    const VaultIndex &index)
+{
+    const QList<QString> pins = state.pinnedCardIDs();
+    sessions.setVaultMapVault(vaultURL, index);
+    sessions.setVaultMapPinnedCardIDs(pins);
+}
+
+} // namespace sarvinel

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "index/VaultIndex.h"
+#include "search/CardFieldItem.h"
+#include "vault/VaultSession.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace sarvinel {
+
+class WorkbenchState;
+class WorkbenchSessions;
+
+// What a load hands back to the main thread.
+struct LoadedVault {
+    VaultStatus status;
+    VaultIndex index;
+    // The item to select, before it is resolved against `index`.
+    std::optional<CardFieldItem::ID> selectedID;
+    QList<QString> pinnedCardIDs;           // in saved order
+    QList<QString> pinnedLiteratureNoteIDs; // in saved order
+    // Why the starter card of an empty vault could not be written.
+    std::optional<QString> bootstrapError;
+};
+
+// Loads a whole vault, away from the main thread. A readable vault whose
+// cards folder holds no Markdown file and that yields no card at all gets
+// the starter inbox card, is read again and, unless a selection was asked
+// for, selects that card. Never fails: an unreadable folder gives its status
+// with the empty index, missing pins give empty lists.
+LoadedVault loadVaultSnapshot(const QString &vaultURL, const std::optional<CardFieldItem::ID> &selection,
+    const QDateTime &now = QDateTime::currentDateTimeUtc());
+
+// Installs a loaded vault into the workbench, in a fixed order: the starter
+// card's error, the status and index, the two windows' sessions (the map
+// first with the previous pins, then with the loaded ones), the pins, the
+// selection re-resolved against the new index, the placement anchor (the
+// selected placed card, else the index's preferred initial card), and a
+// focus reset of the window.
+void applyLoadedVault(WorkbenchState &state, WorkbenchSessions &sessions, const LoadedVault &loaded,
+    const QString &vaultURL);
+
+// Hands the vault to the Vault Map with the workbench's pins as they stand.
+void publishVaultMapSession(const WorkbenchState &state, WorkbenchSessions &sessions, const QString &vaultURL,
+    const VaultIndex &index);
+
+} // namespace sarvinel

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+namespace sarvinel {
+
+class VaultIndex;
+
+// Where the workbench publishes its open vault for the Writing Assembly and
+// Vault Map windows. The application connects it to the two process-wide
+// sessions; a workbench made without one (a test, or before those windows
+// exist) publishes to nobody. All calls come on the main thread.
+class WorkbenchSessions {
+public:
+    virtual ~WorkbenchSessions() = default;
+
+    // The Writing Assembly's vault and index.
+    virtual void setWritingAssemblyVault(const QString &vaultURL, const VaultIndex &index) = 0;
+    // The Vault Map's vault and index; the map builds its display model from
+    // the index's placed cards.
+    virtual void setVaultMapVault(const QString &vaultURL, const VaultIndex &index) = 0;
+    // The map keeps the ids that belong to cards of its current index.
+    virtual void setVaultMapPinnedCardIDs(const QList<QString> &cardIDs) = 0;
+};
+
+// Publishes to nobody.
+class NoWorkbenchSessions final : public WorkbenchSessions {
+public:
+    void setWritingAssemblyVault(const QString &, const VaultIndex &) override {}
+    void setVaultMapVault(const QString &, const VaultIndex &) override {}
+    void setVaultMapPinnedCardIDs(const QList<QString> &) override {}
+};
+
+} // namespace sarvinel
