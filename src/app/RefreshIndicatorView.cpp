@@ -41,7 +41,7 @@ void RefreshIndicatorView::placeInParent()
         return;
     adjustSize();
     const QRect area = parentWidget()->rect();
-    move(area.center().x() - width() / 2, area.bottom() - 12 - height());
+    move(area.center().x() - width() / 2, area.height() - 12 - height());
     raise();
 }
 

@@ -1,0 +1,142 @@
+#include "app/RefreshIndicatorView.h"
+#include "app/WindowBridges.h"
+#include "app/WorkbenchCommandTarget.h"
+#include "app/WorkbenchWindow.h"
+
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace sarvinel;
+
+class WorkbenchWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void init() { QSettings().clear(); }
+
+    void windowTitle_data();
+    void windowTitle();
+    void commandSetDiesWithItsOwner();
+    void focusClearerActsOnChangedTokensOnly();
+    void windowWithoutVault();
+    void cardErrorAlert();
+    void refreshIndicatorFollowsState();
+};
+
+void WorkbenchWindowTest::windowTitle_data()
+{
+    QTest::addColumn<std::optional<QString>>("folder");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("no vault") << std::optional<QString>() << "Duduradiduza Vault";
+    QTest::newRow("folder") << std::optional<QString>("/home/u/Research") << "Research";
+    QTest::newRow("trailing slash") << std::optional<QString>("/home/u/Research/") << "Research";
+}
+
+void WorkbenchWindowTest::windowTitle()
+{
+    QFETCH(std::optional<QString>, folder);
+    QFETCH(QString, title);
+    QCOMPARE(workbenchWindowTitle(folder ? unloadedVaultStatus(*folder) : VaultStatus::empty()), title);
+}
+
+void WorkbenchWindowTest::commandSetDiesWithItsOwner()
+{
+    WorkbenchCommandTarget &target = WorkbenchCommandTarget::shared();
+    int focused = 0;
+    auto *owner = new QObject;
+    WorkbenchCommandSet set;
+    set.focusSearch = [&focused] { ++focused; };
+    target.install(owner, set);
+    QVERIFY(target.commands());
+    target.commands()->focusSearch();
+    QCOMPARE(focused, 1);
+    // A command reached after the workbench is gone finds no set at all.
+    delete owner;
+    QCOMPARE(target.commands(), nullptr);
+}
+
+void WorkbenchWindowTest::focusClearerActsOnChangedTokensOnly()
+{
+    QWidget window;
+    auto *field = new QLineEdit(&window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
+    WindowFocusClearer clearer(field);
+
+    const auto focusField = [&] {
+        field->setFocus();
+        QTRY_VERIFY(field->hasFocus());
+    };
+    focusField();
+    clearer.update(5); // the first token seen never clears
+    QVERIFY(field->hasFocus());
+    clearer.update(5);
+    QVERIFY(field->hasFocus());
+    clearer.update(6);
+    QVERIFY(!field->hasFocus());
+    focusField();
+    clearer.update(6);
+    QVERIFY(field->hasFocus());
+}
+
+void WorkbenchWindowTest::windowWithoutVault()
+{
+    auto *window = new WorkbenchWindow(std::nullopt);
+    QPointer<WorkbenchWindow> guard(window);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QTRY_COMPARE(window->windowTitle(), QStringLiteral("Duduradiduza Vault"));
+    QCOMPARE(window->centralWidget()->minimumSize(), QSize(900, 700));
+    QVERIFY(window->findChild<QWidget *>(QStringLiteral("mainBox.noVault"))->isVisible());
+    QVERIFY(!window->findChild<QWidget *>(QLatin1String(RefreshIndicatorView::identifier))->isVisible());
+    // The command set is published without a vault too, and goes with the window.
+    QVERIFY(WorkbenchCommandTarget::shared().commands());
+    QTRY_COMPARE(WorkbenchCommandTarget::shared().window(), window);
+    window->close();
+    QTRY_VERIFY(!guard);
+    QCOMPARE(WorkbenchCommandTarget::shared().commands(), nullptr);
+}
+
+void WorkbenchWindowTest::cardErrorAlert()
+{
+    WorkbenchWindow window(QStringLiteral("/nowhere/Research"));
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    window.show();
+    QTRY_COMPARE(window.windowTitle(), QStringLiteral("Research"));
+    window.workbench().state().openCardLinkTarget(QStringLiteral("4a"));
+    auto *alert = window.findChild<QMessageBox *>(QStringLiteral("workbench.cardError"));
+    QVERIFY(alert);
+    QTRY_VERIFY(alert->isVisible());
+    QCOMPARE(alert->windowTitle(), QStringLiteral("Card Error"));
+    QCOMPARE(alert->text(), QStringLiteral("Card link target not found: 4a"));
+    alert->defaultButton()->click();
+    QCOMPARE(window.workbench().state().cardError(), std::nullopt);
+}
+
+void WorkbenchWindowTest::refreshIndicatorFollowsState()
+{
+    WorkbenchWindow window(std::nullopt);
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *indicator = window.findChild<QWidget *>(QLatin1String(RefreshIndicatorView::identifier));
+    window.workbench().state().setRefreshingVault(true);
+    QTRY_VERIFY(indicator->isVisible());
+    QCOMPARE(indicator->accessibleName(), QStringLiteral("Refreshing vault…"));
+    // Sits on the bottom edge of the content, centred.
+    const QRect content = window.centralWidget()->rect();
+    QCOMPARE(indicator->geometry().bottom(), content.bottom() - 12);
+    QVERIFY(qAbs(indicator->geometry().center().x() - content.center().x()) <= 1);
+    window.workbench().state().setRefreshingVault(false);
+    QTRY_VERIFY(!indicator->isVisible());
+}
+
+QTEST_MAIN(WorkbenchWindowTest)
+#include "tst_workbench_window.moc"
