@@ -7,7 +7,6 @@ int main(int argc, char *argv[])
     QApplication application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Sarvinel"));
     QApplication::setApplicationName(QStringLiteral("Sarvinel"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Sarvinel"));
 
     sarvinel::DuduradiduzaApp app;
     app.showMainWindow();

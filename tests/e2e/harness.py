@@ -1,0 +1,298 @@
+"""End-to-end harness: runs the real application under a virtual X display.
+
+Each case gets its own Xvfb display, a fresh HOME and XDG_CONFIG_HOME (so no
+user setting leaks in or out) and a runtime-state file, which the application
+rewrites whenever its focus, selection or query changes. Cases drive the
+window with xdotool and wait on states (the runtime-state file, the window
+title, files in the vault), never on a bare sleep.
+
+A case file is tests/e2e/test_<topic>.py with functions named case_<what>,
+each taking an `App` factory:
+
+    def case_title(app):
+        session = app(vault=make_vault(app.tmp, {"cards/1--one.md": CARD}))
+        session.wait_for_title("vault")
+
+CMake registers every test_*.py file as one CTest test (label "e2e").
+"""
+
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import traceback
+
+DEFAULT_TIMEOUT = 20.0
+POLL_INTERVAL = 0.05
+
+
+class CaseFailure(AssertionError):
+    pass
+
+
+def wait_until(description, probe, timeout=DEFAULT_TIMEOUT):
+    """Polls `probe` until it returns a true value, which is returned."""
+    deadline = time.monotonic() + timeout
+    last = None
+    while True:
+        last = probe()
+        if last:
+            return last
+        if time.monotonic() > deadline:
+            raise CaseFailure(f"timed out waiting for {description}")
+        time.sleep(POLL_INTERVAL)
+
+
+def write_file(path, data):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    mode = "wb" if isinstance(data, bytes) else "w"
+    with open(path, mode, **({} if mode == "wb" else {"encoding": "utf-8", "newline": ""})) as handle:
+        handle.write(data)
+
+
+def make_vault(parent, files, name="vault", cards_folder=True):
+    """A vault folder below `parent` holding `files` (relative path -> text)."""
+    folder = os.path.join(parent, name)
+    os.makedirs(os.path.join(folder, "cards") if cards_folder else folder, exist_ok=True)
+    for relative, data in files.items():
+        write_file(os.path.join(folder, relative), data)
+    return folder
+
+
+def list_files(folder):
+    """Every file below `folder`, as sorted relative paths."""
+    found = []
+    for root, _dirs, names in os.walk(folder):
+        for name in names:
+            found.append(os.path.relpath(os.path.join(root, name), folder))
+    return sorted(found)
+
+
+class Display:
+    """One Xvfb server on a free display number."""
+
+    def __init__(self, width=1400, height=1000):
+        read_end, write_end = os.pipe()
+        self.process = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp"],
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end) as reader:
+            number = reader.readline().strip()
+        if not number:
+            raise CaseFailure("Xvfb did not start")
+        self.name = f":{number}"
+
+    def stop(self):
+        self.process.terminate()
+        try:
+            self.process.wait(timeout=5)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+
+
+class Session:
+    """The running application of one case."""
+
+    def __init__(self, case, arguments):
+        self.case = case
+        env = case.environment()
+        self.log_path = os.path.join(case.tmp, "sarvinel.log")
+        self.log = open(self.log_path, "wb")
+        self.process = subprocess.Popen([case.binary, *arguments], env=env, cwd=case.tmp,
+                                        stdout=self.log, stderr=subprocess.STDOUT)
+
+    # --- the runtime-state file -------------------------------------------------
+
+    def state_text(self):
+        try:
+            with open(self.case.state_path, "rb") as handle:
+                return handle.read().decode("utf-8")
+        except FileNotFoundError:
+            return None
+
+    def state(self):
+        """The runtime-state file as a dict of its three lines, or None."""
+        text = self.state_text()
+        if text is None:
+            return None
+        lines = text.split("\n")
+        if len(lines) < 3:
+            return None
+        return {
+            "focus": lines[0].removeprefix("focus="),
+            "selection": lines[1].removeprefix("selection="),
+            # A query holding line feeds continues on the following lines.
+            "query": "\n".join(lines[2:]).removeprefix("query="),
+        }
+
+    def wait_for_state(self, timeout=DEFAULT_TIMEOUT, **expected):
+        """Waits until every given field of the runtime-state file has its value;
+        a callable value is a predicate on the field."""
+
+        def matches():
+            self.check_running()
+            state = self.state()
+            if state is None:
+                return None
+            for key, want in expected.items():
+                have = state[key]
+                if not (want(have) if callable(want) else have == want):
+                    return None
+            return state
+
+        return wait_until(f"runtime state {expected} (last: {self.state_text()!r})", matches, timeout)
+
+    # --- the window ---------------------------------------------------------------
+
+    def xdotool(self, *arguments, check=True):
+        result = subprocess.run(["xdotool", *arguments], env=self.case.environment(), capture_output=True, text=True)
+        if check and result.returncode != 0:
+            raise CaseFailure(f"xdotool {' '.join(arguments)} failed: {result.stderr.strip()}")
+        return result.stdout.strip()
+
+    def window_ids(self):
+        out = self.xdotool("search", "--onlyvisible", "--pid", str(self.process.pid), check=False)
+        return [line for line in out.splitlines() if line]
+
+    def window_titles(self):
+        return [self.xdotool("getwindowname", wid, check=False) for wid in self.window_ids()]
+
+    def wait_for_title(self, title, timeout=DEFAULT_TIMEOUT):
+        """Waits until a visible window of the application has this title; returns its id."""
+
+        def find():
+            self.check_running()
+            for wid in self.window_ids():
+                if self.xdotool("getwindowname", wid, check=False) == title:
+                    return wid
+            return None
+
+        return wait_until(f"a window titled {title!r} (have {self.window_titles()})", find, timeout)
+
+    def key(self, *keys):
+        """Sends key strokes (xdotool names: "ctrl+l", "Return") to the focused window."""
+        self.xdotool("key", "--clearmodifiers", *keys)
+
+    def type(self, text):
+        self.xdotool("type", "--delay", "20", text)
+
+    def screenshot(self, path, window_id=None):
+        """Saves the window (or the whole screen) as a PNG file."""
+        target = window_id or "root"
+        dump = path + ".xwd"
+        subprocess.run(["xwd", "-silent", "-id" if window_id else "-root", *([target] if window_id else []),
+                        "-out", dump], env=self.case.environment(), check=True)
+        subprocess.run(["convert", dump, path], check=True)
+        os.remove(dump)
+        return path
+
+    # --- the process ----------------------------------------------------------------
+
+    def check_running(self):
+        code = self.process.poll()
+        if code is not None:
+            raise CaseFailure(f"the application ended with code {code}:\n{self.output()}")
+
+    def output(self):
+        if not self.log.closed:
+            self.log.flush()
+        with open(self.log_path, "rb") as handle:
+            return handle.read().decode("utf-8", "replace")
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.send_signal(signal.SIGTERM)
+            try:
+                self.process.wait(timeout=5)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+        self.log.close()
+
+
+class Case:
+    """What one case owns: a scratch folder, a display, a home, its sessions.
+
+    Calling the case starts the application: `case(vault=path)` adds
+    "--vault path", `case(arguments=[...])` passes arguments as they are.
+    """
+
+    def __init__(self, binary, name):
+        self.binary = binary
+        self.name = name
+        self.tmp = tempfile.mkdtemp(prefix=f"sarvinel-e2e-{name}-")
+        self.home = os.path.join(self.tmp, "home")
+        self.config_home = os.path.join(self.home, ".config")
+        self.runtime_dir = os.path.join(self.tmp, "runtime")
+        for folder in (self.home, self.config_home, self.runtime_dir):
+            os.makedirs(folder, mode=0o700, exist_ok=True)
+        self.state_path = os.path.join(self.tmp, "runtime-state")
+        self.display = Display()
+        self.sessions = []
+
+    def environment(self):
+        env = {
+            "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
+            "HOME": self.home,
+            "XDG_CONFIG_HOME": self.config_home,
+            "XDG_RUNTIME_DIR": self.runtime_dir,
+            "DISPLAY": self.display.name,
+            "QT_QPA_PLATFORM": "xcb",
+            "LANG": "C.UTF-8",
+            "LC_ALL": "C.UTF-8",
+            "DUDURADIDUZA_RUNTIME_STATE_PATH": self.state_path,
+        }
+        return env
+
+    def settings_path(self):
+        return os.path.join(self.config_home, "Sarvinel", "Sarvinel.conf")
+
+    def remember_vault(self, folder):
+        """Stores `folder` as the remembered vault, as the application would."""
+        write_file(self.settings_path(), f"[General]\nrememberedVaultBookmark=@ByteArray({folder})\n")
+
+    def __call__(self, vault=None, arguments=None):
+        arguments = list(arguments or [])
+        if vault is not None:
+            arguments = ["--vault", vault, *arguments]
+        session = Session(self, arguments)
+        self.sessions.append(session)
+        return session
+
+    def close(self, keep):
+        for session in self.sessions:
+            session.stop()
+        self.display.stop()
+        if not keep:
+            shutil.rmtree(self.tmp, ignore_errors=True)
+
+
+def run_cases(module_globals):
+    """Runs every case_* function of the calling module; the exit code is the
+    number of failed cases. Usage: python3 test_x.py BINARY [CASE...]."""
+    binary = os.path.abspath(sys.argv[1])
+    wanted = set(sys.argv[2:])
+    cases = [(name, fn) for name, fn in module_globals.items() if name.startswith("case_") and callable(fn)]
+    failures = 0
+    for name, fn in cases:
+        short = name.removeprefix("case_")
+        if wanted and short not in wanted:
+            continue
+        case = Case(binary, short)
+        started = time.monotonic()
+        try:
+            fn(case)
+            print(f"PASS {short} ({time.monotonic() - started:.1f} s)", flush=True)
+            case.close(keep=False)
+        except Exception:  # a failed case never stops the others
+            failures += 1
+            print(f"FAIL {short}\n{traceback.format_exc()}", flush=True)
+            for session in case.sessions:
+                print(f"--- application output ---\n{session.output()}", flush=True)
+            print(f"(scratch folder kept: {case.tmp})", flush=True)
+            case.close(keep=True)
+    sys.exit(min(failures, 100))
