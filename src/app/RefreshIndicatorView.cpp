@@ -1,5 +1,6 @@
 #include "app/RefreshIndicatorView.h"
 
+#include "ui/Identifiers.h"
 #include "vault/views/ViewPalette.h"
 
 #include <QEvent>
@@ -14,8 +15,7 @@ namespace sarvinel {
 RefreshIndicatorView::RefreshIndicatorView(QWidget *parent)
     : QWidget(parent)
 {
-    setObjectName(QLatin1String(identifier));
-    setAccessibleName(tr("Refreshing vault…"));
+    setIdentifier(this, QLatin1String(identifier), tr("Refreshing vault…"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
 
     auto *row = new QHBoxLayout(this);

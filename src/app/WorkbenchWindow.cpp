@@ -2,6 +2,7 @@
 
 #include "app/RefreshIndicatorView.h"
 #include "platform/PathNames.h"
+#include "ui/Identifiers.h"
 #include "vault/views/VaultPlaceholderViews.h"
 #include "vault/views/VaultStatusFooter.h"
 
@@ -28,12 +29,12 @@ WorkbenchWindow::WorkbenchWindow(const std::optional<QString> &initialVaultURL, 
     QWidget *parent)
     : QMainWindow(parent)
 {
-    setObjectName(QStringLiteral("workbench"));
+    setIdentifier(this, QStringLiteral("workbench"));
     setAttribute(Qt::WA_DeleteOnClose);
     m_workbench = new Workbench(initialVaultURL, sessions, this);
 
     m_content = new QWidget(this);
-    m_content->setObjectName(QStringLiteral("workbench.content"));
+    setIdentifier(m_content, QStringLiteral("workbench.content"));
     // On the content, not the window: the frame and menu bar come on top.
     m_content->setMinimumSize(minimumContentWidth, minimumContentHeight);
     auto *column = new QVBoxLayout(m_content);
@@ -41,22 +42,22 @@ WorkbenchWindow::WorkbenchWindow(const std::optional<QString> &initialVaultURL, 
     column->setSpacing(0);
 
     m_mainBoxColumn = new QStackedWidget(m_content);
-    m_mainBoxColumn->setObjectName(QStringLiteral("mainBox.column"));
+    setIdentifier(m_mainBoxColumn, QStringLiteral("mainBox.column"));
     m_emptyVaultView = new EmptyVaultView(
         [workbench = QPointer<Workbench>(m_workbench)] {
             if (workbench)
                 workbench->workbenchCommandSet().openVault();
         },
         m_mainBoxColumn);
-    m_emptyVaultView->setObjectName(QStringLiteral("mainBox.noVault"));
+    setIdentifier(m_emptyVaultView, QStringLiteral("mainBox.noVault"));
     m_workspace = new QWidget(m_mainBoxColumn);
-    m_workspace->setObjectName(QStringLiteral("mainBox.workspace"));
+    setIdentifier(m_workspace, QStringLiteral("mainBox.workspace"));
     m_mainBoxColumn->addWidget(m_emptyVaultView);
     m_mainBoxColumn->addWidget(m_workspace);
     column->addWidget(m_mainBoxColumn, 1);
 
     m_footer = new VaultStatusFooter(m_content);
-    m_footer->setObjectName(QStringLiteral("mainBox.footer"));
+    setIdentifier(m_footer, QStringLiteral("mainBox.footer"));
     column->addWidget(m_footer);
     setCentralWidget(m_content);
 
@@ -141,7 +142,7 @@ void WorkbenchWindow::presentCardError()
     // One alert at a time: a newer error takes the place of the shown one.
     if (!m_alert) {
         m_alert = new QMessageBox(this);
-        m_alert->setObjectName(QStringLiteral("workbench.cardError"));
+        setIdentifier(m_alert, QStringLiteral("workbench.cardError"));
         m_alert->setAttribute(Qt::WA_DeleteOnClose);
         m_alert->setWindowModality(Qt::WindowModal);
         m_alert->setIcon(QMessageBox::Warning);

@@ -1,0 +1,47 @@
+#!/usr/bin/env python3
+"""Fails when a view reads or writes files itself.
+
+Views (src/ui, src/mainbox, src/card, src/rail and every views/ folder) show
+snapshots and call actions; file work belongs to the workbench's commands,
+which run it off the main thread. A view therefore includes nothing from
+src/store/ nor the platform's file layers, and uses no Qt or standard file
+class. Usage: check-views-touch-no-files.py SRC_DIR
+"""
+
+import pathlib
+import re
+import sys
+
+VIEW_FOLDERS = ("ui", "mainbox", "card", "rail")
+FORBIDDEN_INCLUDES = re.compile(
+    r'#include\s+"(store/[^"]+|platform/(AtomicFile|Utf8File|FileCoordinator|CoordinatedFileAccess)\.h)"')
+FORBIDDEN_NAMES = re.compile(
+    r"\b(QFile|QSaveFile|QTemporaryFile|QLockFile|QDir|QDirIterator|QFileSystemWatcher|"
+    r"std::(i|o)?fstream|fopen)\b")
+
+
+def view_sources(src):
+    for path in sorted(src.rglob("*")):
+        if path.suffix not in (".h", ".cpp") or not path.is_file():
+            continue
+        relative = path.relative_to(src)
+        if relative.parts[0] in VIEW_FOLDERS or "views" in relative.parts[:-1]:
+            yield path, relative
+
+
+def main():
+    src = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else "src")
+    problems = []
+    for path, relative in view_sources(src):
+        for number, line in enumerate(path.read_text(encoding="utf-8").splitlines(), start=1):
+            code = line.split("//", 1)[0]
+            found = FORBIDDEN_INCLUDES.search(code) or FORBIDDEN_NAMES.search(code)
+            if found:
+                problems.append(f"{relative}:{number}: a view must not touch files ({found.group(0)})")
+    for problem in problems:
+        print(problem)
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
