@@ -25,6 +25,8 @@ void LaunchVaultTest::launchVault_data()
     QTest::newRow("relative path against working directory")
         << QStringList{"sarvinel", "--vault", "box"} << "/home/u/box";
     QTest::newRow("tilde is not expanded") << QStringList{"sarvinel", "--vault", "~/box"} << "/home/u/~/box";
+    QTest::newRow("trailing slash dropped") << QStringList{"sarvinel", "--vault", "/v/box//"} << "/v/box";
+    QTest::newRow("root stays root") << QStringList{"sarvinel", "--vault", "/"} << "/";
     QTest::newRow("option last") << QStringList{"sarvinel", "--vault"} << QString();
     QTest::newRow("first of two") << QStringList{"sarvinel", "--vault", "/a", "--vault", "/b"} << "/a";
     QTest::newRow("equals sign not recognised") << QStringList{"sarvinel", "--vault=/a"} << QString();
