@@ -19,6 +19,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
 #include <map>
 #include <memory>
 
@@ -39,8 +41,18 @@ const QString &vaultOfSize(int cardCount)
     return paths[cardCount] = slot->path();
 }
 
+// Processor time of the calling thread, in nanoseconds.
+qint64 threadCPUNanoseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
 // Beats every millisecond on the main thread and remembers the longest
-// time between two beats.
+// time between two beats, and how much of that gap the main thread itself
+// spent working: a long gap with little work means the thread was not
+// scheduled (the machine's cores were busy), not that it was blocked.
 class StallMeter {
 public:
     StallMeter()
@@ -48,24 +60,35 @@ public:
         m_beat.setTimerType(Qt::PreciseTimer);
         m_beat.setInterval(1);
         QObject::connect(&m_beat, &QTimer::timeout, [this] {
-            m_longest = std::max(m_longest, m_sinceLastBeat.nsecsElapsed());
+            const qint64 gap = m_sinceLastBeat.nsecsElapsed();
+            const qint64 cpu = threadCPUNanoseconds();
+            m_longestBusy = std::max(m_longestBusy, cpu - m_cpuAtLastBeat);
+            if (gap > m_longest)
+                m_longest = gap;
             m_sinceLastBeat.restart();
+            m_cpuAtLastBeat = cpu;
         });
         m_sinceLastBeat.start();
+        m_cpuAtLastBeat = threadCPUNanoseconds();
         m_beat.start();
     }
     double longestMilliseconds() const { return double(m_longest) / 1e6; }
+    // The most processor time the main thread spent between two beats.
+    double longestBusyMilliseconds() const { return double(m_longestBusy) / 1e6; }
 
 private:
     QTimer m_beat;
     QElapsedTimer m_sinceLastBeat;
+    qint64 m_cpuAtLastBeat = 0;
     qint64 m_longest = 0;
+    qint64 m_longestBusy = 0;
 };
 
 void BM_OpenVaultInWorkbench(benchmark::State &state)
 {
     const QString &vault = vaultOfSize(int(state.range(0)));
     double longestStall = 0;
+    double longestBusy = 0;
     double toApplied = 0;
     double toShown = 0;
     for (auto _ : state) {
@@ -88,8 +111,7 @@ void BM_OpenVaultInWorkbench(benchmark::State &state)
         state.SetIterationTime(elapsed / 1e3);
         toApplied += elapsed;
         longestStall = std::max(longestStall, stalls.longestMilliseconds());
-        if (qEnvironmentVariableIsSet("SARVINEL_BENCH_VERBOSE"))
-            qInfo("iteration: stall %.1f ms, listed after %.1f ms", stalls.longestMilliseconds(), elapsed);
+        longestBusy = std::max(longestBusy, stalls.longestBusyMilliseconds());
         if (window->workbench().state().vaultIndex().cards().isEmpty())
             state.SkipWithError("the vault loaded without cards");
         delete window;
@@ -97,6 +119,7 @@ void BM_OpenVaultInWorkbench(benchmark::State &state)
     state.counters["to_listed_ms"] = toApplied / double(state.iterations());
     state.counters["shown_ms"] = toShown / double(state.iterations());
     state.counters["longest_stall_ms"] = longestStall;
+    state.counters["longest_busy_ms"] = longestBusy;
 }
 
 void sizes(benchmark::internal::Benchmark *benchmark)

@@ -7,6 +7,7 @@
 #include "workbench/VaultLoading.h"
 
 #include <QDateTime>
+#include <QFileInfo>
 #include <QFutureWatcher>
 #include <QTimer>
 #include <QtConcurrent>
@@ -164,7 +165,10 @@ void Workbench::restartVaultChangeMonitor()
     if (sameFolder && !nowReadable)
         return;
     const QString folder = *status.url;
-    m_monitorStartedUnreadable = !status.isReadable;
+    // Judged on the folder itself: the status of a folder whose first load
+    // has not been applied yet says "not readable" without having looked.
+    const QFileInfo folderInfo(folder);
+    m_monitorStartedUnreadable = !(folderInfo.isDir() && folderInfo.isReadable());
     m_changeMonitor->start(folder, [this, folder](const std::optional<QSet<QString>> &changedURLs) {
         scheduleObservedVaultRefresh(folder, changedURLs);
     });
