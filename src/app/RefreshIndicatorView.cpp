@@ -1,14 +1,14 @@
 #include "app/RefreshIndicatorView.h"
 
+#include "ui/BusyIndicator.h"
 #include "ui/Identifiers.h"
-#include "vault/views/ViewPalette.h"
+#include "ui/ViewPalette.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QProgressBar>
 
 namespace sarvinel {
 
@@ -21,11 +21,7 @@ RefreshIndicatorView::RefreshIndicatorView(QWidget *parent)
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(12, 8, 12, 8);
     row->setSpacing(8);
-    auto *progress = new QProgressBar(this);
-    progress->setRange(0, 0); // indeterminate
-    progress->setTextVisible(false);
-    progress->setFixedSize(16, 16);
-    row->addWidget(progress, 0, Qt::AlignVCenter);
+    row->addWidget(new BusyIndicator(this), 0, Qt::AlignVCenter);
     auto *label = new QLabel(tr("Refreshing vault…"), this);
     label->setFont(ViewPalette::font(font(), ViewPalette::TextStyle::callout));
     row->addWidget(label, 0, Qt::AlignVCenter);

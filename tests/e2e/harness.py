@@ -19,11 +19,13 @@ CMake registers every test_*.py file as one CTest test (label "e2e").
 import os
 import shutil
 import signal
+import struct
 import subprocess
 import sys
 import tempfile
 import time
 import traceback
+import zlib
 
 DEFAULT_TIMEOUT = 20.0
 POLL_INTERVAL = 0.05
@@ -31,6 +33,35 @@ POLL_INTERVAL = 0.05
 
 class CaseFailure(AssertionError):
     pass
+
+
+def xwd_to_png(data):
+    """A 24- or 32-bit TrueColor X window dump as PNG bytes."""
+    fields = struct.unpack(">25I", data[:100])
+    header_size, width, height = fields[0], fields[4], fields[5]
+    byte_order, bits_per_pixel, bytes_per_line = fields[7], fields[11], fields[12]
+    red_mask, green_mask, blue_mask, colormap_entries = fields[14], fields[15], fields[16], fields[19]
+    if bits_per_pixel != 32:
+        raise CaseFailure(f"cannot convert a {bits_per_pixel}-bit window dump")
+    pixels = data[header_size + 12 * colormap_entries:]
+    order = "<" if byte_order == 0 else ">"
+
+    def channel(value, mask):
+        shift = (mask & -mask).bit_length() - 1
+        return (value & mask) >> shift
+
+    rows = bytearray()
+    for y in range(height):
+        rows.append(0)  # no filter
+        line = pixels[y * bytes_per_line:y * bytes_per_line + 4 * width]
+        for (value,) in struct.iter_unpack(order + "I", line):
+            rows += bytes((channel(value, red_mask), channel(value, green_mask), channel(value, blue_mask)))
+
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(bytes(rows), 6)) + chunk(b"IEND", b""))
 
 
 def wait_until(description, probe, timeout=DEFAULT_TIMEOUT):
@@ -182,12 +213,11 @@ class Session:
 
     def screenshot(self, path, window_id=None):
         """Saves the window (or the whole screen) as a PNG file."""
-        target = window_id or "root"
-        dump = path + ".xwd"
-        subprocess.run(["xwd", "-silent", "-id" if window_id else "-root", *([target] if window_id else []),
-                        "-out", dump], env=self.case.environment(), check=True)
-        subprocess.run(["convert", dump, path], check=True)
-        os.remove(dump)
+        where = ["-id", window_id] if window_id else ["-root"]
+        dump = subprocess.run(["xwd", "-silent", *where], env=self.case.environment(), check=True,
+                              capture_output=True).stdout
+        with open(path, "wb") as handle:
+            handle.write(xwd_to_png(dump))
         return path
 
     # --- the process ----------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "vault/views/VaultHealthCheckSheet.h"
 
 #include "platform/PathNames.h"
+#include "ui/BusyIndicator.h"
 #include "ui/FileReveal.h"
 #include "ui/RoundedPanel.h"
 #include "ui/SymbolIcon.h"
@@ -20,7 +21,6 @@
 #include <QTextLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
 
 namespace sarvinel {
 
@@ -87,37 +87,6 @@ private:
 };
 
 namespace {
-
-// A small indeterminate progress indicator: a turning arc.
-class BusyIndicator final : public QWidget {
-public:
-    explicit BusyIndicator(QWidget *parent)
-        : QWidget(parent)
-    {
-        setFixedSize(16, 16);
-        m_animation.setStartValue(0);
-        m_animation.setEndValue(360);
-        m_animation.setDuration(900);
-        m_animation.setLoopCount(-1);
-        QObject::connect(&m_animation, &QVariantAnimation::valueChanged, this, [this] { update(); });
-        m_animation.start();
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF bounds = QRectF(rect()).adjusted(2, 2, -2, -2);
-        painter.setPen(QPen(ViewPalette::separator(palette()), 2.0));
-        painter.drawEllipse(bounds);
-        painter.setPen(QPen(ViewPalette::secondaryText(palette()), 2.0, Qt::SolidLine, Qt::RoundCap));
-        painter.drawArc(bounds, -m_animation.currentValue().toInt() * 16, 100 * 16);
-    }
-
-private:
-    QVariantAnimation m_animation;
-};
 
 struct StatusStyle {
     QString symbol;
