@@ -3,6 +3,7 @@
 #include "app/WorkbenchCommandTarget.h"
 #include "app/WorkbenchWindow.h"
 
+#include <QDir>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -27,6 +28,7 @@ private slots:
     void windowWithoutVault();
     void cardErrorAlert();
     void refreshIndicatorFollowsState();
+    void closingDuringLoadLeavesNothingBehind();
 };
 
 void WorkbenchWindowTest::windowTitle_data()
@@ -136,6 +138,21 @@ void WorkbenchWindowTest::refreshIndicatorFollowsState()
     QVERIFY(qAbs(indicator->geometry().center().x() - content.center().x()) <= 1);
     window.workbench().state().setRefreshingVault(false);
     QTRY_VERIFY(!indicator->isVisible());
+}
+
+void WorkbenchWindowTest::closingDuringLoadLeavesNothingBehind()
+{
+    QTemporaryDir dir;
+    QDir(dir.path()).mkpath(QStringLiteral("cards"));
+    auto *window = new WorkbenchWindow(dir.path());
+    QPointer<WorkbenchWindow> guard(window);
+    window->show();
+    // The load and the half-second indicator are under way; the window goes.
+    window->close();
+    QTRY_VERIFY(!guard);
+    // Their late results find no workbench and touch nothing.
+    QTest::qWait(700);
+    QCOMPARE(WorkbenchCommandTarget::shared().commands(), nullptr);
 }
 
 QTEST_MAIN(WorkbenchWindowTest)
