@@ -12,6 +12,8 @@
 #include <QTimer>
 #include <QtConcurrent>
 
+#include <variant>
+
 namespace sarvinel {
 
 namespace {
@@ -21,16 +23,31 @@ namespace {
 constexpr qint64 ownEditHoldBackMilliseconds = 1200;
 
 // Runs `work` on the shared pool and hands its value to `done` on the main
-// thread, unless `context` is gone by then.
-template <typename Result, typename Work, typename Done>
-void runInBackground(QObject *context, Work work, Done done)
+// thread, or the sentence of what it threw to `failed`, unless `context` is
+// gone by then. No exception crosses the event loop.
+template <typename Result, typename Work, typename Done, typename Failed>
+void runInBackground(QObject *context, Work work, Done done, Failed failed)
 {
-    auto *watcher = new QFutureWatcher<Result>(context);
-    QObject::connect(watcher, &QFutureWatcher<Result>::finished, context, [watcher, done = std::move(done)] {
-        watcher->deleteLater();
-        done(watcher->result());
-    });
-    watcher->setFuture(QtConcurrent::run(std::move(work)));
+    using Outcome = std::variant<Result, QString>;
+    auto *watcher = new QFutureWatcher<Outcome>(context);
+    QObject::connect(watcher, &QFutureWatcher<Outcome>::finished, context,
+        [watcher, done = std::move(done), failed = std::move(failed)] {
+            watcher->deleteLater();
+            const Outcome outcome = watcher->result();
+            if (const Result *result = std::get_if<Result>(&outcome))
+                done(*result);
+            else
+                failed(std::get<QString>(outcome));
+        });
+    watcher->setFuture(QtConcurrent::run([work = std::move(work)]() -> Outcome {
+        try {
+            return work();
+        } catch (const std::exception &error) {
+            return QString::fromUtf8(error.what());
+        } catch (...) {
+            return Workbench::tr("An unexpected error occurred.");
+        }
+    }));
 }
 
 bool holdsNoCard(const VaultIndex &index)
@@ -109,7 +126,13 @@ void Workbench::loadVault(const QString &folderURL, const std::optional<CardFiel
         m_state->setVaultStatus(unloadedVaultStatus(folderURL));
     runInBackground<LoadedVault>(
         this, [folderURL, selection] { return loadVaultSnapshot(folderURL, selection); },
-        [this, requestID, folderURL](const LoadedVault &loaded) { applyLoadResult(requestID, folderURL, loaded); });
+        [this, requestID, folderURL](const LoadedVault &loaded) { applyLoadResult(requestID, folderURL, loaded); },
+        [this, requestID, folderURL](const QString &description) {
+            if (!m_state->mayApplyResult(requestID, folderURL))
+                return;
+            m_refreshIndicator->finish(requestID);
+            m_state->reportCardError(tr("Could not load the vault: ") + description);
+        });
 }
 
 void Workbench::applyLoadResult(const QUuid &requestID, const QString &folderURL, const LoadedVault &loaded)
@@ -260,6 +283,13 @@ void Workbench::scheduleObservedVaultRefresh(const QString &vaultURL, const std:
                 m_sessions->setWritingAssemblyVault(vaultURL, loaded.index);
                 publishVaultMapSession(*m_state, *m_sessions, vaultURL, loaded.index);
                 m_sessions->setVaultMapPinnedCardIDs(loaded.pinnedCardIDs);
+            },
+            [this, requestID](const QString &description) {
+                m_observedRequestID.reset();
+                if (!m_state->isCurrentReloadRequest(requestID))
+                    return;
+                m_refreshIndicator->finish(requestID);
+                m_state->reportCardError(tr("Could not refresh delivered vault changes: ") + description);
             });
     });
 }

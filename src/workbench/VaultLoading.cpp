@@ -2,7 +2,6 @@
 
 #include "app/SelectionResolution.h"
 #include "app/WorkbenchState.h"
-#include "platform/FileError.h"
 #include "store/InboxCardWriters.h"
 #include "vault/WorkbenchStateStore.h"
 #include "workbench/WorkbenchSessions.h"
@@ -28,8 +27,6 @@ bool needsStarterCard(const VaultProjectionSnapshot &snapshot)
 
 QString describe(const std::exception &error)
 {
-    if (const auto *fileError = dynamic_cast<const FileError *>(&error))
-        return fileError->description();
     return QString::fromUtf8(error.what());
 }
 
