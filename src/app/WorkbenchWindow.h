@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/WindowBridges.h"
-#include "app/Workbench.h"
+#include "workbench/Workbench.h"
 
 #include <QMainWindow>
 #include <QPointer>

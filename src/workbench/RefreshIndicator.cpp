@@ -1,6 +1,6 @@
 #include "workbench/RefreshIndicator.h"
 
-#include "app/WorkbenchState.h"
+#include "workbench/WorkbenchState.h"
 
 namespace sarvinel {
 

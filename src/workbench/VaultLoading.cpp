@@ -1,7 +1,7 @@
 #include "workbench/VaultLoading.h"
 
-#include "app/SelectionResolution.h"
-#include "app/WorkbenchState.h"
+#include "workbench/SelectionResolution.h"
+#include "workbench/WorkbenchState.h"
 #include "store/InboxCardWriters.h"
 #include "vault/WorkbenchStateStore.h"
 #include "workbench/WorkbenchSessions.h"

@@ -1,8 +1,8 @@
-#include "app/Workbench.h"
+#include "workbench/Workbench.h"
 
-#include "app/FocusTargets.h"
-#include "app/RuntimeStateFile.h"
-#include "app/SelectionResolution.h"
+#include "ui/FocusTarget.h"
+#include "workbench/RuntimeStateFile.h"
+#include "workbench/SelectionResolution.h"
 #include "vault/WorkbenchStateStore.h"
 #include "workbench/VaultLoading.h"
 

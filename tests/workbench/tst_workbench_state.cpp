@@ -1,5 +1,5 @@
-#include "app/SelectionResolution.h"
-#include "app/WorkbenchState.h"
+#include "workbench/SelectionResolution.h"
+#include "workbench/WorkbenchState.h"
 
 #include "support/TestCards.h"
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/WorkbenchCommandTarget.h"
-#include "app/WorkbenchState.h"
 #include "search/CardFieldSearchCache.h"
 #include "vault/VaultChangeMonitor.h"
 #include "workbench/RefreshIndicator.h"
+#include "workbench/WorkbenchCommandSet.h"
+#include "workbench/WorkbenchState.h"
 #include "workbench/WorkbenchSessions.h"
 
 #include <QObject>

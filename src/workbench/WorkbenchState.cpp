@@ -1,6 +1,6 @@
-#include "app/WorkbenchState.h"
+#include "workbench/WorkbenchState.h"
 
-#include "app/SelectionResolution.h"
+#include "workbench/SelectionResolution.h"
 
 #include <QSettings>
 

@@ -1,4 +1,4 @@
-#include "app/RuntimeStateFile.h"
+#include "workbench/RuntimeStateFile.h"
 
 #include <QSaveFile>
 

@@ -1,5 +1,5 @@
-#include "app/RuntimeStateFile.h"
-#include "app/Workbench.h"
+#include "workbench/RuntimeStateFile.h"
+#include "workbench/Workbench.h"
 #include "workbench/VaultLoading.h"
 #include "workbench/WorkbenchSessions.h"
 

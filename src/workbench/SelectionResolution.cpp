@@ -1,4 +1,4 @@
-#include "app/SelectionResolution.h"
+#include "workbench/SelectionResolution.h"
 
 #include "index/VaultIndex.h"
 

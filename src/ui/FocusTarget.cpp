@@ -1,4 +1,4 @@
-#include "app/FocusTargets.h"
+#include "ui/FocusTarget.h"
 
 #include <QTimer>
 
