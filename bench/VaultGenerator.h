@@ -12,8 +12,11 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <cstdint>
+#include <map>
+#include <memory>
 
 namespace sarvinel::bench {
 
@@ -386,6 +389,20 @@ inline GeneratedVault generateVault(int cardCount, std::uint64_t seed = 20261213
     }
     vault.bibliography = {QStringLiteral("bibliography/bibliography.bib"), bib};
     return vault;
+}
+
+// A temporary folder holding the generated vault of this size, written once
+// per run and shared by every benchmark of the run.
+inline const QTemporaryDir &generatedVaultFolder(int cardCount)
+{
+    static std::map<int, std::unique_ptr<QTemporaryDir>> vaults;
+    auto &slot = vaults[cardCount];
+    if (!slot) {
+        slot = std::make_unique<QTemporaryDir>();
+        if (!generateVault(cardCount).writeTo(slot->path()))
+            qFatal("could not write the generated vault");
+    }
+    return *slot;
 }
 
 } // namespace sarvinel::bench

@@ -15,33 +15,16 @@
 
 #include <QDateTime>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
-
-#include <map>
-#include <memory>
 
 using namespace sarvinel;
 
 namespace {
 
-// One vault folder per size, written once for the whole run.
-const QTemporaryDir &vaultOfSize(int cardCount)
-{
-    static std::map<int, std::unique_ptr<QTemporaryDir>> vaults;
-    auto &slot = vaults[cardCount];
-    if (!slot) {
-        slot = std::make_unique<QTemporaryDir>();
-        if (!bench::generateVault(cardCount).writeTo(slot->path()))
-            qFatal("could not write the generated vault");
-    }
-    return *slot;
-}
-
 void BM_VaultHealthCheck(benchmark::State &state)
 {
-    const QString path = vaultOfSize(int(state.range(0))).path();
+    const QString path = bench::generatedVaultFolder(int(state.range(0))).path();
     qsizetype items = 0;
     for (auto _ : state) {
         VaultHealthReport report = runVaultHealthCheck(path, QDateTime::currentDateTimeUtc());
@@ -55,7 +38,7 @@ void BM_VaultHealthCheck(benchmark::State &state)
 
 void BM_VaultHealthCheckStages(benchmark::State &state)
 {
-    const QString path = vaultOfSize(int(state.range(0))).path();
+    const QString path = bench::generatedVaultFolder(int(state.range(0))).path();
     double status = 0, load = 0, synchronization = 0, sections = 0;
     QElapsedTimer timer;
     const auto lap = [&timer](double &total) { total += double(timer.nsecsElapsed()) / 1e6; timer.restart(); };

@@ -14,32 +14,17 @@
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
 
 #include <time.h>
 
-#include <map>
-#include <memory>
 
 using namespace sarvinel;
 
 namespace {
 
-const QString &vaultOfSize(int cardCount)
-{
-    static std::map<int, std::unique_ptr<QTemporaryDir>> vaults;
-    auto &slot = vaults[cardCount];
-    if (!slot) {
-        slot = std::make_unique<QTemporaryDir>();
-        if (!bench::generateVault(cardCount).writeTo(slot->path()))
-            qFatal("could not write the generated vault");
-    }
-    static std::map<int, QString> paths;
-    return paths[cardCount] = slot->path();
-}
 
 // Processor time of the calling thread, in nanoseconds.
 qint64 threadCPUNanoseconds()
@@ -86,7 +71,7 @@ private:
 
 void BM_OpenVaultInWorkbench(benchmark::State &state)
 {
-    const QString &vault = vaultOfSize(int(state.range(0)));
+    const QString vault = bench::generatedVaultFolder(int(state.range(0))).path();
     double longestStall = 0;
     double longestBusy = 0;
     double toApplied = 0;

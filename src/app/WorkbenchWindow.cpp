@@ -28,6 +28,8 @@ QString workbenchWindowTitle(const VaultStatus &status)
 WorkbenchWindow::WorkbenchWindow(const std::optional<QString> &initialVaultURL, WorkbenchSessions *sessions,
     QWidget *parent)
     : QMainWindow(parent)
+    // One render per turn of the event loop, however many fields changed.
+    , m_render(this, [this] { render(); })
 {
     setIdentifier(this, QStringLiteral("workbench"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -101,21 +103,9 @@ void WorkbenchWindow::handleStateChange(WorkbenchState::Field field)
         presentCardError();
         break;
     default:
-        scheduleRender();
+        m_render.request();
         break;
     }
-}
-
-void WorkbenchWindow::scheduleRender()
-{
-    // One render per turn of the event loop, however many fields changed.
-    if (m_renderPending)
-        return;
-    m_renderPending = true;
-    QTimer::singleShot(0, this, [this] {
-        m_renderPending = false;
-        render();
-    });
 }
 
 void WorkbenchWindow::render()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/WindowBridges.h"
+#include "ui/OncePerTurn.h"
 #include "workbench/Workbench.h"
 
 #include <QMainWindow>
@@ -46,7 +47,6 @@ protected:
 
 private:
     void handleStateChange(WorkbenchState::Field field);
-    void scheduleRender();
     void render();
     void presentCardError();
 
@@ -62,7 +62,7 @@ private:
     std::optional<WorkbenchCommandTargetInstaller> m_commandTargetInstaller;
     std::optional<WindowTitleSetter> m_titleSetter;
     std::optional<WindowFocusClearer> m_focusClearer;
-    bool m_renderPending = false;
+    OncePerTurn m_render;
 };
 
 } // namespace sarvinel

@@ -64,6 +64,9 @@ Workbench::Workbench(const std::optional<QString> &initialVaultURL, WorkbenchSes
     , m_sessions(sessions ? sessions : &m_noSessions)
     , m_changeMonitor(std::make_unique<VaultChangeMonitor>())
     , m_refreshIndicator(std::make_unique<RefreshIndicator>(*m_state))
+    // One write per turn of the event loop: the file never shows a state
+    // half-way through an update (a new selection against the old index).
+    , m_runtimeStateWrite(this, [this] { writeRuntimeState(); })
 {
     // Connected after the initial values are in place: change handlers do
     // not run for them.
@@ -85,11 +88,11 @@ void Workbench::handleStateChange(WorkbenchState::Field field)
         break;
     case WorkbenchState::Field::selectedCardFieldItemID:
         m_state->setIndexTermDraft(QString());
-        scheduleRuntimeStateWrite();
+        m_runtimeStateWrite.request();
         break;
     case WorkbenchState::Field::mainBoxFocusMode:
     case WorkbenchState::Field::mainBoxFilterText:
-        scheduleRuntimeStateWrite();
+        m_runtimeStateWrite.request();
         break;
     default:
         break;
@@ -197,19 +200,6 @@ void Workbench::restartVaultChangeMonitor()
     });
 }
 
-void Workbench::scheduleRuntimeStateWrite()
-{
-    // One write per turn of the event loop: the file never shows a state
-    // half-way through an update (a new selection against the old index).
-    if (m_runtimeStateWritePending)
-        return;
-    m_runtimeStateWritePending = true;
-    QTimer::singleShot(0, this, [this] {
-        m_runtimeStateWritePending = false;
-        writeRuntimeState();
-    });
-}
-
 void Workbench::writeRuntimeState()
 {
     const std::optional<CardFieldItem> selected = m_state->selectedCardFieldItem();
@@ -296,34 +286,10 @@ void Workbench::scheduleObservedVaultRefresh(const QString &vaultURL, const std:
 
 WorkbenchCommandSet Workbench::workbenchCommandSet()
 {
-    const auto nothing = [] {};
     WorkbenchCommandSet set;
     set.focusMode = [this] { return currentFocusMode(); };
     set.restoreFocus = [this](const WorkbenchFocusSnapshot &snapshot) { restoreFocus(snapshot); };
-    set.createVault = nothing;
-    set.createTutorialVault = nothing;
-    set.openVault = nothing;
-    set.revealVaultInFinder = nothing;
-    set.revealCurrentCardInFinder = nothing;
     set.focusSearch = [this] { focusSearchField(); };
-    set.focusTitle = nothing;
-    set.centerActiveCard = nothing;
-    set.clearSearch = nothing;
-    set.selectTab = [](ContextRailTab) {};
-    set.createContinue = nothing;
-    set.createSibling = nothing;
-    set.togglePin = nothing;
-    set.reloadVault = nothing;
-    set.checkVaultHealth = nothing;
-    set.createInboxFromClipboard = nothing;
-    set.addSelectedCardToWritingAssembly = nothing;
-    set.openVaultMap = nothing;
-    set.insertImage = nothing;
-    set.chooseBibliography = nothing;
-    set.exportPhysicalDuduradiduza = nothing;
-    set.deleteSelectedInboxNote = nothing;
-    set.toggleContextRail = nothing;
-    set.handleKeyDown = [](QKeyEvent *) { return false; };
     return set;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "search/CardFieldSearchCache.h"
+#include "ui/OncePerTurn.h"
 #include "vault/VaultChangeMonitor.h"
 #include "workbench/RefreshIndicator.h"
 #include "workbench/WorkbenchCommandSet.h"
@@ -84,7 +85,6 @@ public:
     void cancelObservedVaultRefresh();
 
     // The workbench's actions for menus, shortcuts and native controls.
-    // Members whose commands are not built yet do nothing.
     WorkbenchCommandSet workbenchCommandSet();
 
 signals:
@@ -93,7 +93,6 @@ signals:
 
 private:
     void handleStateChange(WorkbenchState::Field field);
-    void scheduleRuntimeStateWrite();
     void applyLoadResult(const QUuid &requestID, const QString &folderURL, const LoadedVault &loaded);
 
     std::unique_ptr<WorkbenchState> m_state;
@@ -105,7 +104,7 @@ private:
 
     // Whether the current watch started on a folder that could not be read.
     bool m_monitorStartedUnreadable = false;
-    bool m_runtimeStateWritePending = false;
+    OncePerTurn m_runtimeStateWrite;
     // The search-focus request of the last appearance, while its first
     // load is still to be applied.
     std::optional<int> m_appearSearchFocusGeneration;
