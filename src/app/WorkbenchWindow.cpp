@@ -2,6 +2,7 @@
 
 #include "app/RefreshIndicatorView.h"
 #include "platform/PathNames.h"
+#include "ui/ContentUnavailableView.h"
 #include "ui/Identifiers.h"
 #include "vault/views/VaultPlaceholderViews.h"
 #include "vault/views/VaultStatusFooter.h"
@@ -112,13 +113,37 @@ void WorkbenchWindow::render()
 {
     const WorkbenchState &state = m_workbench->state();
     const VaultStatus &status = state.vaultStatus();
-    m_mainBoxColumn->setCurrentWidget(status.hasVault() ? m_workspace : m_emptyVaultView);
+    showLoadError(state.vaultLoadError());
+    QWidget *page = m_workspace;
+    if (!status.hasVault())
+        page = m_emptyVaultView;
+    else if (state.vaultLoadError())
+        page = m_loadErrorView;
+    m_mainBoxColumn->setCurrentWidget(page);
     m_footer->setSnapshot(status, vaultFooterCardCount(state.vaultIndex()));
     m_refreshIndicator->setVisible(state.isRefreshingVault());
     if (state.isRefreshingVault())
         m_refreshIndicator->placeInParent();
     m_titleSetter->setTitle(workbenchWindowTitle(status));
     m_commandTargetInstaller->update(m_workbench, m_workbench->workbenchCommandSet());
+}
+
+void WorkbenchWindow::showLoadError(const std::optional<QString> &error)
+{
+    if (!error || (m_loadErrorView && m_loadErrorView->description() == *error))
+        return;
+    // The placeholder's texts are fixed when it is made: a new sentence gets
+    // a new placeholder.
+    auto *view = new ContentUnavailableView(
+        {QStringLiteral("exclamationmark.triangle"), tr("Vault Not Loaded"), *error, QString(), QString(), QString()},
+        {}, m_mainBoxColumn);
+    setIdentifier(view, QStringLiteral("mainBox.loadError"));
+    m_mainBoxColumn->addWidget(view);
+    if (m_loadErrorView) {
+        m_mainBoxColumn->removeWidget(m_loadErrorView);
+        m_loadErrorView->deleteLater();
+    }
+    m_loadErrorView = view;
 }
 
 void WorkbenchWindow::presentCardError()

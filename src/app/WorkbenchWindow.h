@@ -14,6 +14,7 @@ class QStackedWidget;
 
 namespace sarvinel {
 
+class ContentUnavailableView;
 class RefreshIndicatorView;
 class VaultStatusFooter;
 
@@ -49,12 +50,15 @@ private:
     void handleStateChange(WorkbenchState::Field field);
     void render();
     void presentCardError();
+    // Puts the sentence of a failed load on the load-error page.
+    void showLoadError(const std::optional<QString> &error);
 
     Workbench *m_workbench = nullptr;
     QWidget *m_content = nullptr;
     QStackedWidget *m_mainBoxColumn = nullptr;
     QWidget *m_emptyVaultView = nullptr;
     QWidget *m_workspace = nullptr;
+    ContentUnavailableView *m_loadErrorView = nullptr;
     VaultStatusFooter *m_footer = nullptr;
     RefreshIndicatorView *m_refreshIndicator = nullptr;
     QPointer<QMessageBox> m_alert;

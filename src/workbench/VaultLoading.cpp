@@ -7,6 +7,7 @@
 #include "workbench/WorkbenchSessions.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 
 namespace sarvinel {
 
@@ -21,7 +22,7 @@ bool holdsNoCard(const VaultIndex &index)
 bool needsStarterCard(const VaultProjectionSnapshot &snapshot)
 {
     const VaultStatus &status = snapshot.status;
-    return holdsNoCard(snapshot.index) && status.isReadable && status.hasCardsDirectory
+    return !snapshot.loadError && holdsNoCard(snapshot.index) && status.isReadable && status.hasCardsDirectory
         && status.markdownFileCount == 0;
 }
 
@@ -50,6 +51,14 @@ LoadedVault loadVaultSnapshot(const QString &vaultURL, const std::optional<CardF
     }
     loaded.status = std::move(snapshot.status);
     loaded.index = std::move(snapshot.index);
+    loaded.loadError = std::move(snapshot.loadError);
+    // A folder that is missing, is a file or may not be read loads as an
+    // empty index; say why rather than show a vault without cards.
+    if (!loaded.loadError && (!QFileInfo(vaultURL).isDir() || !loaded.status.isReadable)) {
+        loaded.loadError = QCoreApplication::translate("VaultLoading",
+            "The vault folder \u201c%1\u201d cannot be opened: it is missing, is not a folder, or may not be read.")
+                               .arg(vaultURL);
+    }
     const PinnedItemLookup lookup = pinnedItemLookup(loaded.index);
     loaded.pinnedCardIDs = loadPinnedCardIDs(vaultURL, lookup);
     loaded.pinnedLiteratureNoteIDs = loadPinnedLiteratureNoteIDs(vaultURL, lookup);
@@ -66,6 +75,7 @@ void applyLoadedVault(WorkbenchState &state, WorkbenchSessions &sessions, const 
     }
     const std::optional<CardFieldItem::ID> resolved = resolvedSelection(loaded.selectedID, loaded.index);
     state.setVaultStatus(loaded.status);
+    state.setVaultLoadError(loaded.loadError);
     state.setVaultIndex(loaded.index);
     sessions.setWritingAssemblyVault(vaultURL, loaded.index);
     publishVaultMapSession(state, sessions, vaultURL, loaded.index);

@@ -25,6 +25,9 @@ struct LoadedVault {
     QList<QString> pinnedLiteratureNoteIDs; // in saved order
     // Why the starter card of an empty vault could not be written.
     std::optional<QString> bootstrapError;
+    // Why the folder could not be loaded, as a sentence; a failed load holds
+    // no card, yet is no empty vault (it gets no starter card).
+    std::optional<QString> loadError;
 };
 
 // Loads a whole vault, away from the main thread. A readable vault whose

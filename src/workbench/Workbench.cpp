@@ -125,8 +125,10 @@ void Workbench::loadVault(const QString &folderURL, const std::optional<CardFiel
 {
     const QUuid requestID = m_state->beginReloadRequest();
     m_refreshIndicator->start(requestID);
-    if (m_state->vaultStatus().url != folderURL)
+    if (m_state->vaultStatus().url != folderURL) {
         m_state->setVaultStatus(unloadedVaultStatus(folderURL));
+        m_state->setVaultLoadError(std::nullopt);
+    }
     runInBackground<LoadedVault>(
         this, [folderURL, selection] { return loadVaultSnapshot(folderURL, selection); },
         [this, requestID, folderURL](const LoadedVault &loaded) { applyLoadResult(requestID, folderURL, loaded); },
@@ -247,7 +249,8 @@ void Workbench::scheduleObservedVaultRefresh(const QString &vaultURL, const std:
             pending,
             [vaultURL] {
                 VaultProjectionSnapshot snapshot = loadVaultProjectionSnapshot(vaultURL);
-                LoadedVault loaded{std::move(snapshot.status), std::move(snapshot.index), {}, {}, {}, {}};
+                LoadedVault loaded{std::move(snapshot.status), std::move(snapshot.index), {}, {}, {}, {},
+                    std::move(snapshot.loadError)};
                 const PinnedItemLookup lookup = pinnedItemLookup(loaded.index);
                 loaded.pinnedCardIDs = loadPinnedCardIDs(vaultURL, lookup);
                 loaded.pinnedLiteratureNoteIDs = loadPinnedLiteratureNoteIDs(vaultURL, lookup);
@@ -264,6 +267,7 @@ void Workbench::scheduleObservedVaultRefresh(const QString &vaultURL, const std:
                     return;
                 const std::optional<CardFieldItem::ID> resolved = resolvedSelection(selection, loaded.index);
                 m_state->setVaultStatus(loaded.status);
+                m_state->setVaultLoadError(loaded.loadError);
                 m_state->setVaultIndex(loaded.index);
                 m_state->setPinnedCardIDs(loaded.pinnedCardIDs);
                 m_state->setPinnedLiteratureNoteIDs(loaded.pinnedLiteratureNoteIDs);

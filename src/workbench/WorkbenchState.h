@@ -42,6 +42,7 @@ public:
     enum class Field {
         isContextVisible,
         vaultStatus,
+        vaultLoadError,
         vaultIndex,
         selectedCardFieldItemID,
         cardError,
@@ -95,6 +96,10 @@ public:
     void setVaultStatus(const VaultStatus &status) { assign(m_vaultStatus, status, Field::vaultStatus); }
     const VaultIndex &vaultIndex() const { return m_vaultIndex; }
     void setVaultIndex(const VaultIndex &index);
+    // Why the open folder could not be loaded, as a sentence shown in the
+    // window; none when it loaded (an empty vault included).
+    const std::optional<QString> &vaultLoadError() const { return m_vaultLoadError; }
+    void setVaultLoadError(const std::optional<QString> &error) { assign(m_vaultLoadError, error, Field::vaultLoadError); }
 
     const std::optional<CardFieldItem::ID> &selectedCardFieldItemID() const { return m_selectedCardFieldItemID; }
     void setSelectedCardFieldItemID(const std::optional<CardFieldItem::ID> &id)
@@ -293,6 +298,7 @@ private:
 
     bool m_isContextVisible = true;
     VaultStatus m_vaultStatus;
+    std::optional<QString> m_vaultLoadError;
     VaultIndex m_vaultIndex;
     std::optional<CardFieldItem::ID> m_selectedCardFieldItemID;
     std::optional<CardOperationError> m_cardError;

@@ -2,12 +2,15 @@
 #include "app/WindowBridges.h"
 #include "app/WorkbenchCommandTarget.h"
 #include "app/WorkbenchWindow.h"
+#include "ui/ContentUnavailableView.h"
+#include "ui/Identifiers.h"
 
 #include <QDir>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -29,6 +32,7 @@ private slots:
     void cardErrorAlert();
     void refreshIndicatorFollowsState();
     void closingDuringLoadLeavesNothingBehind();
+    void failedLoadReadsAsSentence();
 };
 
 void WorkbenchWindowTest::windowTitle_data()
@@ -153,6 +157,20 @@ void WorkbenchWindowTest::closingDuringLoadLeavesNothingBehind()
     // Their late results find no workbench and touch nothing.
     QTest::qWait(700);
     QCOMPARE(WorkbenchCommandTarget::shared().commands(), nullptr);
+}
+
+void WorkbenchWindowTest::failedLoadReadsAsSentence()
+{
+    QTemporaryDir dir;
+    WorkbenchWindow window(dir.path() + QStringLiteral("/Missing"));
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    QSignalSpy applied(&window.workbench(), &Workbench::vaultLoadApplied);
+    window.show();
+    QVERIFY(applied.wait());
+    auto *page = findByIdentifier<ContentUnavailableView>(&window, QStringLiteral("mainBox.loadError"));
+    QTRY_VERIFY(page && page->isVisible());
+    QCOMPARE(page->description(), *window.workbench().state().vaultLoadError());
+    QCOMPARE(window.windowTitle(), QStringLiteral("Missing"));
 }
 
 QTEST_MAIN(WorkbenchWindowTest)

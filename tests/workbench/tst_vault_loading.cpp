@@ -61,6 +61,8 @@ private slots:
     void starterCard_data();
     void starterCard();
     void starterCardThatCannotBeWrittenIsReported();
+    void failedLoadSaysWhy_data();
+    void failedLoadSaysWhy();
     void applyOrderAndAnchor();
     void onlyTheNewestLoadIsApplied();
     void reloadKeepsStatusUntilApplied();
@@ -154,6 +156,44 @@ void VaultLoadingTest::starterCardThatCannotBeWrittenIsReported()
     // The empty vault is applied all the same.
     QVERIFY(state.vaultStatus().isReadable);
     QCOMPARE(state.selectedCardFieldItemID(), std::nullopt);
+}
+
+void VaultLoadingTest::failedLoadSaysWhy_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("isFile");
+    QTest::newRow("missing folder") << QStringLiteral("missing") << false;
+    QTest::newRow("a file") << QStringLiteral("notes.txt") << true;
+}
+
+void VaultLoadingTest::failedLoadSaysWhy()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, isFile);
+    QTemporaryDir dir;
+    const QString vault = dir.path() + u'/' + name;
+    if (isFile)
+        write(vault, "not a vault\n");
+    const QStringList before = QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden);
+
+    Workbench workbench(vault);
+    QSignalSpy applied(&workbench, &Workbench::vaultLoadApplied);
+    workbench.handleAppear();
+    QVERIFY(applied.wait());
+    const std::optional<QString> error = workbench.state().vaultLoadError();
+    QVERIFY(error);
+    QVERIFY2(error->size() > 10 && error->endsWith(u'.'), qPrintable(*error));
+    QCOMPARE(workbench.state().selectedCardFieldItemID(), std::nullopt);
+    // Nothing is written: no starter card, no folder, no state file.
+    QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden), before);
+
+    // A folder that loads clears the sentence.
+    QTemporaryDir good;
+    makeVault(good, {{QStringLiteral("cards/4a1--memory.md"), placedCardText}});
+    workbench.loadVault(good.path(), std::nullopt);
+    QCOMPARE(workbench.state().vaultLoadError(), std::nullopt);
+    QVERIFY(applied.wait());
+    QCOMPARE(workbench.state().vaultLoadError(), std::nullopt);
 }
 
 void VaultLoadingTest::applyOrderAndAnchor()
