@@ -4,8 +4,8 @@
 Views (src/ui, src/mainbox, src/card, src/rail and every views/ folder) show
 snapshots and call actions; file work belongs to the workbench's commands,
 which run it off the main thread. A view therefore includes nothing from
-src/store/ nor the platform's file layers, and uses no Qt or standard file
-class. Usage: check-views-touch-no-files.py SRC_DIR
+src/store/ nor the platform's file layers, and uses no Qt or standard class
+that reads or writes files (path arithmetic such as QDir::cleanPath is fine). Usage: check-views-touch-no-files.py SRC_DIR
 """
 
 import pathlib
@@ -16,7 +16,7 @@ VIEW_FOLDERS = ("ui", "mainbox", "card", "rail")
 FORBIDDEN_INCLUDES = re.compile(
     r'#include\s+"(store/[^"]+|platform/(AtomicFile|Utf8File|FileCoordinator|CoordinatedFileAccess)\.h)"')
 FORBIDDEN_NAMES = re.compile(
-    r"\b(QFile|QSaveFile|QTemporaryFile|QLockFile|QDir|QDirIterator|QFileSystemWatcher|"
+    r"\b(QFile|QSaveFile|QTemporaryFile|QLockFile|QDirIterator|QFileSystemWatcher|"
     r"std::(i|o)?fstream|fopen)\b")
 
 

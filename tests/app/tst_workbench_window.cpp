@@ -167,9 +167,11 @@ void WorkbenchWindowTest::failedLoadReadsAsSentence()
     QSignalSpy applied(&window.workbench(), &Workbench::vaultLoadApplied);
     window.show();
     QVERIFY(applied.wait());
-    auto *page = findByIdentifier<ContentUnavailableView>(&window, QStringLiteral("mainBox.loadError"));
-    QTRY_VERIFY(page && page->isVisible());
-    QCOMPARE(page->description(), *window.workbench().state().vaultLoadError());
+    const auto page = [&window] {
+        return findByIdentifier<ContentUnavailableView>(&window, QStringLiteral("mainBox.loadError"));
+    };
+    QTRY_VERIFY(page() && page()->isVisible());
+    QCOMPARE(page()->description(), *window.workbench().state().vaultLoadError());
     QCOMPARE(window.windowTitle(), QStringLiteral("Missing"));
 }
 
