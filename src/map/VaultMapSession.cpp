@@ -1,6 +1,7 @@
 #include "map/VaultMapSession.h"
 
 #include "index/VaultIndexLoading.h"
+#include "platform/FileError.h"
 
 #include <QFuture>
 #include <QPointer>
@@ -8,11 +9,26 @@
 
 namespace sarvinel {
 
+namespace {
+
+VaultMapVaultLoad failedLoad(const QString &description)
+{
+    return {VaultIndex::empty(), buildVaultMapDisplayModel({}), description};
+}
+
+} // namespace
+
 VaultMapVaultLoad loadVaultMapVault(const QString &vaultURL)
 {
-    VaultIndex index = loadWorkingVaultIndex(vaultURL);
-    VaultMapDisplayModel model = buildVaultMapDisplayModel(index.cards());
-    return {std::move(index), std::move(model)};
+    try {
+        VaultIndex index = loadWorkingVaultIndex(vaultURL);
+        VaultMapDisplayModel model = buildVaultMapDisplayModel(index.cards());
+        return {std::move(index), std::move(model), std::nullopt};
+    } catch (const FileError &error) {
+        return failedLoad(error.description());
+    } catch (const std::exception &) {
+        return failedLoad(FileError::readUnknown().description());
+    }
 }
 
 VaultMapSession::VaultMapSession(Loader loader, QObject *parent)
@@ -55,7 +71,7 @@ void VaultMapSession::load(const QString &vaultURL)
     startLoad(vaultURL, [this, vaultURL, generation](const VaultMapVaultLoad &result) {
         if (generation != m_vaultGeneration)
             return;
-        show(vaultURL, result.index, result.displayModel, {});
+        showLoaded(vaultURL, result, {});
     });
 }
 
@@ -70,7 +86,7 @@ void VaultMapSession::reload()
         // reload's newer reading.
         if (m_vaultURL != vaultURL)
             return;
-        show(vaultURL, result.index, result.displayModel, pins);
+        showLoaded(vaultURL, result, pins);
     });
 }
 
@@ -92,6 +108,7 @@ void VaultMapSession::requestOpenNode(const VaultMapDisplayNodeID &nodeID)
 void VaultMapSession::show(const QString &vaultURL, const VaultIndex &index,
     const VaultMapDisplayModel &displayModel, const QList<QString> &pinnedCardIDs)
 {
+    setLoadError(std::nullopt);
     m_vaultURL = vaultURL;
     emit vaultURLChanged();
     m_vaultIndex = index;
@@ -105,14 +122,30 @@ void VaultMapSession::show(const QString &vaultURL, const VaultIndex &index,
 void VaultMapSession::startLoad(const QString &vaultURL, std::function<void(const VaultMapVaultLoad &)> apply)
 {
     QtConcurrent::run([loader = m_loader, vaultURL] {
-        // Nothing may escape the worker: a load that fails shows what an
-        // unreadable vault shows.
+        // Nothing may escape the worker.
         try {
             return loader(vaultURL);
         } catch (...) {
+            return failedLoad(FileError::readUnknown().description());
         }
-        return VaultMapVaultLoad{VaultIndex::empty(), buildVaultMapDisplayModel({})};
     }).then(this, [apply = std::move(apply)](const VaultMapVaultLoad &result) { apply(result); });
+}
+
+void VaultMapSession::showLoaded(const QString &vaultURL, const VaultMapVaultLoad &result, const QList<QString> &pinnedCardIDs)
+{
+    // An unreadable vault is not shown as a vault without cards.
+    if (result.loadError)
+        setLoadError(result.loadError);
+    else
+        show(vaultURL, result.index, result.displayModel, pinnedCardIDs);
+}
+
+void VaultMapSession::setLoadError(const std::optional<QString> &error)
+{
+    if (error == m_loadError)
+        return;
+    m_loadError = error;
+    emit loadErrorChanged();
 }
 
 } // namespace sarvinel

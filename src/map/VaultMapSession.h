@@ -31,10 +31,14 @@ struct VaultMapFocusRequest {
 struct VaultMapVaultLoad {
     VaultIndex index;
     VaultMapDisplayModel displayModel;
+    // Why the vault could not be read, as a sentence for the user; absent
+    // when it was read.
+    std::optional<QString> loadError;
 };
 
-// Reads the vault folder and builds its display model. Blocks; never fails
-// (a vault that cannot be read gives the empty index and the origin alone).
+// Reads the vault folder and builds its display model. Blocks; never
+// throws: a vault that cannot be read gives the empty index, the origin
+// alone and the error.
 VaultMapVaultLoad loadVaultMapVault(const QString &vaultURL);
 
 // The one state holder of the Vault Map window: the vault it shows (URL,
@@ -46,7 +50,9 @@ VaultMapVaultLoad loadVaultMapVault(const QString &vaultURL);
 //
 // Each field notifies on every assignment, equal value or not. A vault is
 // set field by field (URL, index, model, pins), then `vaultPublished`
-// follows, so a view that needs them together waits for that one.
+// follows, so a view that needs them together waits for that one. A load
+// or reload that cannot read its vault replaces nothing: the session keeps
+// what it shows and holds the error until a vault is shown again.
 class VaultMapSession final : public QObject {
     Q_OBJECT
 
@@ -64,6 +70,8 @@ public:
     const VaultMapDisplayModel &displayModel() const { return m_displayModel; }
     const QSet<QString> &pinnedCardIDs() const { return m_pinnedCardIDs; }
     const std::optional<VaultMapFocusRequest> &focusRequest() const { return m_focusRequest; }
+    // Why the latest load or reload failed; absent once a vault is shown.
+    const std::optional<QString> &loadError() const { return m_loadError; }
     // The last focus-request number handed out; 0 before the first.
     qint64 nextFocusRequestSequence() const { return m_nextFocusRequestSequence; }
 
@@ -95,6 +103,7 @@ signals:
     void displayModelChanged();
     void pinnedCardIDsChanged();
     void focusRequestChanged();
+    void loadErrorChanged();
     // After a vault was set whole, by a publication, a load or a reload.
     void vaultPublished();
     void openNodeRequested(const sarvinel::VaultMapNodeID &nodeID);
@@ -102,9 +111,12 @@ signals:
 private:
     void show(const QString &vaultURL, const VaultIndex &index, const VaultMapDisplayModel &displayModel,
         const QList<QString> &pinnedCardIDs);
+    // Shows a load's vault, or records its error and keeps what is shown.
+    void showLoaded(const QString &vaultURL, const VaultMapVaultLoad &result, const QList<QString> &pinnedCardIDs);
     // Runs the loader off the main thread and hands its result to `apply`
     // on the main thread, unless the session is gone by then.
     void startLoad(const QString &vaultURL, std::function<void(const VaultMapVaultLoad &)> apply);
+    void setLoadError(const std::optional<QString> &error);
 
     Loader m_loader;
     std::optional<QString> m_vaultURL;
@@ -112,6 +124,7 @@ private:
     VaultMapDisplayModel m_displayModel;
     QSet<QString> m_pinnedCardIDs;
     std::optional<VaultMapFocusRequest> m_focusRequest;
+    std::optional<QString> m_loadError;
     qint64 m_nextFocusRequestSequence = 0;
     // Counts the loads started and the publications: a load applies only
     // while nothing newer has begun to set the vault.

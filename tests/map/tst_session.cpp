@@ -1,4 +1,6 @@
 #include "map/VaultMapSession.h"
+#include "platform/FileError.h"
+#include "support/FaultyFileCoordinator.h"
 #include "support/TestCards.h"
 
 #include <QCoreApplication>
@@ -72,7 +74,7 @@ public:
             }
             if (gate)
                 gate->acquire();
-            return VaultMapVaultLoad{index, buildVaultMapDisplayModel(index.cards())};
+            return VaultMapVaultLoad{index, buildVaultMapDisplayModel(index.cards()), std::nullopt};
         };
     }
 
@@ -118,7 +120,7 @@ private slots:
     void reloadKeepsSurvivingPins();
     void reloadIsDroppedForAnotherVaultOnly_data();
     void reloadIsDroppedForAnotherVaultOnly();
-    void aFailingLoadShowsAnEmptyVault();
+    void aFailedLoadReplacesNothing();
     void theDefaultLoaderReadsTheVaultFolder();
     void focusRequestsAreNumbered();
     void openRequestsNameCardsOnly();
@@ -268,15 +270,35 @@ void SessionTest::reloadIsDroppedForAnotherVaultOnly()
     QCOMPARE(shown(session), expected);
 }
 
-void SessionTest::aFailingLoadShowsAnEmptyVault()
+void SessionTest::aFailedLoadReplacesNothing()
 {
-    VaultMapSession session([](const QString &) -> VaultMapVaultLoad { throw std::runtime_error("disk gone"); });
+    FakeVaults vaults;
+    vaults.setCards(QStringLiteral("/a"), {"1", "2"});
+    bool failing = true;
+    VaultMapSession session([&](const QString &url) {
+        if (failing)
+            throw std::runtime_error("disk gone");
+        return vaults.loader()(url);
+    });
     session.publishVault(QStringLiteral("/a"), indexOf({"1"}), std::nullopt, {id("1")});
-    QSignalSpy published(&session, &VaultMapSession::vaultPublished);
+    QSignalSpy failed(&session, &VaultMapSession::loadErrorChanged);
+
+    // A vault that could not be read does not look like one without cards.
     session.load(QStringLiteral("/b"));
-    QVERIFY(published.wait());
-    QCOMPARE(shown(session), QStringLiteral("/b:"));
-    QCOMPARE(session.displayModel(), buildVaultMapDisplayModel({}));
+    QVERIFY(failed.wait());
+    QCOMPARE(shown(session), QStringLiteral("/a:1"));
+    QCOMPARE(sorted(session.pinnedCardIDs()), QStringList{id("1")});
+    QCOMPARE(session.loadError(), FileError::readUnknown().description());
+    session.reload();
+    settle();
+    QCOMPARE(shown(session), QStringLiteral("/a:1"));
+
+    // The next vault shown clears the error.
+    failing = false;
+    session.reload();
+    QVERIFY(failed.wait());
+    QCOMPARE(shown(session), QStringLiteral("/a:1,2"));
+    QCOMPARE(session.loadError(), std::nullopt);
 }
 
 void SessionTest::theDefaultLoaderReadsTheVaultFolder()
@@ -288,6 +310,14 @@ void SessionTest::theDefaultLoaderReadsTheVaultFolder()
     QCOMPARE(card.title, QStringLiteral("Memory needs structure"));
     QVERIFY(card.isHub);
     QCOMPARE(load.index.cards().size(), 1);
+    QCOMPARE(load.loadError, std::nullopt);
+
+    // A vault that cannot be read gives its error, not an empty vault.
+    FaultyFileCoordinator coordinator(FaultyFileCoordinator::Fault::failWithoutAccess);
+    const ScopedFileCoordinator scope(coordinator);
+    const VaultMapVaultLoad failed = loadVaultMapVault(QStringLiteral(SARVINEL_FIXTURES_DIR "/card-kinds"));
+    QCOMPARE(failed.loadError, std::optional<QString>(QStringLiteral("The file couldn\u2019t be locked.")));
+    QCOMPARE(failed.displayModel, buildVaultMapDisplayModel({}));
 }
 
 void SessionTest::focusRequestsAreNumbered()
