@@ -22,8 +22,9 @@ int compareInMapCardOrder(const ZettelCard &a, const ZettelCard &b)
     return a.title == b.title ? 0 : standardCompare(a.title, b.title);
 }
 
-// The kept cards (valid and legacy addresses) in map card order.
-QList<ZettelCard> mapCardsInOrder(const QList<ZettelCard> &cards)
+// The kept cards (valid and legacy addresses) in map card order, as
+// pointers into `cards`.
+std::vector<const ZettelCard *> mapCardsInOrder(const QList<ZettelCard> &cards)
 {
     std::vector<const ZettelCard *> kept;
     kept.reserve(size_t(cards.size()));
@@ -50,18 +51,45 @@ QList<ZettelCard> mapCardsInOrder(const QList<ZettelCard> &cards)
     } else {
         std::stable_sort(kept.begin(), kept.end(), precedes);
     }
-    QList<ZettelCard> ordered;
-    ordered.reserve(qsizetype(kept.size()));
-    for (const ZettelCard *card : kept)
-        ordered.append(*card);
-    return ordered;
+    return kept;
 }
 
-// Where a card hangs in the tree, and how deep its address is.
-struct TreeRecord {
-    qint64 depth = 0;
-    VaultMapDisplayNodeID parentID;
-};
+QList<VaultMapAuthoredLinkEdge> authoredLinks(
+    const std::vector<const ZettelCard *> &cards, const QHash<VaultMapDisplayNodeID, VaultMapDisplayNode> &nodesByID)
+{
+    // Lower-cased (not trimmed) address → node; the first card keeps it.
+    QHash<QString, VaultMapDisplayNodeID> targets;
+    targets.reserve(qsizetype(cards.size()));
+    qsizetype linkCount = 0;
+    for (const ZettelCard *card : cards) {
+        const QString key = card->zettelID.toLower();
+        if (!targets.contains(key))
+            targets.insert(key, VaultMapDisplayNodeID::placed(card->id));
+        linkCount += card->references.cardLinks.size();
+    }
+
+    QList<VaultMapAuthoredLinkEdge> links;
+    links.reserve(linkCount);
+    for (const ZettelCard *card : cards) {
+        if (card->references.cardLinks.isEmpty())
+            continue;
+        const VaultMapDisplayNodeID sourceID = VaultMapDisplayNodeID::placed(card->id);
+        const auto source = nodesByID.constFind(sourceID);
+        if (source == nodesByID.cend())
+            continue;
+        for (const CardLinkReference &link : card->references.cardLinks) {
+            const auto targetID = targets.constFind(link.targetZettelID.toLower());
+            if (targetID == targets.cend() || *targetID == sourceID)
+                continue;
+            const auto target = nodesByID.constFind(*targetID);
+            if (target == nodesByID.cend())
+                continue;
+            const bool follows = source->parentID == *targetID || target->parentID == sourceID;
+            links.append({sourceID, *targetID, link.displayLabel(), link.rawText, follows});
+        }
+    }
+    return links;
+}
 
 } // namespace
 
@@ -125,22 +153,23 @@ bool vaultMapCardPrecedes(const ZettelCard &a, const ZettelCard &b)
 
 VaultMapDisplayModel buildVaultMapDisplayModel(const QList<ZettelCard> &cards)
 {
-    const QList<ZettelCard> kept = mapCardsInOrder(cards);
+    const std::vector<const ZettelCard *> kept = mapCardsInOrder(cards);
     const VaultMapDisplayNodeID origin = VaultMapDisplayNodeID::origin();
 
     // Segment list → card id; the first card in map card order keeps it.
     QHash<QList<FolgezettelID::Segment>, QString> addressTable;
-    addressTable.reserve(kept.size());
-    for (const ZettelCard &card : kept) {
-        if (!addressTable.contains(card.folgezettel.segments))
-            addressTable.insert(card.folgezettel.segments, card.id);
+    addressTable.reserve(qsizetype(kept.size()));
+    for (const ZettelCard *card : kept) {
+        if (!addressTable.contains(card->folgezettel.segments))
+            addressTable.insert(card->folgezettel.segments, card->id);
     }
 
+    // Each kept card's parent, in the order of `kept`.
+    std::vector<VaultMapDisplayNodeID> parents;
+    parents.reserve(kept.size());
     VaultMapChildren children;
-    QHash<VaultMapDisplayNodeID, TreeRecord> records;
-    records.reserve(kept.size());
-    for (const ZettelCard &card : kept) {
-        const QList<FolgezettelID::Segment> &segments = card.folgezettel.segments;
+    for (const ZettelCard *card : kept) {
+        const QList<FolgezettelID::Segment> &segments = card->folgezettel.segments;
         VaultMapDisplayNodeID parent = origin;
         // The longest proper prefix that is some card's address.
         for (qsizetype n = segments.size() - 1; n >= 1; --n) {
@@ -150,25 +179,24 @@ VaultMapDisplayModel buildVaultMapDisplayModel(const QList<ZettelCard> &cards)
                 break;
             }
         }
-        const VaultMapDisplayNodeID id = VaultMapDisplayNodeID::placed(card.id);
         // The cards are visited in map card order, so every child list is
         // in that order already.
-        children[parent].append(id);
-        records.insert(id, {segments.size(), parent});
+        children[parent].append(VaultMapDisplayNodeID::placed(card->id));
+        parents.push_back(std::move(parent));
     }
 
     const QList<VaultMapDisplayNodeID> roots = children.value(origin);
     const VaultMapPositions positions = layoutVaultMapTree(roots, children, vaultMapLeafCounts(children), origin);
 
     VaultMapDisplayModel model;
-    model.nodes.reserve(kept.size() + 1);
+    model.nodes.reserve(qsizetype(kept.size()) + 1);
     model.nodes.append(VaultMapDisplayNode{origin, std::nullopt, QStringLiteral("0"),
         QStringLiteral("Folgezettel origin"), false, 0, QPointF(0, 0), std::nullopt, roots});
-    for (const ZettelCard &card : kept) {
+    for (size_t i = 0; i < kept.size(); ++i) {
+        const ZettelCard &card = *kept[i];
         const VaultMapDisplayNodeID id = VaultMapDisplayNodeID::placed(card.id);
-        const TreeRecord record = records.value(id);
-        model.nodes.append(VaultMapDisplayNode{id, card.id, card.zettelID, card.title, card.isHub(), record.depth,
-            positions.value(id), record.parentID, children.value(id)});
+        model.nodes.append(VaultMapDisplayNode{id, card.id, card.zettelID, card.title, card.isHub(),
+            card.folgezettel.segments.size(), positions.value(id), parents[i], children.value(id)});
     }
 
     model.edges.reserve(model.nodes.size() - 1);
@@ -179,42 +207,18 @@ VaultMapDisplayModel buildVaultMapDisplayModel(const QList<ZettelCard> &cards)
         if (!model.nodesByID.contains(node.id))
             model.nodesByID.insert(node.id, node);
     }
-    model.authoredLinks = buildVaultMapAuthoredLinks(kept, model.nodesByID);
+    model.authoredLinks = authoredLinks(kept, model.nodesByID);
     return model;
 }
 
 QList<VaultMapAuthoredLinkEdge> buildVaultMapAuthoredLinks(
     const QList<ZettelCard> &cards, const QHash<VaultMapDisplayNodeID, VaultMapDisplayNode> &nodesByID)
 {
-    // Lower-cased (not trimmed) address → node; the first card keeps it.
-    QHash<QString, VaultMapDisplayNodeID> targets;
-    targets.reserve(cards.size());
-    for (const ZettelCard &card : cards) {
-        const QString key = card.zettelID.toLower();
-        if (!targets.contains(key))
-            targets.insert(key, VaultMapDisplayNodeID::placed(card.id));
-    }
-
-    QList<VaultMapAuthoredLinkEdge> links;
-    for (const ZettelCard &card : cards) {
-        if (card.references.cardLinks.isEmpty())
-            continue;
-        const VaultMapDisplayNodeID sourceID = VaultMapDisplayNodeID::placed(card.id);
-        const auto source = nodesByID.constFind(sourceID);
-        if (source == nodesByID.cend())
-            continue;
-        for (const CardLinkReference &link : card.references.cardLinks) {
-            const auto targetID = targets.constFind(link.targetZettelID.toLower());
-            if (targetID == targets.cend() || *targetID == sourceID)
-                continue;
-            const auto target = nodesByID.constFind(*targetID);
-            if (target == nodesByID.cend())
-                continue;
-            const bool follows = source->parentID == *targetID || target->parentID == sourceID;
-            links.append({sourceID, *targetID, link.displayLabel(), link.rawText, follows});
-        }
-    }
-    return links;
+    std::vector<const ZettelCard *> pointers;
+    pointers.reserve(size_t(cards.size()));
+    for (const ZettelCard &card : cards)
+        pointers.push_back(&card);
+    return authoredLinks(pointers, nodesByID);
 }
 
 } // namespace sarvinel

@@ -53,6 +53,10 @@ VaultMapComplex VaultMapComplex::translated(VaultMapComplex p) const
 
 VaultMapComplex VaultMapComplex::clampedToModulus(double limit) const
 {
+    // Most points lie well inside: their squared modulus settles it without
+    // the exact (and much slower) hypot, with a margin far above rounding.
+    if (squaredModulus() < limit * limit * (1 - 1e-9))
+        return *this;
     const double m = modulus();
     if (m > limit)
         return *this * (limit / std::max(m, 1e-7));

@@ -46,7 +46,12 @@ std::optional<VaultMapNodeHit> hitTestVaultMapNode(const std::optional<VaultMapD
     double bestDistance = 0;
     for (const VaultMapDisplayNode &node : nodes) {
         const QPointF q = transform.apply(node.basePosition);
-        const double distance = std::hypot(location.x() - (midX + radius * q.x()), location.y() - (midY + radius * q.y()));
+        const double dx = location.x() - (midX + radius * q.x());
+        const double dy = location.y() - (midY + radius * q.y());
+        // Far nodes are passed over without the exact distance.
+        if (dx * dx + dy * dy > hitRadius * hitRadius * (1 + 1e-9))
+            continue;
+        const double distance = std::hypot(dx, dy);
         if (distance <= hitRadius && (!best || distance < bestDistance)) {
             best = &node;
             bestDistance = distance;

@@ -57,6 +57,7 @@ private slots:
     void inverseUndoesTheTransform_data();
     void inverseUndoesTheTransform();
     void interpolationRunsFromIdentityToTheTransform();
+    void aFocusChangeGlidesFromStartToTarget();
     void resultsStayInsideTheirRadii();
     void localScaleIsClampedAtTheRim();
     void translationSurvivesAVanishingDenominator();
@@ -145,6 +146,23 @@ void HyperbolicGeometryTest::interpolationRunsFromIdentityToTheTransform()
 
     // A p too small to have a direction interpolates to the centre.
     QCOMPARE(transform(1e-7, 0, 0).interpolatedFromIdentity(0.5).p, VaultMapComplex{});
+}
+
+void HyperbolicGeometryTest::aFocusChangeGlidesFromStartToTarget()
+{
+    // The step from start to target (inverse of the start, then the
+    // target), a fraction of it applied after the start.
+    const VaultMapHyperbolicTransform start = transform(0.3, 0.4, 0.5);
+    const VaultMapHyperbolicTransform target = transform(-0.6, 0.1, -2.0);
+    const VaultMapHyperbolicTransform step = target.composed(start.inverted());
+    const auto shown = [&](double e) { return step.interpolatedFromIdentity(e).composed(start); };
+    QVERIFY2(near(shown(0), start), qPrintable(text(shown(0))));
+    QVERIFY2(near(shown(1), target), qPrintable(text(shown(1))));
+    // Every frame on the way is a transform of the disk.
+    for (const double e : {0.25, 0.5, 0.75}) {
+        QVERIFY(std::abs(shown(e).theta.modulus() - 1) <= tolerance);
+        QVERIFY(shown(e).p.modulus() < 1);
+    }
 }
 
 void HyperbolicGeometryTest::resultsStayInsideTheirRadii()

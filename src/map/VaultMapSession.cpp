@@ -1,0 +1,151 @@
+#include "map/VaultMapSession.h"
+
+#include "index/VaultIndexLoading.h"
+#include "platform/FileError.h"
+
+#include <QFuture>
+#include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace sarvinel {
+
+namespace {
+
+VaultMapVaultLoad failedLoad(const QString &description)
+{
+    return {VaultIndex::empty(), buildVaultMapDisplayModel({}), description};
+}
+
+} // namespace
+
+VaultMapVaultLoad loadVaultMapVault(const QString &vaultURL)
+{
+    try {
+        VaultIndex index = loadWorkingVaultIndex(vaultURL);
+        VaultMapDisplayModel model = buildVaultMapDisplayModel(index.cards());
+        return {std::move(index), std::move(model), std::nullopt};
+    } catch (const FileError &error) {
+        return failedLoad(error.description());
+    } catch (const std::exception &) {
+        return failedLoad(FileError::readUnknown().description());
+    }
+}
+
+VaultMapSession::VaultMapSession(Loader loader, QObject *parent)
+    : QObject(parent)
+    , m_loader(std::move(loader))
+    , m_vaultIndex(VaultIndex::empty())
+    , m_displayModel(VaultMapDisplayModel::empty())
+{
+}
+
+VaultMapSession &VaultMapSession::shared()
+{
+    static VaultMapSession session;
+    return session;
+}
+
+void VaultMapSession::setPinnedCardIDs(const QList<QString> &cardIDs)
+{
+    QSet<QString> pinned;
+    for (const QString &id : cardIDs) {
+        if (m_vaultIndex.cardsByID().contains(id))
+            pinned.insert(id);
+    }
+    m_pinnedCardIDs = std::move(pinned);
+    emit pinnedCardIDsChanged();
+}
+
+void VaultMapSession::publishVault(const QString &vaultURL, const VaultIndex &index,
+    const std::optional<VaultMapDisplayModel> &displayModel, const QList<QString> &pinnedCardIDs)
+{
+    // A load still running started before this publication and must not
+    // replace it when it lands.
+    ++m_vaultGeneration;
+    show(vaultURL, index, displayModel ? *displayModel : buildVaultMapDisplayModel(index.cards()), pinnedCardIDs);
+}
+
+void VaultMapSession::load(const QString &vaultURL)
+{
+    const quint64 generation = ++m_vaultGeneration;
+    startLoad(vaultURL, [this, vaultURL, generation](const VaultMapVaultLoad &result) {
+        if (generation != m_vaultGeneration)
+            return;
+        showLoaded(vaultURL, result, {});
+    });
+}
+
+void VaultMapSession::reload()
+{
+    if (!m_vaultURL)
+        return;
+    const QString vaultURL = *m_vaultURL;
+    const QList<QString> pins = m_pinnedCardIDs.values();
+    startLoad(vaultURL, [this, vaultURL, pins](const VaultMapVaultLoad &result) {
+        // The same folder published again meanwhile still takes the
+        // reload's newer reading.
+        if (m_vaultURL != vaultURL)
+            return;
+        showLoaded(vaultURL, result, pins);
+    });
+}
+
+VaultMapFocusRequest VaultMapSession::requestFocus(
+    const VaultMapDisplayNodeID &nodeID, std::optional<VaultMapRequestedLinkOverlay> linkOverlay)
+{
+    ++m_nextFocusRequestSequence;
+    m_focusRequest = VaultMapFocusRequest{m_nextFocusRequestSequence, nodeID, linkOverlay};
+    emit focusRequestChanged();
+    return *m_focusRequest;
+}
+
+void VaultMapSession::requestOpenNode(const VaultMapDisplayNodeID &nodeID)
+{
+    if (!nodeID.isOrigin())
+        emit openNodeRequested(VaultMapNodeID::placed(nodeID.cardID));
+}
+
+void VaultMapSession::show(const QString &vaultURL, const VaultIndex &index,
+    const VaultMapDisplayModel &displayModel, const QList<QString> &pinnedCardIDs)
+{
+    setLoadError(std::nullopt);
+    m_vaultURL = vaultURL;
+    emit vaultURLChanged();
+    m_vaultIndex = index;
+    emit vaultIndexChanged();
+    m_displayModel = displayModel;
+    emit displayModelChanged();
+    setPinnedCardIDs(pinnedCardIDs);
+    emit vaultPublished();
+}
+
+void VaultMapSession::startLoad(const QString &vaultURL, std::function<void(const VaultMapVaultLoad &)> apply)
+{
+    QtConcurrent::run([loader = m_loader, vaultURL] {
+        // Nothing may escape the worker.
+        try {
+            return loader(vaultURL);
+        } catch (...) {
+            return failedLoad(FileError::readUnknown().description());
+        }
+    }).then(this, [apply = std::move(apply)](const VaultMapVaultLoad &result) { apply(result); });
+}
+
+void VaultMapSession::showLoaded(const QString &vaultURL, const VaultMapVaultLoad &result, const QList<QString> &pinnedCardIDs)
+{
+    // An unreadable vault is not shown as a vault without cards.
+    if (result.loadError)
+        setLoadError(result.loadError);
+    else
+        show(vaultURL, result.index, result.displayModel, pinnedCardIDs);
+}
+
+void VaultMapSession::setLoadError(const std::optional<QString> &error)
+{
+    if (error == m_loadError)
+        return;
+    m_loadError = error;
+    emit loadErrorChanged();
+}
+
+} // namespace sarvinel
