@@ -1,0 +1,117 @@
+#include "export/DocxPackage.h"
+
+#include "export/XmlText.h"
+#include "export/ZipArchive.h"
+#include "platform/AtomicFile.h"
+#include "platform/FileError.h"
+#include "platform/TextTrimming.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUuid>
+
+namespace sarvinel {
+
+QString docxEscapedText(QStringView text)
+{
+    QString escaped = xmlAllowedText(text);
+    escaped.replace(QLatin1Char('&'), QStringLiteral("&amp;"));
+    escaped.replace(QLatin1Char('<'), QStringLiteral("&lt;"));
+    escaped.replace(QLatin1Char('>'), QStringLiteral("&gt;"));
+    escaped.replace(QLatin1Char('"'), QStringLiteral("&quot;"));
+    escaped.replace(QLatin1Char('\''), QStringLiteral("&apos;"));
+    return escaped;
+}
+
+QString docxParagraphXML(const std::optional<QString> &style, QStringView text)
+{
+    QString xml = QStringLiteral("<w:p>");
+    if (style)
+        xml += QStringLiteral("<w:pPr><w:pStyle w:val=\"") + *style + QStringLiteral("\"/></w:pPr>");
+    xml += QStringLiteral("<w:r><w:t xml:space=\"preserve\">") + docxEscapedText(text)
+        + QStringLiteral("</w:t></w:r></w:p>");
+    return xml;
+}
+
+QStringList printedParagraphs(QString body)
+{
+    body.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    body.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QStringList paragraphs;
+    QStringList open;
+    const auto close = [&] {
+        if (!open.isEmpty())
+            paragraphs.append(open.join(QLatin1Char(' ')));
+        open.clear();
+    };
+    for (const QStringView line : QStringView(body).split(QLatin1Char('\n'))) {
+        const QString trimmed = trimBlanksAndLineEnds(line);
+        if (trimmed.isEmpty())
+            close();
+        else
+            open.append(trimmed);
+    }
+    close();
+    if (paragraphs.isEmpty())
+        return {QStringLiteral("No body text.")};
+    return paragraphs;
+}
+
+QString exportStagingFolderPath(const QString &prefix)
+{
+    return QDir(QDir::tempPath()).filePath(prefix + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
+}
+
+void removeExportStagingFolder(const QString &folder)
+{
+    // Only ever a folder this export made under a fresh name.
+    QDir(folder).removeRecursively();
+}
+
+void makeStagedFolder(const QString &stagingFolder, const QString &relativePath)
+{
+    const QString path = QDir(stagingFolder).filePath(relativePath);
+    if (!QDir().mkpath(path)) {
+        throw FileError(FileError::Code::fileWriteUnknown,
+                        QStringLiteral("The folder \u201C%1\u201D couldn\u2019t be created.").arg(relativePath), path);
+    }
+}
+
+void writeStagedPart(const QString &stagingFolder, const QString &relativePath, const QString &text)
+{
+    writeUTF8TextAtomically(QDir(stagingFolder).filePath(relativePath), text);
+}
+
+void removeExistingExportDestination(const QString &destination)
+{
+    const QFileInfo info(destination);
+    if (info.isSymLink() || (info.exists() && !info.isDir())) {
+        QFile file(destination);
+        if (!file.remove()) {
+            throw FileError(FileError::Code::fileWriteUnknown,
+                            QStringLiteral("\u201C%1\u201D couldn\u2019t be removed. (%2)")
+                                .arg(info.fileName(), file.errorString()),
+                            destination);
+        }
+    } else if (info.isDir()) {
+        throw FileError(FileError::Code::fileWriteFileExists,
+                        QStringLiteral("\u201C%1\u201D is a folder. Choose a file name for the export.")
+                            .arg(info.fileName()),
+                        destination);
+    }
+}
+
+void packStagedDocx(const QString &stagingFolder, const QStringList &entryNames, const QString &destination)
+{
+    removeExistingExportDestination(destination);
+    // The writer discards itself on any failure, leaving nothing at the
+    // destination; a file that appeared there meanwhile is never touched.
+    ZipStoreWriter archive(destination);
+    const QDir staging(stagingFolder);
+    for (const QString &name : entryNames)
+        archive.addStoredFile(name, staging.filePath(name));
+    archive.commit();
+}
+
+} // namespace sarvinel

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+#include <optional>
+
+namespace sarvinel {
+
+// Pieces shared by the Word writers: text escaping, plain paragraphs, the
+// staging folder of loose parts and its packing into a .docx file.
+
+inline constexpr char16_t docxXMLDeclaration[] = u"<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>";
+inline constexpr char16_t docxMainNamespace[] = u"http://schemas.openxmlformats.org/wordprocessingml/2006/main";
+inline constexpr char16_t docxRelationshipsNamespace[] =
+    u"http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+// One section, US Letter with one-inch margins: the last element of a body.
+inline constexpr char16_t docxSectionPropertiesXML[] =
+    u"<w:sectPr><w:pgSz w:w=\"12240\" w:h=\"15840\"/><w:pgMar w:top=\"1440\" w:right=\"1440\" "
+    u"w:bottom=\"1440\" w:left=\"1440\" w:header=\"720\" w:footer=\"720\" w:gutter=\"0\"/></w:sectPr>";
+
+// "&", "<", ">", the double quote and "'" as entities (the ampersand first),
+// and characters XML does not allow dropped.
+QString docxEscapedText(QStringView text);
+
+// "_rels/.rels": the package's one relationship, to "word/document.xml".
+QString docxPackageRelationshipsXML();
+
+// One paragraph of one run, with a paragraph style when given.
+QString docxParagraphXML(const std::optional<QString> &style, QStringView text);
+
+// A body cut into printed paragraphs: lines (at CR LF, CR or LF) trimmed,
+// consecutive non-empty lines joined by one blank, blank lines ending a
+// paragraph; "No body text." when nothing is left.
+QStringList printedParagraphs(QString body);
+
+// A fresh, not yet created folder in the temporary directory, named by the
+// prefix and an upper-case UUID.
+QString exportStagingFolderPath(const QString &prefix);
+// Removes the staging folder and all in it; failures are ignored.
+void removeExportStagingFolder(const QString &folder);
+
+// Removes the staging folder when it goes out of scope.
+class ExportStagingFolder final {
+public:
+    explicit ExportStagingFolder(const QString &prefix) : m_path(exportStagingFolderPath(prefix)) {}
+    ~ExportStagingFolder() { removeExportStagingFolder(m_path); }
+    ExportStagingFolder(const ExportStagingFolder &) = delete;
+    ExportStagingFolder &operator=(const ExportStagingFolder &) = delete;
+
+    const QString &path() const { return m_path; }
+
+private:
+    QString m_path;
+};
+
+// Makes the folder inside the staging folder (and the staging folder itself)
+// when missing.
+void makeStagedFolder(const QString &stagingFolder, const QString &relativePath);
+// Writes a part inside the staging folder as UTF-8, atomically.
+void writeStagedPart(const QString &stagingFolder, const QString &relativePath, const QString &text);
+
+// Removes a file or symbolic link at the destination so that a new export
+// can take its place. A folder there is refused and left untouched.
+void removeExistingExportDestination(const QString &destination);
+
+// Packs the staged entries, in the given order and stored uncompressed, into
+// a new archive at the destination, replacing a file there. After a failure
+// no partial archive is left.
+void packStagedDocx(const QString &stagingFolder, const QStringList &entryNames, const QString &destination);
+
+} // namespace sarvinel

@@ -1,0 +1,111 @@
+#include "export/WritingAssemblyExportOutline.h"
+
+#include "index/VaultIndex.h"
+#include "model/FileNameSlug.h"
+#include "model/ZettelMarkdownProfile.h"
+#include "platform/TextTrimming.h"
+
+#include <QStringList>
+
+#include <algorithm>
+
+namespace sarvinel {
+
+QString WritingAssemblyExportNode::outlineNumberText() const
+{
+    QStringList parts;
+    parts.reserve(outlineNumber.size());
+    for (const int number : outlineNumber)
+        parts.append(QString::number(number));
+    return parts.join(QLatin1Char('.'));
+}
+
+QString WritingAssemblyExportNode::title() const
+{
+    return card ? card->title : item.cardReference.titleSnapshot;
+}
+
+WritingAssemblyExportOutline buildWritingAssemblyExportOutline(const WritingAssemblyBoard &board,
+                                                               const VaultIndex &index)
+{
+    WritingAssemblyExportOutline outline{board.id, board.title, {}};
+    const QList<WritingAssemblyOutlineRow> rows = board.outlineRows();
+    const QHash<QString, QList<int>> numbers = board.outlineNumbers();
+    outline.nodes.reserve(rows.size());
+    for (const WritingAssemblyOutlineRow &row : rows) {
+        WritingAssemblyExportNode node;
+        node.outlineNumber = numbers.value(row.item.id);
+        node.depth = row.depth;
+        node.item = row.item;
+        node.card = cardForAssemblyReference(row.item.cardReference, index);
+        if (node.card)
+            node.readableBody = readableExportBody(node.card->body, index);
+        outline.nodes.append(std::move(node));
+    }
+    return outline;
+}
+
+QString readableExportBody(const QString &body, const VaultIndex &index)
+{
+    QList<ZettelMarkdownProfile::CardLink> links;
+    for (const ZettelMarkdownProfile::Element &element : ZettelMarkdownProfile::parse(body).elements) {
+        if (const auto *link = element.cardLink())
+            links.append(*link);
+    }
+    if (links.isEmpty())
+        return body;
+    // From the last link to the first, so that earlier ranges stay valid.
+    std::sort(links.begin(), links.end(), [](const auto &a, const auto &b) {
+        return a.range.location > b.range.location;
+    });
+    QString result = body;
+    for (const ZettelMarkdownProfile::CardLink &link : links) {
+        if (!link.range.isValidIn(result.size()))
+            continue;
+        const QString target = trimBlanksAndLineEnds(link.target);
+        QString shownName = link.label ? trimBlanksAndLineEnds(*link.label) : QString();
+        if (shownName.isEmpty()) {
+            if (const ZettelCard *linked = index.placedCardAtZettelID(target.toLower()))
+                shownName = trimBlanksAndLineEnds(linked->title);
+        }
+        const QString replacement = shownName.isEmpty()
+            ? target
+            : shownName + QStringLiteral(" [") + target + QLatin1Char(']');
+        result.replace(link.range.location, link.range.length, replacement);
+    }
+    return result;
+}
+
+QString singleLineExportTitle(const QString &text)
+{
+    QString line = text;
+    line.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    line.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    line = trimBlanksAndLineEnds(line);
+    return line.isEmpty() ? QStringLiteral("Untitled") : line;
+}
+
+QString exportTimestamp(const QDateTime &date)
+{
+    return internetDateTime(date);
+}
+
+WritingAssemblyExportError::WritingAssemblyExportError(Case errorCase)
+    : std::runtime_error(errorCase == Case::emptyBoard ? "empty board" : "missing vault")
+    , m_case(errorCase)
+{
+}
+
+QString WritingAssemblyExportError::description() const
+{
+    switch (m_case) {
+    case Case::emptyBoard:
+        return QStringLiteral("The active board has no cards to export.");
+    case Case::missingVault:
+        return QStringLiteral("Open a vault before exporting a Writing Assembly board.");
+    }
+    return {};
+}
+
+} // namespace sarvinel
