@@ -60,6 +60,8 @@ void appendToFile(const QString &file, const QByteArray &text)
 
 void BM_ColdLoad(benchmark::State &state)
 {
+    // The vault is generated and loaded once before the clock starts.
+    vault();
     for (auto _ : state) {
         VaultIndex index = loadVaultIndex(path(), path());
         benchmark::DoNotOptimize(index);
@@ -132,6 +134,16 @@ void BM_EditContentOnly(benchmark::State &state)
     editEach(state, [&](const VaultIndex &index) { return index.applyPlacedCardEdit(saved); });
 }
 
+// A content save that leaves the card where it stands in recency order:
+// its "updated" stamp is kept.
+void BM_EditContentOnlyNotNewest(benchmark::State &state)
+{
+    const auto &cards = vault().index.cards();
+    ZettelCard saved = cards.at(cards.size() / 2);
+    saved.body += QStringLiteral("\n\nA new paragraph with [[1]].");
+    editEach(state, [&](const VaultIndex &index) { return index.applyPlacedCardEdit(saved); });
+}
+
 void BM_EditTitle(benchmark::State &state)
 {
     ZettelCard saved = middleCard();
@@ -185,6 +197,7 @@ BENCHMARK(BM_RefreshOneNewCard)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RefreshOneDeletedCard)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RefreshHundredChangedCards)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_EditContentOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EditContentOnlyNotNewest)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_EditTitle)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_EditHubFlip)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_EditAddress)->Unit(benchmark::kMillisecond)->UseRealTime();

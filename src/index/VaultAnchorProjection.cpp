@@ -668,12 +668,35 @@ const VaultAnchorProjection::Record &VaultAnchorProjection::effectiveRecord(qsiz
     return record;
 }
 
+qint32 VaultAnchorProjection::tablePosition(qsizetype position) const
+{
+    return m_tablePositionOfRecord.empty() ? qint32(position) : m_tablePositionOfRecord[std::size_t(position)];
+}
+
+qsizetype VaultAnchorProjection::recordPosition(qint32 tablePosition) const
+{
+    return m_recordOfTablePosition.empty() ? tablePosition : m_recordOfTablePosition[std::size_t(tablePosition)];
+}
+
+std::vector<int> VaultAnchorProjection::byRecord(std::vector<int> byTableRow) const
+{
+    if (m_recordOfTablePosition.empty())
+        return byTableRow;
+    std::vector<int> values(std::size_t(m_records.size()), 0);
+    for (std::size_t row = 0; row < byTableRow.size(); ++row) {
+        if (const qint32 position = m_recordOfTablePosition[row]; position >= 0)
+            values[std::size_t(position)] = byTableRow[row];
+    }
+    return values;
+}
+
 QList<qsizetype> VaultAnchorProjection::positionsOf(const QString &cardID) const
 {
     // A record that is not stale still has the id the tables were built with.
     QList<qsizetype> positions;
-    for (qsizetype position : m_tables->positionsOf(cardID)) {
-        if (!m_stalePositions.contains(position))
+    for (qsizetype row : m_tables->positionsOf(cardID)) {
+        const qsizetype position = recordPosition(qint32(row));
+        if (position >= 0 && !m_stalePositions.contains(position))
             positions.append(position);
     }
     for (qsizetype position : m_stalePositions) {
@@ -705,8 +728,9 @@ QList<AnchorCandidateMatch> VaultAnchorProjection::candidates(const UnplacedCard
 
     // Shared-token counts from the tables, then recounted directly for the
     // records the tables do not describe.
-    std::vector<int> counts(std::size_t(m_records.size()), 0);
-    m_tables->countSharedTokens(query, counts);
+    std::vector<int> tableCounts(std::size_t(m_tables->cards.size()), 0);
+    m_tables->countSharedTokens(query, tableCounts);
+    std::vector<int> counts = byRecord(std::move(tableCounts));
     for (qsizetype position : positionsAnsweredDirectly()) {
         const AnchorTokenSet &tokens = effectiveRecord(position).tokens;
         counts[std::size_t(position)] = int(std::count_if(query.cbegin(), query.cend(),
@@ -774,13 +798,14 @@ QList<AnchorCandidateMatch> VaultAnchorProjection::filterMatches(const QString &
         return filterByWalking(tokens);
 
     // hits[p] == t: record p (as built) holds the first t tokens.
-    std::vector<int> hits(std::size_t(m_records.size()), 0);
+    std::vector<int> tableHits(std::size_t(m_tables->cards.size()), 0);
     for (int t = 0; t < tokens.size(); ++t) {
         m_tables->searchWords().forEachPositionContaining(tokens.at(t), [&](qint32 position) {
-            if (hits[std::size_t(position)] == t)
-                hits[std::size_t(position)] = t + 1;
+            if (tableHits[std::size_t(position)] == t)
+                tableHits[std::size_t(position)] = t + 1;
         });
     }
+    const std::vector<int> hits = byRecord(std::move(tableHits));
     const QSet<qsizetype> direct = positionsAnsweredDirectly();
     QList<AnchorCandidateMatch> result;
     for (qsizetype position = 0; position < m_records.size() && result.size() < filterLimit; ++position) {
@@ -818,6 +843,61 @@ VaultAnchorProjection VaultAnchorProjection::replacingCard(const ZettelCard &old
         result.m_records[position] = record;
         result.m_browseCardIDs[position] = updated.id;
         result.m_stalePositions.insert(position);
+    }
+    return result;
+}
+
+VaultAnchorProjection VaultAnchorProjection::movingCards(qsizetype removedPosition, const ZettelCard *inserted,
+    qsizetype insertedPosition) const
+{
+    VaultAnchorProjection result = *this;
+    // Overrides belong to card ids, which may leave or join the list: they
+    // are folded into the records first.
+    for (auto it = m_recordOverridesByCardID.cbegin(); it != m_recordOverridesByCardID.cend(); ++it) {
+        for (qsizetype position : positionsOf(it.key())) {
+            result.m_records[position] = *it;
+            result.m_stalePositions.insert(position);
+        }
+    }
+    result.m_recordOverridesByCardID.clear();
+
+    std::vector<qint32> &tableOfRecord = result.m_tablePositionOfRecord;
+    std::vector<qint32> &recordOfTable = result.m_recordOfTablePosition;
+    if (recordOfTable.empty()) {
+        tableOfRecord.resize(std::size_t(m_records.size()));
+        recordOfTable.resize(std::size_t(m_tables->cards.size()));
+        for (std::size_t i = 0; i < tableOfRecord.size(); ++i)
+            tableOfRecord[i] = qint32(i);
+        for (std::size_t i = 0; i < recordOfTable.size(); ++i)
+            recordOfTable[i] = qint32(i);
+    }
+    // Every position from `from` on moves by `by`.
+    const auto shift = [&](qsizetype from, qint32 by) {
+        for (qint32 &position : recordOfTable) {
+            if (position >= from)
+                position += by;
+        }
+        QSet<qsizetype> stale;
+        stale.reserve(result.m_stalePositions.size() + 1);
+        for (qsizetype position : std::as_const(result.m_stalePositions))
+            stale.insert(position >= from ? position + by : position);
+        result.m_stalePositions = std::move(stale);
+    };
+    if (removedPosition >= 0) {
+        if (const qint32 row = tableOfRecord[std::size_t(removedPosition)]; row >= 0)
+            recordOfTable[std::size_t(row)] = -1;
+        tableOfRecord.erase(tableOfRecord.begin() + removedPosition);
+        result.m_stalePositions.remove(removedPosition);
+        shift(removedPosition + 1, -1);
+        result.m_records.removeAt(removedPosition);
+        result.m_browseCardIDs.removeAt(removedPosition);
+    }
+    if (inserted) {
+        shift(insertedPosition, 1);
+        tableOfRecord.insert(tableOfRecord.begin() + insertedPosition, -1);
+        result.m_stalePositions.insert(insertedPosition);
+        result.m_records.insert(insertedPosition, makeAnchorRecord(*inserted));
+        result.m_browseCardIDs.insert(insertedPosition, inserted->id);
     }
     return result;
 }

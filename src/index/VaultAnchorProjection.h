@@ -98,6 +98,12 @@ public:
     // the id is kept; when the id changed the overrides are folded into the
     // records and the card is renamed at its place. Never re-sorts.
     VaultAnchorProjection replacingCard(const ZettelCard &old, const ZettelCard &updated) const;
+    // The patch after the record at `removedPosition` (in this projection's
+    // order; -1 for none) left the list and `inserted` (if any) joined it at
+    // `insertedPosition` (in the order after the removal). The other records
+    // keep the tables they were built with; only their positions move.
+    VaultAnchorProjection movingCards(qsizetype removedPosition, const ZettelCard *inserted,
+        qsizetype insertedPosition) const;
 
     bool operator==(const VaultAnchorProjection &other) const
     {
@@ -113,6 +119,13 @@ private:
     // since the tables were built, and records of overridden cards.
     QSet<qsizetype> positionsAnsweredDirectly() const;
     QList<AnchorCandidateMatch> filterByWalking(const QList<QString> &tokens) const;
+    // Where the tables describe a record, and which record a table row now
+    // is (-1: none); both the identity until a record moved.
+    qint32 tablePosition(qsizetype position) const;
+    qsizetype recordPosition(qint32 tablePosition) const;
+    // Per-row values of the tables as values per record, zero where the
+    // tables describe no record.
+    std::vector<int> byRecord(std::vector<int> byTableRow) const;
 
     QList<Record> m_records;
     QHash<QString, Record> m_recordOverridesByCardID;
@@ -122,6 +135,9 @@ private:
     // records replaced since.
     std::shared_ptr<const AnchorSearchTables> m_tables;
     QSet<qsizetype> m_stalePositions;
+    // Empty while record positions are the tables' rows.
+    std::vector<qint32> m_tablePositionOfRecord;
+    std::vector<qint32> m_recordOfTablePosition;
 
     friend VaultAnchorProjection makeAnchorRecords(const QList<ZettelCard> &cards);
 };

@@ -121,11 +121,17 @@ VaultContextProjection VaultContextProjection::replacingCard(const ZettelCard &o
     if (!stillMostRecent) {
         QList<QString> &recent = result.recentCardIDs;
         recent.removeIf([&](const QString &id) { return id == old.id || id == updated.id; });
-        // One walk instead of a sort: the edited card goes before the first
-        // card it outranks.
-        const auto place = std::find_if(recent.cbegin(), recent.cend(), [&](const QString &id) {
+        // The list stays in recency order without the card, so the card
+        // goes before the first card it outranks, found by halving instead
+        // of a walk that reads two stamps per card.
+        const QString updatedStamp = recencyStamp(updated);
+        const auto place = std::partition_point(recent.cbegin(), recent.cend(), [&](const QString &id) {
             const ZettelCard *card = cardsByID.find(id);
-            return card && isMoreRecent(updated, *card);
+            if (!card)
+                return true;
+            if (const int order = codePointCompare(updatedStamp, recencyStamp(*card)))
+                return order < 0;
+            return !precedesInBoxOrder(updated, *card);
         });
         recent.insert(place - recent.cbegin(), updated.id);
     }

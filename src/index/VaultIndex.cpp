@@ -86,9 +86,15 @@ void VaultIndex::deriveTables(Data &data)
 }
 
 void VaultIndex::deriveFromCardLists(Data &data, const std::function<CardFieldSearchIndex(const Data &)> &searchIndex,
-    const EditedCardFiles *edited, const QList<VaultIndexDiagnostic> *previous)
+    const EditedCardFiles *edited, const QList<VaultIndexDiagnostic> *previous, const Data *before,
+    const PlacedCardChange *change)
 {
-    runConcurrently([&] { sortCardsInBoxOrder(data.cards.listToBuild()); },
+    const bool patchPlaced = before && change;
+    runConcurrently(
+        [&] {
+            if (!patchPlaced)
+                sortCardsInBoxOrder(data.cards.listToBuild());
+        },
         [&] {
             sortInboxCards(data.unplacedCards);
             sortLiteratureNotes(data.literatureNotes);
@@ -102,7 +108,16 @@ void VaultIndex::deriveFromCardLists(Data &data, const std::function<CardFieldSe
     // given, and writes fields of its own; the Index-entry projection reads
     // the tables and so runs after them. The heaviest steps come first, so
     // that they start at once.
-    runConcurrently([&] { data.anchorProjection = makeAnchorRecords(data.cards); },
+    runConcurrently(
+        [&] {
+            if (!patchPlaced) {
+                data.anchorProjection = makeAnchorRecords(data.cards);
+                return;
+            }
+            const ZettelCard *inserted = change->inserted >= 0 ? &data.cards.at(change->inserted) : nullptr;
+            data.anchorProjection
+                = before->anchorProjection.movingCards(change->removed, inserted, change->inserted);
+        },
         [&] { data.cardFieldSearchIndex = searchIndex(data); },
         [&] { deriveDiagnostics(data, edited, previous); },
         [&] {
@@ -231,7 +246,8 @@ CardFieldSearchIndex VaultIndex::patchSearchIndex(const QList<ZettelCard> &place
 VaultIndex VaultIndex::rebuildFromCardLists(QList<ZettelCard> placedCards, QList<UnplacedCard> inboxCards,
     QList<LiteratureNote> literatureNotes, QList<PendingLiteratureNote> pendingLiteratureNotes,
     const std::optional<VaultSearchIndexMutation> &mutation,
-    const std::optional<QSet<QString>> &cardDocumentURLs, const std::optional<EditedCardFiles> &edited) const
+    const std::optional<QSet<QString>> &cardDocumentURLs, const std::optional<EditedCardFiles> &edited,
+    const std::optional<PlacedCardChange> &change) const
 {
     auto data = std::make_shared<Data>();
     data->indexEntries = d->indexEntries;
@@ -246,7 +262,7 @@ VaultIndex VaultIndex::rebuildFromCardLists(QList<ZettelCard> placedCards, QList
     deriveFromCardLists(*data, [&](const Data &sorted) {
         return patchSearchIndex(sorted.cards, sorted.unplacedCards, sorted.literatureNotes,
             sorted.pendingLiteratureNotes, mutation);
-    }, edited ? &*edited : nullptr, &d->diagnostics);
+    }, edited ? &*edited : nullptr, &d->diagnostics, d.get(), change ? &*change : nullptr);
     return VaultIndex(std::move(data));
 }
 

@@ -146,11 +146,22 @@ public:
     std::optional<VaultIndex> replacingRereadPlacedCard(const ZettelCard &reread) const;
     // The full build over new card lists, keeping what no card edit can
     // change, with the search index patched by the mutation.
+    // `change`, when given, tells how `placedCards` (then already in box
+    // order) differ from this index's cards, so that what is derived from
+    // them can be patched instead of made again.
+    struct PlacedCardChange {
+        // The position in this index's box order of the card that left, or
+        // -1; the position in the new box order of the card that joined, or
+        // -1.
+        qsizetype removed = -1;
+        qsizetype inserted = -1;
+    };
     VaultIndex rebuildFromCardLists(QList<ZettelCard> placedCards, QList<UnplacedCard> inboxCards,
         QList<LiteratureNote> literatureNotes, QList<PendingLiteratureNote> pendingLiteratureNotes,
         const std::optional<VaultSearchIndexMutation> &mutation,
         const std::optional<QSet<QString>> &cardDocumentURLs,
-        const std::optional<EditedCardFiles> &edited = std::nullopt) const;
+        const std::optional<EditedCardFiles> &edited = std::nullopt,
+        const std::optional<PlacedCardChange> &change = std::nullopt) const;
     // The search index for new (sorted) card lists: built afresh without a
     // mutation, else this index's search index with the one change applied.
     CardFieldSearchIndex patchSearchIndex(const QList<ZettelCard> &placedCards, const QList<UnplacedCard> &inboxCards,
@@ -205,8 +216,11 @@ private:
     // makes of the sorted lists. The independent parts are derived at once
     // on several threads. With `edited`, the diagnostics are `previous`
     // patched for the edited cards.
+    // With `before` and `change`, the placed cards are `before`'s changed so,
+    // in box order, and what is derived from them alone is patched.
     static void deriveFromCardLists(Data &data, const std::function<CardFieldSearchIndex(const Data &)> &searchIndex,
-        const EditedCardFiles *edited = nullptr, const QList<VaultIndexDiagnostic> *previous = nullptr);
+        const EditedCardFiles *edited = nullptr, const QList<VaultIndexDiagnostic> *previous = nullptr,
+        const Data *before = nullptr, const PlacedCardChange *change = nullptr);
     // The lookup tables of the sorted lists and their indexed cards.
     static void deriveTables(Data &data);
     // The parse diagnostics and every rule's findings over the sorted lists;

@@ -48,7 +48,8 @@ QList<Card> withSavedCard(const QList<Card> &stored, const Card &saved, QSet<QSt
 // goes where a stable sort of the list with it in the stored card's place
 // puts it, so the rebuild finds the list sorted.
 QList<ZettelCard> withSavedPlacedCard(const QList<ZettelCard> &stored, const ZettelCard &saved, QSet<QString> &urls,
-    std::optional<CardFieldItem::ID> &replacedID, qsizetype position, EditedCardFiles &edited)
+    std::optional<CardFieldItem::ID> &replacedID, qsizetype position, EditedCardFiles &edited,
+    std::optional<VaultIndex::PlacedCardChange> &change)
 {
     if (position < 0)
         return stored;
@@ -59,7 +60,9 @@ QList<ZettelCard> withSavedPlacedCard(const QList<ZettelCard> &stored, const Zet
     edited.zettelIDs.insert(stored.at(position).zettelID.toLower());
     cards.removeAt(position);
     const auto [low, high] = std::equal_range(cards.cbegin(), cards.cend(), saved, precedesInBoxOrder);
-    cards.insert(std::clamp(position, low - cards.cbegin(), high - cards.cbegin()), saved);
+    const qsizetype inserted = std::clamp(position, low - cards.cbegin(), high - cards.cbegin());
+    cards.insert(inserted, saved);
+    change = VaultIndex::PlacedCardChange{position, inserted};
     return cards;
 }
 
@@ -80,10 +83,11 @@ VaultIndex VaultIndex::applyCardEdit(const VaultIndexedCard &saved) const
     EditedCardFiles edited;
     edited.fileURLs.insert(saved.fileURL());
     qsizetype replacedPosition = -1;
+    std::optional<PlacedCardChange> placedChange;
     switch (item.kind()) {
     case CardFieldItem::Kind::placed:
         placedCards = withSavedPlacedCard(placedCards, *item.placedCard(), urls, replacedID,
-            replacedCardPosition(d->cards, *item.placedCard()), edited);
+            replacedCardPosition(d->cards, *item.placedCard()), edited, placedChange);
         edited.zettelIDs.insert(item.placedCard()->zettelID.toLower());
         break;
     case CardFieldItem::Kind::unplaced:
@@ -105,7 +109,8 @@ VaultIndex VaultIndex::applyCardEdit(const VaultIndexedCard &saved) const
             std::move(pendingLiteratureNotes), VaultSearchIndexMutation::replace(item, replacedID), urls, edited,
             replacedPosition);
     return rebuildFromCardLists(std::move(placedCards), std::move(inboxCards), std::move(literatureNotes),
-        std::move(pendingLiteratureNotes), VaultSearchIndexMutation::replace(item, replacedID), urls, edited);
+        std::move(pendingLiteratureNotes), VaultSearchIndexMutation::replace(item, replacedID), urls, edited,
+        placedChange);
 }
 
 VaultIndex VaultIndex::rebuildKeepingPlacedCards(QList<UnplacedCard> inboxCards, QList<LiteratureNote> literatureNotes,
@@ -289,16 +294,17 @@ VaultIndex VaultIndex::insertPlacedCard(const ZettelCard &card) const
     }
     // Where a stable sort puts a card appended to the box.
     QList<ZettelCard> placedCards = d->cards;
-    placedCards.insert(std::upper_bound(placedCards.cbegin(), placedCards.cend(), card, precedesInBoxOrder)
-            - placedCards.cbegin(),
-        card);
+    const qsizetype inserted
+        = std::upper_bound(placedCards.cbegin(), placedCards.cend(), card, precedesInBoxOrder) - placedCards.cbegin();
+    placedCards.insert(inserted, card);
     QSet<QString> urls = d->cardDocumentURLs;
     urls.insert(card.fileURL);
     EditedCardFiles edited;
     edited.fileURLs.insert(card.fileURL);
     edited.zettelIDs.insert(card.zettelID.toLower());
     return rebuildFromCardLists(std::move(placedCards), d->unplacedCards, d->literatureNotes,
-        d->pendingLiteratureNotes, VaultSearchIndexMutation::insert(CardFieldItem(card)), urls, edited);
+        d->pendingLiteratureNotes, VaultSearchIndexMutation::insert(CardFieldItem(card)), urls, edited,
+        PlacedCardChange{-1, inserted});
 }
 
 VaultIndex VaultIndex::applyPlacedCardEdit(const ZettelCard &saved) const

@@ -81,6 +81,7 @@ private slots:
     void filter_data();
     void filter();
     void patchesAnswerLikeAFreshBuild();
+    void movedCardsAnswerLikeAFreshBuild();
     void largeBuildAnswersLikeSingleRecords();
 };
 
@@ -227,6 +228,44 @@ void AnchorProjectionTest::patchesAnswerLikeAFreshBuild()
     }
     QCOMPARE(dump(patched.filterMatches(QStringLiteral("zebr")), cards),
         QStringLiteral("Zebra rivers: Filter match\nZebra flood: Filter match"));
+}
+
+// Cards leaving and joining the list move the others' positions away from
+// the rows of the tables they were built with; an override and a renamed
+// card in between must survive the moves.
+void AnchorProjectionTest::movedCardsAnswerLikeAFreshBuild()
+{
+    QList<ZettelCard> cards = sampleCards();
+    VaultAnchorProjection patched = makeAnchorRecords(cards);
+    const auto move = [&](qsizetype removed, std::optional<ZettelCard> inserted, qsizetype at) {
+        patched = patched.movingCards(removed, inserted ? &*inserted : nullptr, at);
+        if (removed >= 0)
+            cards.removeAt(removed);
+        if (inserted)
+            cards.insert(at, *inserted);
+    };
+    const ZettelCard flood = cards.at(2);
+    patched = patched.replacingCard(flood, edited(flood, QStringLiteral("Zebra flood"), QStringLiteral("zebra")));
+    cards[2] = edited(flood, QStringLiteral("Zebra flood"), QStringLiteral("zebra"));
+    move(0, cards.at(0), 5);
+    move(-1, placedCard(QStringLiteral("3"), QStringLiteral("Zebra delta"), QStringLiteral("river crossing")), 0);
+    const ZettelCard rivers = cards.at(1);
+    const ZettelCard riversRenamed = renamed(rivers, QStringLiteral("4b--moved.md"));
+    patched = patched.replacingCard(rivers, riversRenamed);
+    cards[1] = riversRenamed;
+    move(4, std::nullopt, -1);
+    move(-1, placedCard(QStringLiteral("7"), QStringLiteral("Stripes"), QStringLiteral("zebra stripes")),
+        cards.size());
+
+    const VaultAnchorProjection fresh = makeAnchorRecords(cards);
+    QCOMPARE(patched.browseCardIDs(), fresh.browseCardIDs());
+    QCOMPARE(patched.records().size(), fresh.records().size());
+    for (qsizetype i = 0; i < cards.size(); ++i)
+        QCOMPARE(patched.records().at(i), fresh.records().at(i));
+    for (const QString &query : QStringList{"zebra", "zebr", "delta", "river", "stripes", "flood", "the", ""}) {
+        QCOMPARE(dump(patched.candidates(inbox(query)), cards), dump(fresh.candidates(inbox(query)), cards));
+        QCOMPARE(dump(patched.filterMatches(query), cards), dump(fresh.filterMatches(query), cards));
+    }
 }
 
 // Enough cards that the tables are built on several threads: every record
