@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Configures and builds into build/<type> (type: Release or Debug).
 # Usage: scripts/build.sh [Release|Debug] [extra cmake args...]
-# SARVINEL_BUILD_TARGET names one target to build instead of all of them.
+# SARVINEL_BUILD_TARGET names one target to build instead of all of them;
+# SARVINEL_BUILD_JOBS caps the parallel compiler runs (default: one per core).
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -25,4 +26,4 @@ fi
 
 cmake -S "$root" -B "$build_dir" -G Ninja \
   -DCMAKE_BUILD_TYPE="$type" -DSARVINEL_WERROR="$werror" "$@" >/dev/null
-cmake --build "$build_dir" --parallel "$(nproc)" "${target_args[@]}"
+cmake --build "$build_dir" --parallel "${SARVINEL_BUILD_JOBS:-$(nproc)}" "${target_args[@]}"
