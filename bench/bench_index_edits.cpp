@@ -2,7 +2,8 @@
 // changed files and the single-card edits, on one generated vault. Goals:
 // a content-only edit of a placed card within 2 ms, every other single-card
 // edit within 50 ms, and the refresh for one file within 10 % of the cold
-// load (BM_ColdLoad) of the same vault.
+// load (BM_ColdLoad) of the same vault. The CPU column is the whole
+// process's, every thread counted, which stays comparable on a busy machine.
 
 #include "BenchSize.h"
 #include "VaultGenerator.h"
@@ -191,17 +192,17 @@ void BM_InsertPlacedCard(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_ColdLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_RefreshOneChangedCard)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_RefreshOneNewCard)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_RefreshOneDeletedCard)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_RefreshHundredChangedCards)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_EditContentOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_EditContentOnlyNotNewest)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_EditTitle)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_EditHubFlip)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_EditAddress)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_EditInboxCard)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_InsertPlacedCard)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ColdLoad)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_RefreshOneChangedCard)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_RefreshOneNewCard)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_RefreshOneDeletedCard)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_RefreshHundredChangedCards)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_EditContentOnly)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_EditContentOnlyNotNewest)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_EditTitle)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_EditHubFlip)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_EditAddress)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_EditInboxCard)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_InsertPlacedCard)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 BENCHMARK_MAIN();

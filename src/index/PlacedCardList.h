@@ -93,6 +93,7 @@ public:
 
     // Whether an in-place save replaced a card since the list was built.
     bool hasReplacements() const { return !m_replaced.isEmpty(); }
+    QList<qsizetype> replacedPositions() const { return m_replaced.keys(); }
 
     // Puts `card` at `position`; the list built from is not touched until
     // replacements pile up, when one copy folds them in so that reading a

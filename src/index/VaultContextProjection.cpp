@@ -52,6 +52,23 @@ void fileBacklinks(QHash<QString, QList<QString>> &table, const ZettelCard &hub)
         table[link.targetZettelID.toLower()].append(hub.id);
 }
 
+// The list stays in recency order without the card, so the card goes
+// before the first card it outranks, found by halving instead of a walk
+// that reads two stamps per card.
+void insertByRecency(QList<QString> &recent, const ZettelCard &card, const PlacedCardLookup &cardsByID)
+{
+    const QString stamp = recencyStamp(card);
+    const auto place = std::partition_point(recent.cbegin(), recent.cend(), [&](const QString &id) {
+        const ZettelCard *other = cardsByID.find(id);
+        if (!other)
+            return true;
+        if (const int order = codePointCompare(stamp, recencyStamp(*other)))
+            return order < 0;
+        return !precedesInBoxOrder(card, *other);
+    });
+    recent.insert(place - recent.cbegin(), card.id);
+}
+
 } // namespace
 
 VaultContextProjection makeContextProjection(const QList<ZettelCard> &cards)
@@ -121,19 +138,7 @@ VaultContextProjection VaultContextProjection::replacingCard(const ZettelCard &o
     if (!stillMostRecent) {
         QList<QString> &recent = result.recentCardIDs;
         recent.removeIf([&](const QString &id) { return id == old.id || id == updated.id; });
-        // The list stays in recency order without the card, so the card
-        // goes before the first card it outranks, found by halving instead
-        // of a walk that reads two stamps per card.
-        const QString updatedStamp = recencyStamp(updated);
-        const auto place = std::partition_point(recent.cbegin(), recent.cend(), [&](const QString &id) {
-            const ZettelCard *card = cardsByID.find(id);
-            if (!card)
-                return true;
-            if (const int order = codePointCompare(updatedStamp, recencyStamp(*card)))
-                return order < 0;
-            return !precedesInBoxOrder(updated, *card);
-        });
-        recent.insert(place - recent.cbegin(), updated.id);
+        insertByRecency(recent, updated, cardsByID);
     }
 
     if (old.isHub() || updated.isHub()) {
@@ -145,6 +150,34 @@ VaultContextProjection VaultContextProjection::replacingCard(const ZettelCard &o
         if (updated.isHub())
             fileBacklinks(table, updated);
     }
+    return result;
+}
+
+VaultContextProjection VaultContextProjection::movingCards(const ZettelCard *removed, const ZettelCard *inserted,
+    const PlacedCardLookup &before, const PlacedCardList &cards) const
+{
+    VaultContextProjection result = *this;
+    // Roots and hubs are one walk over the box; recency and backlinks
+    // change only for the two cards.
+    collectRootsAndHubs(cards, result.rootCardIDs, result.hubCardIDs);
+    QList<QString> &recent = result.recentCardIDs;
+    if (removed)
+        recent.removeIf([&](const QString &id) { return id == removed->id; });
+    if (inserted) {
+        recent.removeIf([&](const QString &id) { return id == inserted->id; });
+        insertByRecency(recent, *inserted, before);
+    }
+    QHash<QString, QList<QString>> &table = result.hubBacklinkCardIDsByTargetZettelID;
+    if ((removed && removed->isHub()) || (inserted && inserted->isHub())) {
+        for (auto it = table.begin(); it != table.end();) {
+            it->removeIf([&](const QString &id) {
+                return (removed && id == removed->id) || (inserted && id == inserted->id);
+            });
+            it = it->isEmpty() ? table.erase(it) : std::next(it);
+        }
+    }
+    if (inserted && inserted->isHub())
+        fileBacklinks(table, *inserted);
     return result;
 }
 

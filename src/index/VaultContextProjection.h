@@ -30,6 +30,12 @@ struct VaultContextProjection {
     VaultContextProjection replacingCard(const ZettelCard &old, const ZettelCard &updated,
         const PlacedCardLookup &cardsByID, const PlacedCardList &cards) const;
 
+    // The patch after `removed` (if any) left the box and `inserted` (if
+    // any) joined it: `before` finds the cards of the box before the change
+    // by id, `cards` is the box after it, in box order.
+    VaultContextProjection movingCards(const ZettelCard *removed, const ZettelCard *inserted,
+        const PlacedCardLookup &before, const PlacedCardList &cards) const;
+
     bool operator==(const VaultContextProjection &) const = default;
 };
 

@@ -85,6 +85,134 @@ void VaultIndex::deriveTables(Data &data)
         insertFirst(data.pendingLiteratureNotesByUUID, uuidKey(note.uuid), note);
 }
 
+namespace {
+
+// A position in the box before a change, in the box after it; -1 for the
+// card that left.
+qsizetype positionAfter(qsizetype position, const VaultIndex::PlacedCardChange &change)
+{
+    if (position == change.removed)
+        return -1;
+    if (change.removed >= 0 && position > change.removed)
+        --position;
+    if (change.inserted >= 0 && position >= change.inserted)
+        ++position;
+    return position;
+}
+
+// A first-position table after the change: every position moved, and the
+// keys of the card that left and of the one that joined looked up again,
+// each at the first card holding it.
+template<typename Key>
+PlacedCardTable::Positions positionsAfter(const PlacedCardTable::Positions &before, const QList<ZettelCard> &cards,
+    const std::optional<QString> &removedKey, const VaultIndex::PlacedCardChange &change, Key keyOf)
+{
+    PlacedCardTable::Positions positions = before;
+    for (auto it = positions.begin(); it != positions.end();) {
+        const qsizetype moved = positionAfter(*it, change);
+        if (moved < 0) {
+            it = positions.erase(it);
+        } else {
+            *it = moved;
+            ++it;
+        }
+    }
+    if (removedKey && !positions.contains(*removedKey)) {
+        for (qsizetype position = 0; position < cards.size(); ++position) {
+            if (keyOf(cards.at(position)) == *removedKey) {
+                positions.insert(*removedKey, position);
+                break;
+            }
+        }
+    }
+    if (change.inserted >= 0) {
+        if (const std::optional<QString> key = keyOf(cards.at(change.inserted))) {
+            const auto found = positions.find(*key);
+            if (found == positions.end())
+                positions.insert(*key, change.inserted);
+            else if (*found > change.inserted)
+                *found = change.inserted;
+        }
+    }
+    return positions;
+}
+
+} // namespace
+
+void VaultIndex::patchTables(Data &data, const Data &before, const PlacedCardChange &change)
+{
+    const QList<ZettelCard> cards = data.cards;
+    const ZettelCard *removed = change.removed >= 0 ? &before.cards.at(change.removed) : nullptr;
+    const auto idOf = [](const ZettelCard &card) { return std::optional<QString>(card.id); };
+    const auto zettelKeyOf = [](const ZettelCard &card) { return std::optional<QString>(card.zettelID.toLower()); };
+    const auto uuidKeyOf = [](const ZettelCard &card) -> std::optional<QString> {
+        if (!card.uuid)
+            return std::nullopt;
+        QString key = uuidKey(*card.uuid);
+        return key.isEmpty() ? std::nullopt : std::optional<QString>(std::move(key));
+    };
+    const auto removedKey = [&](auto keyOf) { return removed ? keyOf(*removed) : std::nullopt; };
+    data.cardsByID = PlacedCardTable(
+        positionsAfter(before.cardsByID.positions(), cards, removedKey(idOf), change, idOf), data.cards);
+    data.cardsByZettelID = PlacedCardTable(
+        positionsAfter(before.cardsByZettelID.positions(), cards, removedKey(zettelKeyOf), change, zettelKeyOf),
+        data.cards);
+    data.cardsByUUID = PlacedCardTable(
+        positionsAfter(before.cardsByUUID.positions(), cards, removedKey(uuidKeyOf), change, uuidKeyOf), data.cards);
+
+    data.occupiedZettelIDs = before.occupiedZettelIDs;
+    if (removed && !data.cardsByZettelID.contains(*zettelKeyOf(*removed)))
+        data.occupiedZettelIDs.remove(*zettelKeyOf(*removed));
+    if (change.inserted >= 0)
+        data.occupiedZettelIDs.insert(*zettelKeyOf(cards.at(change.inserted)));
+    data.literatureNotesByUUID = before.literatureNotesByUUID;
+    data.pendingLiteratureNotesByUUID = before.pendingLiteratureNotesByUUID;
+
+    // The placed cards lead the indexed cards in box order. Cards saved in
+    // place since the last build may stand there with an earlier value:
+    // they are made again from the list, as a build would.
+    data.indexedCards = before.indexedCards;
+    if (change.removed >= 0)
+        data.indexedCards.removeAt(change.removed);
+    if (change.inserted >= 0)
+        data.indexedCards.insert(change.inserted, VaultIndexedCard(CardFieldItem(cards.at(change.inserted))));
+    QSet<QString> ids;
+    QSet<QString> zettelKeys;
+    if (removed) {
+        ids.insert(removed->id);
+        zettelKeys.insert(*zettelKeyOf(*removed));
+    }
+    if (change.inserted >= 0) {
+        ids.insert(cards.at(change.inserted).id);
+        zettelKeys.insert(*zettelKeyOf(cards.at(change.inserted)));
+    }
+    for (const qsizetype replaced : before.cards.replacedPositions()) {
+        const qsizetype position = positionAfter(replaced, change);
+        if (position < 0)
+            continue;
+        data.indexedCards[position] = VaultIndexedCard(CardFieldItem(cards.at(position)));
+        ids.insert(cards.at(position).id);
+        zettelKeys.insert(*zettelKeyOf(cards.at(position)));
+        zettelKeys.insert(*zettelKeyOf(before.cards.at(replaced)));
+    }
+    data.indexedCardsByID = before.indexedCardsByID;
+    for (const QString &id : std::as_const(ids)) {
+        const auto position = data.cardsByID.positions().constFind(id);
+        if (position == data.cardsByID.positions().cend())
+            data.indexedCardsByID.remove(ID::placed(id));
+        else
+            data.indexedCardsByID.insert(ID::placed(id), data.indexedCards.at(*position));
+    }
+    data.indexedCardsByZettelID = before.indexedCardsByZettelID;
+    for (const QString &key : std::as_const(zettelKeys)) {
+        const auto position = data.cardsByZettelID.positions().constFind(key);
+        if (position == data.cardsByZettelID.positions().cend())
+            data.indexedCardsByZettelID.remove(key);
+        else
+            data.indexedCardsByZettelID.insert(key, data.indexedCards.at(*position));
+    }
+}
+
 void VaultIndex::deriveFromCardLists(Data &data, const std::function<CardFieldSearchIndex(const Data &)> &searchIndex,
     const EditedCardFiles *edited, const QList<VaultIndexDiagnostic> *previous, const Data *before,
     const PlacedCardChange *change)
@@ -101,8 +229,10 @@ void VaultIndex::deriveFromCardLists(Data &data, const std::function<CardFieldSe
             sortPendingLiteratureNotes(data.pendingLiteratureNotes);
         });
 
-    data.indexedCards = makeIndexedCards(data.cards, data.unplacedCards, data.literatureNotes,
-        data.pendingLiteratureNotes);
+    // Patched with the tables when the placed cards changed by one card.
+    if (!patchPlaced)
+        data.indexedCards = makeIndexedCards(data.cards, data.unplacedCards, data.literatureNotes,
+            data.pendingLiteratureNotes);
 
     // Every step below reads only the sorted lists and what the build was
     // given, and writes fields of its own; the Index-entry projection reads
@@ -121,13 +251,32 @@ void VaultIndex::deriveFromCardLists(Data &data, const std::function<CardFieldSe
         [&] { data.cardFieldSearchIndex = searchIndex(data); },
         [&] { deriveDiagnostics(data, edited, previous); },
         [&] {
-            deriveTables(data);
+            if (patchPlaced)
+                patchTables(data, *before, *change);
+            else
+                deriveTables(data);
             data.indexEntryProjection = makeIndexEntryProjection(data.indexEntries, data.cardsByZettelID);
         },
-        [&] { data.contextProjection = makeContextProjection(data.cards); },
         [&] {
-            data.neighborhoodProjection = makeNeighborhoodProjection(data.cards);
-            data.vaultMapProjection = makeVaultMapProjection(data.cards, data.literatureNotes);
+            if (!patchPlaced) {
+                data.contextProjection = makeContextProjection(data.cards);
+                return;
+            }
+            const ZettelCard *removed = change->removed >= 0 ? &before->cards.at(change->removed) : nullptr;
+            const ZettelCard *inserted = change->inserted >= 0 ? &data.cards.at(change->inserted) : nullptr;
+            data.contextProjection
+                = before->contextProjection.movingCards(removed, inserted, before->cardsByID, data.cards);
+        },
+        [&] { data.neighborhoodProjection = makeNeighborhoodProjection(data.cards); },
+        [&] {
+            if (!patchPlaced) {
+                data.vaultMapProjection = makeVaultMapProjection(data.cards, data.literatureNotes);
+                return;
+            }
+            const ZettelCard *removed = change->removed >= 0 ? &before->cards.at(change->removed) : nullptr;
+            const ZettelCard *inserted = change->inserted >= 0 ? &data.cards.at(change->inserted) : nullptr;
+            data.vaultMapProjection = before->vaultMapProjection.movingCards(removed, change->removed, inserted,
+                change->inserted, data.cards, data.literatureNotes);
         });
 }
 

@@ -223,6 +223,8 @@ private:
         const Data *before = nullptr, const PlacedCardChange *change = nullptr);
     // The lookup tables of the sorted lists and their indexed cards.
     static void deriveTables(Data &data);
+    // The same from `before`'s tables, for placed cards changed so.
+    static void patchTables(Data &data, const Data &before, const PlacedCardChange &change);
     // The parse diagnostics and every rule's findings over the sorted lists;
     // with `edited`, `previous` patched for the edited cards.
     static void deriveDiagnostics(Data &data, const EditedCardFiles *edited = nullptr,
@@ -236,6 +238,11 @@ private:
     VaultIndex rebuildKeepingPlacedCards(QList<UnplacedCard> inboxCards, QList<LiteratureNote> literatureNotes,
         QList<PendingLiteratureNote> pendingLiteratureNotes, const VaultSearchIndexMutation &mutation,
         const QSet<QString> &cardDocumentURLs, const EditedCardFiles &edited, qsizetype replacedPosition) const;
+    // `edited` with what a placed card leaving the box (`removed`, if any)
+    // and `inserted` joining it tell the duplicate rules: the addresses
+    // after the change, and whether neither card shares a key with another.
+    EditedCardFiles withPlacedKeys(EditedCardFiles edited, const ZettelCard *removed,
+        const ZettelCard &inserted) const;
     // The diagnostics after the stored card was replaced in place by the
     // saved one; the parse diagnostics follow the card to its new file.
     static QList<VaultIndexDiagnostic> diagnosticsAfterInPlaceEdit(Data &data, const ZettelCard &stored,

@@ -108,9 +108,53 @@ VaultIndex VaultIndex::applyCardEdit(const VaultIndexedCard &saved) const
         return rebuildKeepingPlacedCards(std::move(inboxCards), std::move(literatureNotes),
             std::move(pendingLiteratureNotes), VaultSearchIndexMutation::replace(item, replacedID), urls, edited,
             replacedPosition);
+    if (placedChange)
+        edited = withPlacedKeys(std::move(edited), &d->cards.at(placedChange->removed), *item.placedCard());
     return rebuildFromCardLists(std::move(placedCards), std::move(inboxCards), std::move(literatureNotes),
         std::move(pendingLiteratureNotes), VaultSearchIndexMutation::replace(item, replacedID), urls, edited,
         placedChange);
+}
+
+EditedCardFiles VaultIndex::withPlacedKeys(EditedCardFiles edited, const ZettelCard *removed,
+    const ZettelCard &inserted) const
+{
+    // A card that shares its uuid or address with another has a duplicate
+    // finding on its file.
+    const bool removedSharesAKey = removed
+        && std::any_of(d->diagnostics.cbegin(), d->diagnostics.cend(), [&](const VaultIndexDiagnostic &diagnostic) {
+               return (diagnostic.kind == VaultIndexDiagnostic::Kind::duplicateUUID
+                          || diagnostic.kind == VaultIndexDiagnostic::Kind::duplicateZettelID)
+                   && diagnostic.fileURL == removed->fileURL;
+           });
+    // The removed card holds a key alone, so it is free again once it left.
+    const auto heldByAnother = [&](const QString &key, const std::optional<QString> &removedKey, bool held) {
+        return held && !(removed && !removedSharesAKey && removedKey == key);
+    };
+    const QString addressKey = inserted.zettelID.toLower();
+    const std::optional<QString> removedAddressKey
+        = removed ? std::optional<QString>(removed->zettelID.toLower()) : std::nullopt;
+    bool sharesAKey = removedSharesAKey
+        || heldByAnother(addressKey, removedAddressKey, d->occupiedZettelIDs.contains(addressKey));
+    if (const std::optional<QString> uuid = normalizedUUID(inserted.uuid); uuid && !uuid->isEmpty()) {
+        const std::optional<QString> removedUUID = removed ? normalizedUUID(removed->uuid) : std::nullopt;
+        // Notes are keyed untrimmed by the duplicate rule; their tables are
+        // trimmed, which can only find more matches.
+        const bool held = d->cardsByUUID.contains(*uuid) || d->literatureNotesByUUID.contains(*uuid)
+            || d->pendingLiteratureNotesByUUID.contains(*uuid)
+            || std::any_of(d->unplacedCards.cbegin(), d->unplacedCards.cend(), [&](const UnplacedCard &card) {
+                   return trimBlanksAndLineEnds(card.uuid).toLower() == *uuid;
+               });
+        sharesAKey = sharesAKey || heldByAnother(*uuid, removedUUID, held);
+    }
+    edited.keepsDuplicateKeys = !sharesAKey;
+
+    QSet<QString> addresses = d->occupiedZettelIDs;
+    if (removedAddressKey && !removedSharesAKey)
+        addresses.remove(*removedAddressKey);
+    addresses.insert(addressKey);
+    if (!removedSharesAKey || !removed)
+        edited.placedAddresses = std::move(addresses);
+    return edited;
 }
 
 VaultIndex VaultIndex::rebuildKeepingPlacedCards(QList<UnplacedCard> inboxCards, QList<LiteratureNote> literatureNotes,
@@ -302,6 +346,7 @@ VaultIndex VaultIndex::insertPlacedCard(const ZettelCard &card) const
     EditedCardFiles edited;
     edited.fileURLs.insert(card.fileURL);
     edited.zettelIDs.insert(card.zettelID.toLower());
+    edited = withPlacedKeys(std::move(edited), nullptr, card);
     return rebuildFromCardLists(std::move(placedCards), d->unplacedCards, d->literatureNotes,
         d->pendingLiteratureNotes, VaultSearchIndexMutation::insert(CardFieldItem(card)), urls, edited,
         PlacedCardChange{-1, inserted});

@@ -268,4 +268,72 @@ VaultMapProjection VaultMapProjection::replacingCard(const ZettelCard &old, cons
     return patched;
 }
 
+VaultMapProjection VaultMapProjection::movingCards(const ZettelCard *removed, qsizetype removedPosition,
+    const ZettelCard *inserted, qsizetype insertedPosition, const QList<ZettelCard> &cards,
+    const QList<LiteratureNote> &notes) const
+{
+    VaultMapProjection patched = *this;
+    // Placed nodes lead the list in box order.
+    if (removed)
+        patched.nodes.removeAt(removedPosition);
+    if (inserted)
+        patched.nodes.insert(insertedPosition, placedNode(*inserted));
+
+    // Each address of the two cards names the first placed card holding it.
+    QSet<QString> changedKeys;
+    for (const ZettelCard *card : {removed, inserted}) {
+        if (!card)
+            continue;
+        const QString key = card->zettelID.toLower();
+        const auto first = std::find_if(cards.cbegin(), cards.cend(),
+            [&](const ZettelCard &other) { return other.zettelID.toLower() == key; });
+        const std::optional<VaultMapNodeID> node = first == cards.cend()
+            ? std::nullopt
+            : std::optional<VaultMapNodeID>(VaultMapNodeID::placed(first->id));
+        const auto entry = placedNodeIDsByDisplayID.constFind(key);
+        const std::optional<VaultMapNodeID> held = entry == placedNodeIDsByDisplayID.cend()
+            ? std::nullopt
+            : std::optional<VaultMapNodeID>(*entry);
+        if (node == held)
+            continue;
+        changedKeys.insert(key);
+        if (node)
+            patched.placedNodeIDsByDisplayID.insert(key, *node);
+        else
+            patched.placedNodeIDsByDisplayID.remove(key);
+    }
+
+    // The two cards' own edges; a removed card with the id of another
+    // (the inserted one) leaves its edges to that card.
+    if (removed && !(inserted && inserted->id == removed->id)) {
+        const VaultMapNodeID source = VaultMapNodeID::placed(removed->id);
+        patched.baseEdgesBySourceID.remove(source);
+        patched.edgeOverridesBySourceID.remove(source);
+    }
+    if (inserted) {
+        const VaultMapNodeID source = VaultMapNodeID::placed(inserted->id);
+        patched.baseEdgesBySourceID.remove(source);
+        patched.edgeOverridesBySourceID.insert(source, edgesFrom(source, inserted->references, patched));
+    }
+    if (changedKeys.isEmpty())
+        return patched;
+    const auto linksChangedKey = [&](const CardReferences &references) {
+        return std::any_of(references.cardLinks.cbegin(), references.cardLinks.cend(),
+            [&](const CardLinkReference &link) { return changedKeys.contains(link.targetZettelID.toLower()); });
+    };
+    for (const ZettelCard &card : cards) {
+        if ((inserted && card.id == inserted->id) || !linksChangedKey(card.references))
+            continue;
+        const VaultMapNodeID source = VaultMapNodeID::placed(card.id);
+        patched.edgeOverridesBySourceID.insert(source, edgesFrom(source, card.references, patched));
+    }
+    for (const LiteratureNote &note : notes) {
+        if (!linksChangedKey(note.references))
+            continue;
+        const VaultMapNodeID source = VaultMapNodeID::literature(note.id);
+        patched.edgeOverridesBySourceID.insert(source, edgesFrom(source, note.references, patched));
+    }
+    return patched;
+}
+
 } // namespace sarvinel

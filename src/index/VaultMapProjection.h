@@ -93,6 +93,12 @@ struct VaultMapProjection {
     // edges are recomputed, as an override; a changed id moves every edge
     // to the new node and folds the overrides into the base.
     VaultMapProjection replacingCard(const ZettelCard &old, const ZettelCard &updated) const;
+    // The patch after `removed` (if any) left the box at `removedPosition`
+    // and `inserted` (if any) joined it at `insertedPosition`: `cards` and
+    // `notes` are the lists after the change. The edges of every source that
+    // links an address whose node changed are made again, as overrides.
+    VaultMapProjection movingCards(const ZettelCard *removed, qsizetype removedPosition, const ZettelCard *inserted,
+        qsizetype insertedPosition, const QList<ZettelCard> &cards, const QList<LiteratureNote> &notes) const;
 
     bool operator==(const VaultMapProjection &) const = default;
 };
