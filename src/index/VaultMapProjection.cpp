@@ -272,7 +272,23 @@ VaultMapProjection VaultMapProjection::movingCards(const ZettelCard *removed, qs
     const ZettelCard *inserted, qsizetype insertedPosition, const QList<ZettelCard> &cards,
     const QList<LiteratureNote> &notes) const
 {
-    VaultMapProjection patched = *this;
+    // The result is what a build of the lists gives: overrides are folded
+    // into the base, and a source left with no edge has no base entry.
+    VaultMapProjection patched;
+    patched.nodes = nodes;
+    patched.placedNodeIDsByDisplayID = placedNodeIDsByDisplayID;
+    patched.literatureNodeIDsByDisplayID = literatureNodeIDsByDisplayID;
+    QHash<VaultMapNodeID, QList<VaultMapEdge>> &base = patched.baseEdgesBySourceID;
+    base = baseEdgesBySourceID;
+    const auto store = [&base](const VaultMapNodeID &source, QList<VaultMapEdge> edges) {
+        if (edges.isEmpty())
+            base.remove(source);
+        else
+            base.insert(source, std::move(edges));
+    };
+    for (auto it = edgeOverridesBySourceID.cbegin(); it != edgeOverridesBySourceID.cend(); ++it)
+        store(it.key(), *it);
+
     // Placed nodes lead the list in box order.
     if (removed)
         patched.nodes.removeAt(removedPosition);
@@ -305,18 +321,15 @@ VaultMapProjection VaultMapProjection::movingCards(const ZettelCard *removed, qs
 
     // The two cards' own edges; a removed card with the id of another
     // (the inserted one) leaves its edges to that card.
-    if (removed && !(inserted && inserted->id == removed->id)) {
-        const VaultMapNodeID source = VaultMapNodeID::placed(removed->id);
-        patched.baseEdgesBySourceID.remove(source);
-        patched.edgeOverridesBySourceID.remove(source);
-    }
+    if (removed && !(inserted && inserted->id == removed->id))
+        base.remove(VaultMapNodeID::placed(removed->id));
     if (inserted) {
         const VaultMapNodeID source = VaultMapNodeID::placed(inserted->id);
-        patched.baseEdgesBySourceID.remove(source);
-        patched.edgeOverridesBySourceID.insert(source, edgesFrom(source, inserted->references, patched));
+        store(source, edgesFrom(source, inserted->references, patched));
     }
     if (changedKeys.isEmpty())
         return patched;
+    // Every other source that links an address whose node changed.
     const auto linksChangedKey = [&](const CardReferences &references) {
         return std::any_of(references.cardLinks.cbegin(), references.cardLinks.cend(),
             [&](const CardLinkReference &link) { return changedKeys.contains(link.targetZettelID.toLower()); });
@@ -325,13 +338,13 @@ VaultMapProjection VaultMapProjection::movingCards(const ZettelCard *removed, qs
         if ((inserted && card.id == inserted->id) || !linksChangedKey(card.references))
             continue;
         const VaultMapNodeID source = VaultMapNodeID::placed(card.id);
-        patched.edgeOverridesBySourceID.insert(source, edgesFrom(source, card.references, patched));
+        store(source, edgesFrom(source, card.references, patched));
     }
     for (const LiteratureNote &note : notes) {
         if (!linksChangedKey(note.references))
             continue;
         const VaultMapNodeID source = VaultMapNodeID::literature(note.id);
-        patched.edgeOverridesBySourceID.insert(source, edgesFrom(source, note.references, patched));
+        store(source, edgesFrom(source, note.references, patched));
     }
     return patched;
 }

@@ -96,7 +96,8 @@ struct VaultMapProjection {
     // The patch after `removed` (if any) left the box at `removedPosition`
     // and `inserted` (if any) joined it at `insertedPosition`: `cards` and
     // `notes` are the lists after the change. The edges of every source that
-    // links an address whose node changed are made again, as overrides.
+    // links an address whose node changed are made again; like a build, the
+    // result has no overrides.
     VaultMapProjection movingCards(const ZettelCard *removed, qsizetype removedPosition, const ZettelCard *inserted,
         qsizetype insertedPosition, const QList<ZettelCard> &cards, const QList<LiteratureNote> &notes) const;
 

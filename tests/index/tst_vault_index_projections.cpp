@@ -129,6 +129,7 @@ private slots:
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
     void inPlaceEditsAnswerLikeAFreshBuild_data();
     void inPlaceEditsAnswerLikeAFreshBuild();
+    void rebuildsEqualAFreshBuild_data();
     void rebuildsEqualAFreshBuild();
 };
 
@@ -190,28 +191,69 @@ void VaultIndexProjectionsTest::inPlaceEditsAnswerLikeAFreshBuild()
     QCOMPARE(edgeCounts(patched), edgeCounts(fresh));
 }
 
+void VaultIndexProjectionsTest::rebuildsEqualAFreshBuild_data()
+{
+    QTest::addColumn<QList<ZettelCard>>("steps");
+
+    const QList<ZettelCard> cards = sampleCards();
+    const auto readdressed = [&](const QString &name, const QString &address) {
+        ZettelCard card = titled(cards, name);
+        card.zettelID = address;
+        card.folgezettel = FolgezettelID::parse(address);
+        return card;
+    };
+    const auto bodyEdit = [&](const QString &name, auto change) {
+        ZettelCard card = titled(cards, name);
+        change(card);
+        return card;
+    };
+    const ZettelCard orphanAt4b = readdressed("Orphan", "4b");
+    QTest::newRow("address change, then a new child")
+        << QList<ZettelCard>{orphanAt4b, placedCard("4b1", "Added", "river")};
+    // The links to 4a go over to the twin once the first holder leaves.
+    QTest::newRow("first twin leaves its address") << QList<ZettelCard>{readdressed("Four a", "6")};
+    // Edges edited in place are folded in by the next move, as a build
+    // would have them.
+    QTest::newRow("link added in place, then a move")
+        << QList<ZettelCard>{linking(bodyEdit("Orphan", [](ZettelCard &c) { c.body = "edited"; }), "4a1"),
+               readdressed("Λίμνη", "7")};
+    QTest::newRow("links removed in place, then a new card")
+        << QList<ZettelCard>{bodyEdit("Four", [](ZettelCard &c) { c.references.cardLinks.clear(); }),
+               linking(placedCard("4c", "Added", "lake"), "4A")};
+    // Links waiting for an address resolve when a card takes it.
+    QTest::newRow("new card at a linked address")
+        << QList<ZettelCard>{linking(bodyEdit("Orphan", [](ZettelCard &c) { c.body = "edited"; }), "6"),
+               placedCard("6", "Six", "lake")};
+}
+
 void VaultIndexProjectionsTest::rebuildsEqualAFreshBuild()
 {
-    // A changed address and a new card take the rebuild path: the
-    // projections are built afresh, equal to a full build.
-    const QList<ZettelCard> cards = sampleCards();
-    ZettelCard moved = titled(cards, "Orphan");
-    moved.zettelID = "4b";
-    moved.folgezettel = FolgezettelID::parse(moved.zettelID);
-    const ZettelCard added = placedCard("4b1", "Added", "river");
+    QFETCH(QList<ZettelCard>, steps);
 
-    const VaultIndex patched = indexOf(cards).applyPlacedCardEdit(moved).insertPlacedCard(added);
-    QList<ZettelCard> editedCards = cards;
-    std::replace(editedCards.begin(), editedCards.end(), titled(cards, "Orphan"), moved);
-    editedCards.append(added);
-    const VaultIndex fresh = indexOf(editedCards);
+    // Each step saves a card of the box (in place, or moved when its address
+    // changed) or places a new one; the index after them equals a build of
+    // the cards they leave.
+    QList<ZettelCard> cards = sampleCards();
+    VaultIndex patched = indexOf(cards);
+    for (const ZettelCard &step : steps) {
+        const auto same = std::find_if(cards.begin(), cards.end(), [&](const ZettelCard &c) { return c.id == step.id; });
+        if (same == cards.end()) {
+            patched = patched.insertPlacedCard(step);
+            cards.append(step);
+        } else {
+            patched = patched.applyPlacedCardEdit(step);
+            *same = step;
+        }
+    }
+    const VaultIndex fresh = indexOf(cards, patched.indexEntries());
 
+    QCOMPARE(patched.cards(), fresh.cards());
     QCOMPARE(patched.neighborhoodProjection(), fresh.neighborhoodProjection());
     QCOMPARE(patched.contextProjection(), fresh.contextProjection());
     QCOMPARE(patched.anchorProjection(), fresh.anchorProjection());
     QCOMPARE(patched.indexEntryProjection(), fresh.indexEntryProjection());
     QCOMPARE(patched.vaultMapProjection(), fresh.vaultMapProjection());
-    QCOMPARE(cardTitles(patched.neighborhoodProjection().neighborhood(moved).descendants), QStringLiteral("Added"));
+    QCOMPARE(dump(patched), dump(fresh));
 }
 
 QTEST_GUILESS_MAIN(VaultIndexProjectionsTest)
