@@ -103,6 +103,12 @@ void makeFolder(const QString &folder)
 
 void removeCardFile(const QString &path)
 {
+    // A file already gone (deleted by another program while its card was
+    // open) is what the removal wanted: the save that wrote the card's new
+    // file succeeded.
+    const QFileInfo file(path);
+    if (!file.exists() && !file.isSymLink())
+        return;
     if (!QFile::remove(path)) {
         const FileError::Code code = QFileInfo::exists(path) ? FileError::Code::fileWriteUnknown
                                                              : FileError::Code::noSuchFile;

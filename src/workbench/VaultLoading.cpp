@@ -13,12 +13,6 @@ namespace sarvinel {
 
 namespace {
 
-bool holdsNoCard(const VaultIndex &index)
-{
-    return index.cards().isEmpty() && index.unplacedCards().isEmpty() && index.literatureNotes().isEmpty()
-        && index.pendingLiteratureNotes().isEmpty();
-}
-
 bool needsStarterCard(const VaultProjectionSnapshot &snapshot)
 {
     const VaultStatus &status = snapshot.status;
@@ -32,6 +26,12 @@ QString describe(const std::exception &error)
 }
 
 } // namespace
+
+bool holdsNoCard(const VaultIndex &index)
+{
+    return index.cards().isEmpty() && index.unplacedCards().isEmpty() && index.literatureNotes().isEmpty()
+        && index.pendingLiteratureNotes().isEmpty();
+}
 
 LoadedVault loadVaultSnapshot(const QString &vaultURL, const std::optional<CardFieldItem::ID> &selection,
     const QDateTime &now)

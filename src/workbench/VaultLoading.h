@@ -30,6 +30,9 @@ struct LoadedVault {
     std::optional<QString> loadError;
 };
 
+// Whether the index holds no card of any of the four kinds.
+bool holdsNoCard(const VaultIndex &index);
+
 // Loads a whole vault, away from the main thread. A readable vault whose
 // cards folder holds no Markdown file and that yields no card at all gets
 // the starter inbox card, is read again and, unless a selection was asked

@@ -5,58 +5,18 @@
 #include "workbench/SelectionResolution.h"
 #include "vault/WorkbenchStateStore.h"
 #include "workbench/VaultLoading.h"
+#include "workbench/BackgroundWork.h"
+#include "workbench/CardMutationQueue.h"
+#include "workbench/CardSaveActions.h"
+#include "workbench/CommandFrame.h"
+#include "workbench/VaultChangeDelivery.h"
+#include "workbench/VaultRefresh.h"
 
 #include <QDateTime>
 #include <QFileInfo>
-#include <QFutureWatcher>
 #include <QTimer>
-#include <QtConcurrent>
-
-#include <variant>
 
 namespace sarvinel {
-
-namespace {
-
-// What the workbench waits after its own last write before it reads
-// delivered changes, so that the echo of its own saves is not read back.
-constexpr qint64 ownEditHoldBackMilliseconds = 1200;
-
-// Runs `work` on the shared pool and hands its value to `done` on the main
-// thread, or the sentence of what it threw to `failed`, unless `context` is
-// gone by then. No exception crosses the event loop.
-template <typename Result, typename Work, typename Done, typename Failed>
-void runInBackground(QObject *context, Work work, Done done, Failed failed)
-{
-    using Outcome = std::variant<Result, QString>;
-    auto *watcher = new QFutureWatcher<Outcome>(context);
-    QObject::connect(watcher, &QFutureWatcher<Outcome>::finished, context,
-        [watcher, done = std::move(done), failed = std::move(failed)] {
-            watcher->deleteLater();
-            const Outcome outcome = watcher->result();
-            if (const Result *result = std::get_if<Result>(&outcome))
-                done(*result);
-            else
-                failed(std::get<QString>(outcome));
-        });
-    watcher->setFuture(QtConcurrent::run([work = std::move(work)]() -> Outcome {
-        try {
-            return work();
-        } catch (const std::exception &error) {
-            return QString::fromUtf8(error.what());
-        } catch (...) {
-            return Workbench::tr("An unexpected error occurred.");
-        }
-    }));
-}
-
-bool holdsNoCard(const VaultIndex &index)
-{
-    return index.cards().isEmpty() && index.unplacedCards().isEmpty() && index.literatureNotes().isEmpty()
-        && index.pendingLiteratureNotes().isEmpty();
-}
-
-} // namespace
 
 Workbench::Workbench(const std::optional<QString> &initialVaultURL, WorkbenchSessions *sessions, QObject *parent)
     : QObject(parent)
@@ -67,7 +27,15 @@ Workbench::Workbench(const std::optional<QString> &initialVaultURL, WorkbenchSes
     // One write per turn of the event loop: the file never shows a state
     // half-way through an update (a new selection against the old index).
     , m_runtimeStateWrite(this, [this] { writeRuntimeState(); })
+    , m_pendingChanges(std::make_unique<PendingIndexChanges>())
+    , m_delivery(std::make_unique<VaultChangeDelivery>(*m_state, *m_sessions, *m_refreshIndicator, *m_pendingChanges))
+    , m_commandFrame(std::make_unique<CommandFrame>(*m_state, *m_sessions, *m_refreshIndicator, *m_pendingChanges,
+          [this] { m_delivery->cancel(); }))
+    , m_cardMutationQueue(std::make_unique<CardMutationQueue>())
+    , m_cardSaves(std::make_unique<CardSaveActions>(*m_state, *m_cardMutationQueue))
 {
+    connect(m_cardSaves.get(), &CardSaveActions::savedCardApplied, this,
+        [this](const CardFieldItem &saved) { m_pendingChanges->recordSave(saved); });
     // Connected after the initial values are in place: change handlers do
     // not run for them.
     connect(m_state.get(), &WorkbenchState::changed, this, &Workbench::handleStateChange);
@@ -78,6 +46,12 @@ Workbench::~Workbench()
     // Nothing that outlives the workbench may call back into it.
     m_changeMonitor->stop();
     m_refreshIndicator->cancel();
+    // Queued saves are written before the window's state goes away; their
+    // outcomes are no longer shown.
+    m_cardSaves.reset();
+    m_cardMutationQueue.reset();
+    m_commandFrame.reset();
+    m_delivery.reset();
 }
 
 void Workbench::handleStateChange(WorkbenchState::Field field)
@@ -223,69 +197,12 @@ void Workbench::restoreFocus(const WorkbenchFocusSnapshot &snapshot)
 
 void Workbench::cancelObservedVaultRefresh()
 {
-    m_observedRefresh.reset();
-    // A no-op unless the cancelled refresh still owns the generation.
-    if (m_observedRequestID)
-        m_refreshIndicator->finish(*std::exchange(m_observedRequestID, std::nullopt));
+    m_delivery->cancel();
 }
 
-void Workbench::scheduleObservedVaultRefresh(const QString &vaultURL, const std::optional<QSet<QString>> &)
+void Workbench::scheduleObservedVaultRefresh(const QString &vaultURL, const std::optional<QSet<QString>> &changedURLs)
 {
-    // Reads the whole vault again once the hold-back after the workbench's
-    // own last write has passed, then applies it without touching focus.
-    cancelObservedVaultRefresh();
-    const QUuid requestID = m_state->beginReloadRequest();
-    const qint64 elapsed = QDateTime::currentMSecsSinceEpoch() - m_state->lastEditorMutationAt();
-    const qint64 delay = elapsed >= 0 && elapsed < ownEditHoldBackMilliseconds ? ownEditHoldBackMilliseconds - elapsed : 0;
-    const std::optional<CardFieldItem::ID> selection = m_state->selectedCardFieldItemID();
-    const bool indexHeldCards = !holdsNoCard(m_state->vaultIndex());
-
-    auto *pending = new QObject;
-    m_observedRefresh.reset(pending);
-    m_observedRequestID = requestID;
-    QTimer::singleShot(delay, pending, [this, pending, requestID, vaultURL, selection, indexHeldCards] {
-        m_refreshIndicator->start(requestID);
-        runInBackground<LoadedVault>(
-            pending,
-            [vaultURL] {
-                VaultProjectionSnapshot snapshot = loadVaultProjectionSnapshot(vaultURL);
-                LoadedVault loaded{std::move(snapshot.status), std::move(snapshot.index), {}, {}, {}, {},
-                    std::move(snapshot.loadError)};
-                const PinnedItemLookup lookup = pinnedItemLookup(loaded.index);
-                loaded.pinnedCardIDs = loadPinnedCardIDs(vaultURL, lookup);
-                loaded.pinnedLiteratureNoteIDs = loadPinnedLiteratureNoteIDs(vaultURL, lookup);
-                return loaded;
-            },
-            [this, requestID, vaultURL, selection, indexHeldCards](const LoadedVault &loaded) {
-                m_observedRequestID.reset();
-                if (!m_state->mayApplyResult(requestID, vaultURL))
-                    return;
-                m_refreshIndicator->finish(requestID);
-                // A folder emptied for a moment (a sync replacing its files)
-                // does not clear the workbench.
-                if (indexHeldCards && holdsNoCard(loaded.index))
-                    return;
-                const std::optional<CardFieldItem::ID> resolved = resolvedSelection(selection, loaded.index);
-                m_state->setVaultStatus(loaded.status);
-                m_state->setVaultLoadError(loaded.loadError);
-                m_state->setVaultIndex(loaded.index);
-                m_state->setPinnedCardIDs(loaded.pinnedCardIDs);
-                m_state->setPinnedLiteratureNoteIDs(loaded.pinnedLiteratureNoteIDs);
-                m_state->setSelectedCardFieldItemID(resolved);
-                if (resolved && resolved->kind == CardFieldItem::Kind::placed)
-                    m_state->setSelectedPlacementAnchorID(resolved->id);
-                m_sessions->setWritingAssemblyVault(vaultURL, loaded.index);
-                publishVaultMapSession(*m_state, *m_sessions, vaultURL, loaded.index);
-                m_sessions->setVaultMapPinnedCardIDs(loaded.pinnedCardIDs);
-            },
-            [this, requestID](const QString &description) {
-                m_observedRequestID.reset();
-                if (!m_state->isCurrentReloadRequest(requestID))
-                    return;
-                m_refreshIndicator->finish(requestID);
-                m_state->reportCardError(tr("Could not refresh delivered vault changes: ") + description);
-            });
-    });
+    m_delivery->schedule(vaultURL, changedURLs);
 }
 
 WorkbenchCommandSet Workbench::workbenchCommandSet()

@@ -19,6 +19,11 @@
 namespace sarvinel {
 
 struct LoadedVault;
+class CardMutationQueue;
+class CardSaveActions;
+class CommandFrame;
+class PendingIndexChanges;
+class VaultChangeDelivery;
 
 // The workbench of one main window: owns the window's state and its three
 // long-lived helpers (change monitor, search cache, refresh indicator), and
@@ -47,6 +52,11 @@ public:
     CardFieldSearchCache &mainBoxSearchCache() { return m_mainBoxSearchCache; }
     RefreshIndicator &refreshIndicator() { return *m_refreshIndicator; }
     WorkbenchSessions &sessions() { return *m_sessions; }
+    // The frame the window's file-changing commands run in.
+    CommandFrame &commandFrame() { return *m_commandFrame; }
+    // The nine edits of the card panes, written on the card mutation queue.
+    CardSaveActions &cardSaves() { return *m_cardSaves; }
+    CardMutationQueue &cardMutationQueue() { return *m_cardMutationQueue; }
 
     // The window was shown: the first appearance that finds a folder loads
     // it; every appearance focuses the search field, publishes the vault to
@@ -108,8 +118,11 @@ private:
     // The search-focus request of the last appearance, while its first
     // load is still to be applied.
     std::optional<int> m_appearSearchFocusGeneration;
-    std::unique_ptr<QObject> m_observedRefresh;
-    std::optional<QUuid> m_observedRequestID;
+    std::unique_ptr<PendingIndexChanges> m_pendingChanges;
+    std::unique_ptr<VaultChangeDelivery> m_delivery;
+    std::unique_ptr<CommandFrame> m_commandFrame;
+    std::unique_ptr<CardMutationQueue> m_cardMutationQueue;
+    std::unique_ptr<CardSaveActions> m_cardSaves;
 };
 
 } // namespace sarvinel

@@ -155,6 +155,11 @@ public:
     const std::optional<CardFieldItem::ID> &mainBoxScrollTargetID() const { return m_mainBoxScrollTargetID; }
     // Asks the result list to scroll to the item (a new request each time).
     void requestScroll(const std::optional<CardFieldItem::ID> &target);
+    // Changes what the last scroll request aims at without a new request.
+    void setMainBoxScrollTargetID(const std::optional<CardFieldItem::ID> &target)
+    {
+        assign(m_mainBoxScrollTargetID, target, Field::mainBoxScrollTargetID);
+    }
     const std::optional<CardFieldItem::ID> &pendingBodyFocusID() const { return m_pendingBodyFocusID; }
     void setPendingBodyFocusID(const std::optional<CardFieldItem::ID> &id)
     {

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QFutureWatcher>
+#include <QObject>
+#include <QString>
+#include <QThreadPool>
+#include <QtConcurrent>
+
+#include <exception>
+#include <variant>
+
+namespace sarvinel {
+
+// What background work hands back: its value, or the sentence of what it threw.
+template <typename Result>
+using BackgroundOutcome = std::variant<Result, QString>;
+
+// Runs `work`, turning what it throws into its sentence: no exception
+// crosses a thread or the event loop.
+template <typename Result, typename Work>
+BackgroundOutcome<Result> catchingFailure(Work &work)
+{
+    try {
+        return work();
+    } catch (const std::exception &error) {
+        return QString::fromUtf8(error.what());
+    } catch (...) {
+        return QCoreApplication::translate("BackgroundWork", "An unexpected error occurred.");
+    }
+}
+
+// Runs `work` on `pool` and hands its value to `done` on the main thread, or
+// the sentence of what it threw to `failed`, unless `context` is gone by then.
+template <typename Result, typename Work, typename Done, typename Failed>
+void runInBackground(QObject *context, Work work, Done done, Failed failed,
+    QThreadPool *pool = QThreadPool::globalInstance())
+{
+    using Outcome = BackgroundOutcome<Result>;
+    auto *watcher = new QFutureWatcher<Outcome>(context);
+    QObject::connect(watcher, &QFutureWatcher<Outcome>::finished, context,
+        [watcher, done = std::move(done), failed = std::move(failed)] {
+            watcher->deleteLater();
+            const Outcome outcome = watcher->result();
+            if (const Result *result = std::get_if<Result>(&outcome))
+                done(*result);
+            else
+                failed(std::get<QString>(outcome));
+        });
+    watcher->setFuture(QtConcurrent::run(pool, [work = std::move(work)]() mutable -> Outcome {
+        return catchingFailure<Result>(work);
+    }));
+}
+
+} // namespace sarvinel

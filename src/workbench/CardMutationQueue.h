@@ -1,0 +1,76 @@
+#pragma once
+
+#include "search/CardFieldItem.h"
+#include "workbench/BackgroundWork.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QMetaObject>
+#include <QObject>
+#include <QString>
+#include <QThreadPool>
+
+#include <functional>
+
+namespace sarvinel {
+
+// The last card each save of one window wrote, so that a save queued with
+// an older value of the same card (the pane had not yet seen the previous
+// save) starts from what is on disk instead of bringing back the old title,
+// body or file name. Cards are keyed by kind and uuid, else by id (the file
+// path); an empty uuid is never a key. A record counts only while its file
+// is exactly as the save left it: a card changed on disk since then is
+// saved from the value handed in. Used on the queue's worker only.
+class SavedCardRecords {
+public:
+    // The card to save from: the record of `handedIn`'s card, else `handedIn`.
+    CardFieldItem rebased(const CardFieldItem &handedIn) const;
+    // Files `saved` under the keys of every value that led to it.
+    void remember(const QList<CardFieldItem> &sources, const CardFieldItem &saved);
+
+private:
+    struct Record {
+        CardFieldItem saved;
+        qint64 modifiedMilliseconds = 0;
+        qint64 size = 0;
+    };
+    QHash<QString, Record> m_records;
+};
+
+// The card mutation queue of one workbench window: runs card saves one at a
+// time in the order they were queued, each to its end, away from the main
+// thread, and hands their outcomes back to the main thread in the same
+// order. Queued work always runs, also when the window closes: destroying
+// the queue waits for it, so no save is dropped half-way.
+class CardMutationQueue final : public QObject {
+    Q_OBJECT
+
+public:
+    explicit CardMutationQueue(QObject *parent = nullptr);
+    ~CardMutationQueue() override;
+
+    // Runs `work` after everything queued before it; `done` receives its
+    // value or the sentence of what it threw, on this object's thread,
+    // unless the queue is gone by then.
+    template <typename Result>
+    void enqueue(std::function<Result(SavedCardRecords &)> work,
+        std::function<void(const BackgroundOutcome<Result> &)> done)
+    {
+        m_pool.start([this, work = std::move(work), done = std::move(done)]() mutable {
+            auto bound = [&] { return work(m_records); };
+            BackgroundOutcome<Result> outcome = catchingFailure<Result>(bound);
+            QMetaObject::invokeMethod(
+                this, [done = std::move(done), outcome = std::move(outcome)] { done(outcome); },
+                Qt::QueuedConnection);
+        });
+    }
+
+    // Blocks until every queued piece of work has run.
+    void waitForDone() { m_pool.waitForDone(); }
+
+private:
+    QThreadPool m_pool;
+    SavedCardRecords m_records;
+};
+
+} // namespace sarvinel

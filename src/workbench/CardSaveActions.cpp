@@ -1,0 +1,194 @@
+#include "workbench/CardSaveActions.h"
+
+#include "index/VaultIndexedCard.h"
+#include "search/CardFieldItem.h"
+#include "store/CardSaves.h"
+#include "workbench/CardMutationQueue.h"
+#include "workbench/PlacedCardRewrite.h"
+#include "workbench/WorkbenchState.h"
+
+namespace sarvinel {
+
+CardSaveWriters CardSaveWriters::standard()
+{
+    CardSaveWriters writers;
+    writers.rewritePlacedCard = [](const ZettelCard &card, const QString &title, const QString &body,
+                                    const std::optional<QList<IndexEntry>> &entries, const QDateTime &now) {
+        return rewritePlacedCardFile(card, title, body, entries, now);
+    };
+    writers.updateHubStatus = &sarvinel::updateHubStatus;
+    writers.updateInboxCard = &sarvinel::updateInboxCard;
+    writers.updateLiteratureNote = &sarvinel::updateLiteratureNote;
+    writers.updatePendingLiteratureNote = &sarvinel::updatePendingLiteratureNote;
+    return writers;
+}
+
+CardSaveActions::CardSaveActions(
+    WorkbenchState &state, CardMutationQueue &queue, CardSaveWriters writers, QObject *parent)
+    : QObject(parent)
+    , m_state(state)
+    , m_queue(queue)
+    , m_writers(std::move(writers))
+{
+}
+
+namespace {
+
+// The card of `item`'s kind; the writers are only ever handed their own kind.
+template <typename Card>
+const Card &cardOf(const CardFieldItem &item);
+template <>
+const ZettelCard &cardOf(const CardFieldItem &item) { return *item.placedCard(); }
+template <>
+const UnplacedCard &cardOf(const CardFieldItem &item) { return *item.unplacedCard(); }
+template <>
+const LiteratureNote &cardOf(const CardFieldItem &item) { return *item.literatureNote(); }
+template <>
+const PendingLiteratureNote &cardOf(const CardFieldItem &item) { return *item.pendingLiteratureNote(); }
+
+struct SaveOutcome {
+    // The id the state knew the card by when the save started from it.
+    QString baseID;
+    CardFieldItem saved;
+};
+
+} // namespace
+
+void CardSaveActions::updateCardBody(const ZettelCard &card, const QString &body)
+{
+    auto writer = m_writers.rewritePlacedCard;
+    schedule(CardFieldItem(card), [writer, body](const CardFieldItem &base, const QDateTime &now) {
+        const ZettelCard &from = cardOf<ZettelCard>(base);
+        return CardFieldItem(writer(from, from.title, body, std::nullopt, now));
+    }, Follow::keepSelection);
+}
+
+void CardSaveActions::updateCardTitle(const ZettelCard &card, const QString &title)
+{
+    // The Index as the window has it, read before the save is queued.
+    const QList<IndexEntry> entries = m_state.vaultIndex().indexEntries();
+    auto writer = m_writers.rewritePlacedCard;
+    schedule(CardFieldItem(card), [writer, title, entries](const CardFieldItem &base, const QDateTime &now) {
+        const ZettelCard &from = cardOf<ZettelCard>(base);
+        return CardFieldItem(writer(from, title, from.body, entries, now));
+    }, Follow::selectSavedAndRemap);
+}
+
+void CardSaveActions::updateCardHubStatus(const ZettelCard &card, bool isHub)
+{
+    auto writer = m_writers.updateHubStatus;
+    schedule(CardFieldItem(card), [writer, isHub](const CardFieldItem &base, const QDateTime &now) {
+        return CardFieldItem(writer(cardOf<ZettelCard>(base), isHub, now));
+    }, Follow::selectSaved);
+}
+
+namespace {
+
+template <typename Card, typename Update>
+auto bodyWriter(Update update, const QString &body)
+{
+    return [update, body](const CardFieldItem &base, const QDateTime &now) {
+        const Card &from = cardOf<Card>(base);
+        return CardFieldItem(update(from, from.title, body, now));
+    };
+}
+
+template <typename Card, typename Update>
+auto titleWriter(Update update, const QString &title)
+{
+    return [update, title](const CardFieldItem &base, const QDateTime &now) {
+        const Card &from = cardOf<Card>(base);
+        return CardFieldItem(update(from, title, from.body, now));
+    };
+}
+
+} // namespace
+
+void CardSaveActions::updateUnplacedBody(const UnplacedCard &card, const QString &body)
+{
+    schedule(CardFieldItem(card), bodyWriter<UnplacedCard>(m_writers.updateInboxCard, body), Follow::keepSelection);
+}
+
+void CardSaveActions::updateUnplacedTitle(const UnplacedCard &card, const QString &title)
+{
+    schedule(CardFieldItem(card), titleWriter<UnplacedCard>(m_writers.updateInboxCard, title), Follow::selectSaved);
+}
+
+void CardSaveActions::updateLiteratureNoteBody(const LiteratureNote &note, const QString &body)
+{
+    schedule(CardFieldItem(note), bodyWriter<LiteratureNote>(m_writers.updateLiteratureNote, body),
+        Follow::keepSelection);
+}
+
+void CardSaveActions::updateLiteratureNoteTitle(const LiteratureNote &note, const QString &title)
+{
+    schedule(CardFieldItem(note), titleWriter<LiteratureNote>(m_writers.updateLiteratureNote, title),
+        Follow::selectSaved);
+}
+
+void CardSaveActions::updatePendingLiteratureNoteBody(const PendingLiteratureNote &note, const QString &body)
+{
+    schedule(CardFieldItem(note), bodyWriter<PendingLiteratureNote>(m_writers.updatePendingLiteratureNote, body),
+        Follow::keepSelection);
+}
+
+void CardSaveActions::updatePendingLiteratureNoteTitle(const PendingLiteratureNote &note, const QString &title)
+{
+    schedule(CardFieldItem(note), titleWriter<PendingLiteratureNote>(m_writers.updatePendingLiteratureNote, title),
+        Follow::selectSaved);
+}
+
+void CardSaveActions::schedule(const CardFieldItem &handedIn, Writer writer, Follow follow)
+{
+    // Stamped at commit, before any file work: changes delivered from disk
+    // are held back until the echo of this save has passed.
+    m_state.setLastEditorMutationAt(QDateTime::currentMSecsSinceEpoch());
+    const std::optional<QString> vaultURL = m_state.vaultStatus().url;
+
+    m_queue.enqueue<SaveOutcome>(
+        [handedIn, writer = std::move(writer)](SavedCardRecords &records) {
+            const CardFieldItem base = records.rebased(handedIn);
+            CardFieldItem saved = writer(base, QDateTime::currentDateTimeUtc());
+            records.remember({handedIn, base}, saved);
+            return SaveOutcome{base.cardID(), std::move(saved)};
+        },
+        [this, vaultURL, follow](const BackgroundOutcome<SaveOutcome> &outcome) {
+            if (const QString *description = std::get_if<QString>(&outcome)) {
+                m_state.reportCardError(*description);
+                return;
+            }
+            // A save that lands after another vault was opened touches
+            // nothing of that vault.
+            if (m_state.vaultStatus().url != vaultURL)
+                return;
+            const SaveOutcome &result = std::get<SaveOutcome>(outcome);
+            if (const ZettelCard *placed = result.saved.placedCard())
+                m_state.setVaultIndex(m_state.vaultIndex().applyPlacedCardEdit(*placed));
+            else
+                m_state.setVaultIndex(m_state.vaultIndex().applyCardEdit(VaultIndexedCard(result.saved)));
+            emit savedCardApplied(result.saved);
+            if (follow == Follow::selectSavedAndRemap)
+                replacePlacedCardID(result.baseID, result.saved.cardID());
+            if (follow != Follow::keepSelection)
+                m_state.setSelectedCardFieldItemID(result.saved.id());
+        });
+}
+
+void CardSaveActions::replacePlacedCardID(const QString &oldID, const QString &newID)
+{
+    if (oldID == newID)
+        return;
+    QList<QString> pins = m_state.pinnedCardIDs();
+    std::replace(pins.begin(), pins.end(), oldID, newID);
+    m_state.setPinnedCardIDs(pins);
+    if (m_state.selectedPlacementAnchorID() == oldID)
+        m_state.setSelectedPlacementAnchorID(newID);
+    const auto oldItem = CardFieldItem::ID::placed(oldID);
+    const auto newItem = CardFieldItem::ID::placed(newID);
+    if (m_state.mainBoxScrollTargetID() == oldItem)
+        m_state.setMainBoxScrollTargetID(newItem);
+    if (m_state.pendingBodyFocusID() == oldItem)
+        m_state.setPendingBodyFocusID(newItem);
+}
+
+} // namespace sarvinel

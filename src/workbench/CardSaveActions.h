@@ -1,0 +1,83 @@
+#pragma once
+
+#include "model/CardKinds.h"
+#include "store/IndexEntry.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace sarvinel {
+
+class CardFieldItem;
+class CardMutationQueue;
+class WorkbenchState;
+
+// The file writers the card saves run on the queue; the real ones unless a
+// test puts its own in place.
+struct CardSaveWriters {
+    std::function<ZettelCard(const ZettelCard &, const QString &title, const QString &body,
+        const std::optional<QList<IndexEntry>> &indexEntries, const QDateTime &now)>
+        rewritePlacedCard;
+    std::function<ZettelCard(const ZettelCard &, bool isHub, const QDateTime &now)> updateHubStatus;
+    std::function<UnplacedCard(const UnplacedCard &, const QString &title, const QString &body, const QDateTime &)>
+        updateInboxCard;
+    std::function<LiteratureNote(const LiteratureNote &, const QString &title, const QString &body,
+        const QDateTime &)>
+        updateLiteratureNote;
+    std::function<PendingLiteratureNote(const PendingLiteratureNote &, const QString &title, const QString &body,
+        const QDateTime &)>
+        updatePendingLiteratureNote;
+
+    static CardSaveWriters standard();
+};
+
+// The nine edits the card panes commit: the title and body of each kind of
+// card and a placed card's hub flag. Each stamps the window's last edit time
+// at once, writes the card on the window's card mutation queue (one save at
+// a time, in commit order, each starting from what the save before it wrote
+// of the same card), and patches the saved card into the index. Title and
+// hub saves then select the saved card; a placed title save moves the pins,
+// the placement anchor, the scroll target and a pending body focus to the
+// card's new id. A failed save shows its error and changes nothing else; a
+// save that finishes after another vault was opened only reports its error.
+class CardSaveActions final : public QObject {
+    Q_OBJECT
+
+public:
+    CardSaveActions(WorkbenchState &state, CardMutationQueue &queue,
+        CardSaveWriters writers = CardSaveWriters::standard(), QObject *parent = nullptr);
+
+    void updateCardBody(const ZettelCard &card, const QString &body);
+    void updateCardTitle(const ZettelCard &card, const QString &title);
+    void updateCardHubStatus(const ZettelCard &card, bool isHub);
+    void updateUnplacedBody(const UnplacedCard &card, const QString &body);
+    void updateUnplacedTitle(const UnplacedCard &card, const QString &title);
+    void updateLiteratureNoteBody(const LiteratureNote &note, const QString &body);
+    void updateLiteratureNoteTitle(const LiteratureNote &note, const QString &title);
+    void updatePendingLiteratureNoteBody(const PendingLiteratureNote &note, const QString &body);
+    void updatePendingLiteratureNoteTitle(const PendingLiteratureNote &note, const QString &title);
+
+    // Remaps the window's references to a placed card whose file (its id)
+    // was renamed; the pins file is not rewritten (it names uuids).
+    void replacePlacedCardID(const QString &oldID, const QString &newID);
+
+signals:
+    // A save's card was patched into the index (for the index's other
+    // readers: a refresh started before it must not undo it).
+    void savedCardApplied(const sarvinel::CardFieldItem &saved);
+
+private:
+    enum class Follow { keepSelection, selectSaved, selectSavedAndRemap };
+    using Writer = std::function<CardFieldItem(const CardFieldItem &base, const QDateTime &now)>;
+    void schedule(const CardFieldItem &handedIn, Writer writer, Follow follow);
+
+    WorkbenchState &m_state;
+    CardMutationQueue &m_queue;
+    CardSaveWriters m_writers;
+};
+
+} // namespace sarvinel

@@ -1,0 +1,96 @@
+#include "workbench/CommandFrame.h"
+
+#include "workbench/RefreshIndicator.h"
+#include "workbench/VaultLoading.h"
+#include "workbench/VaultRefresh.h"
+#include "workbench/WorkbenchSessions.h"
+#include "workbench/WorkbenchState.h"
+
+#include <QDateTime>
+
+namespace sarvinel {
+
+CommandFrame::CommandFrame(WorkbenchState &state, WorkbenchSessions &sessions, RefreshIndicator &indicator,
+    PendingIndexChanges &pendingChanges, std::function<void()> cancelObservedRefresh, QObject *parent)
+    : QObject(parent)
+    , m_state(state)
+    , m_sessions(sessions)
+    , m_indicator(indicator)
+    , m_pendingChanges(pendingChanges)
+    , m_cancelObservedRefresh(std::move(cancelObservedRefresh))
+{
+    m_serialPool.setMaxThreadCount(1);
+}
+
+CommandFrame::~CommandFrame()
+{
+    // A started command finishes its file work; only its report is lost.
+    m_serialPool.waitForDone();
+}
+
+std::optional<QString> CommandFrame::currentVaultURL() const
+{
+    return m_state.vaultStatus().url;
+}
+
+std::optional<QString> CommandFrame::requireOpenVault(const QString &message)
+{
+    const std::optional<QString> url = currentVaultURL();
+    if (!url)
+        failPrecondition(message);
+    return url;
+}
+
+void CommandFrame::failPrecondition(const QString &message)
+{
+    reportFailure(message);
+}
+
+void CommandFrame::reportFailure(const QString &message)
+{
+    m_state.reportCardError(message);
+}
+
+void CommandFrame::refreshAfterCardMutation(const QSet<QString> &changedURLs, const std::optional<QString> &vaultURL,
+    const std::optional<CardFieldItem::ID> &selection, const std::function<void(const VaultIndex &)> &apply)
+{
+    if (!vaultURL)
+        return;
+    if (m_cancelObservedRefresh)
+        m_cancelObservedRefresh();
+    const QUuid requestID = m_state.beginReloadRequest();
+    m_indicator.start(requestID);
+    m_state.setLastEditorMutationAt(QDateTime::currentMSecsSinceEpoch());
+    // A superseded refresh's files stay owed until a refresh is applied.
+    m_pendingChanges.addUnapplied(changedURLs);
+
+    // The index and status as they stand now, not when the command began.
+    const PendingIndexChanges::Refresh refresh = m_pendingChanges.beginRefresh(changedURLs);
+    const VaultIndex index = m_state.vaultIndex();
+    const VaultStatus status = m_state.vaultStatus();
+    const QString folder = *vaultURL;
+    runInBackground<LoadedVault>(
+        this,
+        [changed = refresh.changedURLs, index, folder, status] {
+            return refreshVaultSnapshot(changed, index, folder, status);
+        },
+        [this, requestID, folder, selection, apply, refresh](LoadedVault loaded) {
+            if (!m_state.mayApplyResult(requestID, folder))
+                return;
+            m_indicator.finish(requestID);
+            loaded.index = m_pendingChanges.finishRefresh(refresh, std::move(loaded.index));
+            loaded.selectedID = selection;
+            applyLoadedVault(m_state, m_sessions, loaded, folder);
+            if (apply)
+                apply(loaded.index);
+        },
+        [this, requestID, folder](const QString &description) {
+            // The refresh absorbs file errors; this is a fault of the program.
+            if (!m_state.mayApplyResult(requestID, folder))
+                return;
+            m_indicator.finish(requestID);
+            m_state.reportCardError(description);
+        });
+}
+
+} // namespace sarvinel

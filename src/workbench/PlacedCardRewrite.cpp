@@ -1,0 +1,80 @@
+#include "workbench/PlacedCardRewrite.h"
+
+#include "model/FileNameSlug.h"
+#include "platform/CoordinatedFileAccess.h"
+#include "platform/PathNames.h"
+#include "store/CardDocumentRendering.h"
+#include "store/CardFileOperations.h"
+#include "store/CardReaders.h"
+#include "store/IndexTermEditing.h"
+
+namespace sarvinel {
+
+const QStringList &placedCardDrawerKeyOrder()
+{
+    static const QStringList order{QStringLiteral("id"), QStringLiteral("zettel-id"), QStringLiteral("title"),
+        QStringLiteral("created"), QStringLiteral("updated"), QStringLiteral("type"), QStringLiteral("tags"),
+        QStringLiteral("source"), QStringLiteral("sources"), QStringLiteral("hub"), QStringLiteral("links"),
+        QStringLiteral("legacy")};
+    return order;
+}
+
+QString vaultFolderOfCardFile(const QString &fileURL)
+{
+    const QString folder = deletingLastPathComponent(fileURL);
+    if (lastPathComponent(folder) == QStringLiteral("cards"))
+        return deletingLastPathComponent(folder);
+    return folder;
+}
+
+namespace {
+
+QString chosenIdentifier(const ZettelCard &card)
+{
+    if (card.uuid && !card.uuid->isEmpty())
+        return *card.uuid;
+    const auto stored = card.metadata.constFind(QStringLiteral("id"));
+    if (stored != card.metadata.constEnd())
+        return stored.value();
+    return newCardIdentifier();
+}
+
+} // namespace
+
+ZettelCard rewritePlacedCardFile(const ZettelCard &card, const QString &title, const QString &body,
+    const std::optional<QList<IndexEntry>> &indexEntries, const QDateTime &now,
+    const std::optional<HubChange> &hubChange)
+{
+    const QString validTitle = validatedCardTitle(title);
+    CardMetadata metadata = cardMetadata(card.metadata);
+    if (hubChange == HubChange::set)
+        metadata.insert(QStringLiteral("hub"), QStringLiteral("true"));
+    else if (hubChange == HubChange::remove)
+        metadata.remove(QStringLiteral("hub"));
+    metadata.insert(QStringLiteral("id"), chosenIdentifier(card));
+    metadata.insert(QStringLiteral("type"), QStringLiteral("zettel"));
+    metadata.insert(QStringLiteral("zettel-id"), card.zettelID);
+    metadata.insert(QStringLiteral("title"), validTitle);
+    metadata.insert(QStringLiteral("updated"), cardStamp(now));
+
+    const QString text
+        = renderCardDocument(QStringLiteral("ZETTEL"), metadata, placedCardDrawerKeyOrder(), validTitle, body);
+    const QString target = appendingPathComponent(deletingLastPathComponent(card.fileURL),
+        card.zettelID + QStringLiteral("--") + fileNameSlug(validTitle) + QStringLiteral(".md"));
+    coordinatedMove(card.fileURL, target,
+        [&](const QString &from, const QString &to) { writeCardFile(from, to, card, text); });
+
+    if (validTitle != card.title) {
+        refreshIndexEntryLinkTitles(
+            card.zettelID, validTitle, vaultFolderOfCardFile(card.fileURL), indexEntries, now);
+    }
+    return readPlacedCard(target);
+}
+
+ZettelCard updateHubStatus(const ZettelCard &card, bool isHub, const QDateTime &now)
+{
+    return rewritePlacedCardFile(
+        card, card.title, card.body, std::nullopt, now, isHub ? HubChange::set : HubChange::remove);
+}
+
+} // namespace sarvinel

@@ -1,0 +1,116 @@
+#include "workbench/VaultChangeDelivery.h"
+
+#include "workbench/BackgroundWork.h"
+#include "workbench/RefreshIndicator.h"
+#include "workbench/SelectionResolution.h"
+#include "workbench/VaultLoading.h"
+#include "workbench/VaultRefresh.h"
+#include "workbench/WorkbenchSessions.h"
+#include "workbench/WorkbenchState.h"
+
+#include <QDateTime>
+#include <QTimer>
+
+namespace sarvinel {
+
+VaultChangeDelivery::VaultChangeDelivery(WorkbenchState &state, WorkbenchSessions &sessions,
+    RefreshIndicator &indicator, PendingIndexChanges &pendingChanges, QObject *parent)
+    : QObject(parent)
+    , m_state(state)
+    , m_sessions(sessions)
+    , m_indicator(indicator)
+    , m_pendingChanges(pendingChanges)
+{
+}
+
+VaultChangeDelivery::~VaultChangeDelivery() = default;
+
+qint64 VaultChangeDelivery::holdBackDelay(qint64 lastEdit, qint64 now)
+{
+    if (lastEdit > now)
+        return holdBackMilliseconds;
+    // Written so that the distant past cannot overflow.
+    const qint64 elapsed = now - lastEdit;
+    return elapsed < 0 || elapsed >= holdBackMilliseconds ? 0 : holdBackMilliseconds - elapsed;
+}
+
+void VaultChangeDelivery::cancel()
+{
+    m_pending.reset();
+    // A no-op unless the cancelled refresh still owns the generation.
+    if (m_pendingRequestID)
+        m_indicator.finish(*std::exchange(m_pendingRequestID, std::nullopt));
+}
+
+void VaultChangeDelivery::finishPending()
+{
+    // Called from a signal of one of its children: deleted on a later turn.
+    m_pendingRequestID.reset();
+    if (m_pending)
+        m_pending.release()->deleteLater();
+}
+
+void VaultChangeDelivery::schedule(const QString &vaultURL, const std::optional<QSet<QString>> &changedURLs)
+{
+    cancel();
+    const QUuid requestID = m_state.beginReloadRequest();
+    const qint64 delay = holdBackDelay(m_state.lastEditorMutationAt(), QDateTime::currentMSecsSinceEpoch());
+    // The selection of the moment the report arrived.
+    const std::optional<CardFieldItem::ID> selection = m_state.selectedCardFieldItemID();
+
+    auto *pending = new QObject;
+    m_pending.reset(pending);
+    m_pendingRequestID = requestID;
+    auto *timer = new QTimer(pending);
+    timer->setSingleShot(true);
+    timer->setTimerType(Qt::PreciseTimer);
+    connect(timer, &QTimer::timeout, pending,
+        [this, requestID, vaultURL, changedURLs, selection] { refresh(requestID, vaultURL, changedURLs, selection); });
+    timer->start(int(delay));
+}
+
+void VaultChangeDelivery::refresh(const QUuid &requestID, const QString &vaultURL,
+    const std::optional<QSet<QString>> &changedURLs, const std::optional<CardFieldItem::ID> &selection)
+{
+    m_indicator.start(requestID);
+    // The index as it stands after the wait: saves patched in meanwhile stay.
+    const VaultIndex index = m_state.vaultIndex();
+    const VaultStatus status = m_state.vaultStatus();
+    const bool indexHeldCards = !holdsNoCard(index);
+    const PendingIndexChanges::Refresh owed = m_pendingChanges.beginRefresh(changedURLs.value_or(QSet<QString>()));
+
+    runInBackground<LoadedVault>(
+        m_pending.get(),
+        [changed = changedURLs ? std::optional(owed.changedURLs) : std::nullopt, index, vaultURL, status] {
+            return refreshVaultSnapshot(changed, index, vaultURL, status);
+        },
+        [this, requestID, vaultURL, selection, indexHeldCards, owed](LoadedVault loaded) {
+            finishPending();
+            if (!m_state.mayApplyResult(requestID, vaultURL))
+                return;
+            m_indicator.finish(requestID);
+            if (indexHeldCards && holdsNoCard(loaded.index))
+                return;
+            loaded.index = m_pendingChanges.finishRefresh(owed, std::move(loaded.index));
+            const std::optional<CardFieldItem::ID> resolved = resolvedSelection(selection, loaded.index);
+            m_state.setVaultStatus(loaded.status);
+            m_state.setVaultIndex(loaded.index);
+            m_state.setPinnedCardIDs(loaded.pinnedCardIDs);
+            m_state.setPinnedLiteratureNoteIDs(loaded.pinnedLiteratureNoteIDs);
+            m_state.setSelectedCardFieldItemID(resolved);
+            if (resolved && resolved->kind == CardFieldItem::Kind::placed)
+                m_state.setSelectedPlacementAnchorID(resolved->id);
+            m_sessions.setWritingAssemblyVault(vaultURL, loaded.index);
+            publishVaultMapSession(m_state, m_sessions, vaultURL, loaded.index);
+            m_sessions.setVaultMapPinnedCardIDs(loaded.pinnedCardIDs);
+        },
+        [this, requestID](const QString &description) {
+            finishPending();
+            if (!m_state.isCurrentReloadRequest(requestID))
+                return;
+            m_indicator.finish(requestID);
+            m_state.reportCardError(tr("Could not refresh delivered vault changes: ") + description);
+        });
+}
+
+} // namespace sarvinel

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "search/CardFieldItem.h"
+
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QUuid>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace sarvinel {
+
+class PendingIndexChanges;
+class RefreshIndicator;
+class WorkbenchSessions;
+class WorkbenchState;
+
+// Folds files changed behind the window's back into its index. Each report
+// cancels the one before and takes a new request; the refresh waits until
+// the window's own last write is 1.2 s old (so the echo of its own saves is
+// not read back), then patches the index as it stands at that moment for
+// the reported files (a full load when none are named or the patch is not
+// possible) and applies the result while it is the newest request for the
+// same folder, without touching focus. A result that would empty a
+// non-empty index is dropped: a sync service that replaces every file for
+// a moment does not clear the window.
+class VaultChangeDelivery final : public QObject {
+    Q_OBJECT
+
+public:
+    VaultChangeDelivery(WorkbenchState &state, WorkbenchSessions &sessions, RefreshIndicator &indicator,
+        PendingIndexChanges &pendingChanges, QObject *parent = nullptr);
+    ~VaultChangeDelivery() override;
+
+    // The wait after the window's own last write.
+    static constexpr qint64 holdBackMilliseconds = 1200;
+    // How long a report at `now` waits after an own write at `lastEdit`
+    // (both wall-clock milliseconds since the epoch).
+    static qint64 holdBackDelay(qint64 lastEdit, qint64 now);
+
+    // Files changed on disk (none: something changed, no file is known).
+    void schedule(const QString &vaultURL, const std::optional<QSet<QString>> &changedURLs);
+    // Drops a waiting or running refresh; its indicator is finished.
+    void cancel();
+    bool isPending() const { return m_pending != nullptr; }
+
+private:
+    void finishPending();
+    void refresh(const QUuid &requestID, const QString &vaultURL, const std::optional<QSet<QString>> &changedURLs,
+        const std::optional<CardFieldItem::ID> &selection);
+
+    WorkbenchState &m_state;
+    WorkbenchSessions &m_sessions;
+    RefreshIndicator &m_indicator;
+    PendingIndexChanges &m_pendingChanges;
+    // Owns the timer and the background watcher of the pending refresh;
+    // deleting it is the cancellation.
+    std::unique_ptr<QObject> m_pending;
+    std::optional<QUuid> m_pendingRequestID;
+};
+
+} // namespace sarvinel

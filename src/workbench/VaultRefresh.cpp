@@ -1,0 +1,67 @@
+#include "workbench/VaultRefresh.h"
+
+#include "index/VaultIndexRefresh.h"
+#include "index/VaultIndexedCard.h"
+#include "vault/WorkbenchStateStore.h"
+
+namespace sarvinel {
+
+LoadedVault refreshVaultSnapshot(const std::optional<QSet<QString>> &changedURLs, const VaultIndex &index,
+    const QString &vaultURL, const VaultStatus &status)
+{
+    LoadedVault loaded;
+    std::optional<VaultIndex> patched;
+    if (changedURLs)
+        patched = refreshIndexForChangedFiles(index, *changedURLs, vaultURL);
+    if (patched) {
+        loaded.status = status;
+        loaded.status.markdownFileCount = int(patched->cardDocumentURLs().size());
+        loaded.index = std::move(*patched);
+    } else {
+        VaultProjectionSnapshot snapshot = loadVaultProjectionSnapshot(vaultURL);
+        loaded.status = std::move(snapshot.status);
+        loaded.index = std::move(snapshot.index);
+    }
+    const PinnedItemLookup lookup = pinnedItemLookup(loaded.index);
+    loaded.pinnedCardIDs = loadPinnedCardIDs(vaultURL, lookup);
+    loaded.pinnedLiteratureNoteIDs = loadPinnedLiteratureNoteIDs(vaultURL, lookup);
+    return loaded;
+}
+
+PendingIndexChanges::Refresh PendingIndexChanges::beginRefresh(const QSet<QString> &changedURLs)
+{
+    auto mark = std::make_shared<const quint64>(m_sequence);
+    m_marks.append(mark);
+    return Refresh{changedURLs | m_unappliedURLs, std::move(mark)};
+}
+
+VaultIndex PendingIndexChanges::finishRefresh(const Refresh &refresh, VaultIndex index)
+{
+    m_unappliedURLs.subtract(refresh.changedURLs);
+    for (const auto &[number, saved] : std::as_const(m_saves)) {
+        if (number < *refresh.mark)
+            continue;
+        if (const ZettelCard *placed = saved.placedCard())
+            index = index.applyPlacedCardEdit(*placed);
+        else
+            index = index.applyCardEdit(VaultIndexedCard(saved));
+    }
+    return index;
+}
+
+void PendingIndexChanges::recordSave(const CardFieldItem &saved)
+{
+    m_marks.removeIf([](const std::weak_ptr<const quint64> &mark) { return mark.expired(); });
+    if (m_marks.isEmpty()) {
+        // No refresh is reading the disk: nothing can undo this save.
+        m_saves.clear();
+        return;
+    }
+    quint64 oldest = m_sequence;
+    for (const auto &mark : std::as_const(m_marks))
+        oldest = std::min(oldest, *mark.lock());
+    m_saves.removeIf([oldest](const auto &entry) { return entry.first < oldest; });
+    m_saves.append({m_sequence++, saved});
+}
+
+} // namespace sarvinel
