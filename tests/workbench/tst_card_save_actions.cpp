@@ -1,0 +1,267 @@
+#include "workbench/CardMutationQueue.h"
+#include "workbench/CardSaveActions.h"
+#include "workbench/VaultLoading.h"
+#include "workbench/WorkbenchSessions.h"
+#include "workbench/WorkbenchState.h"
+
+#include "store/CardReaders.h"
+#include "store/CardStoreErrors.h"
+
+#include "support/TestFiles.h"
+
+#include <QDir>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtTest>
+
+#include <limits>
+#include <memory>
+
+using namespace sarvinel;
+using namespace sarvinel::testing;
+
+namespace {
+
+using ID = CardFieldItem::ID;
+
+const QByteArray lampText = ":ZETTEL:\n:id: LAMP-UUID\n:type: zettel\n:zettel-id: 4a\n:title: Lamp\n:END:\n\n# Lamp\n\nOld body.";
+const QByteArray inboxText = ":ZETTEL:\n:id: INBOX-UUID\n:type: inbox\n:created: 2026-02-03T04:05:06Z\n:END:\n\n# Loose\n\nLoose body.";
+
+// One window's state with a loaded vault, its queue and its save actions.
+struct Window {
+    QTemporaryDir dir;
+    NoWorkbenchSessions sessions;
+    std::unique_ptr<WorkbenchState> state;
+    std::unique_ptr<CardMutationQueue> queue;
+    std::unique_ptr<CardSaveActions> saves;
+
+    explicit Window(std::optional<CardSaveWriters> writers = std::nullopt)
+    {
+        write(card("4a--lamp.md"), lampText);
+        write(card("20260203040506--loose.md"), inboxText);
+        state = std::make_unique<WorkbenchState>(dir.path());
+        applyLoadedVault(*state, sessions, loadVaultSnapshot(dir.path(), std::nullopt), dir.path());
+        queue = std::make_unique<CardMutationQueue>();
+        saves = std::make_unique<CardSaveActions>(*state, *queue, writers.value_or(CardSaveWriters::standard()));
+    }
+    QString card(const QString &name) const { return dir.path() + QStringLiteral("/cards/") + name; }
+    ZettelCard lamp() const { return *state->vaultIndex().card(card("4a--lamp.md")); }
+    QStringList cardFiles() const { return QDir(dir.path() + QStringLiteral("/cards")).entryList(QDir::Files); }
+    // Every queued save has run and its outcome reached the state.
+    void settle()
+    {
+        queue->waitForDone();
+        QCoreApplication::processEvents();
+    }
+};
+
+// Writers that record the order they ran in and fail on request.
+struct FakeWriters {
+    std::shared_ptr<QStringList> order = std::make_shared<QStringList>();
+    std::shared_ptr<QString> failure = std::make_shared<QString>();
+
+    CardSaveWriters writers() const
+    {
+        CardSaveWriters result;
+        result.rewritePlacedCard = [order = order, failure = failure](const ZettelCard &card, const QString &title,
+                                       const QString &body, const std::optional<QList<IndexEntry>> &, const QDateTime &) {
+            // The first save is slow: a later one must still wait for it.
+            if (order->isEmpty())
+                QThread::msleep(40);
+            order->append(title + u'/' + body);
+            if (!failure->isEmpty())
+                throw CardFileWriteError::emptyTitle();
+            ZettelCard saved = card;
+            saved.title = title;
+            saved.body = body;
+            return saved;
+        };
+        return result;
+    }
+};
+
+} // namespace
+
+class CardSaveActionsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void init() { QSettings().clear(); }
+
+    void quickSavesOfOneCardKeepEveryEdit_data();
+    void quickSavesOfOneCardKeepEveryEdit();
+    void savesRunAndLandInCommitOrder();
+    void failedSaveShowsItsErrorOnly();
+    void saveLandingInAnotherVaultActsOnNothing_data();
+    void saveLandingInAnotherVaultActsOnNothing();
+    void titleSaveMovesTheWindowsReferences();
+    void cardChangedOnDiskIsSavedFromTheValueHandedIn();
+    void unplacedTitleSaveSelectsTheSavedCard();
+    void closingTheWindowFinishesQueuedSaves();
+};
+
+void CardSaveActionsTest::quickSavesOfOneCardKeepEveryEdit_data()
+{
+    QTest::addColumn<bool>("bodyFirst");
+    QTest::newRow("body, then title") << true;
+    QTest::newRow("title, then body") << false;
+}
+
+void CardSaveActionsTest::quickSavesOfOneCardKeepEveryEdit()
+{
+    QFETCH(bool, bodyFirst);
+    Window window;
+    // Both edits hand over the card as the pane had it before either landed.
+    const ZettelCard stale = window.lamp();
+    if (bodyFirst) {
+        window.saves->updateCardBody(stale, QStringLiteral("New body."));
+        window.saves->updateCardTitle(stale, QStringLiteral("Rope"));
+    } else {
+        window.saves->updateCardTitle(stale, QStringLiteral("Rope"));
+        window.saves->updateCardBody(stale, QStringLiteral("New body."));
+    }
+    window.settle();
+
+    QCOMPARE(window.state->cardError(), std::nullopt);
+    QCOMPARE(window.cardFiles(), (QStringList{QStringLiteral("20260203040506--loose.md"), QStringLiteral("4a--rope.md")}));
+    const ZettelCard onDisk = readPlacedCard(window.card("4a--rope.md"));
+    QCOMPARE(onDisk.title, QStringLiteral("Rope"));
+    QCOMPARE(onDisk.body, QStringLiteral("New body."));
+    QCOMPARE(window.state->vaultIndex().cards().size(), 1);
+    QCOMPARE(window.state->vaultIndex().cards().first(), onDisk);
+    QCOMPARE(window.state->selectedCardFieldItemID(), std::optional(ID::placed(onDisk.id)));
+}
+
+void CardSaveActionsTest::savesRunAndLandInCommitOrder()
+{
+    FakeWriters fake;
+    Window window(fake.writers());
+    QStringList landed;
+    connect(window.saves.get(), &CardSaveActions::savedCardApplied, this,
+        [&](const CardFieldItem &saved) { landed.append(saved.body()); });
+    ZettelCard card = window.lamp();
+    for (const QString &body : {QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three")})
+        window.saves->updateCardBody(card, body);
+    window.settle();
+    QCOMPARE(*fake.order, (QStringList{QStringLiteral("Lamp/one"), QStringLiteral("Lamp/two"), QStringLiteral("Lamp/three")}));
+    QCOMPARE(landed, (QStringList{QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three")}));
+    QCOMPARE(window.state->vaultIndex().cards().first().body, QStringLiteral("three"));
+}
+
+void CardSaveActionsTest::failedSaveShowsItsErrorOnly()
+{
+    FakeWriters fake;
+    *fake.failure = QStringLiteral("fail");
+    Window window(fake.writers());
+    const QList<ZettelCard> before = window.state->vaultIndex().cards();
+    const auto selection = ID::unplaced(window.card("20260203040506--loose.md"));
+    window.state->setSelectedCardFieldItemID(selection);
+    QCOMPARE(window.state->lastEditorMutationAt(), std::numeric_limits<qint64>::min());
+
+    window.saves->updateCardTitle(window.lamp(), QStringLiteral("Rope"));
+    // Stamped at commit, before the file work.
+    QVERIFY(window.state->lastEditorMutationAt() > 0);
+    window.settle();
+    QCOMPARE(window.state->cardError()->title, QStringLiteral("Card Error"));
+    QCOMPARE(window.state->cardError()->message, QStringLiteral("A card title cannot be empty."));
+    QCOMPARE(window.state->vaultIndex().cards(), before);
+    QCOMPARE(window.state->selectedCardFieldItemID(), std::optional(selection));
+}
+
+void CardSaveActionsTest::saveLandingInAnotherVaultActsOnNothing_data()
+{
+    QTest::addColumn<bool>("fails");
+    QTest::newRow("success") << false;
+    QTest::newRow("failure is still shown") << true;
+}
+
+void CardSaveActionsTest::saveLandingInAnotherVaultActsOnNothing()
+{
+    QFETCH(bool, fails);
+    FakeWriters fake;
+    if (fails)
+        *fake.failure = QStringLiteral("fail");
+    Window window(fake.writers());
+    window.saves->updateCardTitle(window.lamp(), QStringLiteral("Rope"));
+    QTemporaryDir other;
+    window.state->setVaultStatus(unloadedVaultStatus(other.path()));
+    window.state->setVaultIndex(VaultIndex::empty());
+    window.state->setSelectedCardFieldItemID(std::nullopt);
+    window.settle();
+    QCOMPARE(window.state->vaultIndex().cards().size(), 0);
+    QCOMPARE(window.state->selectedCardFieldItemID(), std::nullopt);
+    QCOMPARE(window.state->cardError().has_value(), fails);
+}
+
+void CardSaveActionsTest::titleSaveMovesTheWindowsReferences()
+{
+    Window window;
+    const QString oldID = window.card("4a--lamp.md");
+    const QString newID = window.card("4a--rope.md");
+    const QString inbox = window.card("20260203040506--loose.md");
+    window.state->setPinnedCardIDs({QStringLiteral("/elsewhere.md"), oldID});
+    window.state->setSelectedPlacementAnchorID(oldID);
+    window.state->requestScroll(ID::placed(oldID));
+    window.state->setPendingBodyFocusID(ID::placed(oldID));
+    const int scrollRequests = window.state->mainBoxScrollRequest();
+
+    window.saves->updateCardTitle(window.lamp(), QStringLiteral("Rope"));
+    window.settle();
+    QCOMPARE(window.state->pinnedCardIDs(), (QList<QString>{QStringLiteral("/elsewhere.md"), newID}));
+    QCOMPARE(window.state->selectedPlacementAnchorID(), std::optional(newID));
+    QCOMPARE(window.state->mainBoxScrollTargetID(), std::optional(ID::placed(newID)));
+    QCOMPARE(window.state->mainBoxScrollRequest(), scrollRequests);
+    QCOMPARE(window.state->pendingBodyFocusID(), std::optional(ID::placed(newID)));
+    QCOMPARE(window.state->selectedCardFieldItemID(), std::optional(ID::placed(newID)));
+
+    // References to other items are left alone.
+    window.state->setPendingBodyFocusID(ID::unplaced(inbox));
+    window.saves->updateCardTitle(*window.state->vaultIndex().card(newID), QStringLiteral("Lamp"));
+    window.settle();
+    QCOMPARE(window.state->pendingBodyFocusID(), std::optional(ID::unplaced(inbox)));
+}
+
+void CardSaveActionsTest::cardChangedOnDiskIsSavedFromTheValueHandedIn()
+{
+    Window window;
+    window.saves->updateCardBody(window.lamp(), QStringLiteral("Mine."));
+    window.settle();
+    // Another program rewrites the card; the pane is handed its text.
+    write(window.card("4a--lamp.md"), QByteArray(lampText).replace("Old body.", "Written elsewhere, longer."));
+    const ZettelCard fresh = readPlacedCard(window.card("4a--lamp.md"));
+    window.saves->updateCardTitle(fresh, QStringLiteral("Rope"));
+    window.settle();
+    QCOMPARE(readPlacedCard(window.card("4a--rope.md")).body, QStringLiteral("Written elsewhere, longer."));
+}
+
+void CardSaveActionsTest::unplacedTitleSaveSelectsTheSavedCard()
+{
+    Window window;
+    const UnplacedCard stale = *window.state->vaultIndex().unplacedCard(window.card("20260203040506--loose.md"));
+    window.saves->updateUnplacedTitle(stale, QStringLiteral("Tight"));
+    window.saves->updateUnplacedBody(stale, QStringLiteral("Tight body."));
+    window.settle();
+    QCOMPARE(window.state->cardError(), std::nullopt);
+    const QString saved = window.card("20260203040506--tight.md");
+    QCOMPARE(window.state->selectedCardFieldItemID(), std::optional(ID::unplaced(saved)));
+    QCOMPARE(window.state->vaultIndex().unplacedCards().size(), 1);
+    QCOMPARE(window.state->vaultIndex().unplacedCards().first().body, QStringLiteral("Tight body."));
+    QVERIFY(!QFile::exists(window.card("20260203040506--loose.md")));
+}
+
+void CardSaveActionsTest::closingTheWindowFinishesQueuedSaves()
+{
+    Window window;
+    const ZettelCard card = window.lamp();
+    for (int i = 0; i < 20; ++i)
+        window.saves->updateCardBody(card, QStringLiteral("Draft %1").arg(i));
+    window.saves.reset();
+    window.queue.reset();
+    QCOMPARE(readPlacedCard(window.card("4a--lamp.md")).body, QStringLiteral("Draft 19"));
+}
+
+QTEST_GUILESS_MAIN(CardSaveActionsTest)
+#include "tst_card_save_actions.moc"
