@@ -12,9 +12,14 @@
 
 namespace sarvinel {
 
-// What background work hands back: its value, or the sentence of what it threw.
+// The sentence of what background work threw.
+struct BackgroundFailure {
+    QString description;
+};
+
+// What background work hands back: its value, or its failure.
 template <typename Result>
-using BackgroundOutcome = std::variant<Result, QString>;
+using BackgroundOutcome = std::variant<Result, BackgroundFailure>;
 
 // Runs `work`, turning what it throws into its sentence: no exception
 // crosses a thread or the event loop.
@@ -24,9 +29,9 @@ BackgroundOutcome<Result> catchingFailure(Work &work)
     try {
         return work();
     } catch (const std::exception &error) {
-        return QString::fromUtf8(error.what());
+        return BackgroundFailure{QString::fromUtf8(error.what())};
     } catch (...) {
-        return QCoreApplication::translate("BackgroundWork", "An unexpected error occurred.");
+        return BackgroundFailure{QCoreApplication::translate("BackgroundWork", "An unexpected error occurred.")};
     }
 }
 
@@ -45,7 +50,7 @@ void runInBackground(QObject *context, Work work, Done done, Failed failed,
             if (const Result *result = std::get_if<Result>(&outcome))
                 done(*result);
             else
-                failed(std::get<QString>(outcome));
+                failed(std::get<BackgroundFailure>(outcome).description);
         });
     watcher->setFuture(QtConcurrent::run(pool, [work = std::move(work)]() mutable -> Outcome {
         return catchingFailure<Result>(work);

@@ -153,8 +153,8 @@ void CardSaveActions::schedule(const CardFieldItem &handedIn, Writer writer, Fol
             return SaveOutcome{base.cardID(), std::move(saved)};
         },
         [this, vaultURL, follow](const BackgroundOutcome<SaveOutcome> &outcome) {
-            if (const QString *description = std::get_if<QString>(&outcome)) {
-                m_state.reportCardError(*description);
+            if (const auto *failure = std::get_if<BackgroundFailure>(&outcome)) {
+                m_state.reportCardError(failure->description);
                 return;
             }
             // A save that lands after another vault was opened touches

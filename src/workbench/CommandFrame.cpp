@@ -61,11 +61,12 @@ void CommandFrame::refreshAfterCardMutation(const QSet<QString> &changedURLs, co
     const QUuid requestID = m_state.beginReloadRequest();
     m_indicator.start(requestID);
     m_state.setLastEditorMutationAt(QDateTime::currentMSecsSinceEpoch());
-    // A superseded refresh's files stay owed until a refresh is applied.
-    m_pendingChanges.addUnapplied(changedURLs);
+    // Owed until a refresh that re-read them is applied, also when this
+    // one is superseded.
+    m_pendingChanges.addChanged(changedURLs);
 
     // The index and status as they stand now, not when the command began.
-    const PendingIndexChanges::Refresh refresh = m_pendingChanges.beginRefresh(changedURLs);
+    const PendingIndexChanges::Refresh refresh = m_pendingChanges.beginRefresh();
     const VaultIndex index = m_state.vaultIndex();
     const VaultStatus status = m_state.vaultStatus();
     const QString folder = *vaultURL;

@@ -53,6 +53,9 @@ void VaultChangeDelivery::finishPending()
 void VaultChangeDelivery::schedule(const QString &vaultURL, const std::optional<QSet<QString>> &changedURLs)
 {
     cancel();
+    // Owed until a refresh that re-read them is applied, also when this one
+    // is cancelled by a newer report or a command.
+    m_pendingChanges.addChanged(changedURLs);
     const QUuid requestID = m_state.beginReloadRequest();
     const qint64 delay = holdBackDelay(m_state.lastEditorMutationAt(), QDateTime::currentMSecsSinceEpoch());
     // The selection of the moment the report arrived.
@@ -65,23 +68,23 @@ void VaultChangeDelivery::schedule(const QString &vaultURL, const std::optional<
     timer->setSingleShot(true);
     timer->setTimerType(Qt::PreciseTimer);
     connect(timer, &QTimer::timeout, pending,
-        [this, requestID, vaultURL, changedURLs, selection] { refresh(requestID, vaultURL, changedURLs, selection); });
+        [this, requestID, vaultURL, selection] { refresh(requestID, vaultURL, selection); });
     timer->start(int(delay));
 }
 
-void VaultChangeDelivery::refresh(const QUuid &requestID, const QString &vaultURL,
-    const std::optional<QSet<QString>> &changedURLs, const std::optional<CardFieldItem::ID> &selection)
+void VaultChangeDelivery::refresh(
+    const QUuid &requestID, const QString &vaultURL, const std::optional<CardFieldItem::ID> &selection)
 {
     m_indicator.start(requestID);
     // The index as it stands after the wait: saves patched in meanwhile stay.
     const VaultIndex index = m_state.vaultIndex();
     const VaultStatus status = m_state.vaultStatus();
     const bool indexHeldCards = !holdsNoCard(index);
-    const PendingIndexChanges::Refresh owed = m_pendingChanges.beginRefresh(changedURLs.value_or(QSet<QString>()));
+    const PendingIndexChanges::Refresh owed = m_pendingChanges.beginRefresh();
 
     runInBackground<LoadedVault>(
         m_pending.get(),
-        [changed = changedURLs ? std::optional(owed.changedURLs) : std::nullopt, index, vaultURL, status] {
+        [changed = owed.changedURLs, index, vaultURL, status] {
             return refreshVaultSnapshot(changed, index, vaultURL, status);
         },
         [this, requestID, vaultURL, selection, indexHeldCards, owed](LoadedVault loaded) {

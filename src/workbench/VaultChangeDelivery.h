@@ -49,8 +49,8 @@ public:
 
 private:
     void finishPending();
-    void refresh(const QUuid &requestID, const QString &vaultURL, const std::optional<QSet<QString>> &changedURLs,
-        const std::optional<CardFieldItem::ID> &selection);
+    // After the hold-back: re-reads every file owed.
+    void refresh(const QUuid &requestID, const QString &vaultURL, const std::optional<CardFieldItem::ID> &selection);
 
     WorkbenchState &m_state;
     WorkbenchSessions &m_sessions;

@@ -28,16 +28,30 @@ LoadedVault refreshVaultSnapshot(const std::optional<QSet<QString>> &changedURLs
     return loaded;
 }
 
-PendingIndexChanges::Refresh PendingIndexChanges::beginRefresh(const QSet<QString> &changedURLs)
+void PendingIndexChanges::addChanged(const std::optional<QSet<QString>> &changedURLs)
+{
+    if (changedURLs)
+        m_owedURLs.unite(*changedURLs);
+    else
+        m_fullLoadOwed = true;
+}
+
+PendingIndexChanges::Refresh PendingIndexChanges::beginRefresh()
 {
     auto mark = std::make_shared<const quint64>(m_sequence);
     m_marks.append(mark);
-    return Refresh{changedURLs | m_unappliedURLs, std::move(mark)};
+    return Refresh{m_fullLoadOwed ? std::nullopt : std::optional(m_owedURLs), std::move(mark)};
 }
 
 VaultIndex PendingIndexChanges::finishRefresh(const Refresh &refresh, VaultIndex index)
 {
-    m_unappliedURLs.subtract(refresh.changedURLs);
+    if (refresh.changedURLs) {
+        m_owedURLs.subtract(*refresh.changedURLs);
+    } else {
+        // A full load read every file there was when it began.
+        m_owedURLs.clear();
+        m_fullLoadOwed = false;
+    }
     for (const auto &[number, saved] : std::as_const(m_saves)) {
         if (number < *refresh.mark)
             continue;

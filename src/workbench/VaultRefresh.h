@@ -25,21 +25,24 @@ LoadedVault refreshVaultSnapshot(const std::optional<QSet<QString>> &changedURLs
 
 // What the window changed that a refresh in flight must not undo.
 //
-// Files written by commands whose refresh was superseded before it was
-// applied are carried into the next refresh, so no change drops out of the
-// index. Card saves patched into the index while a refresh read the disk are
-// patched again into that refresh's result.
+// Files reported changed (by a command of the window or from disk) stay owed
+// until a refresh that re-read them is applied, so a refresh that is
+// superseded or cancelled drops no change from the index: the next one
+// re-reads its files too. Card saves patched into the index while a refresh
+// read the disk are patched again into that refresh's result.
 class PendingIndexChanges {
 public:
-    // A refresh about to read the disk: the files it must re-read (its own
-    // plus those no refresh has applied yet) and a mark of the saves seen.
+    // These files changed (none: something changed, no file is known, so
+    // only a full load will do).
+    void addChanged(const std::optional<QSet<QString>> &changedURLs);
+
+    // A refresh about to read the disk: every file owed (none: a full load)
+    // and a mark of the saves seen so far.
     struct Refresh {
-        QSet<QString> changedURLs;
+        std::optional<QSet<QString>> changedURLs;
         std::shared_ptr<const quint64> mark;
     };
-    Refresh beginRefresh(const QSet<QString> &changedURLs);
-    // A command changed these files; its refresh has not been applied yet.
-    void addUnapplied(const QSet<QString> &changedURLs) { m_unappliedURLs.unite(changedURLs); }
+    Refresh beginRefresh();
     // `refresh` is applied: its files are in the index now, and the saves
     // made since it began are patched into `index`.
     VaultIndex finishRefresh(const Refresh &refresh, VaultIndex index);
@@ -48,7 +51,8 @@ public:
     void recordSave(const CardFieldItem &saved);
 
 private:
-    QSet<QString> m_unappliedURLs;
+    QSet<QString> m_owedURLs;
+    bool m_fullLoadOwed = false;
     quint64 m_sequence = 0;
     // The saves since the oldest refresh still in flight, with their numbers.
     QList<std::pair<quint64, CardFieldItem>> m_saves;

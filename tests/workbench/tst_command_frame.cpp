@@ -1,0 +1,350 @@
+#include "workbench/CardMutationQueue.h"
+#include "workbench/CardSaveActions.h"
+#include "workbench/CommandFrame.h"
+#include "workbench/RefreshIndicator.h"
+#include "workbench/VaultChangeDelivery.h"
+#include "workbench/VaultLoading.h"
+#include "workbench/VaultRefresh.h"
+#include "workbench/WorkbenchSessions.h"
+#include "workbench/WorkbenchState.h"
+
+#include "store/InboxCardWriters.h"
+
+#include "support/TestFiles.h"
+#include "support/VaultIndexComparison.h"
+
+#include <QDir>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtTest>
+
+#include <atomic>
+#include <limits>
+#include <memory>
+#include <stdexcept>
+
+using namespace sarvinel;
+using namespace sarvinel::testing;
+
+namespace {
+
+using ID = CardFieldItem::ID;
+
+QByteArray placedText(const QString &address, const QString &title, const QString &body = QString())
+{
+    return (QStringLiteral(":ZETTEL:\n:id: UUID-") + address + QStringLiteral("\n:type: zettel\n:zettel-id: ")
+        + address + QStringLiteral("\n:title: ") + title + QStringLiteral("\n:END:\n\n# ") + title
+        + QStringLiteral("\n\n") + body)
+        .toUtf8();
+}
+
+// One window's pieces, wired as the workbench wires them, with no change
+// monitor: outside changes are reported by the test.
+struct Window {
+    QTemporaryDir dir;
+    NoWorkbenchSessions sessions;
+    WorkbenchState state{dir.path()};
+    RefreshIndicator indicator{state};
+    PendingIndexChanges pending;
+    VaultChangeDelivery delivery{state, sessions, indicator, pending};
+    CommandFrame frame{state, sessions, indicator, pending, [this] { delivery.cancel(); }};
+    CardMutationQueue queue;
+    CardSaveActions saves{state, queue};
+
+    Window()
+    {
+        write(card("4--root.md"), placedText(QStringLiteral("4"), QStringLiteral("Root")));
+        write(card("4a--lamp.md"), placedText(QStringLiteral("4a"), QStringLiteral("Lamp"), QStringLiteral("Body.")));
+        applyLoadedVault(state, sessions, loadVaultSnapshot(dir.path(), std::nullopt), dir.path());
+        QObject::connect(&saves, &CardSaveActions::savedCardApplied, &saves,
+            [this](const CardFieldItem &saved) { pending.recordSave(saved); });
+    }
+    QString vault() const { return dir.path(); }
+    QString card(const QString &name) const { return dir.path() + QStringLiteral("/cards/") + name; }
+
+    // A command that writes a new inbox card and refreshes for it.
+    void createInbox(const QString &title, QStringList *applied = nullptr)
+    {
+        CardCommand<UnplacedCard> command;
+        command.worker = [vault = vault(), title] {
+            return createInboxCard(vault, title, QString(), QDateTime::currentDateTimeUtc());
+        };
+        command.changedFiles = [](const UnplacedCard &card) { return QSet<QString>{card.fileURL}; };
+        command.applyAction = [applied](const UnplacedCard &card, const VaultIndex &index) {
+            if (applied && index.unplacedCard(card.id))
+                applied->append(card.title);
+        };
+        frame.run(command);
+    }
+
+    // Every queued save, command and refresh has landed.
+    void settle()
+    {
+        queue.waitForDone();
+        frame.waitForCommandWorkers();
+        // Past the hold-back, then until no refresh is left to apply.
+        QTest::qWait(VaultChangeDelivery::holdBackMilliseconds + 300);
+        QTRY_VERIFY(!delivery.isPending());
+        QTest::qWait(50);
+    }
+
+    void compareWithDisk()
+    {
+        compareWithFullLoad(state.vaultIndex(), loadVaultProjectionSnapshot(vault()).index, true);
+    }
+};
+
+} // namespace
+
+class CommandFrameTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void init() { QSettings().clear(); }
+
+    void preconditionFailureStartsNothing();
+    void failingWorkerChangesOnlyTheError();
+    void successRefreshesTheChangedFiles();
+    void quickCommandsAllReachTheIndex();
+    void commandWorkersRunOneAtATime();
+    void refreshForAnotherFolderIsDropped();
+    void commandSuccessCancelsAWaitingDeliveredRefresh();
+
+    void holdBack_data();
+    void holdBack();
+    void deliveredChangesArePatchedIn();
+    void reportsThatReplaceEachOtherLoseNoFile();
+    void vaultEmptiedAtOnceIsNotApplied();
+    void savesDuringTheHoldBackStay();
+    void indexMatchesTheDiskAfterMixedWork();
+};
+
+void CommandFrameTest::preconditionFailureStartsNothing()
+{
+    NoWorkbenchSessions sessions;
+    WorkbenchState state(std::nullopt);
+    RefreshIndicator indicator(state);
+    PendingIndexChanges pending;
+    CommandFrame frame(state, sessions, indicator, pending, {});
+    const VaultReloadGeneration generation = state.reloadGeneration();
+    QCOMPARE(frame.requireOpenVault(QStringLiteral("Open a vault before choosing a bibliography.")), std::nullopt);
+    QCOMPARE(state.cardError()->title, QStringLiteral("Card Error"));
+    QCOMPARE(state.cardError()->message, QStringLiteral("Open a vault before choosing a bibliography."));
+    QCOMPARE(state.reloadGeneration(), generation);
+    QVERIFY(!indicator.isArmed());
+}
+
+void CommandFrameTest::failingWorkerChangesOnlyTheError()
+{
+    Window window;
+    const VaultReloadGeneration generation = window.state.reloadGeneration();
+    const QList<ZettelCard> cards = window.state.vaultIndex().cards();
+    bool followedUp = false;
+    CardCommand<int> command;
+    command.worker = []() -> int { throw std::runtime_error("The disk is full."); };
+    command.failurePrefix = QStringLiteral("Could not update the Index: ");
+    command.changedFiles = [](int) { return QSet<QString>(); };
+    command.succeeded = [&](int) { followedUp = true; };
+    window.frame.run(command);
+    QTRY_VERIFY(window.state.cardError().has_value());
+    QCOMPARE(window.state.cardError()->message, QStringLiteral("Could not update the Index: The disk is full."));
+    QCOMPARE(window.state.reloadGeneration(), generation);
+    QCOMPARE(window.state.vaultIndex().cards(), cards);
+    QCOMPARE(window.state.lastEditorMutationAt(), std::numeric_limits<qint64>::min());
+    QVERIFY(!window.indicator.isArmed());
+    QVERIFY(!followedUp);
+}
+
+void CommandFrameTest::successRefreshesTheChangedFiles()
+{
+    Window window;
+    const ID lamp = ID::placed(window.card("4a--lamp.md"));
+    QStringList steps;
+    CardCommand<QString> command;
+    command.worker = [path = window.card("5--new.md")] {
+        write(path, placedText(QStringLiteral("5"), QStringLiteral("New")));
+        return path;
+    };
+    command.changedFiles = [](const QString &path) { return QSet<QString>{path}; };
+    command.selectionToRestore = lamp;
+    command.applyAction = [&](const QString &path, const VaultIndex &index) {
+        steps.append(index.card(path) ? QStringLiteral("applied with the new card") : QStringLiteral("applied without it"));
+    };
+    command.succeeded = [&](const QString &) { steps.append(QStringLiteral("followed up")); };
+    window.frame.run(command);
+    QTRY_COMPARE(steps.size(), 2);
+    QCOMPARE(steps, (QStringList{QStringLiteral("followed up"), QStringLiteral("applied with the new card")}));
+    QCOMPARE(window.state.cardError(), std::nullopt);
+    QVERIFY(window.state.lastEditorMutationAt() > 0);
+    QCOMPARE(window.state.selectedCardFieldItemID(), std::optional(lamp));
+    QCOMPARE(window.state.vaultStatus().markdownFileCount, 3);
+    window.compareWithDisk();
+}
+
+void CommandFrameTest::quickCommandsAllReachTheIndex()
+{
+    Window window;
+    QStringList applied;
+    window.createInbox(QStringLiteral("First"), &applied);
+    window.createInbox(QStringLiteral("Second"), &applied);
+    window.createInbox(QStringLiteral("Third"), &applied);
+    window.settle();
+    QCOMPARE(window.state.vaultIndex().unplacedCards().size(), 3);
+    // Whichever refresh was applied last found its card; none lost one.
+    QVERIFY(applied.contains(QStringLiteral("Third")));
+    window.compareWithDisk();
+}
+
+void CommandFrameTest::commandWorkersRunOneAtATime()
+{
+    Window window;
+    auto running = std::make_shared<std::atomic<int>>(0);
+    auto most = std::make_shared<std::atomic<int>>(0);
+    for (int i = 0; i < 4; ++i) {
+        CardCommand<int> command;
+        command.worker = [running, most] {
+            const int now = ++*running;
+            *most = std::max(most->load(), now);
+            QThread::msleep(20);
+            --*running;
+            return 0;
+        };
+        command.succeeded = [](int) {};
+        window.frame.run(command);
+    }
+    window.frame.waitForCommandWorkers();
+    QCOMPARE(most->load(), 1);
+}
+
+void CommandFrameTest::refreshForAnotherFolderIsDropped()
+{
+    Window window;
+    window.createInbox(QStringLiteral("First"));
+    window.frame.waitForCommandWorkers();
+    // The worker's success comes on the next turn; the other vault opens first.
+    QTemporaryDir other;
+    window.state.setVaultStatus(unloadedVaultStatus(other.path()));
+    window.state.setVaultIndex(VaultIndex::empty());
+    QTest::qWait(200);
+    QCOMPARE(window.state.vaultIndex().cards().size(), 0);
+    QCOMPARE(window.state.vaultIndex().unplacedCards().size(), 0);
+}
+
+void CommandFrameTest::commandSuccessCancelsAWaitingDeliveredRefresh()
+{
+    Window window;
+    window.state.setLastEditorMutationAt(QDateTime::currentMSecsSinceEpoch());
+    write(window.card("6--outside.md"), placedText(QStringLiteral("6"), QStringLiteral("Outside")));
+    window.delivery.schedule(window.vault(), QSet<QString>{window.card("6--outside.md")});
+    QVERIFY(window.delivery.isPending());
+    window.createInbox(QStringLiteral("Mine"));
+    QTRY_VERIFY(!window.delivery.isPending());
+    // The command's refresh took the delivered file along.
+    QTRY_COMPARE(window.state.vaultIndex().unplacedCards().size(), 1);
+    QVERIFY(window.state.vaultIndex().card(window.card("6--outside.md")));
+}
+
+void CommandFrameTest::holdBack_data()
+{
+    QTest::addColumn<qint64>("sinceEdit");
+    QTest::addColumn<qint64>("delay");
+    QTest::newRow("0.2 s after a save") << qint64(200) << qint64(1000);
+    QTest::newRow("5 s after a save") << qint64(5000) << qint64(0);
+    QTest::newRow("exactly 1.2 s") << qint64(1200) << qint64(0);
+    QTest::newRow("a clock set back") << qint64(-3000) << qint64(1200);
+}
+
+void CommandFrameTest::holdBack()
+{
+    QFETCH(qint64, sinceEdit);
+    QFETCH(qint64, delay);
+    const qint64 now = 1'800'000'000'000;
+    QCOMPARE(VaultChangeDelivery::holdBackDelay(now - sinceEdit, now), delay);
+    // Never edited: the distant past.
+    QCOMPARE(VaultChangeDelivery::holdBackDelay(std::numeric_limits<qint64>::min(), now), qint64(0));
+}
+
+void CommandFrameTest::deliveredChangesArePatchedIn()
+{
+    Window window;
+    window.state.setSelectedCardFieldItemID(ID::placed(window.card("4a--lamp.md")));
+    write(window.card("4a--lamp.md"), placedText(QStringLiteral("4a"), QStringLiteral("Lamp"), QStringLiteral("Edited elsewhere.")));
+    write(window.card("5--new.md"), placedText(QStringLiteral("5"), QStringLiteral("New")));
+    QFile::remove(window.card("4--root.md"));
+    const int focusResets = window.state.focusResetToken();
+    window.delivery.schedule(window.vault(),
+        QSet<QString>{window.card("4a--lamp.md"), window.card("5--new.md"), window.card("4--root.md")});
+    QTRY_VERIFY(window.state.vaultIndex().card(window.card("5--new.md")));
+    window.compareWithDisk();
+    QCOMPARE(window.state.focusResetToken(), focusResets);
+    QCOMPARE(window.state.selectedPlacementAnchorID(), std::optional(window.card("4a--lamp.md")));
+    QCOMPARE(window.state.selectedCardFieldItemID(), std::optional(ID::placed(window.card("4a--lamp.md"))));
+}
+
+void CommandFrameTest::reportsThatReplaceEachOtherLoseNoFile()
+{
+    Window window;
+    // The window wrote a moment ago: both reports wait, the first is replaced.
+    window.state.setLastEditorMutationAt(QDateTime::currentMSecsSinceEpoch());
+    write(window.card("5--first.md"), placedText(QStringLiteral("5"), QStringLiteral("First")));
+    window.delivery.schedule(window.vault(), QSet<QString>{window.card("5--first.md")});
+    write(window.card("6--second.md"), placedText(QStringLiteral("6"), QStringLiteral("Second")));
+    window.delivery.schedule(window.vault(), QSet<QString>{window.card("6--second.md")});
+    window.settle();
+    window.compareWithDisk();
+}
+
+void CommandFrameTest::vaultEmptiedAtOnceIsNotApplied()
+{
+    Window window;
+    const QList<ZettelCard> cards = window.state.vaultIndex().cards();
+    QFile::remove(window.card("4--root.md"));
+    QFile::remove(window.card("4a--lamp.md"));
+    window.delivery.schedule(window.vault(), std::nullopt);
+    window.settle();
+    QCOMPARE(window.state.vaultIndex().cards(), cards);
+    QVERIFY(!window.indicator.isArmed());
+    QVERIFY(!window.state.isRefreshingVault());
+}
+
+void CommandFrameTest::savesDuringTheHoldBackStay()
+{
+    Window window;
+    write(window.card("5--outside.md"), placedText(QStringLiteral("5"), QStringLiteral("Outside")));
+    window.saves.updateCardBody(*window.state.vaultIndex().card(window.card("4a--lamp.md")), QStringLiteral("Saved."));
+    window.delivery.schedule(window.vault(), QSet<QString>{window.card("5--outside.md")});
+    window.settle();
+    QCOMPARE(window.state.vaultIndex().card(window.card("4a--lamp.md"))->body, QStringLiteral("Saved."));
+    window.compareWithDisk();
+}
+
+void CommandFrameTest::indexMatchesTheDiskAfterMixedWork()
+{
+    Window window;
+    for (int round = 0; round < 3; ++round) {
+        const QString n = QString::number(round);
+        // Saves handed the card as the pane had it at the start of the round.
+        ZettelCard lamp;
+        for (const ZettelCard &card : window.state.vaultIndex().cards()) {
+            if (card.zettelID == u"4a")
+                lamp = card;
+        }
+        window.saves.updateCardBody(lamp, QStringLiteral("Body ") + n);
+        window.saves.updateCardTitle(lamp, QStringLiteral("Lamp ") + n);
+        window.createInbox(QStringLiteral("Inbox ") + n);
+        window.saves.updateCardHubStatus(lamp, round % 2 == 0);
+        const QString outside = window.card(QStringLiteral("%1--outside.md").arg(10 + round));
+        write(outside, placedText(QString::number(10 + round), QStringLiteral("Outside ") + n));
+        window.delivery.schedule(window.vault(), QSet<QString>{outside});
+        QTest::qWait(round * 300);
+    }
+    window.settle();
+    QCOMPARE(window.state.cardError(), std::nullopt);
+    window.compareWithDisk();
+}
+
+QTEST_GUILESS_MAIN(CommandFrameTest)
+#include "tst_command_frame.moc"
