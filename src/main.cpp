@@ -1,4 +1,5 @@
 #include "app/DuduradiduzaApp.h"
+#include "app/TerminationSignals.h"
 
 #include <QApplication>
 
@@ -8,6 +9,8 @@ int main(int argc, char *argv[])
     QApplication::setOrganizationName(QStringLiteral("Sarvinel"));
     QApplication::setApplicationName(QStringLiteral("Sarvinel"));
 
+    // Before the windows: a quit by signal closes them like a quit by the user.
+    sarvinel::TerminationSignals terminationSignals;
     sarvinel::DuduradiduzaApp app;
     app.showMainWindow();
     return QApplication::exec();

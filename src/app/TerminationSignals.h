@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QObject>
+
+class QSocketNotifier;
+
+namespace sarvinel {
+
+// Turns SIGTERM, SIGINT and SIGHUP into an orderly quit of the event loop,
+// so that the windows close as they do when the user quits: card saves
+// already queued are written before the process ends. The signal handler
+// only writes one byte to a socket; the quit happens on the main thread.
+// One per process.
+class TerminationSignals final : public QObject {
+    Q_OBJECT
+
+public:
+    explicit TerminationSignals(QObject *parent = nullptr);
+    ~TerminationSignals() override;
+
+private:
+    void handleSignal();
+
+    QSocketNotifier *m_notifier = nullptr;
+};
+
+} // namespace sarvinel
