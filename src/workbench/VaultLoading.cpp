@@ -59,10 +59,15 @@ LoadedVault loadVaultSnapshot(const QString &vaultURL, const std::optional<CardF
             "The vault folder \u201c%1\u201d cannot be opened: it is missing, is not a folder, or may not be read.")
                                .arg(vaultURL);
     }
+    loadSavedPins(loaded, vaultURL);
+    return loaded;
+}
+
+void loadSavedPins(LoadedVault &loaded, const QString &vaultURL)
+{
     const PinnedItemLookup lookup = pinnedItemLookup(loaded.index);
     loaded.pinnedCardIDs = loadPinnedCardIDs(vaultURL, lookup);
     loaded.pinnedLiteratureNoteIDs = loadPinnedLiteratureNoteIDs(vaultURL, lookup);
-    return loaded;
 }
 
 void applyLoadedVault(WorkbenchState &state, WorkbenchSessions &sessions, const LoadedVault &loaded,

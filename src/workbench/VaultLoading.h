@@ -41,6 +41,10 @@ bool holdsNoCard(const VaultIndex &index);
 LoadedVault loadVaultSnapshot(const QString &vaultURL, const std::optional<CardFieldItem::ID> &selection,
     const QDateTime &now = QDateTime::currentDateTimeUtc());
 
+// The saved pins of the vault, resolved against `loaded.index` (saved order
+// kept, pins of missing cards dropped, none saved: empty lists).
+void loadSavedPins(LoadedVault &loaded, const QString &vaultURL);
+
 // Installs a loaded vault into the workbench, in a fixed order: the starter
 // card's error, the status and index, the two windows' sessions (the map
 // first with the previous pins, then with the loaded ones), the pins, the

@@ -2,7 +2,6 @@
 
 #include "index/VaultIndexRefresh.h"
 #include "index/VaultIndexedCard.h"
-#include "vault/WorkbenchStateStore.h"
 
 namespace sarvinel {
 
@@ -22,9 +21,7 @@ LoadedVault refreshVaultSnapshot(const std::optional<QSet<QString>> &changedURLs
         loaded.status = std::move(snapshot.status);
         loaded.index = std::move(snapshot.index);
     }
-    const PinnedItemLookup lookup = pinnedItemLookup(loaded.index);
-    loaded.pinnedCardIDs = loadPinnedCardIDs(vaultURL, lookup);
-    loaded.pinnedLiteratureNoteIDs = loadPinnedLiteratureNoteIDs(vaultURL, lookup);
+    loadSavedPins(loaded, vaultURL);
     return loaded;
 }
 
