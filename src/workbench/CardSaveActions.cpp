@@ -17,9 +17,18 @@ CardSaveWriters CardSaveWriters::standard()
         return rewritePlacedCardFile(card, title, body, entries, now);
     };
     writers.updateHubStatus = &sarvinel::updateHubStatus;
-    writers.updateInboxCard = &sarvinel::updateInboxCard;
-    writers.updateLiteratureNote = &sarvinel::updateLiteratureNote;
-    writers.updatePendingLiteratureNote = &sarvinel::updatePendingLiteratureNote;
+    // The writers keep another program's version aside before replacing it;
+    // the saved card is what the queue goes on from.
+    writers.updateInboxCard = [](const UnplacedCard &card, const QString &title, const QString &body,
+                                 const QDateTime &now) { return sarvinel::updateInboxCard(card, title, body, now).card; };
+    writers.updateLiteratureNote = [](const LiteratureNote &note, const QString &title, const QString &body,
+                                      const QDateTime &now) {
+        return sarvinel::updateLiteratureNote(note, title, body, now).card;
+    };
+    writers.updatePendingLiteratureNote = [](const PendingLiteratureNote &note, const QString &title,
+                                             const QString &body, const QDateTime &now) {
+        return sarvinel::updatePendingLiteratureNote(note, title, body, now).card;
+    };
     return writers;
 }
 

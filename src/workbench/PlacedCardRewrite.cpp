@@ -19,14 +19,6 @@ const QStringList &placedCardDrawerKeyOrder()
     return order;
 }
 
-QString vaultFolderOfCardFile(const QString &fileURL)
-{
-    const QString folder = deletingLastPathComponent(fileURL);
-    if (lastPathComponent(folder) == QStringLiteral("cards"))
-        return deletingLastPathComponent(folder);
-    return folder;
-}
-
 namespace {
 
 QString chosenIdentifier(const ZettelCard &card)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/CardFileGuard.h"
+
 #include "model/CardKinds.h"
 #include "store/IndexEntry.h"
 
@@ -36,8 +38,5 @@ ZettelCard rewritePlacedCardFile(const ZettelCard &card, const QString &title, c
 // own title and body.
 ZettelCard updateHubStatus(const ZettelCard &card, bool isHub, const QDateTime &now);
 
-// The vault of a card file for its Index: the folder holding the file, or
-// the one above it when that folder is named "cards".
-QString vaultFolderOfCardFile(const QString &fileURL);
 
 } // namespace sarvinel
