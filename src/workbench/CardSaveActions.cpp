@@ -17,18 +17,9 @@ CardSaveWriters CardSaveWriters::standard()
         return rewritePlacedCardFile(card, title, body, entries, now);
     };
     writers.updateHubStatus = &sarvinel::updateHubStatus;
-    // The writers keep another program's version aside before replacing it;
-    // the saved card is what the queue goes on from.
-    writers.updateInboxCard = [](const UnplacedCard &card, const QString &title, const QString &body,
-                                 const QDateTime &now) { return sarvinel::updateInboxCard(card, title, body, now).card; };
-    writers.updateLiteratureNote = [](const LiteratureNote &note, const QString &title, const QString &body,
-                                      const QDateTime &now) {
-        return sarvinel::updateLiteratureNote(note, title, body, now).card;
-    };
-    writers.updatePendingLiteratureNote = [](const PendingLiteratureNote &note, const QString &title,
-                                             const QString &body, const QDateTime &now) {
-        return sarvinel::updatePendingLiteratureNote(note, title, body, now).card;
-    };
+    writers.updateInboxCard = &sarvinel::updateInboxCard;
+    writers.updateLiteratureNote = &sarvinel::updateLiteratureNote;
+    writers.updatePendingLiteratureNote = &sarvinel::updatePendingLiteratureNote;
     return writers;
 }
 
@@ -55,10 +46,18 @@ const LiteratureNote &cardOf(const CardFieldItem &item) { return *item.literatur
 template <>
 const PendingLiteratureNote &cardOf(const CardFieldItem &item) { return *item.pendingLiteratureNote(); }
 
+// A writer's saved card as the kind-neutral item the queue goes on from.
+template <typename Card>
+CardWriteResult<CardFieldItem> asItem(CardWriteResult<Card> result)
+{
+    return {CardFieldItem(std::move(result.card)), std::move(result.keptVersions)};
+}
+
 struct SaveOutcome {
     // The id the state knew the card by when the save started from it.
     QString baseID;
     CardFieldItem saved;
+    QList<KeptCardVersion> keptVersions;
 };
 
 } // namespace
@@ -68,7 +67,7 @@ void CardSaveActions::updateCardBody(const ZettelCard &card, const QString &body
     auto writer = m_writers.rewritePlacedCard;
     schedule(CardFieldItem(card), [writer, body](const CardFieldItem &base, const QDateTime &now) {
         const ZettelCard &from = cardOf<ZettelCard>(base);
-        return CardFieldItem(writer(from, from.title, body, std::nullopt, now));
+        return asItem(writer(from, from.title, body, std::nullopt, now));
     }, Follow::keepSelection);
 }
 
@@ -79,7 +78,7 @@ void CardSaveActions::updateCardTitle(const ZettelCard &card, const QString &tit
     auto writer = m_writers.rewritePlacedCard;
     schedule(CardFieldItem(card), [writer, title, entries](const CardFieldItem &base, const QDateTime &now) {
         const ZettelCard &from = cardOf<ZettelCard>(base);
-        return CardFieldItem(writer(from, title, from.body, entries, now));
+        return asItem(writer(from, title, from.body, entries, now));
     }, Follow::selectSavedAndRemap);
 }
 
@@ -87,7 +86,7 @@ void CardSaveActions::updateCardHubStatus(const ZettelCard &card, bool isHub)
 {
     auto writer = m_writers.updateHubStatus;
     schedule(CardFieldItem(card), [writer, isHub](const CardFieldItem &base, const QDateTime &now) {
-        return CardFieldItem(writer(cardOf<ZettelCard>(base), isHub, now));
+        return asItem(writer(cardOf<ZettelCard>(base), isHub, now));
     }, Follow::selectSaved);
 }
 
@@ -98,7 +97,7 @@ auto bodyWriter(Update update, const QString &body)
 {
     return [update, body](const CardFieldItem &base, const QDateTime &now) {
         const Card &from = cardOf<Card>(base);
-        return CardFieldItem(update(from, from.title, body, now));
+        return asItem(update(from, from.title, body, now));
     };
 }
 
@@ -107,7 +106,7 @@ auto titleWriter(Update update, const QString &title)
 {
     return [update, title](const CardFieldItem &base, const QDateTime &now) {
         const Card &from = cardOf<Card>(base);
-        return CardFieldItem(update(from, title, from.body, now));
+        return asItem(update(from, title, from.body, now));
     };
 }
 
@@ -157,9 +156,9 @@ void CardSaveActions::schedule(const CardFieldItem &handedIn, Writer writer, Fol
     m_queue.enqueue<SaveOutcome>(
         [handedIn, writer = std::move(writer)](SavedCardRecords &records) {
             const CardFieldItem base = records.rebased(handedIn);
-            CardFieldItem saved = writer(base, QDateTime::currentDateTimeUtc());
-            records.remember({handedIn, base}, saved);
-            return SaveOutcome{base.cardID(), std::move(saved)};
+            CardWriteResult<CardFieldItem> written = writer(base, QDateTime::currentDateTimeUtc());
+            records.remember({handedIn, base}, written.card);
+            return SaveOutcome{base.cardID(), std::move(written.card), std::move(written.keptVersions)};
         },
         [this, vaultURL, follow](const BackgroundOutcome<SaveOutcome> &outcome) {
             if (const auto *failure = std::get_if<BackgroundFailure>(&outcome)) {
@@ -167,10 +166,13 @@ void CardSaveActions::schedule(const CardFieldItem &handedIn, Writer writer, Fol
                 return;
             }
             // A save that lands after another vault was opened touches
-            // nothing of that vault.
-            if (m_state.vaultStatus().url != vaultURL)
+            // nothing of that vault, but what it kept aside is still told.
+            if (m_state.vaultStatus().url != vaultURL) {
+                reportKeptVersions(std::get<SaveOutcome>(outcome).keptVersions);
                 return;
+            }
             const SaveOutcome &result = std::get<SaveOutcome>(outcome);
+            reportKeptVersions(result.keptVersions);
             if (const ZettelCard *placed = result.saved.placedCard())
                 m_state.setVaultIndex(m_state.vaultIndex().applyPlacedCardEdit(*placed));
             else
@@ -181,6 +183,16 @@ void CardSaveActions::schedule(const CardFieldItem &handedIn, Writer writer, Fol
             if (follow != Follow::keepSelection)
                 m_state.setSelectedCardFieldItemID(result.saved.id());
         });
+}
+
+void CardSaveActions::reportKeptVersions(const QList<KeptCardVersion> &kept)
+{
+    if (kept.isEmpty())
+        return;
+    QStringList sentences;
+    for (const KeptCardVersion &version : kept)
+        sentences.append(version.description());
+    m_state.reportCardError(sentences.join(u' '));
 }
 
 void CardSaveActions::replacePlacedCardID(const QString &oldID, const QString &newID)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/CardKinds.h"
+#include "store/CardFileGuard.h"
 #include "store/IndexEntry.h"
 
 #include <QDateTime>
@@ -19,16 +20,16 @@ class WorkbenchState;
 // The file writers the card saves run on the queue; the real ones unless a
 // test puts its own in place.
 struct CardSaveWriters {
-    std::function<ZettelCard(const ZettelCard &, const QString &title, const QString &body,
+    std::function<CardWriteResult<ZettelCard>(const ZettelCard &, const QString &title, const QString &body,
         const std::optional<QList<IndexEntry>> &indexEntries, const QDateTime &now)>
         rewritePlacedCard;
-    std::function<ZettelCard(const ZettelCard &, bool isHub, const QDateTime &now)> updateHubStatus;
-    std::function<UnplacedCard(const UnplacedCard &, const QString &title, const QString &body, const QDateTime &)>
+    std::function<CardWriteResult<ZettelCard>(const ZettelCard &, bool isHub, const QDateTime &now)> updateHubStatus;
+    std::function<CardWriteResult<UnplacedCard>(const UnplacedCard &, const QString &title, const QString &body, const QDateTime &)>
         updateInboxCard;
-    std::function<LiteratureNote(const LiteratureNote &, const QString &title, const QString &body,
+    std::function<CardWriteResult<LiteratureNote>(const LiteratureNote &, const QString &title, const QString &body,
         const QDateTime &)>
         updateLiteratureNote;
-    std::function<PendingLiteratureNote(const PendingLiteratureNote &, const QString &title, const QString &body,
+    std::function<CardWriteResult<PendingLiteratureNote>(const PendingLiteratureNote &, const QString &title, const QString &body,
         const QDateTime &)>
         updatePendingLiteratureNote;
 
@@ -42,7 +43,8 @@ struct CardSaveWriters {
 // of the same card), and patches the saved card into the index. Title and
 // hub saves then select the saved card; a placed title save moves the pins,
 // the placement anchor, the scroll target and a pending body focus to the
-// card's new id. A failed save shows its error and changes nothing else; a
+// card's new id. Another program's version of a card that a save found and
+// kept aside is told to the user. A failed save shows its error and changes nothing else; a
 // save that finishes after another vault was opened only reports its error.
 class CardSaveActions final : public QObject {
     Q_OBJECT
@@ -72,8 +74,9 @@ signals:
 
 private:
     enum class Follow { keepSelection, selectSaved, selectSavedAndRemap };
-    using Writer = std::function<CardFieldItem(const CardFieldItem &base, const QDateTime &now)>;
+    using Writer = std::function<CardWriteResult<CardFieldItem>(const CardFieldItem &base, const QDateTime &now)>;
     void schedule(const CardFieldItem &handedIn, Writer writer, Follow follow);
+    void reportKeptVersions(const QList<KeptCardVersion> &kept);
 
     WorkbenchState &m_state;
     CardMutationQueue &m_queue;

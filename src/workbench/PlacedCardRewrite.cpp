@@ -33,7 +33,7 @@ QString chosenIdentifier(const ZettelCard &card)
 
 } // namespace
 
-ZettelCard rewritePlacedCardFile(const ZettelCard &card, const QString &title, const QString &body,
+CardWriteResult<ZettelCard> rewritePlacedCardFile(const ZettelCard &card, const QString &title, const QString &body,
     const std::optional<QList<IndexEntry>> &indexEntries, const QDateTime &now,
     const std::optional<HubChange> &hubChange)
 {
@@ -53,17 +53,18 @@ ZettelCard rewritePlacedCardFile(const ZettelCard &card, const QString &title, c
         = renderCardDocument(QStringLiteral("ZETTEL"), metadata, placedCardDrawerKeyOrder(), validTitle, body);
     const QString target = appendingPathComponent(deletingLastPathComponent(card.fileURL),
         card.zettelID + QStringLiteral("--") + fileNameSlug(validTitle) + QStringLiteral(".md"));
+    QList<KeptCardVersion> kept;
     coordinatedMove(card.fileURL, target,
-        [&](const QString &from, const QString &to) { writeCardFile(from, to, card, text); });
+        [&](const QString &from, const QString &to) { kept = writeCardFile(from, to, card, text); });
 
     if (validTitle != card.title) {
         refreshIndexEntryLinkTitles(
             card.zettelID, validTitle, vaultFolderOfCardFile(card.fileURL), indexEntries, now);
     }
-    return readPlacedCard(target);
+    return {readPlacedCard(target), kept};
 }
 
-ZettelCard updateHubStatus(const ZettelCard &card, bool isHub, const QDateTime &now)
+CardWriteResult<ZettelCard> updateHubStatus(const ZettelCard &card, bool isHub, const QDateTime &now)
 {
     return rewritePlacedCardFile(
         card, card.title, card.body, std::nullopt, now, isHub ? HubChange::set : HubChange::remove);

@@ -30,13 +30,15 @@ enum class HubChange { set, remove };
 // never overwritten (CardFileWriteError::fileExists). When the title
 // changed, the Index entries that link the card take the new title
 // (`indexEntries` are used as given; none: they are read from the vault).
-ZettelCard rewritePlacedCardFile(const ZettelCard &card, const QString &title, const QString &body,
+// Another program's version of the file, found on the way, is kept aside and
+// listed in the result.
+CardWriteResult<ZettelCard> rewritePlacedCardFile(const ZettelCard &card, const QString &title, const QString &body,
     const std::optional<QList<IndexEntry>> &indexEntries, const QDateTime &now,
     const std::optional<HubChange> &hubChange = std::nullopt);
 
 // Sets or clears a placed card's hub flag: the card is rewritten with its
 // own title and body.
-ZettelCard updateHubStatus(const ZettelCard &card, bool isHub, const QDateTime &now);
+CardWriteResult<ZettelCard> updateHubStatus(const ZettelCard &card, bool isHub, const QDateTime &now);
 
 
 } // namespace sarvinel

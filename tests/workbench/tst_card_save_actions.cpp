@@ -76,7 +76,7 @@ struct FakeWriters {
             ZettelCard saved = card;
             saved.title = title;
             saved.body = body;
-            return saved;
+            return CardWriteResult<ZettelCard>{saved, {}};
         };
         return result;
     }
@@ -99,6 +99,7 @@ private slots:
     void saveLandingInAnotherVaultActsOnNothing();
     void titleSaveMovesTheWindowsReferences();
     void cardChangedOnDiskIsSavedFromTheValueHandedIn();
+    void versionChangedBehindAStalePaneIsKeptAndTold();
     void unplacedTitleSaveSelectsTheSavedCard();
     void closingTheWindowFinishesQueuedSaves();
 };
@@ -235,6 +236,28 @@ void CardSaveActionsTest::cardChangedOnDiskIsSavedFromTheValueHandedIn()
     window.saves->updateCardTitle(fresh, QStringLiteral("Rope"));
     window.settle();
     QCOMPARE(readPlacedCard(window.card("4a--rope.md")).body, QStringLiteral("Written elsewhere, longer."));
+}
+
+void CardSaveActionsTest::versionChangedBehindAStalePaneIsKeptAndTold()
+{
+    Window window;
+    const ZettelCard stale = window.lamp();
+    // Another program rewrites the card while the pane still shows its old text.
+    write(window.card("4a--lamp.md"), QByteArray(lampText).replace("Old body.", "Written elsewhere."));
+    window.saves->updateCardBody(stale, QStringLiteral("Mine."));
+    window.settle();
+
+    QCOMPARE(readPlacedCard(window.card("4a--lamp.md")).body, QStringLiteral("Mine."));
+    QVERIFY(window.state->cardError().has_value());
+    QVERIFY2(window.state->cardError()->message.startsWith(
+                 QStringLiteral("Another program had changed \u201C4a--lamp.md\u201D.")),
+        qPrintable(window.state->cardError()->message));
+    const QDir conflicts(window.dir.path() + QStringLiteral("/.duduradiduza/conflicts"));
+    const QStringList kept = conflicts.entryList(QDir::Files);
+    QCOMPARE(kept.size(), 1);
+    QFile copy(conflicts.filePath(kept.first()));
+    QVERIFY(copy.open(QIODevice::ReadOnly));
+    QVERIFY(copy.readAll().contains("Written elsewhere."));
 }
 
 void CardSaveActionsTest::unplacedTitleSaveSelectsTheSavedCard()

@@ -61,7 +61,7 @@ void PlacedCardRewriteTest::bodySaveWritesTheFixedDrawerOrder()
     write(vault.card("4a--lamp.md"), lampText);
     const ZettelCard card = readPlacedCard(vault.card("4a--lamp.md"));
 
-    const ZettelCard saved = rewritePlacedCardFile(card, card.title, QStringLiteral("\n  New body.  \n\n"), std::nullopt, now);
+    const ZettelCard saved = rewritePlacedCardFile(card, card.title, QStringLiteral("\n  New body.  \n\n"), std::nullopt, now).card;
     QCOMPARE(contents(vault.card("4a--lamp.md")),
         QByteArray(":ZETTEL:\n:id: LAMP-UUID\n:zettel-id: 4a\n:title: Lamp\n:created: 2020-01-01T00:00:00Z\n"
                    ":updated: 2026-03-04T05:06:07Z\n:type: zettel\n:hub: yes\n:links: 12\n:aa-extra: first\n"
@@ -106,7 +106,7 @@ void PlacedCardRewriteTest::titleChangeRenamesAndRetitlesTheIndex()
     const QByteArray untouched = contents(vault.entry("other.md"));
     const ZettelCard card = readPlacedCard(vault.card("4a--lamp.md"));
 
-    const ZettelCard saved = rewritePlacedCardFile(card, QStringLiteral("  Rope "), card.body, std::nullopt, now);
+    const ZettelCard saved = rewritePlacedCardFile(card, QStringLiteral("  Rope "), card.body, std::nullopt, now).card;
     QCOMPARE(saved.id, vault.card("4a--rope.md"));
     QCOMPARE(saved.title, QStringLiteral("Rope"));
     QCOMPARE(saved.uuid, std::optional(QStringLiteral("LAMP-UUID")));
@@ -159,7 +159,7 @@ void PlacedCardRewriteTest::hubToggle()
         ":ZETTEL:\n:id: U\n:type: zettel\n:zettel-id: 4a\n:title: Lamp\n" + hubLine + ":links: 1\n:END:\n\n# Lamp\n\nB");
     const ZettelCard card = readPlacedCard(vault.card("lamp card.md"));
 
-    const ZettelCard saved = updateHubStatus(card, isHub, now);
+    const ZettelCard saved = updateHubStatus(card, isHub, now).card;
     QCOMPARE(saved.isHub(), isHub);
     QVERIFY(!QFile::exists(vault.card("lamp card.md")));
     QCOMPARE(contents(vault.card("4a--lamp.md")),
@@ -193,7 +193,7 @@ void PlacedCardRewriteTest::cardDeletedOnDiskIsWrittenAgain()
         write(vault.card("4a--lamp.md"), lampText);
         const ZettelCard card = readPlacedCard(vault.card("4a--lamp.md"));
         QFile::remove(vault.card("4a--lamp.md"));
-        const ZettelCard saved = rewritePlacedCardFile(card, title, QStringLiteral("Kept"), std::nullopt, now);
+        const ZettelCard saved = rewritePlacedCardFile(card, title, QStringLiteral("Kept"), std::nullopt, now).card;
         QCOMPARE(saved.body, QStringLiteral("Kept"));
         QCOMPARE(QDir(vault.cards()).entryList(QDir::Files).size(), 1);
     }
