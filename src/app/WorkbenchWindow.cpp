@@ -1,7 +1,9 @@
 #include "app/WorkbenchWindow.h"
 
+#include "app/ContextRailWiring.h"
 #include "app/RefreshIndicatorView.h"
 #include "platform/PathNames.h"
+#include "rail/VaultInspector.h"
 #include "ui/ContentUnavailableView.h"
 #include "ui/Identifiers.h"
 #include "vault/views/VaultPlaceholderViews.h"
@@ -10,6 +12,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QSplitter>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -44,7 +47,19 @@ WorkbenchWindow::WorkbenchWindow(const std::optional<QString> &initialVaultURL, 
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    m_mainBoxColumn = new QStackedWidget(m_content);
+    // The Main Box column (its surface above the footer) beside the
+    // context rail.
+    auto *split = new QSplitter(Qt::Horizontal, m_content);
+    setIdentifier(split, QStringLiteral("workbench.mainContextSplit"));
+    split->setChildrenCollapsible(false);
+    split->setHandleWidth(1);
+    auto *mainBoxPane = new QWidget(split);
+    mainBoxPane->setMinimumWidth(mainBoxColumnMinimumWidth);
+    auto *mainBoxPaneColumn = new QVBoxLayout(mainBoxPane);
+    mainBoxPaneColumn->setContentsMargins(0, 0, 0, 0);
+    mainBoxPaneColumn->setSpacing(0);
+
+    m_mainBoxColumn = new QStackedWidget(mainBoxPane);
     setIdentifier(m_mainBoxColumn, QStringLiteral("mainBox.column"));
     m_emptyVaultView = new EmptyVaultView(
         [workbench = QPointer<Workbench>(m_workbench)] {
@@ -57,11 +72,21 @@ WorkbenchWindow::WorkbenchWindow(const std::optional<QString> &initialVaultURL, 
     setIdentifier(m_workspace, QStringLiteral("mainBox.workspace"));
     m_mainBoxColumn->addWidget(m_emptyVaultView);
     m_mainBoxColumn->addWidget(m_workspace);
-    column->addWidget(m_mainBoxColumn, 1);
+    mainBoxPaneColumn->addWidget(m_mainBoxColumn, 1);
 
-    m_footer = new VaultStatusFooter(m_content);
+    m_footer = new VaultStatusFooter(mainBoxPane);
     setIdentifier(m_footer, QStringLiteral("mainBox.footer"));
-    column->addWidget(m_footer);
+    mainBoxPaneColumn->addWidget(m_footer);
+
+    m_contextRail = new VaultInspector(split);
+    m_contextRail->setMinimumWidth(contextRailMinimumWidth);
+    m_contextRail->setMaximumWidth(contextRailMaximumWidth);
+    split->addWidget(mainBoxPane);
+    split->addWidget(m_contextRail);
+    split->setStretchFactor(0, 1);
+    split->setStretchFactor(1, 0);
+    split->setSizes({minimumContentWidth, contextRailMinimumWidth});
+    column->addWidget(split, 1);
     setCentralWidget(m_content);
 
     m_refreshIndicator = new RefreshIndicatorView(m_content);
@@ -121,6 +146,9 @@ void WorkbenchWindow::render()
         page = m_loadErrorView;
     m_mainBoxColumn->setCurrentWidget(page);
     m_footer->setSnapshot(status, vaultFooterCardCount(state.vaultIndex()));
+    m_contextRail->setVisible(state.isContextVisible());
+    if (state.isContextVisible())
+        m_contextRail->setInputs(vaultInspectorInputs(*m_workbench));
     m_refreshIndicator->setVisible(state.isRefreshingVault());
     if (state.isRefreshingVault())
         m_refreshIndicator->placeInParent();

@@ -16,6 +16,7 @@ namespace sarvinel {
 
 class ContentUnavailableView;
 class RefreshIndicatorView;
+class VaultInspector;
 class VaultStatusFooter;
 
 // The title of the workbench window: the vault folder's name, else
@@ -35,6 +36,9 @@ class WorkbenchWindow final : public QMainWindow {
 public:
     static constexpr int minimumContentWidth = 900;
     static constexpr int minimumContentHeight = 700;
+    static constexpr int mainBoxColumnMinimumWidth = 480;
+    static constexpr int contextRailMinimumWidth = 340;
+    static constexpr int contextRailMaximumWidth = 560;
 
     explicit WorkbenchWindow(const std::optional<QString> &initialVaultURL, WorkbenchSessions *sessions = nullptr,
         QWidget *parent = nullptr);
@@ -60,6 +64,7 @@ private:
     QWidget *m_workspace = nullptr;
     ContentUnavailableView *m_loadErrorView = nullptr;
     VaultStatusFooter *m_footer = nullptr;
+    VaultInspector *m_contextRail = nullptr;
     RefreshIndicatorView *m_refreshIndicator = nullptr;
     QPointer<QMessageBox> m_alert;
 

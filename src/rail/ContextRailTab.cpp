@@ -1,5 +1,9 @@
 #include "rail/ContextRailTab.h"
 
+#include <QCoreApplication>
+
+#include <algorithm>
+
 namespace sarvinel {
 
 QString rawValue(ContextRailTab tab)
@@ -26,6 +30,37 @@ std::optional<ContextRailTab> contextRailTabFromRawValue(const QString &value)
             return tab;
     }
     return std::nullopt;
+}
+
+QString title(ContextRailTab tab)
+{
+    switch (tab) {
+    case ContextRailTab::vault:
+        return QCoreApplication::translate("ContextRailTab", "Vault");
+    case ContextRailTab::index:
+        return QCoreApplication::translate("ContextRailTab", "Index");
+    case ContextRailTab::nearby:
+        return QCoreApplication::translate("ContextRailTab", "Nearby");
+    case ContextRailTab::pin:
+        return QCoreApplication::translate("ContextRailTab", "Pin");
+    case ContextRailTab::bib:
+        return QCoreApplication::translate("ContextRailTab", "Bib");
+    }
+    return QString();
+}
+
+std::optional<ContextRailTab> adjacentContextRailTab(bool forward, ContextRailTab tab)
+{
+    // Stepped by raw value, as the workbench's tab commands count them.
+    const auto current = contextRailTabFromRawValue(rawValue(tab));
+    if (!current)
+        return std::nullopt;
+    const auto position = qsizetype(std::find(allContextRailTabs.begin(), allContextRailTabs.end(), *current)
+        - allContextRailTabs.begin());
+    const qsizetype next = position + (forward ? 1 : -1);
+    if (next < 0 || next >= qsizetype(allContextRailTabs.size()))
+        return std::nullopt;
+    return allContextRailTabs[std::size_t(next)];
 }
 
 } // namespace sarvinel

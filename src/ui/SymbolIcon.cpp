@@ -159,6 +159,18 @@ void draw(QPainter &p, const QString &name, const QColor &color)
         box.moveTo(7.8, 5.2);
         box.lineTo(16.3, 9.8);
         p.drawPath(box);
+    } else if (name == QLatin1String("point.3.connected.trianglepath.dotted")) {
+        const QPointF top(12, 5.5), left(5, 18), right(19, 18);
+        QPen dotted = linePen(color, 1.6);
+        dotted.setDashPattern({1.0, 2.2});
+        p.setPen(dotted);
+        p.drawLine(top, left);
+        p.drawLine(left, right);
+        p.drawLine(right, top);
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        for (const QPointF &point : {top, left, right})
+            p.drawEllipse(point, 2.6, 2.6);
     } else if (name == QLatin1String("doc.text.magnifyingglass")) {
         QPainterPath doc;
         doc.moveTo(14, 3);
@@ -188,7 +200,8 @@ bool isKnown(const QString &name)
     static const QStringList names{
         "checkmark.circle", "checkmark.circle.fill", "exclamationmark.triangle", "exclamationmark.triangle.fill",
         "exclamationmark.octagon.fill", "folder", "folder.badge.plus", "stethoscope", "icloud", "number", "link",
-        "books.vertical", "arrow.triangle.2.circlepath", "arrow.clockwise", "shippingbox", "doc.text.magnifyingglass"};
+        "books.vertical", "arrow.triangle.2.circlepath", "arrow.clockwise", "shippingbox", "doc.text.magnifyingglass",
+        "point.3.connected.trianglepath.dotted"};
     return names.contains(name);
 }
 

@@ -1,4 +1,5 @@
 #include "support/TestCards.h"
+#include "support/ViewScreenshots.h"
 #include "ui/FileReveal.h"
 #include "vault/health/VaultHealthCheckPresenter.h"
 #include "vault/views/VaultHealthCheckSheet.h"
@@ -19,6 +20,7 @@
 #include <QtTest>
 
 using namespace sarvinel;
+using sarvinel::testing::screenshot;
 
 using Status = VaultHealthCheckItem::Status;
 using Kind = VaultHealthSection::Kind;
@@ -46,30 +48,6 @@ QStringList visibleTexts(const QWidget *root)
             result.append(label->text());
     }
     return result;
-}
-
-// With SARVINEL_SCREENSHOT_DIR set, views are saved as PNG files there for a look.
-void screenshot(QWidget *widget, const QString &name)
-{
-    const QString folder = qEnvironmentVariable("SARVINEL_SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        return;
-    for (const bool dark : {false, true}) {
-        QPalette palette = QApplication::style()->standardPalette();
-        if (dark) {
-            palette.setColor(QPalette::Window, QColor(40, 40, 42));
-            palette.setColor(QPalette::WindowText, QColor(235, 235, 235));
-            palette.setColor(QPalette::Base, QColor(52, 52, 55));
-            palette.setColor(QPalette::Text, QColor(235, 235, 235));
-            palette.setColor(QPalette::Button, QColor(60, 60, 63));
-            palette.setColor(QPalette::ButtonText, QColor(235, 235, 235));
-            palette.setColor(QPalette::Highlight, QColor(10, 110, 220));
-        }
-        QApplication::setPalette(palette);
-        QApplication::processEvents();
-        widget->grab().save(folder + QLatin1Char('/') + name + (dark ? "-dark.png" : "-light.png"));
-    }
-    QApplication::setPalette(QApplication::style()->standardPalette());
 }
 
 } // namespace

@@ -1,0 +1,80 @@
+#include "app/ContextRailWiring.h"
+
+#include "workbench/Workbench.h"
+
+#include <QPointer>
+
+namespace sarvinel {
+
+namespace {
+
+// A binding to one field of the workbench's state through its getter and
+// setter.
+template <typename T, typename Get, typename Set>
+Binding<T> stateBinding(Workbench &workbench, Get get, Set set)
+{
+    QPointer<Workbench> guarded(&workbench);
+    return {[guarded, get]() -> T { return guarded ? T(get(guarded->state())) : T(); },
+        [guarded, set](const T &value) {
+            if (guarded)
+                set(guarded->state(), value);
+        }};
+}
+
+} // namespace
+
+VaultInspectorInputs vaultInspectorInputs(Workbench &workbench)
+{
+    const WorkbenchState &state = workbench.state();
+    VaultInspectorInputs inputs;
+
+    VaultInspectorSnapshot &snapshot = inputs.snapshot;
+    snapshot.selectedItemID = state.selectedCardFieldItemID();
+    snapshot.selectedCard = state.selectedZettelCard();
+    snapshot.selectedUnplacedCard = state.selectedUnplacedCard();
+    snapshot.selectedPendingLiteratureNote = state.selectedPendingLiteratureNote();
+    snapshot.index = state.vaultIndex();
+    // Only the Nearby tab shows the neighbourhood: it is worked out only
+    // while that tab is selected, not on every keystroke in the Main Box.
+    if (state.selectedContextRailTab() == ContextRailTab::nearby && snapshot.selectedCard)
+        snapshot.neighborhood = snapshot.index.neighborhoodProjection().neighborhood(snapshot.selectedCard);
+    snapshot.pinnedItems = state.pinnedItems();
+    snapshot.selectedAnchor = snapshot.index.card(state.selectedPlacementAnchorID());
+    snapshot.indexTermFocusRequest = state.indexTermFocusRequest();
+
+    using State = WorkbenchState;
+    VaultInspectorBindings &bindings = inputs.bindings;
+    bindings.selectedTab = stateBinding<ContextRailTab>(workbench, std::mem_fn(&State::selectedContextRailTab),
+        std::mem_fn(&State::setSelectedContextRailTab));
+    bindings.selectedCardID = stateBinding<std::optional<QString>>(workbench, std::mem_fn(&State::placedSelection),
+        std::mem_fn(&State::setPlacedSelection));
+    bindings.selectedAnchorID = stateBinding<std::optional<QString>>(workbench,
+        std::mem_fn(&State::selectedPlacementAnchorID), std::mem_fn(&State::setSelectedPlacementAnchorID));
+    bindings.selectedPlacementAction = stateBinding<std::optional<MethodActionKind>>(workbench,
+        std::mem_fn(&State::selectedPlacementAction), std::mem_fn(&State::setSelectedPlacementAction));
+    bindings.anchorFinderMode = stateBinding<AnchorFinderMode>(workbench, std::mem_fn(&State::anchorFinderMode),
+        std::mem_fn(&State::setAnchorFinderMode));
+    bindings.anchorFilterText = stateBinding<QString>(workbench, std::mem_fn(&State::anchorFilterText),
+        std::mem_fn(&State::setAnchorFilterText));
+    bindings.isContextVisible = stateBinding<bool>(workbench, std::mem_fn(&State::isContextVisible),
+        std::mem_fn(&State::setContextVisible));
+    bindings.bibQuery = stateBinding<QString>(workbench, std::mem_fn(&State::bibQuery), std::mem_fn(&State::setBibQuery));
+    bindings.indexQuery = stateBinding<QString>(workbench, std::mem_fn(&State::indexQuery),
+        std::mem_fn(&State::setIndexQuery));
+    bindings.indexTermDraft = stateBinding<QString>(workbench, std::mem_fn(&State::indexTermDraft),
+        std::mem_fn(&State::setIndexTermDraft));
+    bindings.mainBoxQuery = stateBinding<QString>(workbench, std::mem_fn(&State::mainBoxFilterText),
+        std::mem_fn(&State::setMainBoxFilterText));
+
+    QPointer<Workbench> guarded(&workbench);
+    inputs.actions.anchorNeighborhood = [guarded](const std::optional<ZettelCard> &card) {
+        if (!guarded || !card)
+            return CardNeighborhood::empty();
+        return guarded->state().vaultIndex().neighborhoodProjection().neighborhood(card);
+    };
+    // The remaining actions reach workbench commands that are added with
+    // the tabs that call them.
+    return inputs;
+}
+
+} // namespace sarvinel

@@ -1,0 +1,135 @@
+#include "rail/RailSurfaces.h"
+
+#include "rail/RailPalette.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+namespace sarvinel {
+
+namespace {
+constexpr qreal surfaceRadius = 7.0;
+}
+
+RailSurfaceColors railItemSurfaceColors(const QPalette &palette, const RailItemSurfaceStyle &style)
+{
+    if (style.isSelected)
+        return {RailPalette::selectionTint(palette), RailPalette::withOpacity(RailPalette::accent(palette), 0.88)};
+    return {RailPalette::withOpacity(RailPalette::itemBackground(palette), style.backgroundOpacity),
+        style.showsInactiveBorder ? RailPalette::border(palette) : QColor(Qt::transparent)};
+}
+
+void paintRailSurface(QPainter &painter, const QRectF &bounds, const RailSurfaceColors &colors)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colors.fill);
+    painter.drawRoundedRect(bounds, surfaceRadius, surfaceRadius);
+    if (colors.border.alpha() > 0) {
+        // Stroked inside the shape: inset by half the line width.
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(colors.border, 1.0));
+        const QRectF inset = bounds.adjusted(0.5, 0.5, -0.5, -0.5);
+        painter.drawRoundedRect(inset, surfaceRadius - 0.5, surfaceRadius - 0.5);
+    }
+    painter.restore();
+}
+
+RailItemSurface::RailItemSurface(const RailItemSurfaceStyle &style, QWidget *parent)
+    : QWidget(parent)
+    , m_style(style)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setSpacing(0);
+    setStyle(style);
+}
+
+void RailItemSurface::setStyle(const RailItemSurfaceStyle &style)
+{
+    m_style = style;
+    const int padding = qRound(style.padding);
+    layout()->setContentsMargins(padding, padding, padding, padding);
+    update();
+}
+
+void RailItemSurface::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    paintRailSurface(painter, QRectF(rect()), railItemSurfaceColors(palette(), m_style));
+}
+
+RailEmptySurface::RailEmptySurface(QWidget *parent)
+    : QWidget(parent)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(padding, padding, padding, padding);
+    layout->setSpacing(0);
+}
+
+void RailEmptySurface::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    paintRailSurface(painter, QRectF(rect()), {RailPalette::emptyBackground(palette()), RailPalette::border(palette())});
+}
+
+RailTextLabel::RailTextLabel(const QString &text, const QFont &font, ColorRole color, QWidget *parent)
+    : QLabel(text, parent)
+    , m_color(std::move(color))
+{
+    setTextFormat(Qt::PlainText);
+    setFont(font);
+    setAccessibleName(text);
+}
+
+void RailTextLabel::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setFont(font());
+    painter.setPen(textColor());
+    const QRect area = contentsRect();
+    painter.drawText(area, int(alignment()) | Qt::TextSingleLine,
+        fontMetrics().elidedText(text(), Qt::ElideRight, area.width()));
+}
+
+QSize RailTextLabel::minimumSizeHint() const
+{
+    // Narrows down to an ellipsis instead of widening the rail.
+    return QSize(fontMetrics().horizontalAdvance(QStringLiteral("…")), QLabel::minimumSizeHint().height());
+}
+
+ContextSectionLabel::ContextSectionLabel(const QString &title, QWidget *parent)
+    // QString::toUpper maps case without regard to the locale.
+    : RailTextLabel(title.toUpper(), RailPalette::caption(parent ? parent->font() : QFont(), QFont::DemiBold),
+          RailPalette::secondaryText, parent)
+{
+}
+
+EmptyNeighborhoodSlot::EmptyNeighborhoodSlot(const QString &title, QWidget *parent)
+    : RailEmptySurface(parent)
+{
+    m_label = new RailTextLabel(title, RailPalette::caption(font()), RailPalette::tertiaryText, this);
+    layout()->addWidget(m_label);
+}
+
+QString EmptyNeighborhoodSlot::title() const
+{
+    return m_label->text();
+}
+
+ContextUnavailableRail::ContextUnavailableRail(const QString &title, const QString &systemImage,
+    const QString &message, QWidget *parent)
+    : ContentUnavailableView({systemImage, title, message, QString(), QString(), QString()}, {}, parent)
+{
+    // The rail's own background shows through.
+    setAutoFillBackground(false);
+}
+
+QColor BranchMarker::color(const QPalette &palette) const
+{
+    const QList<QColor> colors = RailPalette::branchColors(palette);
+    return colors.at(((colorIndex % colors.size()) + colors.size()) % colors.size());
+}
+
+} // namespace sarvinel

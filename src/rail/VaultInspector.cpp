@@ -1,0 +1,136 @@
+#include "rail/VaultInspector.h"
+
+#include "rail/ContextRailTabStrip.h"
+#include "rail/GlobalVaultContextRail.h"
+#include "rail/RailPalette.h"
+#include "rail/RailSurfaces.h"
+#include "ui/Identifiers.h"
+
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace sarvinel {
+
+namespace {
+
+// Stands in for a tab whose rail is not part of the application yet, under
+// the identifier that rail will carry.
+QWidget *placeholderRail(const QString &identifier, const QString &title, const QString &message, QWidget *parent)
+{
+    auto *rail = new ContextUnavailableRail(title, QStringLiteral("exclamationmark.triangle"), message, parent);
+    setIdentifier(rail, identifier);
+    return rail;
+}
+
+} // namespace
+
+ContextRailKind contextRailKind(ContextRailTab tab, const VaultInspectorSnapshot &snapshot)
+{
+    switch (tab) {
+    case ContextRailTab::vault:
+        return ContextRailKind::vault;
+    case ContextRailTab::index:
+        return ContextRailKind::index;
+    case ContextRailTab::nearby:
+        // A literature note or pending note is neither kind: unavailable.
+        if (snapshot.selectedUnplacedCard)
+            return ContextRailKind::placement;
+        if (snapshot.selectedCard)
+            return ContextRailKind::neighborhood;
+        return ContextRailKind::nearbyUnavailable;
+    case ContextRailTab::pin:
+        return ContextRailKind::pin;
+    case ContextRailTab::bib:
+        return ContextRailKind::bib;
+    }
+    return ContextRailKind::vault;
+}
+
+VaultInspector::VaultInspector(QWidget *parent)
+    : QWidget(parent)
+{
+    setIdentifier(this, QStringLiteral("mainBox.contextRail"), tr("Context rail"));
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(0);
+    m_strip = new ContextRailTabStrip(this);
+    m_layout->addWidget(m_strip);
+}
+
+void VaultInspector::setInputs(const VaultInspectorInputs &inputs)
+{
+    const ContextRailTab tab = inputs.bindings.selectedTab.value();
+    m_strip->setSelectedTab(inputs.bindings.selectedTab);
+    setProperty("accessibilityValue", rawValue(tab));
+
+    const ContextRailKind kind = contextRailKind(tab, inputs.snapshot);
+    if (kind != m_kind) {
+        if (m_rail) {
+            // Deleted later: the old rail may be the one whose click is
+            // being handled.
+            m_layout->removeWidget(m_rail);
+            m_rail->hide();
+            m_rail->setParent(nullptr);
+            m_rail->deleteLater();
+        }
+        m_kind = kind;
+        m_rail = makeRail(kind, inputs);
+        m_layout->addWidget(m_rail, 1);
+    }
+    updateRail(inputs);
+}
+
+QWidget *VaultInspector::makeRail(ContextRailKind kind, const VaultInspectorInputs &inputs)
+{
+    switch (kind) {
+    case ContextRailKind::vault:
+        return new GlobalVaultContextRail(inputs.bindings.selectedCardID, this);
+    case ContextRailKind::index:
+        return placeholderRail(QStringLiteral("mainBox.indexContextRail"), tr("Index"),
+            tr("The Index of terms is not available yet."), this);
+    case ContextRailKind::placement:
+        return placeholderRail(QStringLiteral("mainBox.placementContextRail"), tr("Placement"),
+            tr("Placing inbox cards is not available yet."), this);
+    case ContextRailKind::neighborhood:
+        return placeholderRail(QStringLiteral("mainBox.localNeighborhood"), tr("Nearby"),
+            tr("The neighborhood of a card is not available yet."), this);
+    case ContextRailKind::nearbyUnavailable: {
+        auto *rail = new ContextUnavailableRail(tr("Nearby"), QStringLiteral("point.3.connected.trianglepath.dotted"),
+            tr("Select a card to inspect its local neighborhood."), this);
+        setIdentifier(rail, QStringLiteral("mainBox.nearbyUnavailable"));
+        return rail;
+    }
+    case ContextRailKind::pin:
+        return placeholderRail(QStringLiteral("mainBox.pinContext"), tr("Pin"),
+            tr("Pinned cards are not available yet."), this);
+    case ContextRailKind::bib:
+        return placeholderRail(QStringLiteral("mainBox.bibContext"), tr("Bib"),
+            tr("The bibliography is not available yet."), this);
+    }
+    return new QWidget(this);
+}
+
+void VaultInspector::updateRail(const VaultInspectorInputs &inputs)
+{
+    const VaultIndex &index = inputs.snapshot.index;
+    switch (*m_kind) {
+    case ContextRailKind::vault:
+        static_cast<GlobalVaultContextRail *>(m_rail)->setInputs(index.cardsByID(), index.contextProjection());
+        break;
+    case ContextRailKind::index:
+    case ContextRailKind::placement:
+    case ContextRailKind::neighborhood:
+    case ContextRailKind::nearbyUnavailable:
+    case ContextRailKind::pin:
+    case ContextRailKind::bib:
+        break;
+    }
+}
+
+void VaultInspector::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), RailPalette::railBackground(palette()));
+}
+
+} // namespace sarvinel

@@ -1,0 +1,39 @@
+#pragma once
+
+// Saves a view in a light and a dark palette as PNG files for a look by eye,
+// when SARVINEL_SCREENSHOT_DIR names a folder; does nothing otherwise.
+
+#include <QApplication>
+#include <QPalette>
+#include <QStyle>
+#include <QWidget>
+
+namespace sarvinel::testing {
+
+inline QPalette darkPalette()
+{
+    QPalette palette = QApplication::style()->standardPalette();
+    palette.setColor(QPalette::Window, QColor(40, 40, 42));
+    palette.setColor(QPalette::WindowText, QColor(235, 235, 235));
+    palette.setColor(QPalette::Base, QColor(52, 52, 55));
+    palette.setColor(QPalette::Text, QColor(235, 235, 235));
+    palette.setColor(QPalette::Button, QColor(60, 60, 63));
+    palette.setColor(QPalette::ButtonText, QColor(235, 235, 235));
+    palette.setColor(QPalette::Highlight, QColor(10, 110, 220));
+    return palette;
+}
+
+inline void screenshot(QWidget *widget, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("SARVINEL_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        return;
+    for (const bool dark : {false, true}) {
+        QApplication::setPalette(dark ? darkPalette() : QApplication::style()->standardPalette());
+        QApplication::processEvents();
+        widget->grab().save(folder + QLatin1Char('/') + name + (dark ? "-dark.png" : "-light.png"));
+    }
+    QApplication::setPalette(QApplication::style()->standardPalette());
+}
+
+} // namespace sarvinel::testing
