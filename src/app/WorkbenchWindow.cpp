@@ -6,13 +6,13 @@
 #include "rail/VaultInspector.h"
 #include "ui/ContentUnavailableView.h"
 #include "ui/Identifiers.h"
+#include "ui/SeparatorSplitter.h"
 #include "vault/views/VaultPlaceholderViews.h"
 #include "vault/views/VaultStatusFooter.h"
 
 #include <QMessageBox>
 #include <QPushButton>
 #include <QShowEvent>
-#include <QSplitter>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -49,10 +49,9 @@ WorkbenchWindow::WorkbenchWindow(const std::optional<QString> &initialVaultURL, 
 
     // The Main Box column (its surface above the footer) beside the
     // context rail.
-    auto *split = new QSplitter(Qt::Horizontal, m_content);
+    auto *split = new SeparatorSplitter(Qt::Horizontal, m_content);
     setIdentifier(split, QStringLiteral("workbench.mainContextSplit"));
     split->setChildrenCollapsible(false);
-    split->setHandleWidth(1);
     auto *mainBoxPane = new QWidget(split);
     mainBoxPane->setMinimumWidth(mainBoxColumnMinimumWidth);
     auto *mainBoxPaneColumn = new QVBoxLayout(mainBoxPane);

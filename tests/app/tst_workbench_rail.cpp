@@ -1,0 +1,80 @@
+#include "app/WorkbenchWindow.h"
+#include "rail/ContextRailTabStrip.h"
+#include "rail/GlobalVaultContextRail.h"
+#include "rail/VaultInspector.h"
+#include "support/TestFiles.h"
+#include "support/ViewScreenshots.h"
+#include "ui/Identifiers.h"
+
+#include <QSettings>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace sarvinel;
+using namespace sarvinel::testing;
+
+namespace {
+
+QByteArray placedCardFile(const QByteArray &address, const QByteArray &title, const QByteArray &extraDrawer = {},
+    const QByteArray &body = {})
+{
+    return ":ZETTEL:\n:type: zettel\n:zettel-id: " + address + "\n:title: " + title + "\n" + extraDrawer
+        + ":END:\n\n# " + title + "\n\n" + body + "\n";
+}
+
+} // namespace
+
+// The rail as the workbench window builds it from its state.
+class WorkbenchRailTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void init() { QSettings().clear(); }
+
+    void railFollowsTheWorkbench();
+};
+
+void WorkbenchRailTest::railFollowsTheWorkbench()
+{
+    QTemporaryDir dir;
+    write(dir.filePath("cards/1--one.md"), placedCardFile("1", "One"));
+    write(dir.filePath("cards/1a--hub.md"), placedCardFile("1a", "Hub", ":hub: yes\n", "See [[1]] and [[1]]."));
+    WorkbenchWindow window(dir.path());
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    QSignalSpy applied(&window.workbench(), &Workbench::vaultLoadApplied);
+    window.show();
+    QVERIFY(applied.wait());
+    WorkbenchState &state = window.workbench().state();
+
+    auto *rail = findByIdentifier<VaultInspector>(&window, QStringLiteral("mainBox.contextRail"));
+    QVERIFY(rail);
+    QTRY_VERIFY(findByIdentifier(rail, QStringLiteral("mainBox.vault.1a")));
+    QVERIFY(rail->isVisible());
+    QVERIFY(rail->width() >= WorkbenchWindow::contextRailMinimumWidth);
+    auto *hubRow = rail->findChildren<GlobalVaultRow *>(QStringLiteral("mainBox.vault.1a")).constLast();
+    QCOMPARE(hubRow->linkCountText(), QStringLiteral("2 links"));
+    screenshot(&window, QStringLiteral("workbench-rail"));
+
+    // A row selects its card, and the rail moves on to Nearby.
+    QTest::mouseClick(findByIdentifier<GlobalVaultRow>(rail, QStringLiteral("mainBox.vault.1")), Qt::LeftButton);
+    QCOMPARE(state.placedSelection(), std::optional(dir.filePath("cards/1--one.md")));
+    QCOMPARE(state.selectedPlacementAnchorID(), state.placedSelection());
+    QCOMPARE(state.selectedContextRailTab(), ContextRailTab::nearby);
+    QTRY_COMPARE(rail->railKind(), std::optional(ContextRailKind::neighborhood));
+
+    // The strip writes the workbench's tab.
+    QTest::mouseClick(rail->tabStrip()->tabButton(ContextRailTab::bib), Qt::LeftButton);
+    QCOMPARE(state.selectedContextRailTab(), ContextRailTab::bib);
+    QTRY_COMPARE(rail->property("accessibilityValue").toString(), QStringLiteral("bib"));
+
+    state.setContextVisible(false);
+    QTRY_VERIFY(!rail->isVisible());
+    state.setContextVisible(true);
+    QTRY_VERIFY(rail->isVisible());
+}
+
+QTEST_MAIN(WorkbenchRailTest)
+#include "tst_workbench_rail.moc"

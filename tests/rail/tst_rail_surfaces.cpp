@@ -1,0 +1,154 @@
+#include "rail/ContextMiniCard.h"
+#include "rail/RailPalette.h"
+#include "rail/RailSurfaces.h"
+#include "support/TestCards.h"
+#include "support/ViewScreenshots.h"
+
+#include <QApplication>
+#include <QStyleFactory>
+#include <QVBoxLayout>
+#include <QtTest>
+
+using namespace sarvinel;
+using namespace sarvinel::testing;
+
+namespace {
+
+QPalette lightPalette()
+{
+    return QApplication::style()->standardPalette();
+}
+
+bool sameColor(const QColor &a, const QColor &b)
+{
+    return a.rgba64() == b.rgba64();
+}
+
+} // namespace
+
+class RailSurfacesTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion"))); }
+
+    void paletteFollowsAppearance();
+    void itemSurfaceColors_data();
+    void itemSurfaceColors();
+    void labelsAndEmptySlot();
+    void miniCard();
+};
+
+void RailSurfacesTest::paletteFollowsAppearance()
+{
+    const QPalette light = lightPalette();
+    const QPalette dark = darkPalette();
+    QCOMPARE(RailPalette::appearance(light), RailPalette::Appearance::light);
+    QCOMPARE(RailPalette::appearance(dark), RailPalette::Appearance::dark);
+    // No match counts as light.
+    QVERIFY(sameColor(RailPalette::adaptiveColor(RailPalette::Appearance::none, Qt::white, Qt::black), Qt::white));
+
+    // The fixed light colours, exactly as chosen.
+    QVERIFY(sameColor(RailPalette::railBackground(light), QColor::fromRgbF(0.972f, 0.974f, 0.979f)));
+    QVERIFY(sameColor(RailPalette::tabStripBackground(light), QColor::fromRgbF(0.925f, 0.933f, 0.945f)));
+    QVERIFY(sameColor(RailPalette::itemBackground(light), Qt::white));
+    // The dark side comes from the palette.
+    QVERIFY(sameColor(RailPalette::itemBackground(dark), dark.color(QPalette::Base)));
+    QVERIFY(sameColor(RailPalette::tabStripBackground(dark), dark.color(QPalette::Window)));
+    QVERIFY(RailPalette::railBackground(dark).lightnessF() < dark.color(QPalette::Window).lightnessF());
+    // Opacities multiply the colour's own alpha.
+    const double separatorAlpha = RailPalette::separatorColorWithOpacity(light, 1).alphaF();
+    QVERIFY(separatorAlpha > 0);
+    QVERIFY(qAbs(RailPalette::separator(light).alphaF() - separatorAlpha * 0.9) < 0.001);
+    QVERIFY(qAbs(RailPalette::border(light).alphaF() - separatorAlpha * 0.8) < 0.001);
+    QCOMPARE(RailPalette::branchColors(dark).size(), 5);
+}
+
+void RailSurfacesTest::itemSurfaceColors_data()
+{
+    QTest::addColumn<RailItemSurfaceStyle>("style");
+    QTest::addColumn<QString>("fill");
+    QTest::addColumn<QString>("border");
+    // A selected row looks the same whatever its border and opacity say.
+    QTest::newRow("selected") << RailItemSurfaceStyle{true, false, 0.0, 8} << "tint" << "accent";
+    QTest::newRow("selected, bordered") << RailItemSurfaceStyle{true, true, 0.5, 8} << "tint" << "accent";
+    QTest::newRow("bordered") << RailItemSurfaceStyle{false, true, 1.0, 8} << "item" << "border";
+    QTest::newRow("no border") << RailItemSurfaceStyle{false, false, 1.0, 8} << "item" << "clear";
+    QTest::newRow("invisible fill") << RailItemSurfaceStyle{false, false, 0.0, 8} << "clear" << "clear";
+}
+
+void RailSurfacesTest::itemSurfaceColors()
+{
+    QFETCH(RailItemSurfaceStyle, style);
+    QFETCH(QString, fill);
+    QFETCH(QString, border);
+    for (const QPalette &palette : {lightPalette(), darkPalette()}) {
+        const QColor accent = palette.color(QPalette::Highlight);
+        const QHash<QString, QColor> named{{"tint", RailPalette::withOpacity(accent, 0.18)},
+            {"accent", RailPalette::withOpacity(accent, 0.88)}, {"item", RailPalette::itemBackground(palette)},
+            {"border", RailPalette::border(palette)}};
+        const RailSurfaceColors colors = railItemSurfaceColors(palette, style);
+        if (fill == QLatin1String("clear"))
+            QCOMPARE(colors.fill.alpha(), 0);
+        else
+            QVERIFY(sameColor(colors.fill, named.value(fill)));
+        if (border == QLatin1String("clear"))
+            QCOMPARE(colors.border.alpha(), 0);
+        else
+            QVERIFY(sameColor(colors.border, named.value(border)));
+    }
+
+    // The padding is the content's margin, the fill or border aside.
+    RailItemSurface surface(style);
+    QCOMPARE(surface.layout()->contentsMargins(), QMargins(8, 8, 8, 8));
+}
+
+void RailSurfacesTest::labelsAndEmptySlot()
+{
+    const ContextSectionLabel parent(QStringLiteral("Parent"));
+    QCOMPARE(parent.text(), QStringLiteral("PARENT"));
+    QVERIFY(sameColor(parent.textColor(), RailPalette::secondaryText(parent.palette())));
+
+    const EmptyNeighborhoodSlot slot(QStringLiteral("No parent"));
+    QCOMPARE(slot.title(), QStringLiteral("No parent"));
+    QCOMPARE(slot.layout()->contentsMargins(), QMargins(9, 9, 9, 9));
+}
+
+void RailSurfacesTest::miniCard()
+{
+    const ZettelCard card = placedCard(QStringLiteral("4a1"), QStringLiteral("Example"));
+    QList<std::optional<QString>> writes;
+    Binding<std::optional<QString>> selection{[] { return std::optional<QString>(); },
+        [&writes](const std::optional<QString> &id) { writes.append(id); }};
+
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *plain = new ContextMiniCard(card, false, std::nullopt, selection, &window);
+    const QString longTitle = QStringLiteral("A title long enough to need far more than three lines in a narrow "
+                                             "card, so that its end is cut off with an ellipsis somewhere");
+    auto *current = new ContextMiniCard(placedCard(QStringLiteral("4a2"), longTitle), true, BranchMarker{2},
+        selection, &window);
+    layout->addWidget(plain);
+    layout->addWidget(current);
+    layout->addStretch(1);
+    window.resize(220, 320);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    QCOMPARE(plain->objectName(), QStringLiteral("mainBox.card.4a1"));
+    QCOMPARE(plain->accessibleName(), QStringLiteral("4a1, Example"));
+    QCOMPARE(plain->titleLines(), QStringList{QStringLiteral("Example")});
+    const QStringList lines = current->titleLines();
+    QCOMPARE(lines.size(), ContextMiniCard::maxTitleLines);
+    QVERIFY(lines.last().endsWith(QChar(0x2026)));
+    QVERIFY(current->height() > plain->height());
+
+    // No comparison with the selection: a second click writes again.
+    QTest::mouseClick(plain, Qt::LeftButton);
+    QTest::mouseClick(plain, Qt::LeftButton);
+    QCOMPARE(writes, (QList<std::optional<QString>>{card.id, card.id}));
+    screenshot(&window, QStringLiteral("rail-mini-cards"));
+}
+
+QTEST_MAIN(RailSurfacesTest)
+#include "tst_rail_surfaces.moc"
