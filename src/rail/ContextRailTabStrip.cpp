@@ -4,6 +4,7 @@
 #include "ui/Identifiers.h"
 
 #include <QHBoxLayout>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPainter>
 
@@ -119,7 +120,7 @@ void ContextRailTabButton::paintEvent(QPaintEvent *)
         painter.fillRect(QRectF(width() - 1, dividerInset, 1, std::max(0, height() - 2 * dividerInset)), separator);
     }
 
-    if (hasFocus()) {
+    if (hasFocus() && m_showsFocusRing) {
         painter.setPen(QPen(RailPalette::withOpacity(RailPalette::accent(colors), 0.7), 1.5));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(bounds.adjusted(3, 4, -3, -3), 5, 5);
@@ -137,6 +138,14 @@ void ContextRailTabButton::keyPressEvent(QKeyEvent *event)
         return;
     }
     QAbstractButton::keyPressEvent(event);
+}
+
+void ContextRailTabButton::focusInEvent(QFocusEvent *event)
+{
+    const Qt::FocusReason reason = event->reason();
+    m_showsFocusRing = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason
+        || reason == Qt::ShortcutFocusReason;
+    QAbstractButton::focusInEvent(event);
 }
 
 ContextRailTabStrip::ContextRailTabStrip(QWidget *parent)

@@ -50,11 +50,16 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
 
 private:
     ContextRailTab m_tab;
     ContextRailTabStrip *m_strip;
     bool m_isSelected = false;
+    // Whether the keyboard brought the focus here, which the ring shows; a
+    // window that gives its first control the focus when it is activated
+    // does not.
+    bool m_showsFocusRing = false;
 };
 
 // The row of five connected tabs on top of the context rail. The selected

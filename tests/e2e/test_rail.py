@@ -1,0 +1,45 @@
+"""The context rail of the real program: a row of the Vault tab selects its
+card in the workbench. With SARVINEL_SCREENSHOT_DIR set, the window is saved
+there before and after the click."""
+
+import os
+import shutil
+import sys
+
+sys.path.insert(0, os.path.dirname(__file__))
+from harness import make_vault, run_cases  # noqa: E402
+
+
+def placed_card(address, title, drawer="", body=""):
+    return (f":ZETTEL:\n:type: zettel\n:zettel-id: {address}\n:title: {title}\n{drawer}:END:\n\n"
+            f"# {title}\n\n{body}\n")
+
+
+def keep_screenshot(session, window, name):
+    folder = os.environ.get("SARVINEL_SCREENSHOT_DIR")
+    if folder:
+        shutil.copy(session.screenshot(os.path.join(session.case.tmp, name), window), os.path.join(folder, name))
+
+
+def case_vault_row_selects_its_card(app):
+    vault = make_vault(app.tmp, {
+        "cards/1--knowledge-work.md": placed_card("1", "Knowledge work"),
+        "cards/1a--a-hub.md": placed_card("1a", "A hub", ":hub: yes\n", "See [[1]]."),
+    }, name="Research")
+    session = app(vault=vault)
+    window = session.wait_for_title("Research")
+    session.wait_for_state(selection="")
+    keep_screenshot(session, window, "e2e-rail-vault.png")
+
+    # The rail stands at the window's trailing edge, at least 340 wide; the
+    # first Recent row (card 1: neither card has a time, so box order) lies
+    # under the tab strip (36) and the section heading (12 + 14 + 8).
+    geometry = session.xdotool("getwindowgeometry", "--shell", window)
+    width = int(dict(line.split("=") for line in geometry.splitlines())["WIDTH"])
+    session.xdotool("mousemove", "--window", window, str(width - 170), "81", "click", "1")
+    session.wait_for_state(selection="1")
+    keep_screenshot(session, window, "e2e-rail-nearby.png")
+
+
+if __name__ == "__main__":
+    run_cases(globals())
