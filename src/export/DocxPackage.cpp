@@ -102,6 +102,18 @@ void removeExistingExportDestination(const QString &destination)
     }
 }
 
+void copyReplacingItem(const QString &source, const QString &destination)
+{
+    if (!QFileInfo(source).isFile()) {
+        throw FileError(FileError::Code::fileReadUnknown,
+                        QStringLiteral("\u201C%1\u201D is not a file.").arg(QFileInfo(source).fileName()), source);
+    }
+    // The link or file there goes first, so the copy never writes through a
+    // link into a file outside the export.
+    removeExistingExportDestination(destination);
+    copyFileAtomically(source, destination);
+}
+
 void packStagedDocx(const QString &stagingFolder, const QStringList &entryNames, const QString &destination)
 {
     removeExistingExportDestination(destination);

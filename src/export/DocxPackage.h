@@ -65,6 +65,10 @@ void writeStagedPart(const QString &stagingFolder, const QString &relativePath, 
 // can take its place. A folder there is refused and left untouched.
 void removeExistingExportDestination(const QString &destination);
 
+// Copies a regular file to the destination, replacing a file or link there
+// (never a folder). A source that is no regular file is refused.
+void copyReplacingItem(const QString &source, const QString &destination);
+
 // Packs the staged entries, in the given order and stored uncompressed, into
 // a new archive at the destination, replacing a file there. After a failure
 // no partial archive is left.

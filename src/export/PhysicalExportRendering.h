@@ -1,0 +1,59 @@
+#pragma once
+
+#include "bibliography/BibTeXBibliography.h"
+#include "export/PhysicalDocxWriter.h"
+#include "index/PlacedCardTable.h"
+#include "model/CardReferences.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <utility>
+
+namespace sarvinel {
+
+// What every card of one physical document is rendered against.
+struct PhysicalExportContext {
+    QString vaultURL;
+    PlacedCardTable cardsByZettelID;
+    BibTeXBibliography bibliography;
+};
+
+// One card or source of a stack.
+struct PhysicalExportItem {
+    QString identity;
+    QString title;
+    QString body;
+    CardReferences references;
+    QHash<QString, QString> metadata;
+    std::optional<QString> fileURL;
+    std::optional<QString> headingOverride;
+
+    bool operator==(const PhysicalExportItem &) const = default;
+};
+
+// Renders the items and writes them as one document to `destination`.
+void writePhysicalStackDocument(const QString &title, const QString &subtitle, const QList<PhysicalExportItem> &items,
+                                const PhysicalExportContext &context, bool includeMetadata, const QString &destination);
+
+// One item as the writer prints it.
+PhysicalRenderedItem renderPhysicalExportItem(const PhysicalExportItem &item, const PhysicalExportContext &context,
+                                              bool includeMetadata);
+
+using TextReplacement = std::pair<QString, QString>;
+
+// Raw text and its printed form: card links, then citations, then links and
+// images, each in body order.
+QList<TextReplacement> physicalReferenceReplacements(const PhysicalExportItem &item,
+                                                     const PhysicalExportContext &context);
+TextReplacement cardLinkReplacement(const CardLinkReference &link, const PhysicalExportContext &context);
+QString citationReplacementText(const CitationReference &citation, const BibTeXEntry &entry);
+QStringList physicalParagraphs(const QString &body);
+QStringList physicalMetadataLines(const PhysicalExportItem &item);
+// "source-status" gives "Source Status".
+QString metadataKeyLabel(const QString &key);
+
+} // namespace sarvinel
