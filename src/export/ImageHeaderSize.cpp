@@ -23,7 +23,7 @@ class HeaderReader {
 public:
     explicit HeaderReader(QIODevice &device) : m_device(device) {}
 
-    bool seek(qint64 offset) { return offset >= 0 && m_device.seek(offset); }
+    bool seek(qint64 offset) { return offset >= 0 && offset <= m_device.size() && m_device.seek(offset); }
     qint64 position() const { return m_device.pos(); }
 
     std::optional<QByteArray> bytes(qint64 count)
@@ -56,7 +56,8 @@ std::optional<QSize> validSize(quint32 width, quint32 height)
 // PNG: the signature, then the IHDR chunk with width and height.
 std::optional<QSize> pngSize(HeaderReader &in)
 {
-    in.seek(12);
+    if (!in.seek(12))
+        return std::nullopt;
     const std::optional<QByteArray> chunkType = in.bytes(4);
     if (!chunkType || *chunkType != "IHDR")
         return std::nullopt;

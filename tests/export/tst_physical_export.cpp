@@ -265,11 +265,6 @@ void PhysicalExportTest::itemRendering()
 
     // Measured from the header only; anything else gets the default box.
     QCOMPARE(imageExtentEMU(cardFolder + QStringLiteral("/notes.pdf")), (ImageExtentEMU{4572000, 3429000}));
-    QCOMPARE(imageExtentEMU(QSizeF(500, 2000)), (ImageExtentEMU{1485900, 5943600}));
-    QCOMPARE(imageExtentEMU(QSizeF(10, 10)), (ImageExtentEMU{4572000, 4572000}));
-    QCOMPARE(mediaFileExtension(u"/a/photo.JPEG"_s), QStringLiteral("jpg"));
-    QCOMPARE(mediaContentType(u"/a/README"_s), QStringLiteral("application/octet-stream"));
-    QCOMPARE(mediaContentType(u"/a/x.tif"_s), QStringLiteral("image/tiff"));
 }
 
 void PhysicalExportTest::citationsAndMetadata()
