@@ -9,6 +9,7 @@ packages=(
   libcmark-gfm-dev libcmark-gfm-extensions-dev
   libicu-dev libzip-dev libbenchmark-dev
   python3 xvfb xdotool x11-apps
+  libreoffice-writer-nogui
 )
 
 missing=()
