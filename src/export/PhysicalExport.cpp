@@ -76,6 +76,16 @@ PhysicalExportItem literatureItem(const LiteratureNote &note)
     return {note.citekey, note.title, note.body, note.references, note.metadata, note.fileURL, std::nullopt};
 }
 
+template <typename Card>
+QList<PhysicalExportItem> itemsOf(const QList<Card> &cards, PhysicalExportItem (*item)(const Card &))
+{
+    QList<PhysicalExportItem> items;
+    items.reserve(cards.size());
+    for (const Card &card : cards)
+        items.append(item(card));
+    return items;
+}
+
 PhysicalExportItem bibliographyItem(const BibTeXEntry &entry)
 {
     return {entry.key,
@@ -148,63 +158,44 @@ PhysicalDuduradiduzaExportResult exportPhysicalDuduradiduza(const QString &vault
         if (progress)
             progress(int(documents.size()), total);
     };
+    // One stack document: its items are made, rendered and written before
+    // the next document's are.
+    const auto writeStack = [&](const QString &name, const QString &title, const QString &subtitle,
+                                const QList<PhysicalExportItem> &items) {
+        const QString path = names.unique(exportFolder, name);
+        writePhysicalStackDocument(title, subtitle + stamp, items, context, options.includeMetadata, path);
+        written(path);
+    };
 
     const PlacedCardList &cards = index.cards();
     for (qsizetype start = 0; start < placedCount; start += chunkSize) {
         const qsizetype end = std::min<qsizetype>(start + chunkSize, placedCount);
-        const ZettelCard &first = cards.at(start);
-        const ZettelCard &last = cards.at(end - 1);
-        // The items of this one document only.
+        const QString &first = cards.at(start).zettelID;
+        const QString &last = cards.at(end - 1).zettelID;
         QList<PhysicalExportItem> items;
         items.reserve(end - start);
         for (qsizetype i = start; i < end; ++i)
             items.append(placedItem(cards.at(i)));
-        const QString path
-            = names.unique(exportFolder, stackName(QStringLiteral("zettels-"), first.zettelID, last.zettelID));
-        writePhysicalStackDocument(
-            QStringLiteral("Physical Duduradiduza: ") + first.zettelID + QStringLiteral(" to ") + last.zettelID,
-            QStringLiteral("Placed Zettels exported ") + stamp, items, context, options.includeMetadata, path);
-        written(path);
+        writeStack(stackName(QStringLiteral("zettels-"), first, last),
+                   QStringLiteral("Physical Duduradiduza: ") + first + QStringLiteral(" to ") + last,
+                   QStringLiteral("Placed Zettels exported "), items);
     }
-
     if (const QList<UnplacedCard> &inbox = index.unplacedCards(); !inbox.isEmpty()) {
-        QList<PhysicalExportItem> items;
-        for (const UnplacedCard &card : inbox)
-            items.append(inboxItem(card));
-        const QString path = names.unique(exportFolder,
-                                          stackName(QStringLiteral("inbox-"),
-                                                    graphemePrefix(lastPathComponent(inbox.first().fileURL), 8),
-                                                    graphemePrefix(lastPathComponent(inbox.last().fileURL), 8)));
-        writePhysicalStackDocument(QStringLiteral("Physical Duduradiduza: Inbox"),
-                                   QStringLiteral("Inbox stack exported ") + stamp, items, context,
-                                   options.includeMetadata, path);
-        written(path);
+        const auto date = [](const UnplacedCard &card) { return graphemePrefix(lastPathComponent(card.fileURL), 8); };
+        writeStack(stackName(QStringLiteral("inbox-"), date(inbox.first()), date(inbox.last())),
+                   QStringLiteral("Physical Duduradiduza: Inbox"), QStringLiteral("Inbox stack exported "),
+                   itemsOf(inbox, inboxItem));
     }
-
     if (const QList<LiteratureNote> &notes = index.literatureNotes(); !notes.isEmpty()) {
-        QList<PhysicalExportItem> items;
-        for (const LiteratureNote &note : notes)
-            items.append(literatureItem(note));
-        const QString path = names.unique(
-            exportFolder, stackName(QStringLiteral("literature-"), notes.first().citekey, notes.last().citekey));
-        writePhysicalStackDocument(QStringLiteral("Physical Duduradiduza: Literature Notes"),
-                                   QStringLiteral("Literature stack exported ") + stamp, items, context,
-                                   options.includeMetadata, path);
-        written(path);
+        writeStack(stackName(QStringLiteral("literature-"), notes.first().citekey, notes.last().citekey),
+                   QStringLiteral("Physical Duduradiduza: Literature Notes"),
+                   QStringLiteral("Literature stack exported "), itemsOf(notes, literatureItem));
     }
-
     if (!referenced.isEmpty()) {
-        QList<PhysicalExportItem> items;
-        for (const BibTeXEntry &entry : std::as_const(referenced))
-            items.append(bibliographyItem(entry));
-        const QString path = names.unique(
-            exportFolder, stackName(QStringLiteral("bibliography-"), referenced.first().key, referenced.last().key));
-        writePhysicalStackDocument(QStringLiteral("Physical Duduradiduza: Bibliography"),
-                                   QStringLiteral("Referenced source stack exported ") + stamp, items, context,
-                                   options.includeMetadata, path);
-        written(path);
+        writeStack(stackName(QStringLiteral("bibliography-"), referenced.first().key, referenced.last().key),
+                   QStringLiteral("Physical Duduradiduza: Bibliography"),
+                   QStringLiteral("Referenced source stack exported "), itemsOf(referenced, bibliographyItem));
     }
-
     if (!index.indexEntries().isEmpty()) {
         const QString indexFolder = appendingPathComponent(exportFolder, u"index");
         makeFolder(indexFolder);
