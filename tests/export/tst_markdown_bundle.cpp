@@ -69,7 +69,7 @@ void MarkdownBundleTest::bundleOfSmallBoard()
     ZettelCard one = cardIn(vault(), QStringLiteral("1"), QStringLiteral("Origins"),
                             QStringLiteral("\n See [[1a]] and ![a/b](img/Photo%201.JPG). --> \n"));
     one.uuid = QStringLiteral("U-1");
-    one.metadata = {{QStringLiteral("type"), QStringLiteral("zettel")}, {QStringLiteral("Zeta"), QStringLiteral("a/b")}};
+    one.metadata = {{QStringLiteral("type"), QStringLiteral("zettel")}, {QStringLiteral("Zeta"), QStringLiteral("a/b\u0007")}};
     write(vault() + QStringLiteral("/cards/img/Photo 1.JPG"), "jpeg bytes");
     const VaultIndex index = indexOf({one, cardIn(vault(), QStringLiteral("1a"), QStringLiteral("Method"), QString())});
     WritingAssemblyBoard board = boardOf({
@@ -117,7 +117,7 @@ void MarkdownBundleTest::bundleOfSmallBoard()
                             "      \"fileName\" : \"1--snapshot.md\",\n"
                             "      \"itemID\" : \"a\",\n"
                             "      \"metadata\" : {\n"
-                            "        \"Zeta\" : \"a\\/b\",\n"
+                            "        \"Zeta\" : \"a\\/b\\u0007\",\n"
                             "        \"type\" : \"zettel\"\n"
                             "      },\n"
                             "      \"missingSource\" : false,\n"

@@ -2,6 +2,8 @@
 #include "export/PhysicalExportRendering.h"
 #include "export/PhysicalImageMedia.h"
 
+#include "platform/FileError.h"
+
 #include "ExportTesting.h"
 #include "support/TestFiles.h"
 
@@ -31,12 +33,15 @@ private slots:
     void itemRendering();
     void citationsAndMetadata();
     void indexGroups();
+    void vanishedPictureFailsItsDocument();
 
 private:
     QString vault() const { return m_dir->filePath(QStringLiteral("Box")); }
     QString out() const { return m_dir->filePath(QStringLiteral("print")); }
 
     std::unique_ptr<QTemporaryDir> m_dir;
+    // Where the staging folders go during a test.
+    std::unique_ptr<QTemporaryDir> m_temp;
 };
 
 namespace {
@@ -88,14 +93,18 @@ void verifyDocumentsParse(const QStringList &files)
 
 void PhysicalExportTest::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
+    static const QString base = QDir::tempPath();
+    m_dir = std::make_unique<QTemporaryDir>(base + QStringLiteral("/physical-test-XXXXXX"));
+    m_temp = std::make_unique<QTemporaryDir>(base + QStringLiteral("/physical-temp-XXXXXX"));
     QVERIFY(m_dir->isValid());
+    QVERIFY(m_temp->isValid());
+    qputenv("TMPDIR", QFile::encodeName(m_temp->path()));
 }
 
 void PhysicalExportTest::wholeBoxNamesAndManifest()
 {
     VaultIndexSources sources;
-    sources.placedCards = {parsed(placedCard(QStringLiteral("1"), QStringLiteral("One"), QStringLiteral("[@Source1981]"))),
+    sources.placedCards = {parsed(placedCard(QStringLiteral("1"), QStringLiteral("One\u000B"), QStringLiteral("[@Source1981]"))),
                            parsed(placedCard(QStringLiteral("1a"), QStringLiteral("Two"))),
                            parsed(placedCard(QStringLiteral("2"), QStringLiteral("Three"), QStringLiteral("[@gone]")))};
     sources.inboxCards = {parsed(inboxCard(QStringLiteral("20240301093000--idea.md"), QStringLiteral("Idea"),
@@ -144,6 +153,9 @@ void PhysicalExportTest::wholeBoxNamesAndManifest()
     QVERIFY(inbox.contains(u">20240301093000    Idea<"_s));
     QVERIFY(inbox.contains(u">Luhmann, p. 2 [SOURCE1981]<"_s));
     QVERIFY(inbox.contains(u">ID: 20240301093000<"_s));
+    // A control character pasted into a title is left out of the XML.
+    const QString first = QString::fromUtf8(entryBytes(readZipArchive(result.files.at(0)), u"word/document.xml"_s));
+    QVERIFY(first.contains(u">1    One<"_s));
     const QString zettels = QString::fromUtf8(entryBytes(readZipArchive(result.files.at(1)), u"word/document.xml"_s));
     QVERIFY(zettels.contains(u">Missing bibliography key: [@gone]<"_s));
     // The Greek letter does not fold to A to Z: it is printed under "0".
@@ -307,6 +319,23 @@ void PhysicalExportTest::indexGroups()
     const QString document = QString::fromUtf8(entryBytes(readZipArchive(destination), u"word/document.xml"_s));
     QVERIFY(document.contains(u"<w:pStyle w:val=\"IndexLine\"/></w:pPr><w:r><w:t xml:space=\"preserve\">zebra [4a], [5]<"_s));
     QVERIFY(document.contains(u">\u00E4hre <"_s));
+}
+
+void PhysicalExportTest::vanishedPictureFailsItsDocument()
+{
+    const QString picture = m_dir->filePath(QStringLiteral("figure.png"));
+    write(picture, "png");
+    const PhysicalRenderedItem item{u"1    One"_s, {}, {u"Body"_s}, {{picture, u"figure"_s}}};
+    const QString destination = m_dir->filePath(QStringLiteral("zettels-1-to-1.docx"));
+    write(destination, "earlier export");
+    QVERIFY(QFile::remove(picture));
+
+    QVERIFY_THROWS_EXCEPTION(FileError,
+                             PhysicalDocxWriter(u"T"_s, u"S"_s, {item}, std::nullopt).write(destination));
+    // The earlier document stays whole and no staging folder is left.
+    QCOMPARE(contents(destination), QByteArray("earlier export"));
+    QCOMPARE(folderEntries(m_temp->path()), QStringList());
+    QCOMPARE(folderEntries(m_dir->path()), QStringList{u"zettels-1-to-1.docx"_s});
 }
 
 QTEST_GUILESS_MAIN(PhysicalExportTest)
