@@ -2,7 +2,6 @@
 
 #include "export/XmlText.h"
 #include "export/ZipArchive.h"
-#include "platform/AtomicFile.h"
 #include "platform/FileError.h"
 #include "platform/TextTrimming.h"
 
@@ -80,7 +79,19 @@ void makeStagedFolder(const QString &stagingFolder, const QString &relativePath)
 
 void writeStagedPart(const QString &stagingFolder, const QString &relativePath, const QString &text)
 {
-    writeUTF8TextAtomically(QDir(stagingFolder).filePath(relativePath), text);
+    // The staging folder is this export's own and goes after any failure,
+    // so a part needs neither a replace-by-rename nor a flush to the disk
+    // (flushing every part made up most of a large export's time). A new
+    // file only: nothing there is written through.
+    const QString path = QDir(stagingFolder).filePath(relativePath);
+    const QByteArray bytes = text.toUtf8();
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || file.write(bytes) != bytes.size() || !file.flush()) {
+        throw FileError(FileError::Code::fileWriteUnknown,
+                        QStringLiteral("The file \u201C%1\u201D couldn\u2019t be saved. (%2)")
+                            .arg(relativePath, file.errorString()),
+                        path);
+    }
 }
 
 void removeExistingExportDestination(const QString &destination)
@@ -104,14 +115,44 @@ void removeExistingExportDestination(const QString &destination)
 
 void copyReplacingItem(const QString &source, const QString &destination)
 {
+    const auto failure = [&](const QFile &file) {
+        return FileError(FileError::Code::fileWriteUnknown,
+                         QStringLiteral("\u201C%1\u201D couldn\u2019t be copied. (%2)")
+                             .arg(QFileInfo(source).fileName(), file.errorString()),
+                         destination);
+    };
     if (!QFileInfo(source).isFile()) {
         throw FileError(FileError::Code::fileReadUnknown,
                         QStringLiteral("\u201C%1\u201D is not a file.").arg(QFileInfo(source).fileName()), source);
     }
-    // The link or file there goes first, so the copy never writes through a
-    // link into a file outside the export.
+    // The link or file there goes first, and the copy is a new file, so it
+    // never writes through a link into a file outside the export.
     removeExistingExportDestination(destination);
-    copyFileAtomically(source, destination);
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        throw failure(in);
+    QFile out(destination);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        throw failure(out);
+    // Chunk by chunk, never the whole picture in memory, and without a
+    // flush to the disk: the copies are pictures staged for a package or
+    // put into an export folder, which flushing made several times slower.
+    constexpr qint64 chunkSize = 1 << 16;
+    while (true) {
+        const QByteArray chunk = in.read(chunkSize);
+        if (in.error() != QFileDevice::NoError || out.write(chunk) != chunk.size()) {
+            const FileError error = failure(in.error() != QFileDevice::NoError ? in : out);
+            out.remove();
+            throw error;
+        }
+        if (chunk.isEmpty())
+            break;
+    }
+    if (!out.flush()) {
+        const FileError error = failure(out);
+        out.remove();
+        throw error;
+    }
 }
 
 void packStagedDocx(const QString &stagingFolder, const QStringList &entryNames, const QString &destination)

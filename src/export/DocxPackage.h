@@ -58,7 +58,7 @@ private:
 // Makes the folder inside the staging folder (and the staging folder itself)
 // when missing.
 void makeStagedFolder(const QString &stagingFolder, const QString &relativePath);
-// Writes a part inside the staging folder as UTF-8, atomically.
+// Writes a new part inside the staging folder as UTF-8.
 void writeStagedPart(const QString &stagingFolder, const QString &relativePath, const QString &text);
 
 // Removes a file or symbolic link at the destination so that a new export

@@ -46,7 +46,8 @@ private:
 };
 
 // Told after each document: how many are written and how many there are
-// in all (the manifest not counted).
+// in all (the manifest not counted). It runs on the export's own thread, so
+// a window that shows it queues the numbers to its thread.
 using PhysicalExportProgress = std::function<void(int written, int total)>;
 
 // The whole box as Word documents in the export folder: the placed cards in

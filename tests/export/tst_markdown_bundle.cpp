@@ -141,9 +141,17 @@ void MarkdownBundleTest::bundleOfSmallBoard()
                               "  ]\n"
                               "}"));
 
-    // A second export into the same folder replaces the copy, not avoids it.
+    // A second export into the same folder replaces the copy, not avoids
+    // it; a link put there is replaced, never written through.
+    const QString outside = m_dir->filePath(QStringLiteral("outside.jpg"));
+    write(outside, "not the export's");
+    QVERIFY(QFile::remove(bundle() + QStringLiteral("/assets/photo-1.jpg")));
+    QVERIFY(QFile::link(outside, bundle() + QStringLiteral("/assets/photo-1.jpg")));
     exportWritingAssemblyMarkdownBundle(board, vault(), index, bundle(), exportTime);
     QCOMPARE(folderEntries(bundle() + QStringLiteral("/assets")), QStringList{QStringLiteral("photo-1.jpg")});
+    QVERIFY(!QFileInfo(bundle() + QStringLiteral("/assets/photo-1.jpg")).isSymLink());
+    QCOMPARE(contents(bundle() + QStringLiteral("/assets/photo-1.jpg")), QByteArray("jpeg bytes"));
+    QCOMPARE(contents(outside), QByteArray("not the export's"));
 }
 
 void MarkdownBundleTest::assetsAreCopiedOnceUnderUniqueNames()
