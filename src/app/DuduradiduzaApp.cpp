@@ -1,6 +1,7 @@
 #include "app/DuduradiduzaApp.h"
 
 #include "app/LaunchVault.h"
+#include "app/WorkbenchKeyEventBridge.h"
 #include "app/WindowRegistry.h"
 #include "app/WorkbenchWindow.h"
 
@@ -24,8 +25,8 @@ QMainWindow *makeTitledWindow(const QString &title)
 DuduradiduzaApp::DuduradiduzaApp()
     : m_launchVault(launchVaultURL())
 {
-    // Window tabbing does not exist on this platform; the keyboard monitor
-    // is installed once the workbench's key bridge exists.
+    // Window tabbing does not exist on this platform.
+    WorkbenchKeyEventBridge::shared().installKeyEventMonitor();
     registerSecondaryWindows();
 }
 

@@ -24,6 +24,7 @@ Workbench::Workbench(const std::optional<QString> &initialVaultURL, WorkbenchSes
     , m_sessions(sessions ? sessions : &m_noSessions)
     , m_changeMonitor(std::make_unique<VaultChangeMonitor>())
     , m_refreshIndicator(std::make_unique<RefreshIndicator>(*m_state))
+    , m_focusMovement(std::make_unique<MainBoxFocusMovement>(*m_state, m_mainBoxSearchCache))
     // One write per turn of the event loop: the file never shows a state
     // half-way through an update (a new selection against the old index).
     , m_runtimeStateWrite(this, [this] { writeRuntimeState(); })
@@ -135,11 +136,7 @@ void Workbench::applyLoadResult(const QUuid &requestID, const QString &folderURL
 
 void Workbench::focusSearchField()
 {
-    m_state->setMainBoxFocusMode(MainBoxFocusMode::search);
-    m_state->setPendingPlacedTitleFocusID(std::nullopt);
-    FocusTarget::resultList().cancel();
-    FocusTarget::resultKeyboard().cancel();
-    FocusTarget::search().request();
+    m_focusMovement->focusSearchField();
 }
 
 void Workbench::publishVaultToWritingAssembly()
@@ -185,14 +182,7 @@ void Workbench::writeRuntimeState()
 
 void Workbench::restoreFocus(const WorkbenchFocusSnapshot &snapshot)
 {
-    QTimer::singleShot(0, this, [this, snapshot] {
-        // Restoring the control itself comes with the keyboard routing; until
-        // then the captured mode is what comes back.
-        if (snapshot.focusMode == MainBoxFocusMode::search)
-            focusSearchField();
-        else
-            m_state->setMainBoxFocusMode(snapshot.focusMode);
-    });
+    QTimer::singleShot(0, this, [this, snapshot] { m_focusMovement->applyFocusSnapshot(snapshot); });
 }
 
 void Workbench::cancelObservedVaultRefresh()
@@ -211,6 +201,11 @@ WorkbenchCommandSet Workbench::workbenchCommandSet()
     set.focusMode = [this] { return currentFocusMode(); };
     set.restoreFocus = [this](const WorkbenchFocusSnapshot &snapshot) { restoreFocus(snapshot); };
     set.focusSearch = [this] { focusSearchField(); };
+    set.focusTitle = [this] { m_focusMovement->focusTitle(); };
+    set.centerActiveCard = [this] { m_focusMovement->centerActiveCard(); };
+    set.clearSearch = [this] { m_focusMovement->clearSearch(); };
+    set.selectTab = [this](ContextRailTab tab) { m_focusMovement->selectContextRailTab(tab); };
+    set.handleKeyDown = [this](QKeyEvent *event) { return event && m_focusMovement->handleMainBoxKeyDown(*event); };
     return set;
 }
 

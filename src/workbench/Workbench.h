@@ -3,6 +3,7 @@
 #include "search/CardFieldSearchCache.h"
 #include "ui/OncePerTurn.h"
 #include "vault/VaultChangeMonitor.h"
+#include "workbench/MainBoxFocusMovement.h"
 #include "workbench/RefreshIndicator.h"
 #include "workbench/WorkbenchCommandSet.h"
 #include "workbench/WorkbenchState.h"
@@ -51,6 +52,7 @@ public:
     VaultChangeMonitor &changeMonitor() { return *m_changeMonitor; }
     CardFieldSearchCache &mainBoxSearchCache() { return m_mainBoxSearchCache; }
     RefreshIndicator &refreshIndicator() { return *m_refreshIndicator; }
+    MainBoxFocusMovement &focusMovement() { return *m_focusMovement; }
     WorkbenchSessions &sessions() { return *m_sessions; }
     // The frame the window's file-changing commands run in.
     CommandFrame &commandFrame() { return *m_commandFrame; }
@@ -111,6 +113,7 @@ private:
     std::unique_ptr<VaultChangeMonitor> m_changeMonitor;
     CardFieldSearchCache m_mainBoxSearchCache;
     std::unique_ptr<RefreshIndicator> m_refreshIndicator;
+    std::unique_ptr<MainBoxFocusMovement> m_focusMovement;
 
     // Whether the current watch started on a folder that could not be read.
     bool m_monitorStartedUnreadable = false;

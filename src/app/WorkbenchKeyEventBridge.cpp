@@ -1,0 +1,156 @@
+#include "app/WorkbenchKeyEventBridge.h"
+
+#include "app/WorkbenchCommandTarget.h"
+#include "workbench/WorkbenchCommandRouting.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+
+namespace sarvinel {
+
+namespace {
+
+bool isCommandReturn(const ShortcutInput &input)
+{
+    return input.modifiers == Qt::ControlModifier
+           && (input.keyCode == ShortcutKeyCode::returnKey || input.keyCode == ShortcutKeyCode::keypadEnter);
+}
+
+} // namespace
+
+WorkbenchKeyEventBridge &WorkbenchKeyEventBridge::shared()
+{
+    static WorkbenchKeyEventBridge *bridge = new WorkbenchKeyEventBridge;
+    return *bridge;
+}
+
+void WorkbenchKeyEventBridge::installKeyEventMonitor()
+{
+    if (m_installed || !qApp)
+        return;
+    qApp->installEventFilter(this);
+    m_installed = true;
+}
+
+bool WorkbenchKeyEventBridge::acceptsEvent(QObject *receiver)
+{
+    if (QApplication::activeModalWidget() || QApplication::activePopupWidget())
+        return false;
+    QWidget *registered = WorkbenchCommandTarget::shared().window();
+    if (!registered)
+        return false;
+    QWidget *window = receiver && receiver->isWidgetType() ? static_cast<QWidget *>(receiver)->window()
+                                                            : QApplication::activeWindow();
+    return window && window == registered;
+}
+
+bool WorkbenchKeyEventBridge::focusIsBodyEditor() const
+{
+    QWidget *editor = m_bodyEditor ? m_bodyEditor() : nullptr;
+    return editor && editor->window() && editor->window()->focusWidget() == editor;
+}
+
+bool WorkbenchKeyEventBridge::wouldTake(const QKeyEvent &event) const
+{
+    const ShortcutInput input = shortcutInputOf(event);
+    if (verticalMoveShortcut(input) != VerticalMove::none)
+        return true;
+    const int command = workbenchCommandForShortcut(input);
+    if (command == WorkbenchCommand::noShortcut)
+        return false;
+    // The body editor runs its own Ctrl+Return first and hands the key on
+    // to the workbench when it has no use for it.
+    return !(isCommandReturn(input) && focusIsBodyEditor());
+}
+
+bool WorkbenchKeyEventBridge::routeVerticalMove(VerticalMove move)
+{
+    QWidget *focus = QApplication::focusWidget();
+    if (m_verticalMoveHandler && m_verticalMoveHandler(focus, move))
+        return true;
+    return moveFocusedControlVertically(focus, move);
+}
+
+bool WorkbenchKeyEventBridge::handleWorkbenchKeyDown(QKeyEvent &event)
+{
+    const WorkbenchCommandSet *commands = WorkbenchCommandTarget::shared().commands();
+    if (!commands)
+        return false;
+    const ShortcutInput input = shortcutInputOf(event);
+    if (isPlainVerticalArrowKey(event.modifiers(), input.keyCode) && focusIsBodyEditor())
+        return false;
+    if (isCommandReturn(input) && focusIsBodyEditor())
+        return false;
+    const VerticalMove move = verticalMoveShortcut(input);
+    if (move != VerticalMove::none && routeVerticalMove(move))
+        return true;
+    const int command = workbenchCommandForShortcut(input);
+    if (command != WorkbenchCommand::noShortcut && performWorkbenchCommand(command, *commands))
+        return true;
+    return commands->handleKeyDown(&event);
+}
+
+bool WorkbenchKeyEventBridge::eventFilter(QObject *receiver, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride)
+        return false;
+    // A key ignored by its first receiver travels on to the parents and
+    // comes through here again; only its first delivery counts.
+    if (!receiver->isWidgetType())
+        return false;
+    auto *widget = static_cast<QWidget *>(receiver);
+    QWidget *focus = QApplication::focusWidget();
+    if (focus ? widget != focus : widget != widget->window())
+        return false;
+    if (!acceptsEvent(receiver))
+        return false;
+    auto *keyEvent = static_cast<QKeyEvent *>(event);
+    if (type == QEvent::ShortcutOverride) {
+        // Claiming the key keeps the menu's shortcut from firing; the
+        // command itself runs on the key press that follows.
+        if (WorkbenchCommandTarget::shared().commands() && wouldTake(*keyEvent)) {
+            keyEvent->accept();
+            return true;
+        }
+        return false;
+    }
+    return handleWorkbenchKeyDown(*keyEvent);
+}
+
+bool moveFocusedControlVertically(QWidget *focus, VerticalMove move)
+{
+    if (!focus || move == VerticalMove::none)
+        return false;
+    const bool up = move == VerticalMove::up;
+    if (auto *lineEdit = qobject_cast<QLineEdit *>(focus)) {
+        lineEdit->setCursorPosition(up ? 0 : static_cast<int>(lineEdit->text().size()));
+        return true;
+    }
+    if (auto *plain = qobject_cast<QPlainTextEdit *>(focus)) {
+        plain->moveCursor(up ? QTextCursor::Up : QTextCursor::Down);
+        return true;
+    }
+    if (auto *rich = qobject_cast<QTextEdit *>(focus)) {
+        rich->moveCursor(up ? QTextCursor::Up : QTextCursor::Down);
+        return true;
+    }
+    if (auto *view = qobject_cast<QAbstractItemView *>(focus)) {
+        QAbstractItemModel *model = view->model();
+        if (!model || model->rowCount() == 0)
+            return true;
+        const int last = model->rowCount() - 1;
+        const QModelIndex current = view->currentIndex();
+        int row = current.isValid() ? current.row() + (up ? -1 : 1) : (up ? last : 0);
+        row = std::clamp(row, 0, last);
+        view->setCurrentIndex(model->index(row, current.isValid() ? current.column() : 0));
+        return true;
+    }
+    return false;
+}
+
+} // namespace sarvinel

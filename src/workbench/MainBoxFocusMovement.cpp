@@ -1,0 +1,241 @@
+#include "workbench/MainBoxFocusMovement.h"
+
+#include "search/CardFieldQuery.h"
+#include "ui/FocusTarget.h"
+#include "workbench/WorkbenchCommandRouting.h"
+#include "workbench/WorkbenchShortcuts.h"
+#include "workbench/WorkbenchState.h"
+
+#include <QKeyEvent>
+
+namespace sarvinel {
+
+MainBoxFocusMovement::MainBoxFocusMovement(WorkbenchState &state, CardFieldSearchCache &searchCache)
+    : m_state(state)
+    , m_searchCache(searchCache)
+{
+}
+
+QString MainBoxFocusMovement::trimmedFilter() const
+{
+    return m_state.mainBoxFilterText().trimmed();
+}
+
+QList<CardFieldItem> MainBoxFocusMovement::filteredMainBoxItems() const
+{
+    return m_searchCache.cachedResults(trimmedFilter(), m_state.vaultIndex());
+}
+
+std::optional<CardFieldItem::ID> MainBoxFocusMovement::resultListSelection() const
+{
+    const QList<CardFieldItem> items = filteredMainBoxItems();
+    const auto &selection = m_state.selectedCardFieldItemID();
+    if (m_state.mainBoxFocusMode() == MainBoxFocusMode::resultList && selection) {
+        for (const CardFieldItem &item : items) {
+            if (item.id() == *selection)
+                return selection;
+        }
+    }
+    return resolveSelectionAfterFilter(trimmedFilter(), items, selection);
+}
+
+std::optional<CardFieldItem> MainBoxFocusMovement::filteredSelection() const
+{
+    return resolveSelectedItemAfterFilter(trimmedFilter(), filteredMainBoxItems(), m_state.selectedCardFieldItemID());
+}
+
+bool MainBoxFocusMovement::canCreateInboxCardFromFilter() const
+{
+    const QString filter = trimmedFilter();
+    if (filter.isEmpty() || !filteredMainBoxItems().isEmpty())
+        return false;
+    const CardFieldSearch::Query query = CardFieldSearch::parseQuery(filter);
+    return query.scope == CardFieldSearch::Scope::main && !query.positiveTerms.isEmpty();
+}
+
+std::optional<CardFieldItem::ID> MainBoxFocusMovement::selectionAfterRemovingItem(
+    const CardFieldItem::ID &removedID) const
+{
+    const QList<CardFieldItem> items = filteredMainBoxItems();
+    for (qsizetype row = 0; row < items.size(); ++row) {
+        if (items[row].id() != removedID)
+            continue;
+        if (row + 1 < items.size())
+            return items[row + 1].id();
+        if (row > 0)
+            return items[row - 1].id();
+        return std::nullopt;
+    }
+    const auto &selection = m_state.selectedCardFieldItemID();
+    if (selection && *selection == removedID)
+        return std::nullopt;
+    return selection;
+}
+
+void MainBoxFocusMovement::moveResultSelection(MoveDirection direction)
+{
+    const auto target = adjacentItemID(direction, filteredMainBoxItems(), resultListSelection());
+    if (!target)
+        return;
+    m_state.setSelectedItemID(target);
+    m_state.requestScroll(target);
+    focusResultList(false);
+}
+
+void MainBoxFocusMovement::focusResultList(bool scroll)
+{
+    FocusTarget::search().cancel();
+    FocusTarget::resultKeyboard().request();
+    FocusTarget::resultList().request();
+    m_state.setMainBoxFocusMode(MainBoxFocusMode::resultList);
+    if (scroll) {
+        if (const auto active = resultListSelection())
+            m_state.requestScroll(active);
+    }
+}
+
+void MainBoxFocusMovement::cancelFocusTargets()
+{
+    FocusTarget::search().cancel();
+    FocusTarget::resultList().cancel();
+    FocusTarget::resultKeyboard().cancel();
+}
+
+void MainBoxFocusMovement::enterSelectedItemBody()
+{
+    const auto item = resultListSelection();
+    if (!item)
+        return;
+    cancelFocusTargets();
+    m_state.setPendingPlacedTitleFocusID(std::nullopt);
+    m_state.setMainBoxFocusMode(MainBoxFocusMode::body);
+    m_state.setSelectedItemID(item);
+    m_state.setPendingBodyFocusID(item);
+}
+
+void MainBoxFocusMovement::focusSearchField()
+{
+    m_state.setMainBoxFocusMode(MainBoxFocusMode::search);
+    m_state.setPendingPlacedTitleFocusID(std::nullopt);
+    FocusTarget::resultList().cancel();
+    FocusTarget::resultKeyboard().cancel();
+    FocusTarget::search().request();
+}
+
+void MainBoxFocusMovement::focusTitle()
+{
+    m_state.setMainBoxFocusMode(MainBoxFocusMode::title);
+    if (const auto placed = m_state.placedSelection())
+        m_state.setPendingPlacedTitleFocusID(placed);
+    cancelFocusTargets();
+    m_state.requestTitleFocus();
+}
+
+void MainBoxFocusMovement::centerActiveCard()
+{
+    m_state.requestRecenter();
+    if (m_state.selectedCardFieldItemID())
+        focusResultList(true);
+    else
+        focusSearchField();
+}
+
+void MainBoxFocusMovement::clearSearch()
+{
+    m_state.setMainBoxFilterText(QString());
+    focusSearchField();
+}
+
+void MainBoxFocusMovement::submitMainBoxFilter()
+{
+    // Creating a card comes first, even from the result list.
+    if (canCreateInboxCardFromFilter()) {
+        if (m_createInboxCard)
+            m_createInboxCard();
+        return;
+    }
+    if (m_state.mainBoxFocusMode() == MainBoxFocusMode::resultList) {
+        enterSelectedItemBody();
+        return;
+    }
+    const auto item = filteredSelection();
+    if (!item)
+        return;
+    m_state.setSelectedItemID(item->id());
+    focusResultList(true);
+}
+
+void MainBoxFocusMovement::applyFocusSnapshot(const WorkbenchFocusSnapshot &snapshot)
+{
+    switch (snapshot.focusMode) {
+    case MainBoxFocusMode::search:
+        if (!restoreFirstResponder(snapshot))
+            focusSearchField();
+        return;
+    case MainBoxFocusMode::resultList:
+        if (!restoreFirstResponder(snapshot))
+            focusResultList(false);
+        return;
+    case MainBoxFocusMode::title:
+        if (!restoreFirstResponder(snapshot))
+            focusTitle();
+        return;
+    case MainBoxFocusMode::body:
+        cancelFocusTargets();
+        m_state.setMainBoxFocusMode(MainBoxFocusMode::body);
+        if (const auto &selection = m_state.selectedCardFieldItemID())
+            m_state.setPendingBodyFocusID(selection);
+        return;
+    }
+}
+
+bool MainBoxFocusMovement::handleMainBoxKeyDown(const QKeyEvent &event)
+{
+    const MainBoxFocusMode mode = m_state.mainBoxFocusMode();
+    if (mode == MainBoxFocusMode::title || mode == MainBoxFocusMode::body)
+        return false;
+    const ShortcutInput input = shortcutInputOf(event);
+    const bool shifted = input.modifiers.testFlag(Qt::ShiftModifier);
+    if ((input.modifiers & ~Qt::KeyboardModifiers(Qt::ShiftModifier)) != Qt::NoModifier)
+        return false;
+    switch (input.keyCode) {
+    case ShortcutKeyCode::returnKey:
+    case ShortcutKeyCode::keypadEnter:
+    case ShortcutKeyCode::tab:
+        submitMainBoxFilter();
+        return true;
+    case ShortcutKeyCode::escape:
+        if (mode == MainBoxFocusMode::search && shifted)
+            return false;
+        clearSearch();
+        return true;
+    case ShortcutKeyCode::upArrow:
+    case ShortcutKeyCode::downArrow:
+        if (mode != MainBoxFocusMode::resultList)
+            return false;
+        moveResultSelection(input.keyCode == ShortcutKeyCode::upArrow ? MoveDirection::up : MoveDirection::down);
+        return true;
+    default: return false;
+    }
+}
+
+void MainBoxFocusMovement::selectContextRailTab(ContextRailTab tab)
+{
+    m_state.setSelectedContextRailTab(tab);
+    if (!m_state.isContextVisible())
+        m_state.setContextVisible(true);
+}
+
+void MainBoxFocusMovement::focusBibTeXKey(const QString &citeKey)
+{
+    m_state.setBibQuery(citeKey);
+    m_state.setSelectedContextRailTab(ContextRailTab::bib);
+}
+
+void MainBoxFocusMovement::scrollToSelectionAfterRefresh()
+{
+    if (const auto &selection = m_state.selectedCardFieldItemID())
+        m_state.requestScroll(selection);
+}
+
+} // namespace sarvinel

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "search/CardFieldItem.h"
+#include "search/CardFieldSearchCache.h"
+#include "workbench/WorkbenchCommandSet.h"
+
+#include <QList>
+
+#include <functional>
+#include <optional>
+
+class QKeyEvent;
+
+namespace sarvinel {
+
+class WorkbenchState;
+
+// Which Main Box item counts as selected while a filter is typed, where the
+// selection goes on a move or a removal, and which of the four focus places
+// (search field, result list, card title, card body) is asked to take the
+// keyboard. It only changes the workbench state and the focus targets'
+// generations; the controls follow those.
+class MainBoxFocusMovement final {
+public:
+    MainBoxFocusMovement(WorkbenchState &state, CardFieldSearchCache &searchCache);
+
+    // Makes an inbox card titled by the filter (Return on a filter that
+    // finds nothing). Unset: Return on such a filter does nothing.
+    void setCreateInboxCardFromFilter(std::function<void()> create) { m_createInboxCard = std::move(create); }
+
+    QList<CardFieldItem> filteredMainBoxItems() const;
+    // The active row: the user's row while the result list has the focus,
+    // else the top result (or the selection with a blank filter).
+    std::optional<CardFieldItem::ID> resultListSelection() const;
+    // The item Return in the filter opens.
+    std::optional<CardFieldItem> filteredSelection() const;
+    bool canCreateInboxCardFromFilter() const;
+    // The selection to keep once `removedID` is gone: the next row, else the
+    // previous one, else none.
+    std::optional<CardFieldItem::ID> selectionAfterRemovingItem(const CardFieldItem::ID &removedID) const;
+
+    void moveResultSelection(MoveDirection direction);
+    void focusResultList(bool scroll);
+    void enterSelectedItemBody();
+    void focusSearchField();
+    void focusTitle();
+    void centerActiveCard();
+    void clearSearch();
+    // Return, Enter or Tab in the search field or the result list.
+    void submitMainBoxFilter();
+    void applyFocusSnapshot(const WorkbenchFocusSnapshot &snapshot);
+    // The workbench's own keys of the search field and the result list;
+    // true when it took the key.
+    bool handleMainBoxKeyDown(const QKeyEvent &event);
+    void selectContextRailTab(ContextRailTab tab);
+    void focusBibTeXKey(const QString &citeKey);
+    void scrollToSelectionAfterRefresh();
+
+private:
+    QString trimmedFilter() const;
+    void cancelFocusTargets();
+
+    WorkbenchState &m_state;
+    CardFieldSearchCache &m_searchCache;
+    std::function<void()> m_createInboxCard;
+};
+
+} // namespace sarvinel
