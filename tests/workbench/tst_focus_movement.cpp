@@ -1,0 +1,183 @@
+#include "workbench/MainBoxFocusMovement.h"
+#include "workbench/WorkbenchState.h"
+
+#include "support/TestCards.h"
+
+#include <QKeyEvent>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QtTest>
+
+using namespace sarvinel;
+using namespace sarvinel::testing;
+
+namespace {
+
+using ID = CardFieldItem::ID;
+
+const ID first = ID::placed(cardPath(QStringLiteral("1--card.md")));
+const ID second = ID::placed(cardPath(QStringLiteral("2--card.md")));
+const ID third = ID::placed(cardPath(QStringLiteral("3--card.md")));
+
+// Three placed cards; "alpha" finds the first two.
+VaultIndex threeCards()
+{
+    VaultIndexSources sources;
+    sources.placedCards = {placedCard(QStringLiteral("1"), QStringLiteral("Alpha one")),
+        placedCard(QStringLiteral("2"), QStringLiteral("Alpha two")),
+        placedCard(QStringLiteral("3"), QStringLiteral("Beta three"))};
+    return buildVaultIndex(sources);
+}
+
+struct Fixture {
+    WorkbenchState state{std::nullopt};
+    CardFieldSearchCache cache;
+    MainBoxFocusMovement movement{state, cache};
+    int inboxCardsCreated = 0;
+
+    Fixture()
+    {
+        state.setVaultIndex(threeCards());
+        movement.setCreateInboxCardFromFilter([this] { ++inboxCardsCreated; });
+    }
+
+    bool press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        const QKeyEvent event(QEvent::KeyPress, key, modifiers);
+        return movement.handleMainBoxKeyDown(event);
+    }
+};
+
+} // namespace
+
+class FocusMovementTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void init() { QSettings().clear(); }
+
+    void movesClampWithoutWrapping();
+    void typingMakesTheTopResultActive();
+    void returnSelectsThenEntersTheBody();
+    void returnOnAFilterWithoutResultsCreatesAnInboxCard();
+    void escapeClearsTheQueryOutsideTitleAndBody();
+    void titleAndBodyTakeNoKeys();
+    void selectionAfterRemoval();
+    void bodySnapshotAsksForTheBodyAgain();
+};
+
+void FocusMovementTest::movesClampWithoutWrapping()
+{
+    Fixture f;
+    // The top result is the active row, so Up stays on it.
+    f.movement.moveResultSelection(MoveDirection::up);
+    QCOMPARE(f.state.selectedCardFieldItemID(), std::optional(first));
+    QCOMPARE(f.state.mainBoxFocusMode(), MainBoxFocusMode::resultList);
+    QCOMPARE(f.state.mainBoxScrollTargetID(), std::optional(first));
+    QVERIFY(f.press(Qt::Key_Down));
+    QVERIFY(f.press(Qt::Key_Down));
+    QVERIFY(f.press(Qt::Key_Down));
+    QCOMPARE(f.state.selectedCardFieldItemID(), std::optional(third));
+    QVERIFY(f.press(Qt::Key_Up, Qt::ShiftModifier));
+    QCOMPARE(f.state.selectedCardFieldItemID(), std::optional(second));
+}
+
+void FocusMovementTest::typingMakesTheTopResultActive()
+{
+    Fixture f;
+    f.state.setSelectedItemID(second);
+    f.state.setMainBoxFilterText(QStringLiteral("alpha "));
+    // While typing, the top result is active, so Down selects the second row.
+    QCOMPARE(f.movement.resultListSelection(), std::optional(first));
+    QVERIFY(!f.press(Qt::Key_Down));
+    f.movement.moveResultSelection(MoveDirection::down);
+    QCOMPARE(f.state.selectedCardFieldItemID(), std::optional(second));
+    // In the result list the user's own row stays active.
+    QCOMPARE(f.movement.resultListSelection(), std::optional(second));
+}
+
+void FocusMovementTest::returnSelectsThenEntersTheBody()
+{
+    Fixture f;
+    f.state.setMainBoxFilterText(QStringLiteral("beta"));
+    QVERIFY(f.press(Qt::Key_Return));
+    QCOMPARE(f.state.selectedCardFieldItemID(), std::optional(third));
+    QCOMPARE(f.state.mainBoxFocusMode(), MainBoxFocusMode::resultList);
+    QVERIFY(f.press(Qt::Key_Enter, Qt::KeypadModifier));
+    QCOMPARE(f.state.mainBoxFocusMode(), MainBoxFocusMode::body);
+    QCOMPARE(f.state.pendingBodyFocusID(), std::optional(third));
+    QCOMPARE(f.state.mainBoxFilterText(), QStringLiteral("beta"));
+    QCOMPARE(f.inboxCardsCreated, 0);
+}
+
+void FocusMovementTest::returnOnAFilterWithoutResultsCreatesAnInboxCard()
+{
+    Fixture f;
+    f.state.setMainBoxFilterText(QStringLiteral("gamma"));
+    QVERIFY(f.press(Qt::Key_Tab));
+    QCOMPARE(f.inboxCardsCreated, 1);
+    // A query of excluded terms only, or with a scope, never creates one.
+    for (const QString &filter : {QStringLiteral("-gamma"), QStringLiteral("pending:gamma")}) {
+        f.state.setMainBoxFilterText(filter);
+        QVERIFY(!f.movement.canCreateInboxCardFromFilter());
+    }
+}
+
+void FocusMovementTest::escapeClearsTheQueryOutsideTitleAndBody()
+{
+    Fixture f;
+    f.state.setMainBoxFilterText(QStringLiteral("alpha"));
+    QVERIFY(!f.press(Qt::Key_Escape, Qt::ShiftModifier));
+    QCOMPARE(f.state.mainBoxFilterText(), QStringLiteral("alpha"));
+    f.movement.focusResultList(false);
+    QVERIFY(f.press(Qt::Key_Escape, Qt::ShiftModifier));
+    QCOMPARE(f.state.mainBoxFilterText(), QString());
+    QCOMPARE(f.state.mainBoxFocusMode(), MainBoxFocusMode::search);
+    QVERIFY(!f.press(Qt::Key_Return, Qt::AltModifier));
+}
+
+void FocusMovementTest::titleAndBodyTakeNoKeys()
+{
+    Fixture f;
+    f.state.setMainBoxFilterText(QStringLiteral("alpha"));
+    for (MainBoxFocusMode mode : {MainBoxFocusMode::title, MainBoxFocusMode::body}) {
+        f.state.setMainBoxFocusMode(mode);
+        for (int key : {int(Qt::Key_Return), int(Qt::Key_Escape), int(Qt::Key_Tab), int(Qt::Key_Down)})
+            QVERIFY(!f.press(key));
+    }
+    QCOMPARE(f.state.mainBoxFilterText(), QStringLiteral("alpha"));
+}
+
+void FocusMovementTest::selectionAfterRemoval()
+{
+    Fixture f;
+    QCOMPARE(f.movement.selectionAfterRemovingItem(first), std::optional(second));
+    QCOMPARE(f.movement.selectionAfterRemovingItem(third), std::optional(second));
+    f.state.setMainBoxFilterText(QStringLiteral("beta"));
+    QCOMPARE(f.movement.selectionAfterRemovingItem(third), std::nullopt);
+    // An unlisted item keeps the selection unless it is that item.
+    f.state.setSelectedItemID(first);
+    QCOMPARE(f.movement.selectionAfterRemovingItem(second), std::optional(first));
+    QCOMPARE(f.movement.selectionAfterRemovingItem(first), std::nullopt);
+}
+
+void FocusMovementTest::bodySnapshotAsksForTheBodyAgain()
+{
+    Fixture f;
+    f.state.setSelectedItemID(second);
+    f.state.setMainBoxFocusMode(MainBoxFocusMode::resultList);
+    WorkbenchFocusSnapshot snapshot;
+    snapshot.focusMode = MainBoxFocusMode::body;
+    f.movement.applyFocusSnapshot(snapshot);
+    QCOMPARE(f.state.mainBoxFocusMode(), MainBoxFocusMode::body);
+    QCOMPARE(f.state.pendingBodyFocusID(), std::optional(second));
+    // A lost widget falls back on the mode's own focus routine.
+    snapshot.focusMode = MainBoxFocusMode::title;
+    f.movement.applyFocusSnapshot(snapshot);
+    QCOMPARE(f.state.mainBoxFocusMode(), MainBoxFocusMode::title);
+    QCOMPARE(f.state.pendingPlacedTitleFocusID(), std::optional(second.id));
+}
+
+QTEST_MAIN(FocusMovementTest)
+#include "tst_focus_movement.moc"
