@@ -4,7 +4,11 @@
 #include "app/WorkbenchKeyEventBridge.h"
 #include "app/WindowRegistry.h"
 #include "app/WorkbenchWindow.h"
+#include "card/WorkbenchShortcutHooks.h"
+#include "ui/FocusTarget.h"
+#include "workbench/WorkbenchCommandRouting.h"
 
+#include <QKeyEvent>
 #include <QMainWindow>
 
 namespace sarvinel {
@@ -20,6 +24,15 @@ QMainWindow *makeTitledWindow(const QString &title)
     return window;
 }
 
+// The body editor's keys that it does not handle itself go to the
+// registered workbench like those of the Main Box's own controls.
+void connectBodyEditorToWorkbench()
+{
+    WorkbenchShortcutHooks &hooks = WorkbenchShortcutHooks::shared();
+    hooks.performShortcut = [](const QKeyEvent &event) { return performWorkbenchShortcut(shortcutInputOf(event)); };
+    hooks.requestSearchFocus = [] { FocusTarget::search().request(); };
+}
+
 } // namespace
 
 DuduradiduzaApp::DuduradiduzaApp()
@@ -27,6 +40,7 @@ DuduradiduzaApp::DuduradiduzaApp()
 {
     // Window tabbing does not exist on this platform.
     WorkbenchKeyEventBridge::shared().installKeyEventMonitor();
+    connectBodyEditorToWorkbench();
     registerSecondaryWindows();
 }
 

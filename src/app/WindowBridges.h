@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/WorkbenchCommandTarget.h"
+#include "workbench/WorkbenchCommandTarget.h"
 
 #include <QPointer>
 #include <QString>

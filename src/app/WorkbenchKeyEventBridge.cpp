@@ -1,14 +1,12 @@
 #include "app/WorkbenchKeyEventBridge.h"
 
-#include "app/WorkbenchCommandTarget.h"
+#include "card/CardBodyEditorCommandTarget.h"
+#include "workbench/VerticalMoveRouting.h"
 #include "workbench/WorkbenchCommandRouting.h"
+#include "workbench/WorkbenchCommandTarget.h"
 
-#include <QAbstractItemView>
 #include <QApplication>
 #include <QKeyEvent>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QTextEdit>
 
 namespace sarvinel {
 
@@ -48,9 +46,9 @@ bool WorkbenchKeyEventBridge::acceptsEvent(QObject *receiver)
     return window && window == registered;
 }
 
-bool WorkbenchKeyEventBridge::focusIsBodyEditor() const
+bool WorkbenchKeyEventBridge::focusIsBodyEditor()
 {
-    QWidget *editor = m_bodyEditor ? m_bodyEditor() : nullptr;
+    QWidget *editor = CardBodyEditorCommandTarget::shared().currentTextView();
     return editor && editor->window() && editor->window()->focusWidget() == editor;
 }
 
@@ -67,14 +65,6 @@ bool WorkbenchKeyEventBridge::wouldTake(const QKeyEvent &event) const
     return !(isCommandReturn(input) && focusIsBodyEditor());
 }
 
-bool WorkbenchKeyEventBridge::routeVerticalMove(VerticalMove move)
-{
-    QWidget *focus = QApplication::focusWidget();
-    if (m_verticalMoveHandler && m_verticalMoveHandler(focus, move))
-        return true;
-    return moveFocusedControlVertically(focus, move);
-}
-
 bool WorkbenchKeyEventBridge::handleWorkbenchKeyDown(QKeyEvent &event)
 {
     const WorkbenchCommandSet *commands = WorkbenchCommandTarget::shared().commands();
@@ -86,7 +76,7 @@ bool WorkbenchKeyEventBridge::handleWorkbenchKeyDown(QKeyEvent &event)
     if (isCommandReturn(input) && focusIsBodyEditor())
         return false;
     const VerticalMove move = verticalMoveShortcut(input);
-    if (move != VerticalMove::none && routeVerticalMove(move))
+    if (move != VerticalMove::none && sendVerticalMoveToFocus(move))
         return true;
     const int command = workbenchCommandForShortcut(input);
     if (command != WorkbenchCommand::noShortcut && performWorkbenchCommand(command, *commands))
@@ -120,37 +110,6 @@ bool WorkbenchKeyEventBridge::eventFilter(QObject *receiver, QEvent *event)
         return false;
     }
     return handleWorkbenchKeyDown(*keyEvent);
-}
-
-bool moveFocusedControlVertically(QWidget *focus, VerticalMove move)
-{
-    if (!focus || move == VerticalMove::none)
-        return false;
-    const bool up = move == VerticalMove::up;
-    if (auto *lineEdit = qobject_cast<QLineEdit *>(focus)) {
-        lineEdit->setCursorPosition(up ? 0 : static_cast<int>(lineEdit->text().size()));
-        return true;
-    }
-    if (auto *plain = qobject_cast<QPlainTextEdit *>(focus)) {
-        plain->moveCursor(up ? QTextCursor::Up : QTextCursor::Down);
-        return true;
-    }
-    if (auto *rich = qobject_cast<QTextEdit *>(focus)) {
-        rich->moveCursor(up ? QTextCursor::Up : QTextCursor::Down);
-        return true;
-    }
-    if (auto *view = qobject_cast<QAbstractItemView *>(focus)) {
-        QAbstractItemModel *model = view->model();
-        if (!model || model->rowCount() == 0)
-            return true;
-        const int last = model->rowCount() - 1;
-        const QModelIndex current = view->currentIndex();
-        int row = current.isValid() ? current.row() + (up ? -1 : 1) : (up ? last : 0);
-        row = std::clamp(row, 0, last);
-        view->setCurrentIndex(model->index(row, current.isValid() ? current.column() : 0));
-        return true;
-    }
-    return false;
 }
 
 } // namespace sarvinel

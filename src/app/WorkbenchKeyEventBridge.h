@@ -4,8 +4,6 @@
 
 #include <QObject>
 
-#include <functional>
-
 class QKeyEvent;
 class QWidget;
 
@@ -31,16 +29,6 @@ public:
     // Installs the filter on the application once; later calls do nothing.
     void installKeyEventMonitor();
 
-    // The card body editor that owns plain Up and Down and its own
-    // Ctrl+Return while it has the focus (none: no editor registered).
-    void setBodyEditorProvider(std::function<QWidget *()> provider) { m_bodyEditor = std::move(provider); }
-    // Lets the workbench's own controls (search field, result list) answer
-    // Ctrl+J and Ctrl+K first; true when the move was taken.
-    void setVerticalMoveHandler(std::function<bool(QWidget *focus, VerticalMove)> handler)
-    {
-        m_verticalMoveHandler = std::move(handler);
-    }
-
     // The whole algorithm for one key press: true when the workbench took it.
     bool handleWorkbenchKeyDown(QKeyEvent &event);
     // Whether `event`, sent to `receiver`, may be taken for the registered
@@ -53,17 +41,11 @@ protected:
 private:
     WorkbenchKeyEventBridge() = default;
     bool wouldTake(const QKeyEvent &event) const;
-    bool focusIsBodyEditor() const;
-    bool routeVerticalMove(VerticalMove move);
+    // Whether the registered card body editor has its window's focus: it
+    // then owns plain Up and Down and its own Ctrl+Return.
+    static bool focusIsBodyEditor();
 
     bool m_installed = false;
-    std::function<QWidget *()> m_bodyEditor;
-    std::function<bool(QWidget *, VerticalMove)> m_verticalMoveHandler;
 };
-
-// Moves the caret or the current row of a standard control: line edits go
-// to the start or end, text views a line up or down, item views a row
-// (clamped). False for any other widget.
-bool moveFocusedControlVertically(QWidget *focus, VerticalMove move);
 
 } // namespace sarvinel

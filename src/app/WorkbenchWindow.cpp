@@ -1,6 +1,7 @@
 #include "app/WorkbenchWindow.h"
 
 #include "app/ContextRailWiring.h"
+#include "app/MainBoxAssembly.h"
 #include "app/RefreshIndicatorView.h"
 #include "platform/PathNames.h"
 #include "rail/VaultInspector.h"
@@ -69,6 +70,10 @@ WorkbenchWindow::WorkbenchWindow(const std::optional<QString> &initialVaultURL, 
     setIdentifier(m_emptyVaultView, QStringLiteral("mainBox.noVault"));
     m_workspace = new QWidget(m_mainBoxColumn);
     setIdentifier(m_workspace, QStringLiteral("mainBox.workspace"));
+    auto *workspaceLayout = new QVBoxLayout(m_workspace);
+    workspaceLayout->setContentsMargins(0, 0, 0, 0);
+    m_browser = new MainBoxGlobalBrowser(m_workspace);
+    workspaceLayout->addWidget(m_browser);
     m_mainBoxColumn->addWidget(m_emptyVaultView);
     m_mainBoxColumn->addWidget(m_workspace);
     mainBoxPaneColumn->addWidget(m_mainBoxColumn, 1);
@@ -151,6 +156,7 @@ void WorkbenchWindow::render()
     m_refreshIndicator->setVisible(state.isRefreshingVault());
     if (state.isRefreshingVault())
         m_refreshIndicator->placeInParent();
+    m_browser->update(mainBoxBrowserInputs(*m_workbench));
     m_titleSetter->setTitle(workbenchWindowTitle(status));
     m_commandTargetInstaller->update(m_workbench, m_workbench->workbenchCommandSet());
 }

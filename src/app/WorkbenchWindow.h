@@ -15,6 +15,7 @@ class QStackedWidget;
 namespace sarvinel {
 
 class ContentUnavailableView;
+class MainBoxGlobalBrowser;
 class RefreshIndicatorView;
 class VaultInspector;
 class VaultStatusFooter;
@@ -62,6 +63,7 @@ private:
     QStackedWidget *m_mainBoxColumn = nullptr;
     QWidget *m_emptyVaultView = nullptr;
     QWidget *m_workspace = nullptr;
+    MainBoxGlobalBrowser *m_browser = nullptr;
     ContentUnavailableView *m_loadErrorView = nullptr;
     VaultStatusFooter *m_footer = nullptr;
     VaultInspector *m_contextRail = nullptr;

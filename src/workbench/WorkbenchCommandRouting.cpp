@@ -1,6 +1,6 @@
 #include "workbench/WorkbenchCommandRouting.h"
 
-#include "workbench/WorkbenchShortcuts.h"
+#include "workbench/WorkbenchCommandTarget.h"
 
 #include <QApplication>
 
@@ -57,6 +57,16 @@ bool performWorkbenchCommand(int command, const WorkbenchCommandSet &commands)
     runCommand(command, commands);
     commands.restoreFocus(snapshot);
     return true;
+}
+
+bool performWorkbenchShortcut(const ShortcutInput &input)
+{
+    const WorkbenchCommandSet *commands = WorkbenchCommandTarget::shared().commands();
+    if (!commands)
+        return false;
+    const int command = workbenchCommandForShortcut(input);
+    // A copy: the command may install a new set while it runs.
+    return command != WorkbenchCommand::noShortcut && performWorkbenchCommand(command, WorkbenchCommandSet(*commands));
 }
 
 WorkbenchFocusSnapshot captureFocusSnapshot(MainBoxFocusMode focusMode)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "workbench/WorkbenchCommandSet.h"
+#include "workbench/WorkbenchShortcuts.h"
 
 namespace sarvinel {
 
@@ -12,6 +13,11 @@ namespace sarvinel {
 // the focus they found back afterwards. Every other command counts as run,
 // even when it found nothing to act on: the key is consumed.
 bool performWorkbenchCommand(int command, const WorkbenchCommandSet &commands);
+
+// What a control that handles keys itself does first (the search field,
+// the result list, the body editor): when a workbench is registered, runs
+// the command the key stands for on it. True when the key was consumed.
+bool performWorkbenchShortcut(const ShortcutInput &input);
 
 // The focus of the active window, taken before a command.
 WorkbenchFocusSnapshot captureFocusSnapshot(MainBoxFocusMode focusMode);

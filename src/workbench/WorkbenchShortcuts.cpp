@@ -136,6 +136,11 @@ ShortcutInput shortcutInputOf(const QKeyEvent &event)
     return input;
 }
 
+bool isLKey(const ShortcutInput &input)
+{
+    return input.keyCode == ShortcutKeyCode::l || input.characters == QStringLiteral("l");
+}
+
 VerticalMove verticalMoveShortcut(const ShortcutInput &input)
 {
     if (input.modifiers != Qt::ControlModifier)

@@ -68,6 +68,8 @@ struct ShortcutInput {
 };
 
 ShortcutInput shortcutInputOf(const QKeyEvent &event);
+// Whether the key is the L key, by its letter or by its position.
+bool isLKey(const ShortcutInput &input);
 // The code from the X11 scan code when there is one (offscreen and
 // synthesized events carry none), else from the Qt key.
 int shortcutKeyCodeOf(quint32 nativeScanCode, int qtKey);

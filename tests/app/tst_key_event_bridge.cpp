@@ -1,5 +1,6 @@
-#include "app/WorkbenchCommandTarget.h"
 #include "app/WorkbenchKeyEventBridge.h"
+#include "card/CardBodyEditorCommandTarget.h"
+#include "workbench/WorkbenchCommandTarget.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -20,7 +21,7 @@ struct FakeWorkbench {
     std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
     QLineEdit *field = new QLineEdit(window.get());
     QListWidget *list = new QListWidget(window.get());
-    QPlainTextEdit *body = new QPlainTextEdit(window.get());
+    CardMarkdownTextEdit *body = new CardMarkdownTextEdit(window.get());
     QAction *focusSearchAction = new QAction(window.get());
     std::unique_ptr<QObject> owner = std::make_unique<QObject>();
     MainBoxFocusMode mode = MainBoxFocusMode::search;
@@ -70,7 +71,6 @@ private slots:
     void initTestCase() { WorkbenchKeyEventBridge::shared().installKeyEventMonitor(); }
     void cleanup()
     {
-        WorkbenchKeyEventBridge::shared().setBodyEditorProvider({});
         WorkbenchCommandTarget::shared().setWindow(nullptr);
     }
 
@@ -157,8 +157,8 @@ void KeyEventBridgeTest::bodyEditorKeepsItsArrowsAndCommandReturn()
 {
     FakeWorkbench bench;
     QVERIFY(QTest::qWaitForWindowActive(bench.window.get()));
-    QPlainTextEdit *body = bench.body;
-    WorkbenchKeyEventBridge::shared().setBodyEditorProvider([body] { return body; });
+    CardMarkdownTextEdit *body = bench.body;
+    CardBodyEditorCommandTarget::shared().registerTextView(body, {}, {}, {});
     body->setFocus();
     body->setPlainText(QStringLiteral("a\nb"));
     QTest::keyClick(body, Qt::Key_Up);

@@ -1,6 +1,6 @@
 #include "app/RefreshIndicatorView.h"
 #include "app/WindowBridges.h"
-#include "app/WorkbenchCommandTarget.h"
+#include "workbench/WorkbenchCommandTarget.h"
 #include "app/WorkbenchWindow.h"
 #include "ui/ContentUnavailableView.h"
 #include "ui/Identifiers.h"
@@ -33,6 +33,7 @@ private slots:
     void refreshIndicatorFollowsState();
     void closingDuringLoadLeavesNothingBehind();
     void failedLoadReadsAsSentence();
+    void searchFieldFollowsTheFilter();
 };
 
 void WorkbenchWindowTest::windowTitle_data()
@@ -173,6 +174,33 @@ void WorkbenchWindowTest::failedLoadReadsAsSentence()
     QTRY_VERIFY(page() && page()->isVisible());
     QCOMPARE(page()->description(), *window.workbench().state().vaultLoadError());
     QCOMPARE(window.windowTitle(), QStringLiteral("Missing"));
+}
+
+void WorkbenchWindowTest::searchFieldFollowsTheFilter()
+{
+    QTemporaryDir dir;
+    QDir(dir.path()).mkpath(QStringLiteral("cards"));
+    WorkbenchWindow window(dir.path());
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    QSignalSpy applied(&window.workbench(), &Workbench::vaultLoadApplied);
+    window.show();
+    window.activateWindow();
+    QVERIFY(applied.wait());
+    WorkbenchState &state = window.workbench().state();
+    auto *field = findByIdentifier<QLineEdit>(&window, QStringLiteral("mainBox.globalFilterField"));
+    QVERIFY(field);
+    QCOMPARE(field->accessibleName(), QStringLiteral("Filter cards"));
+    // The appearance asked for the search field; the first load gives it back.
+    QTRY_VERIFY(field->hasFocus());
+    QTest::keyClicks(field, QStringLiteral("abc"));
+    QCOMPARE(state.mainBoxFilterText(), QStringLiteral("abc"));
+    state.setMainBoxFilterText(QStringLiteral("xyz"));
+    QTRY_COMPARE(field->text(), QStringLiteral("xyz"));
+    state.setMainBoxFocusMode(MainBoxFocusMode::resultList);
+    QTest::keyClick(field, Qt::Key_Escape);
+    QCOMPARE(state.mainBoxFilterText(), QString());
+    QCOMPARE(state.mainBoxFocusMode(), MainBoxFocusMode::search);
+    QTRY_COMPARE(field->text(), QString());
 }
 
 QTEST_MAIN(WorkbenchWindowTest)

@@ -1,4 +1,4 @@
-#include "app/WorkbenchCommandTarget.h"
+#include "workbench/WorkbenchCommandTarget.h"
 
 namespace sarvinel {
 

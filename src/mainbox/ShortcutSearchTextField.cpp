@@ -1,0 +1,126 @@
+#include "mainbox/ShortcutSearchTextField.h"
+
+#include "ui/FocusTarget.h"
+#include "ui/Identifiers.h"
+
+#include <QKeyEvent>
+#include <QPointer>
+#include <QTimer>
+
+namespace sarvinel {
+
+namespace {
+
+constexpr int focusRepeatDelayMs = 50;
+
+} // namespace
+
+ShortcutSearchTextField::ShortcutSearchTextField(QWidget *parent)
+    : QLineEdit(parent)
+{
+    setIdentifier(this, QStringLiteral("mainBox.globalFilterField"), tr("Filter cards"));
+    setPlaceholderText(tr("Filter cards. Open with Return. New inbox card if no match."));
+    setFixedHeight(fieldHeight);
+    // Typing is the only way text reaches the workbench; text set from
+    // outside is not echoed back.
+    connect(this, &QLineEdit::textEdited, this, [this](const QString &text) { m_inputs.text.setValue(text); });
+}
+
+void ShortcutSearchTextField::update(MainBoxSearchFieldInputs inputs)
+{
+    m_inputs = std::move(inputs);
+    FocusTarget::search().registerStep(this, [this](int generation) { return runFocusStep(generation, true); });
+    const QString bound = m_inputs.text.value();
+    // Equal text is left alone, so typing never moves the caret.
+    if (text() != bound)
+        setText(bound);
+}
+
+bool ShortcutSearchTextField::runFocusStep(int generation, bool repeat)
+{
+    FocusTarget &target = FocusTarget::search();
+    if (!target.isCurrent(generation))
+        return false;
+    target.clearPending(generation);
+    if (QWidget *win = window()) {
+        win->raise();
+        win->activateWindow();
+    }
+    setFocus(Qt::OtherFocusReason);
+    selectAll();
+    if (repeat) {
+        QTimer::singleShot(focusRepeatDelayMs, this, [self = QPointer<ShortcutSearchTextField>(this), generation] {
+            if (self)
+                self->runFocusStep(generation, false);
+        });
+    }
+    return true;
+}
+
+bool ShortcutSearchTextField::respondToVerticalMove(VerticalMove move)
+{
+    if (move == VerticalMove::none)
+        return false;
+    if (m_inputs.resultListOwnsKeyboard.value()) {
+        move == VerticalMove::up ? m_inputs.onMoveUp() : m_inputs.onMoveDown();
+        return true;
+    }
+    setCursorPosition(move == VerticalMove::up ? 0 : static_cast<int>(text().size()));
+    return true;
+}
+
+bool ShortcutSearchTextField::handleShortcut(const QKeyEvent &event)
+{
+    const ShortcutInput input = shortcutInputOf(event);
+    if (passOnMoveOrWorkbenchShortcut(input))
+        return true;
+    const bool isL = isLKey(input);
+    if (isL && input.modifiers == Qt::MetaModifier) {
+        m_inputs.onCenter();
+        return true;
+    }
+    if (isL && input.modifiers == Qt::ControlModifier) {
+        FocusTarget::search().request();
+        return true;
+    }
+    return false;
+}
+
+bool ShortcutSearchTextField::handleFieldKey(const QKeyEvent &event)
+{
+    const ShortcutInput input = shortcutInputOf(event);
+    const bool plain = input.modifiers == Qt::NoModifier;
+    switch (input.keyCode) {
+    case ShortcutKeyCode::returnKey:
+    case ShortcutKeyCode::keypadEnter:
+        if (!plain && input.modifiers != Qt::ShiftModifier)
+            return false;
+        m_inputs.onSubmit();
+        return true;
+    case ShortcutKeyCode::upArrow:
+    case ShortcutKeyCode::downArrow:
+        if (!plain)
+            return false;
+        // Move the selection while the list owns the keyboard, else the
+        // caret to the start or end, as in any one-line text field.
+        return respondToVerticalMove(input.keyCode == ShortcutKeyCode::upArrow ? VerticalMove::up
+                                                                                : VerticalMove::down);
+    case ShortcutKeyCode::escape:
+        setText(QString());
+        m_inputs.text.setValue(QString());
+        m_inputs.onClear();
+        return true;
+    default: return false;
+    }
+}
+
+void ShortcutSearchTextField::keyPressEvent(QKeyEvent *event)
+{
+    if (handleShortcut(*event) || handleFieldKey(*event)) {
+        event->accept();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+} // namespace sarvinel

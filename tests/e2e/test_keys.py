@@ -1,0 +1,92 @@
+"""The workbench's keyboard: typing a query, walking the results with the
+arrows and Ctrl+J/K, opening a card's body, Escape and the focus shortcuts,
+read back from the runtime-state file."""
+
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(__file__))
+from harness import CaseFailure, make_vault, run_cases  # noqa: E402
+
+
+def placed_card(number, address, title):
+    return f""":ZETTEL:
+:id: 5B0C1E3A-0000-4000-8000-00000000000{number}
+:type: zettel
+:zettel-id: {address}
+:title: {title}
+:END:
+
+# {title}
+"""
+
+
+CARDS = {
+    "cards/1--alpha-one.md": placed_card(1, "1", "Alpha one"),
+    "cards/2--alpha-two.md": placed_card(2, "2", "Alpha two"),
+    "cards/3--beta-three.md": placed_card(3, "3", "Beta three"),
+}
+
+
+def type_query(session, text):
+    """Types `text` as the whole query. Right after launch the first load may
+    still take the focus away and give it back to the search field, so a
+    query that did not arrive whole is typed again over the selected text."""
+    for _ in range(5):
+        session.key("ctrl+l")
+        session.type(text)
+        try:
+            return session.wait_for_state(query=text, timeout=3)
+        except CaseFailure:
+            continue
+    raise CaseFailure(f"the query {text!r} never reached the search field")
+
+
+def case_search_field_and_result_list(app):
+    session = app(vault=make_vault(app.tmp, CARDS, name="Keys"))
+    session.wait_for_title("Keys")
+    session.wait_for_state(focus="search", selection="", query="")
+
+    type_query(session, "alpha")
+    session.wait_for_state(focus="search")
+    # Return selects the top result and hands the keyboard to the list.
+    session.key("Return")
+    session.wait_for_state(focus="resultList", selection="1")
+    session.key("Down")
+    session.wait_for_state(selection="2")
+    # The last row stays selected: no wrap-around to the top.
+    session.key("Down", "Up")
+    session.wait_for_state(selection="1")
+    session.key("ctrl+j")
+    session.wait_for_state(selection="2", focus="resultList")
+
+    # Escape in the list empties the query and focuses the search field.
+    session.key("Escape")
+    session.wait_for_state(focus="search", query="", selection="2")
+    type_query(session, "beta")
+    session.key("Return")
+    session.wait_for_state(focus="resultList", selection="3")
+    session.key("Return")
+    session.wait_for_state(focus="body", selection="3", query="beta")
+
+
+def case_escape_in_title_and_body_keeps_the_query(app):
+    session = app(vault=make_vault(app.tmp, CARDS, name="Keys"))
+    session.wait_for_title("Keys")
+    type_query(session, "beta")
+    session.key("Return", "Return")
+    session.wait_for_state(focus="body", selection="3", query="beta")
+    session.key("Escape")
+    # Rename Card moves the focus to the title; Escape there clears nothing.
+    session.key("ctrl+r")
+    session.wait_for_state(focus="title", query="beta")
+    session.key("Escape")
+    session.key("ctrl+l")
+    session.wait_for_state(focus="search", query="beta", selection="3")
+    # Tab in the search field submits like Return.
+    session.key("Tab")
+    session.wait_for_state(focus="resultList", selection="3")
+
+
+if __name__ == "__main__":
+    run_cases(globals())
