@@ -172,12 +172,4 @@ bool isPlainVerticalArrowKey(Qt::KeyboardModifiers modifiers, int keyCode)
            && (modifiers & shortcutModifiers) == Qt::NoModifier;
 }
 
-std::optional<ContextRailTab> stepRailTab(bool forward, ContextRailTab tab)
-{
-    const int position = static_cast<int>(tab) + (forward ? 1 : -1);
-    if (position < 0 || position >= static_cast<int>(allContextRailTabs.size()))
-        return std::nullopt;
-    return allContextRailTabs[static_cast<std::size_t>(position)];
-}
-
 } // namespace sarvinel

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "rail/ContextRailTab.h"
-
 #include <QString>
 #include <Qt>
 
@@ -82,8 +80,5 @@ VerticalMove verticalMoveShortcut(const ShortcutInput &input);
 int workbenchCommandForShortcut(const ShortcutInput &input);
 // Up or Down with no modifier at all (the keypad flag is ignored).
 bool isPlainVerticalArrowKey(Qt::KeyboardModifiers modifiers, int keyCode);
-
-// The neighbouring rail tab, none past either end (no wrap-around).
-std::optional<ContextRailTab> stepRailTab(bool forward, ContextRailTab tab);
 
 } // namespace sarvinel

@@ -1,3 +1,4 @@
+#include "rail/ContextRailTab.h"
 #include "workbench/WorkbenchCommandRouting.h"
 #include "workbench/WorkbenchShortcuts.h"
 
@@ -134,10 +135,10 @@ void WorkbenchShortcutsTest::plainVerticalArrows()
 
 void WorkbenchShortcutsTest::railTabsStepWithoutWrapping()
 {
-    QCOMPARE(stepRailTab(true, ContextRailTab::vault), std::optional(ContextRailTab::index));
-    QCOMPARE(stepRailTab(false, ContextRailTab::bib), std::optional(ContextRailTab::pin));
-    QCOMPARE(stepRailTab(false, ContextRailTab::vault), std::nullopt);
-    QCOMPARE(stepRailTab(true, ContextRailTab::bib), std::nullopt);
+    QCOMPARE(adjacentContextRailTab(true, ContextRailTab::vault), std::optional(ContextRailTab::index));
+    QCOMPARE(adjacentContextRailTab(false, ContextRailTab::bib), std::optional(ContextRailTab::pin));
+    QCOMPARE(adjacentContextRailTab(false, ContextRailTab::vault), std::nullopt);
+    QCOMPARE(adjacentContextRailTab(true, ContextRailTab::bib), std::nullopt);
 }
 
 void WorkbenchShortcutsTest::routingDeclinesClearSearchInTitleAndBody_data()
