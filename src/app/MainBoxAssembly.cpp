@@ -12,6 +12,22 @@ MainBoxBrowserInputs mainBoxBrowserInputs(Workbench &workbench)
     // the window's destruction): every member checks that it still exists.
     const QPointer<Workbench> bench(&workbench);
     MainBoxBrowserInputs inputs;
+    const WorkbenchState &state = workbench.state();
+    inputs.vaultIndex = state.vaultIndex();
+    inputs.pinnedItemIDs = state.pinnedItemIDs();
+    inputs.scrollTargetID = state.mainBoxScrollTargetID();
+    inputs.scrollRequest = state.mainBoxScrollRequest();
+    inputs.recenterRequest = state.mainBoxRecenterRequest();
+    if (state.selectedContextRailTab() == ContextRailTab::index)
+        inputs.activeIndexTerm = state.indexQuery();
+    inputs.selectedItemID = {[bench] {
+                                 return bench ? bench->state().selectedCardFieldItemID()
+                                              : std::optional<CardFieldItem::ID>();
+                             },
+                             [bench](const std::optional<CardFieldItem::ID> &id) {
+                                 if (bench)
+                                     bench->state().setSelectedItemID(id);
+                             }};
     inputs.filterText = {[bench] { return bench ? bench->state().mainBoxFilterText() : QString(); },
                          [bench](const QString &text) {
                              if (bench)
@@ -38,6 +54,8 @@ MainBoxBrowserInputs mainBoxBrowserInputs(Workbench &workbench)
         if (bench)
             bench->focusMovement().moveResultSelection(MoveDirection::down);
     };
+    // Pinning from a result row arrives with the pin commands; until then
+    // the row's pin button does nothing.
     return inputs;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mainbox/MainBoxGlobalBrowser.h"
+#include "mainbox/MainBoxWorkspaceView.h"
 
 namespace sarvinel {
 

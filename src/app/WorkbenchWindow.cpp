@@ -68,12 +68,7 @@ WorkbenchWindow::WorkbenchWindow(const std::optional<QString> &initialVaultURL, 
         },
         m_mainBoxColumn);
     setIdentifier(m_emptyVaultView, QStringLiteral("mainBox.noVault"));
-    m_workspace = new QWidget(m_mainBoxColumn);
-    setIdentifier(m_workspace, QStringLiteral("mainBox.workspace"));
-    auto *workspaceLayout = new QVBoxLayout(m_workspace);
-    workspaceLayout->setContentsMargins(0, 0, 0, 0);
-    m_browser = new MainBoxGlobalBrowser(m_workspace);
-    workspaceLayout->addWidget(m_browser);
+    m_workspace = new MainBoxWorkspaceView(m_mainBoxColumn);
     m_mainBoxColumn->addWidget(m_emptyVaultView);
     m_mainBoxColumn->addWidget(m_workspace);
     mainBoxPaneColumn->addWidget(m_mainBoxColumn, 1);
@@ -156,7 +151,7 @@ void WorkbenchWindow::render()
     m_refreshIndicator->setVisible(state.isRefreshingVault());
     if (state.isRefreshingVault())
         m_refreshIndicator->placeInParent();
-    m_browser->update(mainBoxBrowserInputs(*m_workbench));
+    m_workspace->update(mainBoxBrowserInputs(*m_workbench));
     m_titleSetter->setTitle(workbenchWindowTitle(status));
     m_commandTargetInstaller->update(m_workbench, m_workbench->workbenchCommandSet());
 }

@@ -15,7 +15,7 @@ class QStackedWidget;
 namespace sarvinel {
 
 class ContentUnavailableView;
-class MainBoxGlobalBrowser;
+class MainBoxWorkspaceView;
 class RefreshIndicatorView;
 class VaultInspector;
 class VaultStatusFooter;
@@ -62,8 +62,7 @@ private:
     QWidget *m_content = nullptr;
     QStackedWidget *m_mainBoxColumn = nullptr;
     QWidget *m_emptyVaultView = nullptr;
-    QWidget *m_workspace = nullptr;
-    MainBoxGlobalBrowser *m_browser = nullptr;
+    MainBoxWorkspaceView *m_workspace = nullptr;
     ContentUnavailableView *m_loadErrorView = nullptr;
     VaultStatusFooter *m_footer = nullptr;
     VaultInspector *m_contextRail = nullptr;

@@ -1,39 +1,120 @@
 #include "mainbox/MainBoxGlobalBrowser.h"
 
+#include "search/CardFieldQuery.h"
+#include "ui/ContentUnavailableView.h"
 #include "ui/FocusTarget.h"
 #include "ui/Identifiers.h"
+#include "ui/ViewPalette.h"
 #include "workbench/RuntimeStateFile.h"
 
+#include <QFrame>
+#include <QLabel>
+#include <QLocale>
+#include <QSplitter>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace sarvinel {
 
+namespace {
+
+QString headerLineText(const QString &trimmedFilter, qsizetype count)
+{
+    if (trimmedFilter.isEmpty())
+        return QStringLiteral("All cards");
+    return QLocale::system().toString(qlonglong(count)) + QStringLiteral(" matches");
+}
+
+// What Return does when nothing matches: the same rule as the workbench's
+// own decision to create an inbox card from the filter.
+QString noMatchesLine(const QString &trimmedFilter)
+{
+    const CardFieldSearch::Query query = CardFieldSearch::parseQuery(trimmedFilter);
+    if (query.scope == CardFieldSearch::Scope::main && !query.positiveTerms.isEmpty())
+        return QStringLiteral("Press Return to create an inbox card titled \"") + trimmedFilter + QStringLiteral("\".");
+    return QStringLiteral("No matching cards in this search scope.");
+}
+
+} // namespace
+
 MainBoxGlobalBrowser::MainBoxGlobalBrowser(QWidget *parent)
     : QWidget(parent)
 {
-    setIdentifier(this, QStringLiteral("mainBox.globalBrowser"));
-    auto *column = new QVBoxLayout(this);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_split = new QSplitter(Qt::Vertical, this);
+    setIdentifier(m_split, QStringLiteral("mainBox.workbench"));
+    m_split->setChildrenCollapsible(false);
+    outer->addWidget(m_split);
+
+    m_resultsColumn = new QWidget(m_split);
+    setIdentifier(m_resultsColumn, QStringLiteral("mainBox.globalBrowser"));
+    m_resultsColumn->setMinimumHeight(180);
+    auto *column = new QVBoxLayout(m_resultsColumn);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-
     auto *header = new QVBoxLayout;
     header->setContentsMargins(22, 14, 22, 10);
     header->setSpacing(10);
-    m_searchField = new ShortcutSearchTextField(this);
+    m_searchField = new ShortcutSearchTextField(m_resultsColumn);
     header->addWidget(m_searchField);
+    m_headerLine = new QLabel(m_resultsColumn);
+    setIdentifier(m_headerLine, QStringLiteral("mainBox.resultCount"));
+    m_headerLine->setFont(ViewPalette::font(font(), ViewPalette::TextStyle::caption));
+    ViewPalette::setForeground(m_headerLine, ViewPalette::secondaryText(palette()));
+    header->addWidget(m_headerLine);
     column->addLayout(header);
-    // The result list goes below the header.
-    column->addStretch(1);
+    auto *divider = new QFrame(m_resultsColumn);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Plain);
+    column->addWidget(divider);
 
-    // Over the top-left corner, above the other children.
-    m_keyboardSink = new MainBoxResultKeyboardFocusView(this);
+    m_resultArea = new QStackedWidget(m_resultsColumn);
+    m_resultTable = new MainBoxResultTable(m_resultArea);
+    m_noMatches = new ContentUnavailableView(
+        {QStringLiteral("tray"), QStringLiteral("No Matches"), QString(), QString(), QString(), QString()}, {},
+        m_resultArea);
+    setIdentifier(m_noMatches, QStringLiteral("mainBox.noMatches"));
+    m_resultArea->addWidget(m_resultTable->view());
+    m_resultArea->addWidget(m_noMatches);
+    column->addWidget(m_resultArea, 1);
+
+    // The work surface shows the selected item's pane; until the card panes
+    // are wired in, it shows its empty state.
+    auto *surface = new ContentUnavailableView(
+        {QStringLiteral("doc.text.magnifyingglass"), QStringLiteral("No Card Selected"),
+         QStringLiteral("Filter or choose a placed or inbox card above. The card work surface stays here."), QString(),
+         QString(), QString()},
+        {}, m_split);
+    setIdentifier(surface, QStringLiteral("mainBox.emptyCardSurface"));
+    surface->setMinimumHeight(280);
+    m_split->addWidget(m_resultsColumn);
+    m_split->addWidget(surface);
+    m_split->setSizes({280, 430});
+
+    // Over the top-left corner of the results column, above its children;
+    // shown (a hidden widget cannot hold the keyboard) but too small to see.
+    m_keyboardSink = new MainBoxResultKeyboardFocusView(m_resultsColumn);
     m_keyboardSink->move(0, 0);
     m_keyboardSink->raise();
+}
+
+QList<CardFieldItem> MainBoxGlobalBrowser::searchResults()
+{
+    return m_searchCache.cachedResults(m_inputs.filterText.value().trimmed(), m_inputs.vaultIndex);
 }
 
 void MainBoxGlobalBrowser::update(MainBoxBrowserInputs inputs)
 {
     m_inputs = std::move(inputs);
+    render();
+}
+
+void MainBoxGlobalBrowser::render()
+{
+    const QString trimmed = m_inputs.filterText.value().trimmed();
+    const QList<CardFieldItem> results = searchResults();
+    m_headerLine->setText(headerLineText(trimmed, results.size()));
     m_searchField->update({m_inputs.filterText, resultListOwnsKeyboard(), m_inputs.submitSearch,
                            m_inputs.moveResultUp, m_inputs.moveResultDown, [this] { centerActiveRow(); },
                            [this] { clearSearch(); }});
@@ -41,7 +122,41 @@ void MainBoxGlobalBrowser::update(MainBoxBrowserInputs inputs)
                             m_inputs.submitSearch, [this] { clearSearch(); }, [this] { centerActiveRow(); },
                             [this] { focusSearchFromSink(); }});
     // Read out with the column, as its value.
-    setAccessibleDescription(focusModeName(m_inputs.focusMode.value()));
+    m_resultsColumn->setAccessibleDescription(focusModeName(m_inputs.focusMode.value()));
+
+    if (results.isEmpty()) {
+        m_noMatches->setDescription(noMatchesLine(trimmed));
+        m_resultArea->setCurrentWidget(m_noMatches);
+    } else {
+        m_resultArea->setCurrentWidget(m_resultTable->view());
+    }
+    std::optional<QString> activeTerm;
+    QHash<CardFieldItem::ID, QList<QString>> memberships;
+    if (m_inputs.activeIndexTerm) {
+        memberships = m_inputs.vaultIndex.indexEntryProjection().membershipTitlesByItemID;
+        const QString term = m_inputs.activeIndexTerm->trimmed();
+        if (!term.isEmpty())
+            activeTerm = term;
+    }
+    m_resultTable->update({results,
+                           m_inputs.selectedItemID,
+                           m_inputs.selectedItemID.value(),
+                           m_inputs.pinnedItemIDs,
+                           activeTerm,
+                           memberships,
+                           isResultListMode(),
+                           m_resultListFocusRequest,
+                           m_inputs.scrollTargetID,
+                           m_inputs.scrollRequest,
+                           m_inputs.recenterRequest + m_resultListRecenterRequest,
+                           [this](const CardFieldItem::ID &id) { selectItem(id); },
+                           m_inputs.togglePinnedItem,
+                           m_inputs.submitSearch,
+                           [this] { clearSearch(); },
+                           [this] { centerActiveRow(); },
+                           m_inputs.focusSearch,
+                           m_inputs.moveResultUp,
+                           m_inputs.moveResultDown});
 }
 
 bool MainBoxGlobalBrowser::isResultListMode() const
@@ -62,6 +177,16 @@ Binding<bool> MainBoxGlobalBrowser::resultListOwnsKeyboard()
             }};
 }
 
+void MainBoxGlobalBrowser::selectItem(const CardFieldItem::ID &id)
+{
+    // No earlier request may pull the focus back to the field or the sink.
+    FocusTarget::search().cancel();
+    FocusTarget::resultKeyboard().cancel();
+    m_inputs.selectedItemID.setValue(id);
+    m_inputs.focusMode.setValue(MainBoxFocusMode::resultList);
+    FocusTarget::resultList().request();
+}
+
 void MainBoxGlobalBrowser::clearSearch()
 {
     m_inputs.focusMode.setValue(MainBoxFocusMode::search);
@@ -72,6 +197,7 @@ void MainBoxGlobalBrowser::clearSearch()
 void MainBoxGlobalBrowser::centerActiveRow()
 {
     ++m_resultListRecenterRequest;
+    render();
 }
 
 void MainBoxGlobalBrowser::moveFromSink(bool up)

@@ -1,51 +1,77 @@
 #pragma once
 
+#include "index/VaultIndex.h"
 #include "mainbox/MainBoxResultKeyboardFocusView.h"
+#include "mainbox/MainBoxResultTable.h"
 #include "mainbox/ShortcutSearchTextField.h"
 #include "search/CardFieldItem.h"
+#include "search/CardFieldSearchCache.h"
 #include "ui/Binding.h"
 #include "ui/SnapshotView.h"
 
 #include <QWidget>
 
-class QVBoxLayout;
+class QLabel;
+class QSplitter;
+class QStackedWidget;
 
 namespace sarvinel {
 
-// What the workbench hands the Main Box: bindings to the state it owns and
-// one action per operation; every action reads the live state when it runs.
+class ContentUnavailableView;
+
+// What the workbench hands the Main Box on every render: values copied out
+// of its state, bindings to the state it owns and one action per
+// operation; every action reads the live state when it runs.
 struct MainBoxBrowserInputs {
+    VaultIndex vaultIndex;
+    Binding<std::optional<CardFieldItem::ID>> selectedItemID;
     Binding<QString> filterText;
     Binding<MainBoxFocusMode> focusMode;
+    QList<CardFieldItem::ID> pinnedItemIDs;
+    std::optional<CardFieldItem::ID> scrollTargetID;
+    int scrollRequest = 0;
+    int recenterRequest = 0;
+    // The Index tab's query while that tab is shown, else none.
+    std::optional<QString> activeIndexTerm;
     // Return in the filter field; Return, Tab or Enter in the result list.
     Action<> submitSearch;
     Action<> focusSearch;
     Action<> moveResultUp;
     Action<> moveResultDown;
+    Action<CardFieldItem> togglePinnedItem;
 };
 
-// The Main Box's results column: the filter field on top, the result list
-// below it and, over its corner, the invisible keyboard sink that holds the
-// keyboard for the result list. It wires the hand-offs between them: which
-// keys move the selection, open the body, clear the search or centre the
-// active row, and where the focus goes.
+// The Main Box: on top the results column (the filter field, the header
+// line, the result list or its empty state, and over its corner the
+// invisible keyboard sink), below it the work surface. It searches the
+// index for the filter text with its own cache and wires the hand-offs
+// between the field, the list and the sink: which keys move the
+// selection, open the body, clear the search or centre the active row,
+// and where the focus goes.
 class MainBoxGlobalBrowser final : public QWidget {
     Q_OBJECT
 
 public:
     explicit MainBoxGlobalBrowser(QWidget *parent = nullptr);
 
-    // Takes the latest inputs and brings the field and the sink up to date.
+    // Takes the latest inputs and brings every part up to date.
     void update(MainBoxBrowserInputs inputs);
 
     ShortcutSearchTextField *searchField() const { return m_searchField; }
     MainBoxResultKeyboardFocusView *keyboardSink() const { return m_keyboardSink; }
-    // Asks the result list to centre its active row (Meta+L in the field,
-    // the list or the sink); grows by one per request.
+    MainBoxResultTable *resultTable() const { return m_resultTable; }
+    QLabel *headerLine() const { return m_headerLine; }
+    ContentUnavailableView *noMatchesView() const { return m_noMatches; }
+    // Grows by one each time the field, the list or the sink asks the list
+    // to centre its active row.
     int resultListRecenterRequest() const { return m_resultListRecenterRequest; }
+    // The results for the current filter, from the browser's own cache.
+    QList<CardFieldItem> searchResults();
 
 private:
+    void render();
     bool isResultListMode() const;
+    void selectItem(const CardFieldItem::ID &id);
     void clearSearch();
     void centerActiveRow();
     void moveFromSink(bool up);
@@ -53,9 +79,18 @@ private:
     Binding<bool> resultListOwnsKeyboard();
 
     MainBoxBrowserInputs m_inputs;
-    ShortcutSearchTextField *m_searchField = nullptr;
-    MainBoxResultKeyboardFocusView *m_keyboardSink = nullptr;
+    CardFieldSearchCache m_searchCache;
+    int m_resultListFocusRequest = 0;
     int m_resultListRecenterRequest = 0;
+
+    QSplitter *m_split = nullptr;
+    QWidget *m_resultsColumn = nullptr;
+    ShortcutSearchTextField *m_searchField = nullptr;
+    QLabel *m_headerLine = nullptr;
+    QStackedWidget *m_resultArea = nullptr;
+    MainBoxResultTable *m_resultTable = nullptr;
+    ContentUnavailableView *m_noMatches = nullptr;
+    MainBoxResultKeyboardFocusView *m_keyboardSink = nullptr;
 };
 
 } // namespace sarvinel

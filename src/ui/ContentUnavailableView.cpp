@@ -78,6 +78,12 @@ QString ContentUnavailableView::description() const
     return m_content.description;
 }
 
+void ContentUnavailableView::setDescription(const QString &description)
+{
+    m_content.description = description;
+    m_description->setText(description);
+}
+
 void ContentUnavailableView::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);

@@ -34,6 +34,8 @@ public:
 
     QString title() const;
     QString description() const;
+    // Replaces the description (a placeholder whose sentence follows its input).
+    void setDescription(const QString &description);
     // The action button, or nullptr when the view has no action.
     QPushButton *actionButton() const { return m_button; }
 

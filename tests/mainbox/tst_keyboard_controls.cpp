@@ -272,10 +272,14 @@ void KeyboardControlsTest::browserModeRules()
     MainBoxFocusMode mode = MainBoxFocusMode::title;
     QStringList calls;
     auto update = [&] {
-        browser.update({{[&] { return filter; }, [&](const QString &text) { filter = text; }},
-                        {[&] { return mode; }, [&](const MainBoxFocusMode &value) { mode = value; }},
-                        [&] { calls << QStringLiteral("submit"); }, [&] { calls << QStringLiteral("focusSearch"); },
-                        [&] { calls << QStringLiteral("up"); }, [&] { calls << QStringLiteral("down"); }});
+        MainBoxBrowserInputs inputs;
+        inputs.filterText = {[&] { return filter; }, [&](const QString &text) { filter = text; }};
+        inputs.focusMode = {[&] { return mode; }, [&](const MainBoxFocusMode &value) { mode = value; }};
+        inputs.submitSearch = [&] { calls << QStringLiteral("submit"); };
+        inputs.focusSearch = [&] { calls << QStringLiteral("focusSearch"); };
+        inputs.moveResultUp = [&] { calls << QStringLiteral("up"); };
+        inputs.moveResultDown = [&] { calls << QStringLiteral("down"); };
+        browser.update(inputs);
     };
     update();
     // Outside the result list the sink neither moves nor holds keys.

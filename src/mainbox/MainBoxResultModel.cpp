@@ -1,0 +1,131 @@
+#include "mainbox/MainBoxResultModel.h"
+
+#include "mainbox/MainBoxResultTexts.h"
+
+namespace sarvinel {
+
+namespace {
+
+QList<CardFieldItem::ID> idsOf(const QList<CardFieldItem> &items)
+{
+    QList<CardFieldItem::ID> ids;
+    ids.reserve(items.size());
+    for (const CardFieldItem &item : items)
+        ids.append(item.id());
+    return ids;
+}
+
+const QList<int> rowStateRoles{MainBoxResultModel::HighlightedRole, MainBoxResultModel::PinnedRole,
+                               MainBoxResultModel::PinVisibleRole, MainBoxResultModel::PinButtonIdentifierRole,
+                               MainBoxResultModel::PinToolTipRole};
+
+} // namespace
+
+MainBoxResultModel::MainBoxResultModel(QObject *parent)
+    : QAbstractListModel(parent)
+{
+}
+
+MainBoxResultRenderUpdate MainBoxResultModel::render(Render next)
+{
+    MainBoxResultRenderUpdate update;
+    if (idsOf(m_render.items) != idsOf(next.items)) {
+        update.reloadsAllRows = true;
+        beginResetModel();
+        m_shown = next.items;
+        m_render = std::move(next);
+        endResetModel();
+        return update;
+    }
+    update.rowsToReload = contentChangedRows(m_render.items, next.items, next.highlightedItemID)
+                          | pinChangedRows(m_render.pinnedItemIDs, next.pinnedItemIDs, next.highlightedItemID,
+                                           next.items);
+    update.selectionRowsToRefresh =
+        highlightChangedRows(m_render.highlightedItemID, next.highlightedItemID, next.items);
+    const bool indexMarksChanged = m_render.activeIndexTerm != next.activeIndexTerm
+                                   || m_render.indexMembershipsByItemID != next.indexMembershipsByItemID;
+    m_render = std::move(next);
+    for (int row : std::as_const(update.rowsToReload))
+        m_shown[row] = m_render.items[row];
+    refreshRows(update.rowsToReload, {});
+    refreshRows(update.selectionRowsToRefresh - update.rowsToReload, rowStateRoles);
+    // The Index marks follow the Index tab's term as it is typed.
+    if (indexMarksChanged && !m_shown.isEmpty())
+        emit dataChanged(index(0), index(rowCount() - 1), {IndexStatusToolTipRole, IndexStatusIdentifierRole});
+    return update;
+}
+
+void MainBoxResultModel::setHighlightedItemID(const std::optional<CardFieldItem::ID> &id)
+{
+    const QSet<int> rows = highlightChangedRows(m_render.highlightedItemID, id, m_render.items);
+    m_render.highlightedItemID = id;
+    refreshRows(rows, rowStateRoles);
+}
+
+void MainBoxResultModel::refreshRows(const QSet<int> &rows, const QList<int> &roles)
+{
+    for (int row : rows) {
+        const QModelIndex at = index(row);
+        emit dataChanged(at, at, roles);
+    }
+}
+
+int MainBoxResultModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(m_shown.size());
+}
+
+QVariant MainBoxResultModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_shown.size())
+        return {};
+    const CardFieldItem &item = m_shown[index.row()];
+    const CardFieldItem::ID id = item.id();
+    const bool highlighted = m_render.highlightedItemID == id;
+    const bool pinned = m_render.pinnedItemIDs.contains(id);
+    const bool pinnable = item.kind() == CardFieldItem::Kind::placed || item.kind() == CardFieldItem::Kind::literature;
+    const bool pinVisible = pinnable && (highlighted || pinned);
+    switch (role) {
+    case Qt::DisplayRole:
+    case TitleRole: return item.title();
+    case IdentifierRole: return resultAccessibilityIdentifier(item);
+    case Qt::AccessibleTextRole: return resultAccessibilityLabel(item);
+    case Qt::AccessibleDescriptionRole: return highlighted ? QStringLiteral("selected") : QString();
+    case ItemIDRole: return QVariant::fromValue(id);
+    case DisplayIDRole: return item.displayID();
+    case SnippetRole: return resultSnippet(item);
+    case KindLabelRole: return resultKindLabel(item.kind());
+    case HighlightedRole: return highlighted;
+    case PinnedRole: return pinned;
+    case PinVisibleRole: return pinVisible;
+    case PinButtonIdentifierRole:
+        return pinVisible ? QStringLiteral("mainBox.pinButton.") + item.displayID() : QString();
+    case PinToolTipRole: return pinVisible ? (pinned ? QStringLiteral("Unpin") : QStringLiteral("Pin")) : QString();
+    case IndexStatusToolTipRole:
+    case IndexStatusIdentifierRole: {
+        const auto tooltip = indexStatusTooltip(m_render.indexMembershipsByItemID.value(id), m_render.activeIndexTerm);
+        if (!tooltip)
+            return QString();
+        return role == IndexStatusToolTipRole ? *tooltip : QStringLiteral("mainBox.indexStatus.") + item.displayID();
+    }
+    default: return {};
+    }
+}
+
+QHash<int, QByteArray> MainBoxResultModel::roleNames() const
+{
+    QHash<int, QByteArray> names = QAbstractListModel::roleNames();
+    names.insert(QHash<int, QByteArray>{{IdentifierRole, "accessibilityIdentifier"},
+                  {Qt::AccessibleTextRole, "accessibilityLabel"},
+                  {DisplayIDRole, "displayID"},
+                  {TitleRole, "title"},
+                  {SnippetRole, "snippet"},
+                  {KindLabelRole, "kindLabel"},
+                  {PinnedRole, "pinned"},
+                  {PinButtonIdentifierRole, "pinButtonIdentifier"},
+                  {IndexStatusIdentifierRole, "indexStatusIdentifier"},
+                  {IndexStatusToolTipRole, "indexStatusToolTip"}});
+    return names;
+}
+
+} // namespace sarvinel

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "mainbox/MainBoxGlobalBrowser.h"
+
+#include <QStackedWidget>
+
+namespace sarvinel {
+
+class NoCardsView;
+
+// The Main Box beside the context rail: the placeholder of a vault without
+// any card file, else the browser. A browser shown again after the
+// placeholder starts afresh (its own search cache and request counters).
+class MainBoxWorkspaceView final : public QStackedWidget {
+    Q_OBJECT
+
+public:
+    explicit MainBoxWorkspaceView(QWidget *parent = nullptr);
+
+    void update(MainBoxBrowserInputs inputs);
+    // The browser while one is shown, else nullptr.
+    MainBoxGlobalBrowser *browser() const { return m_browser; }
+
+private:
+    NoCardsView *m_noCards = nullptr;
+    MainBoxGlobalBrowser *m_browser = nullptr;
+};
+
+} // namespace sarvinel

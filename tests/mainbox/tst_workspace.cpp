@@ -1,0 +1,122 @@
+#include "mainbox/MainBoxWorkspaceView.h"
+#include "ui/ContentUnavailableView.h"
+
+#include "support/TestCards.h"
+
+#include <QLabel>
+#include <QtTest>
+
+using namespace sarvinel;
+using namespace sarvinel::testing;
+
+namespace {
+
+VaultIndex indexOf(QList<ZettelCard> placed, QList<LiteratureNote> notes = {})
+{
+    VaultIndexSources sources;
+    sources.placedCards = std::move(placed);
+    sources.literatureNotes = std::move(notes);
+    return buildVaultIndex(sources);
+}
+
+struct Host {
+    MainBoxWorkspaceView workspace;
+    QString filter;
+    MainBoxFocusMode mode = MainBoxFocusMode::search;
+    std::optional<CardFieldItem::ID> selection;
+    VaultIndex index;
+
+    void render()
+    {
+        MainBoxBrowserInputs inputs;
+        inputs.vaultIndex = index;
+        inputs.filterText = {[this] { return filter; }, [this](const QString &text) { filter = text; }};
+        inputs.focusMode = {[this] { return mode; }, [this](const MainBoxFocusMode &value) { mode = value; }};
+        inputs.selectedItemID = {[this] { return selection; },
+                                 [this](const std::optional<CardFieldItem::ID> &id) { selection = id; }};
+        workspace.update(inputs);
+    }
+    MainBoxGlobalBrowser *browser() const { return workspace.browser(); }
+};
+
+} // namespace
+
+class WorkspaceTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void placeholderForAVaultWithoutCards();
+    void headerAndEmptyStates_data();
+    void headerAndEmptyStates();
+    void choosingARowHandsTheKeyboardToTheList();
+};
+
+void WorkspaceTest::placeholderForAVaultWithoutCards()
+{
+    Host host;
+    host.render();
+    QVERIFY(!host.browser());
+    QCOMPARE(host.workspace.currentWidget()->metaObject()->className(), "sarvinel::NoCardsView");
+    // A single literature note is enough for the browser; the unprefixed
+    // search covers placed and inbox cards only, so nothing is listed.
+    host.index = indexOf({}, {literatureNote(QStringLiteral("smith2020"), QStringLiteral("Smith"))});
+    host.render();
+    QVERIFY(host.browser());
+    QCOMPARE(host.browser()->headerLine()->text(), QStringLiteral("All cards"));
+    QCOMPARE(host.browser()->noMatchesView()->description(), QStringLiteral("No matching cards in this search scope."));
+}
+
+void WorkspaceTest::headerAndEmptyStates_data()
+{
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("header");
+    QTest::addColumn<QString>("emptyLine"); // empty: the list is shown
+    QTest::newRow("blank filter") << " \n " << "All cards" << "";
+    QTest::newRow("one match") << "alpha" << "1 matches" << "";
+    QTest::newRow("no match") << "  gamma ray " << "0 matches"
+                              << "Press Return to create an inbox card titled \"gamma ray\".";
+    QTest::newRow("excluded terms only") << "-alpha -beta" << "0 matches" << "No matching cards in this search scope.";
+    QTest::newRow("scope prefix") << "pending:gamma" << "0 matches" << "No matching cards in this search scope.";
+}
+
+void WorkspaceTest::headerAndEmptyStates()
+{
+    QFETCH(QString, filter);
+    QFETCH(QString, header);
+    QFETCH(QString, emptyLine);
+    Host host;
+    host.index = indexOf({placedCard(QStringLiteral("1"), QStringLiteral("Alpha")),
+                          placedCard(QStringLiteral("2"), QStringLiteral("Beta"))});
+    host.filter = filter;
+    host.render();
+    MainBoxGlobalBrowser *browser = host.browser();
+    QCOMPARE(browser->headerLine()->text(), header);
+    QCOMPARE(browser->noMatchesView()->isVisibleTo(&host.workspace), !emptyLine.isEmpty());
+    if (!emptyLine.isEmpty())
+        QCOMPARE(browser->noMatchesView()->description(), emptyLine);
+    else
+        QCOMPARE(browser->resultTable()->model()->rowCount(), int(browser->searchResults().size()));
+}
+
+void WorkspaceTest::choosingARowHandsTheKeyboardToTheList()
+{
+    Host host;
+    host.index = indexOf({placedCard(QStringLiteral("1"), QStringLiteral("Alpha")),
+                          placedCard(QStringLiteral("2"), QStringLiteral("Beta"))});
+    host.render();
+    host.workspace.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host.workspace));
+    QAbstractItemView *view = host.browser()->resultTable()->view();
+    view->selectionModel()->setCurrentIndex(view->model()->index(1, 0), QItemSelectionModel::ClearAndSelect);
+    QCOMPARE(host.selection, std::optional(CardFieldItem::ID::placed(cardPath(QStringLiteral("2--card.md")))));
+    QCOMPARE(host.mode, MainBoxFocusMode::resultList);
+    host.render();
+    QTRY_VERIFY(view->hasFocus());
+    // Meta+L in the list asks it to centre the active row once more.
+    const int before = host.browser()->resultListRecenterRequest();
+    QTest::keyClick(view, Qt::Key_L, Qt::MetaModifier);
+    QCOMPARE(host.browser()->resultListRecenterRequest(), before + 1);
+}
+
+QTEST_MAIN(WorkspaceTest)
+#include "tst_workspace.moc"
