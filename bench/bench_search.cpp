@@ -7,11 +7,9 @@
 // Set SARVINEL_BENCH_CARDS to try another size.
 
 #include "BenchSize.h"
-#include "VaultGenerator.h"
+#include "GeneratedVaultIndex.h"
 
 #include "index/VaultIndex.h"
-#include "model/CardKinds.h"
-#include "model/ParsedCardDocument.h"
 #include "search/CardFieldSearch.h"
 #include "search/CardFieldSearchCache.h"
 
@@ -31,66 +29,12 @@ namespace {
 
 int cardCount()
 {
-    if (const char *cards = std::getenv("SARVINEL_BENCH_CARDS"); cards && *cards)
-        return std::max(1, std::atoi(cards));
-    return benchSize(30000, 300);
-}
-
-// Index entries straight from the generated text: "# term" and one
-// "- [[address | title]]" line per link.
-IndexEntry indexEntryFrom(const bench::GeneratedFile &file)
-{
-    IndexEntry entry;
-    entry.fileURL = QStringLiteral("/bench/vault/") + file.relativePath;
-    entry.id = file.relativePath;
-    for (const QString &line : file.text.split(u'\n')) {
-        if (line.startsWith(QStringLiteral("# ")))
-            entry.title = line.mid(2);
-        if (line.startsWith(QStringLiteral("- [["))) {
-            const QString inner = line.mid(4, line.size() - 6);
-            const qsizetype bar = inner.indexOf(QStringLiteral(" | "));
-            entry.links.append(IndexEntryLink{inner.left(bar), inner.mid(bar + 3)});
-        }
-    }
-    return entry;
-}
-
-VaultIndexSources loadSources()
-{
-    const bench::GeneratedVault vault = bench::generateVault(cardCount());
-    VaultIndexSources sources;
-    for (const bench::GeneratedFile &file : vault.cardFiles) {
-        const ParsedCardDocument document =
-            ParsedCardDocument::fromText(file.text, QStringLiteral("/bench/vault/") + file.relativePath);
-        switch (document.noteType) {
-        case ZettelNoteType::zettel:
-            if (std::optional<ZettelCard> card = ZettelCard::fromDocument(document))
-                sources.placedCards.append(std::move(*card));
-            break;
-        case ZettelNoteType::inbox:
-            sources.inboxCards.append(UnplacedCard::fromDocument(document));
-            break;
-        case ZettelNoteType::lit:
-            if (std::optional<LiteratureNote> note = LiteratureNote::fromDocument(document))
-                sources.literatureNotes.append(std::move(*note));
-            break;
-        case ZettelNoteType::litPending:
-            if (std::optional<PendingLiteratureNote> note = PendingLiteratureNote::fromDocument(document, std::nullopt))
-                sources.pendingLiteratureNotes.append(std::move(*note));
-            break;
-        case ZettelNoteType::invalid:
-            break;
-        }
-    }
-    for (const bench::GeneratedFile &file : vault.indexFiles)
-        sources.indexEntries.append(indexEntryFrom(file));
-    sources.sourceVaultURL = QStringLiteral("/bench/vault");
-    return sources;
+    return bench::generatedCardCount(30000, 300);
 }
 
 const VaultIndex &vault()
 {
-    static const VaultIndex index = buildVaultIndex(loadSources());
+    static const VaultIndex index = buildVaultIndex(bench::generatedVaultSources(cardCount()));
     return index;
 }
 
@@ -141,7 +85,7 @@ BENCHMARK(searchIndexBuild)->Unit(benchmark::kMillisecond);
 
 void vaultIndexBuild(benchmark::State &state)
 {
-    const VaultIndexSources sources = loadSources();
+    const VaultIndexSources sources = bench::generatedVaultSources(cardCount());
     for (auto _ : state) {
         VaultIndex built = buildVaultIndex(sources);
         benchmark::DoNotOptimize(built);

@@ -67,6 +67,7 @@ MainBoxGlobalBrowser::MainBoxGlobalBrowser(QWidget *parent)
     auto *divider = new QFrame(m_resultsColumn);
     divider->setFrameShape(QFrame::HLine);
     divider->setFrameShadow(QFrame::Plain);
+    ViewPalette::setForeground(divider, ViewPalette::separator(palette()));
     column->addWidget(divider);
 
     m_resultArea = new QStackedWidget(m_resultsColumn);

@@ -6,15 +6,6 @@ namespace sarvinel {
 
 namespace {
 
-QList<CardFieldItem::ID> idsOf(const QList<CardFieldItem> &items)
-{
-    QList<CardFieldItem::ID> ids;
-    ids.reserve(items.size());
-    for (const CardFieldItem &item : items)
-        ids.append(item.id());
-    return ids;
-}
-
 const QList<int> rowStateRoles{MainBoxResultModel::HighlightedRole, MainBoxResultModel::PinnedRole,
                                MainBoxResultModel::PinVisibleRole, MainBoxResultModel::PinButtonIdentifierRole,
                                MainBoxResultModel::PinToolTipRole};
@@ -29,7 +20,7 @@ MainBoxResultModel::MainBoxResultModel(QObject *parent)
 MainBoxResultRenderUpdate MainBoxResultModel::render(Render next)
 {
     MainBoxResultRenderUpdate update;
-    if (idsOf(m_render.items) != idsOf(next.items)) {
+    if (!haveSameIDs(m_render.items, next.items)) {
         update.reloadsAllRows = true;
         beginResetModel();
         m_shown = next.items;

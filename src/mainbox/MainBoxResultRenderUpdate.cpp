@@ -3,12 +3,23 @@
 
 namespace sarvinel {
 
+bool haveSameIDs(const QList<CardFieldItem> &a, const QList<CardFieldItem> &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype row = 0; row < a.size(); ++row) {
+        if (a[row].kind() != b[row].kind() || a[row].cardID() != b[row].cardID())
+            return false;
+    }
+    return true;
+}
+
 std::optional<int> resultRowIndex(const QList<CardFieldItem> &items, const std::optional<CardFieldItem::ID> &id)
 {
     if (!id)
         return std::nullopt;
     for (qsizetype row = 0; row < items.size(); ++row) {
-        if (items[row].id() == *id)
+        if (items[row].kind() == id->kind && items[row].cardID() == id->id)
             return static_cast<int>(row);
     }
     return std::nullopt;

@@ -21,6 +21,8 @@ struct MainBoxResultRenderUpdate {
     bool operator==(const MainBoxResultRenderUpdate &) const = default;
 };
 
+// Whether the two lists name the same items in the same order.
+bool haveSameIDs(const QList<CardFieldItem> &a, const QList<CardFieldItem> &b);
 // The row of the first item with this id, or none.
 std::optional<int> resultRowIndex(const QList<CardFieldItem> &items, const std::optional<CardFieldItem::ID> &id);
 

@@ -1,0 +1,103 @@
+// Typing into the Main Box filter field over a generated vault, offscreen:
+// per keystroke, the time until the result list holds the new results (the
+// search through the browser's cache, the model update and one layout of
+// the list), median and 95th percentile over a typed sequence of queries.
+//
+// Run by hand for real numbers (30,000 cards):
+//   build/Release/bench/bench_view_mainbox_typing
+// Set SARVINEL_BENCH_CARDS to try another size.
+
+#include "BenchSize.h"
+#include "GeneratedVaultIndex.h"
+
+#include "mainbox/MainBoxGlobalBrowser.h"
+
+#include <QApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <vector>
+
+using namespace sarvinel;
+
+namespace {
+
+int cardCount()
+{
+    return bench::generatedCardCount(30000, 300);
+}
+
+const QStringList typedQueries{
+    QStringLiteral("memory network"), QStringLiteral("zettelkasten method"), QStringLiteral("theory -draft"),
+    QStringLiteral("4a1"), QStringLiteral("cafe muller"), QStringLiteral("kalomiren"),
+};
+
+double percentile(std::vector<double> values, double fraction)
+{
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, size_t(fraction * double(values.size() - 1) + 0.5))];
+}
+
+void keystrokeToResults(benchmark::State &state)
+{
+    const VaultIndex index = buildVaultIndex(bench::generatedVaultSources(cardCount()));
+    QString filter;
+    MainBoxFocusMode mode = MainBoxFocusMode::search;
+    std::optional<CardFieldItem::ID> selection;
+    MainBoxGlobalBrowser browser;
+    browser.resize(900, 700);
+    const auto render = [&] {
+        MainBoxBrowserInputs inputs;
+        inputs.vaultIndex = index;
+        inputs.filterText = {[&filter] { return filter; }, [&filter](const QString &text) { filter = text; }};
+        inputs.focusMode = {[&mode] { return mode; }, [&mode](const MainBoxFocusMode &value) { mode = value; }};
+        inputs.selectedItemID = {[&selection] { return selection; },
+                                 [&selection](const std::optional<CardFieldItem::ID> &id) { selection = id; }};
+        browser.update(inputs);
+    };
+    render();
+    browser.show();
+    QCoreApplication::processEvents();
+    QListView *list = browser.resultTable()->view();
+
+    std::vector<double> milliseconds;
+    qsizetype shown = 0;
+    for (auto _ : state) {
+        for (const QString &query : typedQueries) {
+            for (qsizetype length = 0; length <= query.size(); ++length) {
+                const auto start = std::chrono::steady_clock::now();
+                filter = query.left(length);
+                render();
+                list->doItemsLayout();
+                const auto end = std::chrono::steady_clock::now();
+                milliseconds.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+                shown += browser.resultTable()->model()->rowCount();
+                // The repaint and the like, outside the timing.
+                state.PauseTiming();
+                QCoreApplication::processEvents();
+                state.ResumeTiming();
+            }
+        }
+    }
+    benchmark::DoNotOptimize(shown);
+    state.counters["p50_ms"] = percentile(milliseconds, 0.50);
+    state.counters["p95_ms"] = percentile(milliseconds, 0.95);
+    state.counters["cards"] = cardCount();
+}
+BENCHMARK(keystrokeToResults)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
