@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <vector>
 
@@ -34,6 +35,15 @@ const QStringList typedQueries{
     QStringLiteral("memory network"), QStringLiteral("zettelkasten method"), QStringLiteral("theory -draft"),
     QStringLiteral("4a1"), QStringLiteral("cafe muller"), QStringLiteral("kalomiren"),
 };
+
+// CPU time of this thread: what a keystroke costs whatever else the
+// machine is busy with; on an idle machine its wall time is about this.
+double threadCPUMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1.0e6;
+}
 
 double percentile(std::vector<double> values, double fraction)
 {
@@ -64,16 +74,27 @@ void keystrokeToResults(benchmark::State &state)
     QListView *list = browser.resultTable()->view();
 
     std::vector<double> milliseconds;
+    std::vector<double> cpuMilliseconds;
+    std::vector<double> searchMilliseconds;
+    CardFieldSearchCache searchOnly;
     qsizetype shown = 0;
     for (auto _ : state) {
         for (const QString &query : typedQueries) {
             for (qsizetype length = 0; length <= query.size(); ++length) {
+                // The search alone (CPU time), through a cache of its own
+                // that sees the same queries: how much of a keystroke is
+                // searching.
+                const double searchStart = threadCPUMilliseconds();
+                shown += searchOnly.cachedResults(query.left(length).trimmed(), index).size();
+                searchMilliseconds.push_back(threadCPUMilliseconds() - searchStart);
+                const double cpuStart = threadCPUMilliseconds();
                 const auto start = std::chrono::steady_clock::now();
                 filter = query.left(length);
                 render();
                 list->doItemsLayout();
                 const auto end = std::chrono::steady_clock::now();
                 milliseconds.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+                cpuMilliseconds.push_back(threadCPUMilliseconds() - cpuStart);
                 shown += browser.resultTable()->model()->rowCount();
                 // The repaint and the like, outside the timing.
                 state.PauseTiming();
@@ -85,6 +106,10 @@ void keystrokeToResults(benchmark::State &state)
     benchmark::DoNotOptimize(shown);
     state.counters["p50_ms"] = percentile(milliseconds, 0.50);
     state.counters["p95_ms"] = percentile(milliseconds, 0.95);
+    state.counters["cpu_p50_ms"] = percentile(cpuMilliseconds, 0.50);
+    state.counters["cpu_p95_ms"] = percentile(cpuMilliseconds, 0.95);
+    state.counters["search_cpu_p50_ms"] = percentile(searchMilliseconds, 0.50);
+    state.counters["search_cpu_p95_ms"] = percentile(searchMilliseconds, 0.95);
     state.counters["cards"] = cardCount();
 }
 BENCHMARK(keystrokeToResults)->Unit(benchmark::kMillisecond)->Iterations(3);
