@@ -187,8 +187,9 @@ void WorkbenchWindowTest::searchFieldFollowsTheFilter()
     window.activateWindow();
     QVERIFY(applied.wait());
     WorkbenchState &state = window.workbench().state();
-    auto *field = findByIdentifier<QLineEdit>(&window, QStringLiteral("mainBox.globalFilterField"));
-    QVERIFY(field);
+    // The browser comes with the first render of a vault that holds cards.
+    QLineEdit *field = nullptr;
+    QTRY_VERIFY((field = findByIdentifier<QLineEdit>(&window, QStringLiteral("mainBox.globalFilterField"))));
     QCOMPARE(field->accessibleName(), QStringLiteral("Filter cards"));
     // The appearance asked for the search field; the first load gives it back.
     QTRY_VERIFY(field->hasFocus());
