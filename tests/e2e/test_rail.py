@@ -7,7 +7,7 @@ import shutil
 import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
-from harness import make_vault, run_cases  # noqa: E402
+from harness import CaseFailure, make_vault, run_cases  # noqa: E402
 
 
 def placed_card(address, title, drawer="", body=""):
@@ -36,8 +36,16 @@ def case_vault_row_selects_its_card(app):
     # under the tab strip (36) and the section heading (12 + 14 + 8).
     geometry = session.xdotool("getwindowgeometry", "--shell", window)
     width = int(dict(line.split("=") for line in geometry.splitlines())["WIDTH"])
-    session.xdotool("mousemove", "--window", window, str(width - 170), "81", "click", "1")
-    session.wait_for_state(selection="1")
+    # Right after launch the first load may not have filled the rail yet:
+    # a click that found no row is made again.
+    for attempt in range(5):
+        session.xdotool("mousemove", "--window", window, str(width - 170), "81", "click", "1")
+        try:
+            session.wait_for_state(selection="1", timeout=3)
+            break
+        except CaseFailure:
+            if attempt == 4:
+                raise
     keep_screenshot(session, window, "e2e-rail-nearby.png")
 
 
