@@ -52,6 +52,12 @@ public:
     // edit that changes the address, or of a card not held, changes nothing.
     CardNeighborhoodProjection replacingCard(const ZettelCard &old, const ZettelCard &updated) const;
 
+    // After the card at `removedPosition` (if not -1) left the box and the
+    // one at `insertedPosition` (if not -1) of `cards`, the box after the
+    // change, joined it: what a build of `cards` gives.
+    CardNeighborhoodProjection movingCards(qsizetype removedPosition, qsizetype insertedPosition,
+        const PlacedCardList &cards) const;
+
     bool operator==(const CardNeighborhoodProjection &other) const
     {
         return m_sortedCards == other.m_sortedCards && m_sortedIndexByCardID == other.m_sortedIndexByCardID

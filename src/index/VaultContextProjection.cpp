@@ -154,21 +154,48 @@ VaultContextProjection VaultContextProjection::replacingCard(const ZettelCard &o
 }
 
 VaultContextProjection VaultContextProjection::movingCards(const ZettelCard *removed, const ZettelCard *inserted,
-    const PlacedCardLookup &before, const PlacedCardList &cards) const
+    qsizetype insertedPosition, const std::function<qsizetype(const QString &)> &positionAfter,
+    const PlacedCardLookup &before) const
 {
     VaultContextProjection result = *this;
-    // Roots and hubs are one walk over the box; recency and backlinks
-    // change only for the two cards.
-    collectRootsAndHubs(cards, result.rootCardIDs, result.hubCardIDs);
-    QList<QString> &recent = result.recentCardIDs;
-    if (removed)
-        recent.removeIf([&](const QString &id) { return id == removed->id; });
+    const auto dropFrom = [](QList<QString> &ids, const ZettelCard *card) {
+        if (card)
+            ids.removeIf([&](const QString &id) { return id == card->id; });
+    };
+    // The lists in box order take the inserted card before the first card
+    // that follows it in the box.
+    const auto insertInBoxOrder = [&](QList<QString> &ids) {
+        const auto place = std::partition_point(ids.cbegin(), ids.cend(),
+            [&](const QString &id) { return positionAfter(id) < insertedPosition; });
+        ids.insert(place - ids.cbegin(), inserted->id);
+    };
+    const bool removedIsHub = removed && removed->isHub();
+    const bool insertedIsHub = inserted && inserted->isHub();
+
+    if (removed && isRoot(*removed))
+        dropFrom(result.rootCardIDs, removed);
+    if (removedIsHub)
+        dropFrom(result.hubCardIDs, removed);
     if (inserted) {
-        recent.removeIf([&](const QString &id) { return id == inserted->id; });
+        if (isRoot(*inserted)) {
+            dropFrom(result.rootCardIDs, inserted);
+            insertInBoxOrder(result.rootCardIDs);
+        }
+        if (insertedIsHub) {
+            dropFrom(result.hubCardIDs, inserted);
+            insertInBoxOrder(result.hubCardIDs);
+        }
+    }
+
+    QList<QString> &recent = result.recentCardIDs;
+    dropFrom(recent, removed);
+    if (inserted) {
+        dropFrom(recent, inserted);
         insertByRecency(recent, *inserted, before);
     }
+
     QHash<QString, QList<QString>> &table = result.hubBacklinkCardIDsByTargetZettelID;
-    if ((removed && removed->isHub()) || (inserted && inserted->isHub())) {
+    if (removedIsHub || insertedIsHub) {
         for (auto it = table.begin(); it != table.end();) {
             it->removeIf([&](const QString &id) {
                 return (removed && id == removed->id) || (inserted && id == inserted->id);
@@ -176,8 +203,10 @@ VaultContextProjection VaultContextProjection::movingCards(const ZettelCard *rem
             it = it->isEmpty() ? table.erase(it) : std::next(it);
         }
     }
-    if (inserted && inserted->isHub())
-        fileBacklinks(table, *inserted);
+    if (insertedIsHub) {
+        for (const CardLinkReference &link : inserted->references.cardLinks)
+            insertInBoxOrder(table[link.targetZettelID.toLower()]);
+    }
     return result;
 }
 

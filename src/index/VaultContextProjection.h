@@ -5,6 +5,7 @@
 #include "model/CardKinds.h"
 
 #include <QHash>
+#include <functional>
 #include <QList>
 #include <QString>
 
@@ -31,10 +32,13 @@ struct VaultContextProjection {
         const PlacedCardLookup &cardsByID, const PlacedCardList &cards) const;
 
     // The patch after `removed` (if any) left the box and `inserted` (if
-    // any) joined it: `before` finds the cards of the box before the change
-    // by id, `cards` is the box after it, in box order.
+    // any) joined it at `insertedPosition`: `positionAfter` gives the
+    // position in the box after the change of any other card by id, and
+    // `before` finds the cards of the box before it. The result is what a
+    // build of the box after the change gives.
     VaultContextProjection movingCards(const ZettelCard *removed, const ZettelCard *inserted,
-        const PlacedCardLookup &before, const PlacedCardList &cards) const;
+        qsizetype insertedPosition, const std::function<qsizetype(const QString &)> &positionAfter,
+        const PlacedCardLookup &before) const;
 
     bool operator==(const VaultContextProjection &) const = default;
 };

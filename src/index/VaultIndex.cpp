@@ -3,6 +3,7 @@
 #include "index/ParallelWork.h"
 #include "index/VaultValidation.h"
 #include "model/CardOrders.h"
+#include "platform/TextCompare.h"
 #include "platform/TextTrimming.h"
 
 namespace sarvinel {
@@ -100,12 +101,21 @@ qsizetype positionAfter(qsizetype position, const VaultIndex::PlacedCardChange &
     return position;
 }
 
+// The position after the change of a card of the box before it, by id.
+std::function<qsizetype(const QString &)> positionAfterChange(const PlacedCardTable &before,
+    const VaultIndex::PlacedCardChange &change)
+{
+    return [&before, change](const QString &id) { return positionAfter(before.positions().value(id, -1), change); };
+}
+
 // A first-position table after the change: every position moved, and the
 // keys of the card that left and of the one that joined looked up again,
 // each at the first card holding it.
-template<typename Key>
-PlacedCardTable::Positions positionsAfter(const PlacedCardTable::Positions &before, const QList<ZettelCard> &cards,
-    const std::optional<QString> &removedKey, const VaultIndex::PlacedCardChange &change, Key keyOf)
+// `holds(card, key)` answers whether `keyOf(card)` is `key` without making
+// the key of every card.
+template<typename Key, typename Holds>
+PlacedCardTable::Positions positionsAfter(const PlacedCardTable::Positions &before, const PlacedCardList &cards,
+    const std::optional<QString> &removedKey, const VaultIndex::PlacedCardChange &change, Key keyOf, Holds holds)
 {
     PlacedCardTable::Positions positions = before;
     for (auto it = positions.begin(); it != positions.end();) {
@@ -119,7 +129,7 @@ PlacedCardTable::Positions positionsAfter(const PlacedCardTable::Positions &befo
     }
     if (removedKey && !positions.contains(*removedKey)) {
         for (qsizetype position = 0; position < cards.size(); ++position) {
-            if (keyOf(cards.at(position)) == *removedKey) {
+            if (holds(cards.at(position), *removedKey)) {
                 positions.insert(*removedKey, position);
                 break;
             }
@@ -141,24 +151,30 @@ PlacedCardTable::Positions positionsAfter(const PlacedCardTable::Positions &befo
 
 void VaultIndex::patchTables(Data &data, const Data &before, const PlacedCardChange &change)
 {
-    const QList<ZettelCard> cards = data.cards;
+    const PlacedCardList &cards = data.cards;
     const ZettelCard *removed = change.removed >= 0 ? &before.cards.at(change.removed) : nullptr;
     const auto idOf = [](const ZettelCard &card) { return std::optional<QString>(card.id); };
+    const auto holdsID = [](const ZettelCard &card, const QString &key) { return card.id == key; };
     const auto zettelKeyOf = [](const ZettelCard &card) { return std::optional<QString>(card.zettelID.toLower()); };
+    const auto holdsZettelKey = [](const ZettelCard &card, const QString &key) { return lowersTo(card.zettelID, key); };
     const auto uuidKeyOf = [](const ZettelCard &card) -> std::optional<QString> {
         if (!card.uuid)
             return std::nullopt;
         QString key = uuidKey(*card.uuid);
         return key.isEmpty() ? std::nullopt : std::optional<QString>(std::move(key));
     };
+    const auto holdsUUIDKey = [](const ZettelCard &card, const QString &key) {
+        return card.uuid && lowersTo(trimBlanksAndLineEndsView(*card.uuid), key);
+    };
     const auto removedKey = [&](auto keyOf) { return removed ? keyOf(*removed) : std::nullopt; };
     data.cardsByID = PlacedCardTable(
-        positionsAfter(before.cardsByID.positions(), cards, removedKey(idOf), change, idOf), data.cards);
-    data.cardsByZettelID = PlacedCardTable(
-        positionsAfter(before.cardsByZettelID.positions(), cards, removedKey(zettelKeyOf), change, zettelKeyOf),
+        positionsAfter(before.cardsByID.positions(), cards, removedKey(idOf), change, idOf, holdsID), data.cards);
+    data.cardsByZettelID = PlacedCardTable(positionsAfter(before.cardsByZettelID.positions(), cards,
+                                               removedKey(zettelKeyOf), change, zettelKeyOf, holdsZettelKey),
         data.cards);
-    data.cardsByUUID = PlacedCardTable(
-        positionsAfter(before.cardsByUUID.positions(), cards, removedKey(uuidKeyOf), change, uuidKeyOf), data.cards);
+    data.cardsByUUID = PlacedCardTable(positionsAfter(before.cardsByUUID.positions(), cards, removedKey(uuidKeyOf),
+                                           change, uuidKeyOf, holdsUUIDKey),
+        data.cards);
 
     data.occupiedZettelIDs = before.occupiedZettelIDs;
     if (removed && !data.cardsByZettelID.contains(*zettelKeyOf(*removed)))
@@ -224,9 +240,17 @@ void VaultIndex::deriveFromCardLists(Data &data, const std::function<CardFieldSe
                 sortCardsInBoxOrder(data.cards.listToBuild());
         },
         [&] {
-            sortInboxCards(data.unplacedCards);
-            sortLiteratureNotes(data.literatureNotes);
-            sortPendingLiteratureNotes(data.pendingLiteratureNotes);
+            // A list still shared with the index patched from is sorted.
+            const auto sorted = [&](const auto &list, const auto Data::*member) {
+                return before && list.constData() == (before->*member).constData()
+                    && list.size() == (before->*member).size();
+            };
+            if (!sorted(data.unplacedCards, &Data::unplacedCards))
+                sortInboxCards(data.unplacedCards);
+            if (!sorted(data.literatureNotes, &Data::literatureNotes))
+                sortLiteratureNotes(data.literatureNotes);
+            if (!sorted(data.pendingLiteratureNotes, &Data::pendingLiteratureNotes))
+                sortPendingLiteratureNotes(data.pendingLiteratureNotes);
         });
 
     // Patched with the tables when the placed cards changed by one card.
@@ -264,10 +288,14 @@ void VaultIndex::deriveFromCardLists(Data &data, const std::function<CardFieldSe
             }
             const ZettelCard *removed = change->removed >= 0 ? &before->cards.at(change->removed) : nullptr;
             const ZettelCard *inserted = change->inserted >= 0 ? &data.cards.at(change->inserted) : nullptr;
-            data.contextProjection
-                = before->contextProjection.movingCards(removed, inserted, before->cardsByID, data.cards);
+            data.contextProjection = before->contextProjection.movingCards(removed, inserted, change->inserted,
+                positionAfterChange(before->cardsByID, *change), before->cardsByID);
         },
-        [&] { data.neighborhoodProjection = makeNeighborhoodProjection(data.cards); },
+        [&] {
+            data.neighborhoodProjection = patchPlaced
+                ? before->neighborhoodProjection.movingCards(change->removed, change->inserted, data.cards)
+                : makeNeighborhoodProjection(data.cards);
+        },
         [&] {
             if (!patchPlaced) {
                 data.vaultMapProjection = makeVaultMapProjection(data.cards, data.literatureNotes);
@@ -409,6 +437,12 @@ VaultIndex VaultIndex::rebuildFromCardLists(QList<ZettelCard> placedCards, QList
     data->literatureNotes = std::move(literatureNotes);
     data->pendingLiteratureNotes = std::move(pendingLiteratureNotes);
     deriveFromCardLists(*data, [&](const Data &sorted) {
+        if (change && mutation) {
+            if (std::optional<CardFieldSearchIndex> moved
+                = d->cardFieldSearchIndex.movingPlacedRecord(mutation->item, mutation->replacedID, change->removed,
+                    change->inserted, positionAfterChange(d->cardsByID, *change)))
+                return std::move(*moved);
+        }
         return patchSearchIndex(sorted.cards, sorted.unplacedCards, sorted.literatureNotes,
             sorted.pendingLiteratureNotes, mutation);
     }, edited ? &*edited : nullptr, &d->diagnostics, d.get(), change ? &*change : nullptr);

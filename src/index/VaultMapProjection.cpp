@@ -1,6 +1,7 @@
 #include "index/VaultMapProjection.h"
 
 #include "platform/CodePoints.h"
+#include "platform/TextCompare.h"
 
 #include <QSet>
 
@@ -302,7 +303,7 @@ VaultMapProjection VaultMapProjection::movingCards(const ZettelCard *removed, qs
             continue;
         const QString key = card->zettelID.toLower();
         const auto first = std::find_if(cards.cbegin(), cards.cend(),
-            [&](const ZettelCard &other) { return other.zettelID.toLower() == key; });
+            [&](const ZettelCard &other) { return lowersTo(other.zettelID, key); });
         const std::optional<VaultMapNodeID> node = first == cards.cend()
             ? std::nullopt
             : std::optional<VaultMapNodeID>(VaultMapNodeID::placed(first->id));
@@ -332,7 +333,10 @@ VaultMapProjection VaultMapProjection::movingCards(const ZettelCard *removed, qs
     // Every other source that links an address whose node changed.
     const auto linksChangedKey = [&](const CardReferences &references) {
         return std::any_of(references.cardLinks.cbegin(), references.cardLinks.cend(),
-            [&](const CardLinkReference &link) { return changedKeys.contains(link.targetZettelID.toLower()); });
+            [&](const CardLinkReference &link) {
+                return std::any_of(changedKeys.cbegin(), changedKeys.cend(),
+                    [&](const QString &key) { return lowersTo(link.targetZettelID, key); });
+            });
     };
     for (const ZettelCard &card : cards) {
         if ((inserted && card.id == inserted->id) || !linksChangedKey(card.references))

@@ -143,4 +143,20 @@ int codePointCompare(QStringView a, QStringView b)
     return 0;
 }
 
+bool lowersTo(QStringView text, QStringView lowered)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        // Beyond ASCII, lowering can change the length or map a letter into
+        // ASCII (the Kelvin sign), so the whole text is lowered. The ASCII
+        // prefix before it lowers to itself, one code unit each.
+        if (c >= 0x80)
+            return text.toString().toLower() == lowered;
+        const char16_t lower = c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
+        if (i >= lowered.size() || lowered.at(i).unicode() != lower)
+            return false;
+    }
+    return lowered.size() == text.size();
+}
+
 } // namespace sarvinel

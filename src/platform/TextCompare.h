@@ -20,6 +20,10 @@ inline bool standardLess(QStringView a, QStringView b)
 int caseInsensitiveCompare(QStringView a, QStringView b);
 bool caseInsensitiveEqual(QStringView a, QStringView b);
 
+// Whether `text.toLower()` equals `lowered`; ASCII text is compared code
+// unit by code unit, without making the lowered copy.
+bool lowersTo(QStringView text, QStringView lowered);
+
 // Plain text order: by Unicode scalar values, not by UTF-16 code units
 // (which put U+FFFF after U+10000).
 int codePointCompare(QStringView a, QStringView b);

@@ -443,6 +443,48 @@ CardFieldSearchIndex CardFieldSearchIndex::insertingRecord(const CardFieldItem &
     return updated.withListsRebuiltFrom(mainIDs, literatureIDs, pendingLiteratureIDs);
 }
 
+std::optional<CardFieldSearchIndex> CardFieldSearchIndex::movingPlacedRecord(const CardFieldItem &item,
+    const std::optional<ID> &replacedID, qsizetype removedPosition, qsizetype insertedPosition,
+    const std::function<qsizetype(const QString &)> &positionAfter) const
+{
+    // The placed cards lead the main list in box order.
+    const bool removedInPlace = removedPosition < 0
+        ? !replacedID
+        : replacedID && removedPosition < m_mainRecords.size() && m_mainRecords.at(removedPosition).id() == *replacedID;
+    if (!removedInPlace || item.kind() != CardFieldItem::Kind::placed)
+        return std::nullopt;
+
+    const ID id = item.id();
+    CardFieldSearchIndex updated = *this;
+    if (replacedID) {
+        updated.m_recordOverridesByID.remove(*replacedID);
+        updated.m_removedRecordIDs.insert(*replacedID);
+    }
+    const CardFieldSearchRecord record = CardFieldSearchRecord::make(item);
+    updated.m_recordOverridesByID.insert(id, record);
+    updated.m_removedRecordIDs.remove(id);
+
+    RecordList &main = updated.m_mainRecords;
+    if (removedPosition >= 0)
+        main.removeAt(removedPosition);
+    if (insertedPosition < 0 || insertedPosition > main.size())
+        return std::nullopt;
+    main.insert(insertedPosition, record);
+
+    // The hubs keep box order.
+    RecordList &hubs = updated.m_hubRecords;
+    hubs.removeIf([&](const CardFieldSearchRecord &hub) {
+        return hub.id() == id || (replacedID && hub.id() == *replacedID);
+    });
+    if (isHubRecord(record)) {
+        const auto place = std::partition_point(hubs.cbegin(), hubs.cend(),
+            [&](const CardFieldSearchRecord &hub) { return positionAfter(hub.id().id) < insertedPosition; });
+        hubs.insert(place - hubs.cbegin(), record);
+    }
+    updated.raiseSignatures();
+    return updated;
+}
+
 CardFieldSearchIndex CardFieldSearchIndex::applyingCardEdit(const CardFieldItem &item) const
 {
     return applyingCardEditOver(item, staleRecordIDs(item));

@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -94,6 +95,15 @@ public:
     // item's uuid or key keeps its record.
     CardFieldSearchIndex replacingRecord(const CardFieldItem &item, const std::optional<ID> &replacedID,
         const QList<ID> &mainIDs, const QList<ID> &literatureIDs, const QList<ID> &pendingLiteratureIDs) const;
+    // A placed card (`replacedID`, at `removedPosition` of the box) left the
+    // box, or none did (-1), and the placed card `item` joined it at
+    // `insertedPosition`: the record moves in the stored lists instead of
+    // their being rebuilt. `positionAfter` gives the box position after the
+    // change of another placed card by id. Empty when the main list does not
+    // hold the replaced record at its box position.
+    std::optional<CardFieldSearchIndex> movingPlacedRecord(const CardFieldItem &item,
+        const std::optional<ID> &replacedID, qsizetype removedPosition, qsizetype insertedPosition,
+        const std::function<qsizetype(const QString &)> &positionAfter) const;
     // A placed card saved with its address and uuid unchanged.
     CardFieldSearchIndex applyingCardEdit(const CardFieldItem &item) const;
     // The same, superseding exactly the record of `replacedID`.

@@ -220,6 +220,11 @@ void VaultIndexProjectionsTest::rebuildsEqualAFreshBuild_data()
     QTest::newRow("links removed in place, then a new card")
         << QList<ZettelCard>{bodyEdit("Four", [](ZettelCard &c) { c.references.cardLinks.clear(); }),
                linking(placedCard("4c", "Added", "lake"), "4A")};
+    // The hub's children lose their parent; its backlinks leave with it.
+    QTest::newRow("hub changes its address") << QList<ZettelCard>{readdressed("Four", "6")};
+    // Backlinks and the hub lists stay in box order: the new hub comes
+    // before the one already linking 4a.
+    QTest::newRow("new hub before another hub") << QList<ZettelCard>{linking(hub(placedCard("3", "Three", "")), "4a")};
     // Links waiting for an address resolve when a card takes it.
     QTest::newRow("new card at a linked address")
         << QList<ZettelCard>{linking(bodyEdit("Orphan", [](ZettelCard &c) { c.body = "edited"; }), "6"),
@@ -254,6 +259,9 @@ void VaultIndexProjectionsTest::rebuildsEqualAFreshBuild()
     QCOMPARE(patched.indexEntryProjection(), fresh.indexEntryProjection());
     QCOMPARE(patched.vaultMapProjection(), fresh.vaultMapProjection());
     QCOMPARE(dump(patched), dump(fresh));
+    using Scope = CardFieldSearch::Scope;
+    for (const Scope scope : {Scope::main, Scope::pending, Scope::hubs, Scope::literature})
+        QCOMPARE(patched.cardFieldSearchIndex().records(scope), fresh.cardFieldSearchIndex().records(scope));
 }
 
 QTEST_GUILESS_MAIN(VaultIndexProjectionsTest)
