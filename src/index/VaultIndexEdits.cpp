@@ -53,12 +53,15 @@ QList<ZettelCard> withSavedPlacedCard(const QList<ZettelCard> &stored, const Zet
 {
     if (position < 0)
         return stored;
-    QList<ZettelCard> cards = stored;
+    // One copy of the box without the card, with room for it.
+    QList<ZettelCard> cards;
+    cards.reserve(stored.size());
+    cards.append(stored.cbegin(), stored.cbegin() + position);
+    cards.append(stored.cbegin() + position + 1, stored.cend());
     urls.remove(stored.at(position).fileURL);
     replacedID = CardFieldItem(stored.at(position)).id();
     edited.fileURLs.insert(stored.at(position).fileURL);
     edited.zettelIDs.insert(stored.at(position).zettelID.toLower());
-    cards.removeAt(position);
     const auto [low, high] = std::equal_range(cards.cbegin(), cards.cend(), saved, precedesInBoxOrder);
     const qsizetype inserted = std::clamp(position, low - cards.cbegin(), high - cards.cbegin());
     cards.insert(inserted, saved);
@@ -337,7 +340,9 @@ VaultIndex VaultIndex::insertPlacedCard(const ZettelCard &card) const
             return applyCardEdit(VaultIndexedCard(CardFieldItem(card)));
     }
     // Where a stable sort puts a card appended to the box.
-    QList<ZettelCard> placedCards = d->cards;
+    QList<ZettelCard> placedCards;
+    placedCards.reserve(d->cards.size() + 1);
+    placedCards.append(d->cards);
     const qsizetype inserted
         = std::upper_bound(placedCards.cbegin(), placedCards.cend(), card, precedesInBoxOrder) - placedCards.cbegin();
     placedCards.insert(inserted, card);

@@ -398,8 +398,15 @@ bool isAffected(const QString &fileURL, const CardReferences &references, const 
     if (names.contains(fileURL))
         return true;
     if (!zettelIDs.isEmpty()) {
+        // A single edit names one or two addresses: each is compared in
+        // place rather than every link lowered for a lookup.
+        const bool few = zettelIDs.size() <= 4;
         for (const CardLinkReference &link : references.cardLinks) {
-            if (zettelIDs.contains(link.targetZettelID.toLower()))
+            const bool links = few
+                ? std::any_of(zettelIDs.cbegin(), zettelIDs.cend(),
+                      [&](const QString &zettelID) { return lowersTo(link.targetZettelID, zettelID); })
+                : zettelIDs.contains(link.targetZettelID.toLower());
+            if (links)
                 return true;
         }
     }
