@@ -142,11 +142,14 @@ VaultIndex loadVaultIndex(const QString &scanRoot, const QString &vaultURL, Vaul
         readingNanoseconds += readTime;
         // Bytes that are not valid UTF-8 are never decoded with replacement
         // characters: such a file becomes no card and is never rewritten.
-        const std::optional<QString> text = decodeStrictUTF8(bytes);
+        std::optional<QString> text = decodeStrictUTF8(bytes);
         bytes = QByteArray();
         if (text) {
             file.decodable = true;
             const ParsedCardDocument document = ParsedCardDocument::fromText(*text, file.url);
+            // The document holds copies of what it needs: a huge card is
+            // not kept twice while its references are parsed.
+            text.reset();
             file.diagnostics = documentParseDiagnostics(document);
             route(file, document, pendingSources);
         }

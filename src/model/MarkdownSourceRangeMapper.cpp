@@ -4,59 +4,80 @@
 
 #include <unicode/uchar.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace sarvinel {
 
 MarkdownSourceRangeMapper::MarkdownSourceRangeMapper(const QString &source) : m_source(source)
 {
-    // One pass encodes the text and records, for every UTF-8 offset, where
-    // it lies in UTF-16; a lone surrogate becomes U+FFFD. Written through raw
-    // pointers into buffers of the largest possible size: this runs for
-    // every card of a vault.
     const qsizetype units = source.size();
-    m_utf8.resize(units * 3);
-    // Left uninitialised: every entry up to the end is written below.
-    m_utf16AtUTF8.reset(new qint32[units * 3 + 1]);
-    char *bytes = m_utf8.data();
-    qint32 *table = m_utf16AtUTF8.get();
     const auto *text = reinterpret_cast<const char16_t *>(source.utf16());
+    const auto isPairAt = [&](qsizetype index) {
+        return QChar::isHighSurrogate(text[index]) && index + 1 < units && QChar::isLowSurrogate(text[index + 1]);
+    };
+    // The exact UTF-8 length first, so that the buffer holds no slack.
+    qsizetype utf8Length = 0;
+    for (qsizetype index = 0; index < units; ++index) {
+        const char16_t c = text[index];
+        if (c < 0x80) {
+            ++utf8Length;
+        } else if (c < 0x800) {
+            utf8Length += 2;
+        } else if (isPairAt(index)) {
+            utf8Length += 4;
+            ++index;
+        } else {
+            utf8Length += 3;
+        }
+    }
+
+    // One pass encodes the text (a lone surrogate becomes U+FFFD) and
+    // records the runs of wide characters. Written through a raw pointer:
+    // this runs for every card of a vault.
+    m_utf8.resize(utf8Length);
+    char *bytes = m_utf8.data();
     qsizetype length = 0;
     qsizetype index = 0;
     while (index < units) {
-        while (index < units && text[index] < 0x80) {
-            table[length] = qint32(index);
+        while (index < units && text[index] < 0x80)
             bytes[length++] = char(text[index++]);
-        }
         if (index == units)
             break;
-        const qint32 at = qint32(index);
-        char32_t c = text[index++];
-        if (QChar::isHighSurrogate(c) && index < units && QChar::isLowSurrogate(text[index])) {
-            c = QChar::surrogateToUcs4(char16_t(c), text[index++]);
+        const qsizetype at = index;
+        char32_t c = text[index];
+        qint8 characterUnits = 1;
+        if (isPairAt(index)) {
+            c = QChar::surrogateToUcs4(char16_t(c), text[index + 1]);
+            characterUnits = 2;
         } else if (QChar::isSurrogate(c)) {
             c = 0xFFFD;
             m_hasLoneSurrogate = true;
         }
-        table[length] = at;
+        index += characterUnits;
+        const qsizetype start = length;
         if (c < 0x800) {
             bytes[length++] = char(0xC0 | (c >> 6));
         } else if (c < 0x10000) {
             bytes[length++] = char(0xE0 | (c >> 12));
-            table[length] = -1;
             bytes[length++] = char(0x80 | ((c >> 6) & 0x3F));
         } else {
             bytes[length++] = char(0xF0 | (c >> 18));
-            table[length] = -1;
             bytes[length++] = char(0x80 | ((c >> 12) & 0x3F));
-            table[length] = -1;
             bytes[length++] = char(0x80 | ((c >> 6) & 0x3F));
         }
-        table[length] = -1;
         bytes[length++] = char(0x80 | (c & 0x3F));
+        const auto characterBytes = qint8(length - start);
+        if (!m_wideRuns.empty()) {
+            WideRun &last = m_wideRuns.back();
+            if (last.bytes == characterBytes && last.units == characterUnits
+                && last.utf8Start + last.count * last.bytes == start) {
+                ++last.count;
+                continue;
+            }
+        }
+        m_wideRuns.push_back({start, at, 1, characterBytes, characterUnits});
     }
-    table[length] = qint32(units);
-    m_utf8.truncate(length);
 
     m_lineStarts.append(0);
     const char *begin = m_utf8.constData();
@@ -72,8 +93,25 @@ std::optional<qsizetype> MarkdownSourceRangeMapper::offset(const MarkdownSourceP
     const qsizetype utf8Offset = m_lineStarts.at(position.line - 1) + position.column - 1;
     if (utf8Offset < 0 || utf8Offset > m_utf8.size())
         return std::nullopt;
-    const qint32 index = m_utf16AtUTF8[utf8Offset];
-    if (index < 0 || !isCharacterBoundary(index))
+    // The last run starting at or before the offset; before the first run
+    // the text is ASCII.
+    const auto after = std::upper_bound(m_wideRuns.cbegin(), m_wideRuns.cend(), utf8Offset,
+        [](qsizetype offset, const WideRun &run) { return offset < run.utf8Start; });
+    qsizetype index = utf8Offset;
+    if (after != m_wideRuns.cbegin()) {
+        const WideRun &run = *std::prev(after);
+        const qsizetype intoRun = utf8Offset - run.utf8Start;
+        const qsizetype runBytes = run.count * run.bytes;
+        if (intoRun < runBytes) {
+            // Inside a character's bytes there is no place.
+            if (intoRun % run.bytes != 0)
+                return std::nullopt;
+            index = run.utf16Start + intoRun / run.bytes * run.units;
+        } else {
+            index = run.utf16Start + run.count * run.units + (intoRun - runBytes);
+        }
+    }
+    if (!isCharacterBoundary(index))
         return std::nullopt;
     return index;
 }

@@ -8,8 +8,8 @@
 #include <QString>
 #include <QTextBoundaryFinder>
 
-#include <memory>
 #include <optional>
+#include <vector>
 
 namespace sarvinel {
 
@@ -41,9 +41,19 @@ private:
     QString m_source;
     QByteArray m_utf8;
     QList<qsizetype> m_lineStarts;
-    // The UTF-16 offset of each UTF-8 offset (the end included); -1 inside
-    // a multi-byte sequence.
-    std::unique_ptr<qint32[]> m_utf16AtUTF8;
+    // Runs of characters of one UTF-8 length (two to four bytes) and one
+    // UTF-16 length, in text order. Everything between them is ASCII, one
+    // byte for one UTF-16 unit, so a position is found by halving the runs
+    // instead of from a table of every byte, which a huge card could not
+    // afford.
+    struct WideRun {
+        qsizetype utf8Start = 0;
+        qsizetype utf16Start = 0;
+        qsizetype count = 0;
+        qint8 bytes = 0;
+        qint8 units = 0;
+    };
+    std::vector<WideRun> m_wideRuns;
     bool m_hasLoneSurrogate = false;
     // Built on the first position that needs it: most bodies never do.
     mutable std::optional<QTextBoundaryFinder> m_graphemes;

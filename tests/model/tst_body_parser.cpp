@@ -83,6 +83,7 @@ private slots:
     void patternPasses();
     void referencesFollowTheMatches();
     void rangeMapping();
+    void rangeMappingOverWideCharacters();
     void substringForRange();
     void parsesOnManyThreadsAlike();
 };
@@ -295,6 +296,41 @@ void BodyParserTest::rangeMapping()
     QCOMPARE(mapper.map({{1, 2}, {2, 1}}), (std::optional<TextRange>(TextRange{1, 2})));
     QCOMPARE(mapper.map({{2, 1}, {1, 2}}), std::optional<TextRange>()); // end before start
     QCOMPARE(mapper.map({{1, 3}, {2, 1}}), std::optional<TextRange>());
+}
+
+void BodyParserTest::rangeMappingOverWideCharacters()
+{
+    // Characters of two, three and four UTF-8 bytes, alone and in runs, one
+    // kind after another and between ASCII: every byte of a line maps to
+    // where a plain walk over the characters puts it, and none inside one.
+    const QString text = QStringLiteral("a\u00E9\u20AC\U0001F600x\u65E5\u672C\u8A9E\u00DF\u00DF!\n\U0001F600\U0001F600\u00E9");
+    const MarkdownSourceRangeMapper mapper(text);
+    QCOMPARE(mapper.utf8(), text.toUtf8());
+    int line = 1;
+    int column = 1;
+    for (qsizetype index = 0; index <= text.size();) {
+        QCOMPARE(mapper.offset({line, column}), std::optional<qsizetype>(index));
+        if (index == text.size())
+            break;
+        const char32_t c = text.at(index).isHighSurrogate() ? QChar::surrogateToUcs4(text.at(index), text.at(index + 1))
+                                                            : char32_t(text.at(index).unicode());
+        const int bytes = c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+        for (int inside = 1; inside < bytes; ++inside)
+            QCOMPARE(mapper.offset({line, column + inside}), std::optional<qsizetype>());
+        index += c < 0x10000 ? 1 : 2;
+        if (c == U'\n') {
+            ++line;
+            column = 1;
+        } else {
+            column += bytes;
+        }
+    }
+    QCOMPARE(mapper.offset({line, column + 1}), std::optional<qsizetype>());
+    // A lone surrogate is read as U+FFFD, three bytes for one unit.
+    const MarkdownSourceRangeMapper lone(QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b"));
+    QVERIFY(lone.hasLoneSurrogate());
+    QCOMPARE(lone.offset({1, 5}), std::optional<qsizetype>(2));
+    QCOMPARE(lone.offset({1, 3}), std::optional<qsizetype>());
 }
 
 void BodyParserTest::substringForRange()
