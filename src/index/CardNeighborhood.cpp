@@ -135,69 +135,21 @@ CardNeighborhoodProjection CardNeighborhoodProjection::replacingCard(const Zette
     return result;
 }
 
-CardNeighborhoodProjection CardNeighborhoodProjection::movingCards(qsizetype removedPosition,
-    qsizetype insertedPosition, const PlacedCardList &cards) const
+CardNeighborhoodProjection CardNeighborhoodProjection::movingCards(const BoxChange &change,
+    const PlacedCardList &cards) const
 {
-    // Positions before the change, in the box after it; -1 for the card
-    // that left. Only positions from the first changed one on move.
-    const qsizetype firstMoved = std::min(removedPosition < 0 ? cards.size() : removedPosition,
-        insertedPosition < 0 ? cards.size() : insertedPosition);
-    const auto moved = [&](qsizetype position) {
-        if (position == removedPosition)
-            return qsizetype(-1);
-        if (removedPosition >= 0 && position > removedPosition)
-            --position;
-        if (insertedPosition >= 0 && position >= insertedPosition)
-            ++position;
-        return position;
-    };
-    // A table of first positions with every position moved; a key the
-    // card that left held goes to the next card holding it, and the
-    // inserted card takes its key when it comes first.
-    const auto movedFirstPositions = [&](auto table, const auto *removedKey, const auto *insertedKey,
-                                         auto holds) {
-        for (auto it = table.begin(); it != table.end();) {
-            if (*it < firstMoved) {
-                ++it;
-                continue;
-            }
-            const qsizetype position = moved(*it);
-            if (position < 0) {
-                it = table.erase(it);
-            } else {
-                *it = position;
-                ++it;
-            }
-        }
-        if (removedKey && !table.contains(*removedKey)) {
-            for (qsizetype position = 0; position < cards.size(); ++position) {
-                if (holds(cards.at(position), *removedKey)) {
-                    table.insert(*removedKey, position);
-                    break;
-                }
-            }
-        }
-        if (insertedKey) {
-            const auto found = table.find(*insertedKey);
-            if (found == table.end())
-                table.insert(*insertedKey, insertedPosition);
-            else if (*found > insertedPosition)
-                *found = insertedPosition;
-        }
-        return table;
-    };
-
-    const ZettelCard *removed = removedPosition >= 0 ? &m_sortedCards.at(removedPosition) : nullptr;
-    const ZettelCard *inserted = insertedPosition >= 0 ? &cards.at(insertedPosition) : nullptr;
+    const ZettelCard *removed = change.removed >= 0 ? &m_sortedCards.at(change.removed) : nullptr;
+    const ZettelCard *inserted = change.inserted >= 0 ? &cards.at(change.inserted) : nullptr;
     const ZettelCard *removedTreeCard = removed && isTreeCard(*removed) ? removed : nullptr;
     const ZettelCard *insertedTreeCard = inserted && isTreeCard(*inserted) ? inserted : nullptr;
 
     CardNeighborhoodProjection result;
     result.m_sortedCards = cards;
     result.m_treeOrdered = m_treeOrdered;
-    result.m_sortedIndexByCardID = movedFirstPositions(m_sortedIndexByCardID, removed ? &removed->id : nullptr,
-        inserted ? &inserted->id : nullptr, [](const ZettelCard &card, const QString &id) { return card.id == id; });
-    result.m_cardBySegments = movedFirstPositions(m_cardBySegments,
+    result.m_sortedIndexByCardID = firstPositionsAfter(m_sortedIndexByCardID, change, cards,
+        removed ? &removed->id : nullptr, inserted ? &inserted->id : nullptr,
+        [](const ZettelCard &card, const QString &id) { return card.id == id; });
+    result.m_cardBySegments = firstPositionsAfter(m_cardBySegments, change, cards,
         removedTreeCard ? &removedTreeCard->folgezettel.segments : nullptr,
         insertedTreeCard ? &insertedTreeCard->folgezettel.segments : nullptr,
         [](const ZettelCard &card, const FolgezettelSegments &segments) {
@@ -205,7 +157,8 @@ CardNeighborhoodProjection CardNeighborhoodProjection::movingCards(qsizetype rem
         });
 
     // Children lists hold positions in box order; only lists reaching the
-    // first changed position are touched.
+    // first moved position are touched.
+    const qsizetype firstMoved = change.firstMovedPosition();
     QHash<FolgezettelSegments, QList<qsizetype>> &children = result.m_childrenByParentSegments;
     children = m_childrenByParentSegments;
     for (auto it = children.begin(); it != children.end();) {
@@ -215,14 +168,14 @@ CardNeighborhoodProjection CardNeighborhoodProjection::movingCards(qsizetype rem
             continue;
         }
         QList<qsizetype> &list = *it;
-        list.removeIf([&](qsizetype position) { return position == removedPosition; });
+        list.removeIf([&](qsizetype position) { return position == change.removed; });
         for (qsizetype &position : list)
-            position = moved(position);
+            position = change.positionAfter(position);
         it = list.isEmpty() ? children.erase(it) : std::next(it);
     }
     if (insertedTreeCard) {
         QList<qsizetype> &list = children[parentSegments(insertedTreeCard->folgezettel.segments)];
-        list.insert(std::lower_bound(list.cbegin(), list.cend(), insertedPosition) - list.cbegin(), insertedPosition);
+        list.insert(std::lower_bound(list.cbegin(), list.cend(), change.inserted) - list.cbegin(), change.inserted);
     }
     return result;
 }

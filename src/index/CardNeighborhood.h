@@ -1,5 +1,6 @@
 #pragma once
 
+#include "index/BoxChange.h"
 #include "index/PlacedCardList.h"
 #include "model/CardKinds.h"
 #include "model/FolgezettelID.h"
@@ -52,11 +53,9 @@ public:
     // edit that changes the address, or of a card not held, changes nothing.
     CardNeighborhoodProjection replacingCard(const ZettelCard &old, const ZettelCard &updated) const;
 
-    // After the card at `removedPosition` (if not -1) left the box and the
-    // one at `insertedPosition` (if not -1) of `cards`, the box after the
-    // change, joined it: what a build of `cards` gives.
-    CardNeighborhoodProjection movingCards(qsizetype removedPosition, qsizetype insertedPosition,
-        const PlacedCardList &cards) const;
+    // After the change, `cards` being the box after it: what a build of
+    // `cards` gives.
+    CardNeighborhoodProjection movingCards(const BoxChange &change, const PlacedCardList &cards) const;
 
     bool operator==(const CardNeighborhoodProjection &other) const
     {

@@ -88,63 +88,24 @@ void VaultIndex::deriveTables(Data &data)
 
 namespace {
 
-// A position in the box before a change, in the box after it; -1 for the
-// card that left.
-qsizetype positionAfter(qsizetype position, const VaultIndex::PlacedCardChange &change)
-{
-    if (position == change.removed)
-        return -1;
-    if (change.removed >= 0 && position > change.removed)
-        --position;
-    if (change.inserted >= 0 && position >= change.inserted)
-        ++position;
-    return position;
-}
-
 // The position after the change of a card of the box before it, by id.
 std::function<qsizetype(const QString &)> positionAfterChange(const PlacedCardTable &before,
     const VaultIndex::PlacedCardChange &change)
 {
-    return [&before, change](const QString &id) { return positionAfter(before.positions().value(id, -1), change); };
+    return [&before, change](const QString &id) { return change.positionAfter(before.positions().value(id, -1)); };
 }
 
-// A first-position table after the change: every position moved, and the
-// keys of the card that left and of the one that joined looked up again,
-// each at the first card holding it.
-// `holds(card, key)` answers whether `keyOf(card)` is `key` without making
-// the key of every card.
+// A first-position table after the change, the keys of the cards that left
+// and joined made by `keyOf`; `holds(card, key)` answers whether
+// `keyOf(card)` is `key` without making the key of every card.
 template<typename Key, typename Holds>
 PlacedCardTable::Positions positionsAfter(const PlacedCardTable::Positions &before, const PlacedCardList &cards,
     const std::optional<QString> &removedKey, const VaultIndex::PlacedCardChange &change, Key keyOf, Holds holds)
 {
-    PlacedCardTable::Positions positions = before;
-    for (auto it = positions.begin(); it != positions.end();) {
-        const qsizetype moved = positionAfter(*it, change);
-        if (moved < 0) {
-            it = positions.erase(it);
-        } else {
-            *it = moved;
-            ++it;
-        }
-    }
-    if (removedKey && !positions.contains(*removedKey)) {
-        for (qsizetype position = 0; position < cards.size(); ++position) {
-            if (holds(cards.at(position), *removedKey)) {
-                positions.insert(*removedKey, position);
-                break;
-            }
-        }
-    }
-    if (change.inserted >= 0) {
-        if (const std::optional<QString> key = keyOf(cards.at(change.inserted))) {
-            const auto found = positions.find(*key);
-            if (found == positions.end())
-                positions.insert(*key, change.inserted);
-            else if (*found > change.inserted)
-                *found = change.inserted;
-        }
-    }
-    return positions;
+    const std::optional<QString> insertedKey
+        = change.inserted >= 0 ? keyOf(cards.at(change.inserted)) : std::nullopt;
+    return firstPositionsAfter(before, change, cards, removedKey ? &*removedKey : nullptr,
+        insertedKey ? &*insertedKey : nullptr, holds);
 }
 
 } // namespace
@@ -203,7 +164,7 @@ void VaultIndex::patchTables(Data &data, const Data &before, const PlacedCardCha
         zettelKeys.insert(*zettelKeyOf(cards.at(change.inserted)));
     }
     for (const qsizetype replaced : before.cards.replacedPositions()) {
-        const qsizetype position = positionAfter(replaced, change);
+        const qsizetype position = change.positionAfter(replaced);
         if (position < 0)
             continue;
         data.indexedCards[position] = VaultIndexedCard(CardFieldItem(cards.at(position)));
@@ -293,7 +254,7 @@ void VaultIndex::deriveFromCardLists(Data &data, const std::function<CardFieldSe
         },
         [&] {
             data.neighborhoodProjection = patchPlaced
-                ? before->neighborhoodProjection.movingCards(change->removed, change->inserted, data.cards)
+                ? before->neighborhoodProjection.movingCards(*change, data.cards)
                 : makeNeighborhoodProjection(data.cards);
         },
         [&] {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bibliography/BibTeXBibliography.h"
+#include "index/BoxChange.h"
 #include "index/CardNeighborhood.h"
 #include "index/PlacedCardTable.h"
 #include "index/VaultAnchorProjection.h"
@@ -149,13 +150,8 @@ public:
     // `change`, when given, tells how `placedCards` (then already in box
     // order) differ from this index's cards, so that what is derived from
     // them can be patched instead of made again.
-    struct PlacedCardChange {
-        // The position in this index's box order of the card that left, or
-        // -1; the position in the new box order of the card that joined, or
-        // -1.
-        qsizetype removed = -1;
-        qsizetype inserted = -1;
-    };
+    // The card that left the box and the one that joined it, by position.
+    using PlacedCardChange = BoxChange;
     VaultIndex rebuildFromCardLists(QList<ZettelCard> placedCards, QList<UnplacedCard> inboxCards,
         QList<LiteratureNote> literatureNotes, QList<PendingLiteratureNote> pendingLiteratureNotes,
         const std::optional<VaultSearchIndexMutation> &mutation,
