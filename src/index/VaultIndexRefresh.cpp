@@ -227,6 +227,31 @@ std::optional<VaultIndex> patchedForOneCard(const VaultIndex &index, const Chang
     return index.replacingRereadPlacedCard(*card);
 }
 
+// A new file holding one placed card and nothing else: the card joins the
+// box as a card this program placed would, which gives what a build over
+// the lists with it gives, without the build.
+std::optional<VaultIndex> patchedForNewCard(const VaultIndex &index, const ChangedFile &file,
+    const std::optional<ParsedCardDocument> &document)
+{
+    if (!document || !index.sourceVaultURL() || document->noteType != ZettelNoteType::zettel
+        || !documentParseDiagnostics(*document).isEmpty())
+        return std::nullopt;
+    const std::optional<ZettelCard> card = ZettelCard::fromDocument(*document);
+    if (!card || index.cardsByID().contains(card->id))
+        return std::nullopt;
+    // The index holds nothing of the file yet, under any spelling.
+    const QString name = lastPathComponent(file.path);
+    for (const QString &url : index.cardDocumentURLs()) {
+        if (url.endsWith(name) && normalizedFileURLPath(url) == file.path)
+            return std::nullopt;
+    }
+    for (const VaultIndexDiagnostic &diagnostic : index.parseDiagnostics()) {
+        if (normalizedFileURLPath(diagnostic.fileURL) == file.path)
+            return std::nullopt;
+    }
+    return index.insertPlacedCard(*card);
+}
+
 void reReadIndexFile(VaultIndexSources &sources, const ChangedFile &file)
 {
     if (file.excluded || !QFileInfo::exists(file.url))
@@ -307,6 +332,8 @@ std::optional<VaultIndex> refreshIndexForChangedFiles(const VaultIndex &index, c
         && !plan.reassignKeys && !plan.cardFiles.first().excluded && QFileInfo::exists(plan.cardFiles.first().url)) {
         alreadyRead = readCardFile(plan.cardFiles.first());
         if (std::optional<VaultIndex> patched = patchedForOneCard(index, plan.cardFiles.first(), *alreadyRead))
+            return patched;
+        if (std::optional<VaultIndex> patched = patchedForNewCard(index, plan.cardFiles.first(), *alreadyRead))
             return patched;
     }
 

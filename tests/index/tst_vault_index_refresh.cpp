@@ -406,6 +406,21 @@ void VaultIndexRefreshTest::oneEditedCardFollowsItsFile()
         index = *refreshed;
     }
     QCOMPARE(index.indexEntries().first().links.first().title, QStringLiteral("A"));
+
+    // New files of one placed card each join the box: a twin of an address
+    // held (a duplicate finding for both files), then a hub before card 2
+    // that links the twins.
+    for (const auto &[name, text] : {std::pair(QStringLiteral("1--twin.md"),
+             QByteArray(":ZETTEL:\n:id: U-T\n:type: zettel\n:zettel-id: 1\n:END:\n# Twin\n")),
+             std::pair(QStringLiteral("1a--hub.md"),
+                 QByteArray(":ZETTEL:\n:type: zettel\n:zettel-id: 1a\n:hub: yes\n:END:\n# Hub\n[[1]] [[9]]\n"))}) {
+        const QString added = vault + QStringLiteral("/cards/") + name;
+        writeFile(added, text);
+        const std::optional<VaultIndex> refreshed = refreshIndexForChangedFiles(index, {added}, vault);
+        QVERIFY(refreshed.has_value());
+        compareWithFullLoad(*refreshed, fullBuild(vault), false, true);
+        index = *refreshed;
+    }
 }
 
 QTEST_GUILESS_MAIN(VaultIndexRefreshTest)
