@@ -8,6 +8,7 @@
 #include "ui/FocusTarget.h"
 #include "workbench/WorkbenchCommandRouting.h"
 
+#include <QImageReader>
 #include <QKeyEvent>
 #include <QMainWindow>
 
@@ -42,6 +43,10 @@ DuduradiduzaApp::DuduradiduzaApp()
     WorkbenchKeyEventBridge::shared().installKeyEventMonitor();
     connectBodyEditorToWorkbench();
     registerSecondaryWindows();
+    // Qt refuses to decode images above 128 MB of pixels by default, which
+    // rules out ordinary photos of a modern camera; the previews of a card
+    // read only files of a bounded size anyway.
+    QImageReader::setAllocationLimit(1024);
 }
 
 DuduradiduzaApp::~DuduradiduzaApp()

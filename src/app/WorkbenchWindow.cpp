@@ -3,6 +3,8 @@
 #include "app/ContextRailWiring.h"
 #include "app/MainBoxAssembly.h"
 #include "app/RefreshIndicatorView.h"
+#include "app/SelectedCardBodyHost.h"
+#include "card/EditableCardBody.h"
 #include "platform/PathNames.h"
 #include "rail/VaultInspector.h"
 #include "ui/ContentUnavailableView.h"
@@ -10,7 +12,10 @@
 #include "ui/SeparatorSplitter.h"
 #include "vault/views/VaultPlaceholderViews.h"
 #include "vault/views/VaultStatusFooter.h"
+#include "workbench/CardMutationQueue.h"
 
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QShowEvent>
@@ -69,6 +74,8 @@ WorkbenchWindow::WorkbenchWindow(const std::optional<QString> &initialVaultURL, 
         m_mainBoxColumn);
     setIdentifier(m_emptyVaultView, QStringLiteral("mainBox.noVault"));
     m_workspace = new MainBoxWorkspaceView(m_mainBoxColumn);
+    m_cardBodyHost = new SelectedCardBodyHost(*m_workbench, m_workspace);
+    m_workspace->setWorkSurface(m_cardBodyHost);
     m_mainBoxColumn->addWidget(m_emptyVaultView);
     m_mainBoxColumn->addWidget(m_workspace);
     mainBoxPaneColumn->addWidget(m_mainBoxColumn, 1);
@@ -97,11 +104,31 @@ WorkbenchWindow::WorkbenchWindow(const std::optional<QString> &initialVaultURL, 
     m_focusClearer->update(m_workbench->state().focusResetToken());
 
     connect(&m_workbench->state(), &WorkbenchState::changed, this, &WorkbenchWindow::handleStateChange);
+    // A quit ends the event loop without closing the windows.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &WorkbenchWindow::finishCardEdits);
     resize(1200, 800);
     render();
 }
 
-WorkbenchWindow::~WorkbenchWindow() = default;
+WorkbenchWindow::~WorkbenchWindow()
+{
+    // Before the workbench and the editors go: their saves are still queued.
+    finishCardEdits();
+}
+
+void WorkbenchWindow::finishCardEdits()
+{
+    for (EditableCardBody *body : findChildren<EditableCardBody *>())
+        body->flushBodySave();
+    if (!m_workbench->cardMutationQueue().waitForDone(cardSavesWaitMilliseconds))
+        qWarning("Card saves are still being written after %d ms.", cardSavesWaitMilliseconds);
+}
+
+void WorkbenchWindow::closeEvent(QCloseEvent *event)
+{
+    finishCardEdits();
+    QMainWindow::closeEvent(event);
+}
 
 void WorkbenchWindow::showEvent(QShowEvent *event)
 {
@@ -145,6 +172,7 @@ void WorkbenchWindow::render()
         page = m_loadErrorView;
     m_mainBoxColumn->setCurrentWidget(page);
     m_footer->setSnapshot(status, vaultFooterCardCount(state.vaultIndex()));
+    m_cardBodyHost->render();
     m_contextRail->setVisible(state.isContextVisible());
     if (state.isContextVisible())
         m_contextRail->setInputs(vaultInspectorInputs(*m_workbench));

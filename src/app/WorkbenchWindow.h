@@ -17,6 +17,7 @@ namespace sarvinel {
 class ContentUnavailableView;
 class MainBoxWorkspaceView;
 class RefreshIndicatorView;
+class SelectedCardBodyHost;
 class VaultInspector;
 class VaultStatusFooter;
 
@@ -47,7 +48,16 @@ public:
 
     Workbench &workbench() { return *m_workbench; }
 
+    // How long closing the window or quitting waits for card saves.
+    static constexpr int cardSavesWaitMilliseconds = 10000;
+    // Saves every draft of the window's editors now and waits (at most
+    // `cardSavesWaitMilliseconds`) until the card saves are written: run
+    // when the window closes and when the application quits, so nothing
+    // typed is lost.
+    void finishCardEdits();
+
 protected:
+    void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
 
@@ -63,6 +73,7 @@ private:
     QStackedWidget *m_mainBoxColumn = nullptr;
     QWidget *m_emptyVaultView = nullptr;
     MainBoxWorkspaceView *m_workspace = nullptr;
+    SelectedCardBodyHost *m_cardBodyHost = nullptr;
     ContentUnavailableView *m_loadErrorView = nullptr;
     VaultStatusFooter *m_footer = nullptr;
     VaultInspector *m_contextRail = nullptr;

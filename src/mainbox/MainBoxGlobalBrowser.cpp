@@ -89,6 +89,7 @@ MainBoxGlobalBrowser::MainBoxGlobalBrowser(QWidget *parent)
         {}, m_split);
     setIdentifier(surface, QStringLiteral("mainBox.emptyCardSurface"));
     surface->setMinimumHeight(280);
+    m_workSurface = surface;
     m_split->addWidget(m_resultsColumn);
     m_split->addWidget(surface);
     m_split->setSizes({280, 430});
@@ -103,6 +104,18 @@ MainBoxGlobalBrowser::MainBoxGlobalBrowser(QWidget *parent)
 QList<CardFieldItem> MainBoxGlobalBrowser::searchResults()
 {
     return m_searchCache.cachedResults(m_inputs.filterText.value().trimmed(), m_inputs.vaultIndex);
+}
+
+void MainBoxGlobalBrowser::setWorkSurface(QWidget *surface)
+{
+    if (!surface || surface == m_workSurface)
+        return;
+    surface->setMinimumHeight(m_workSurface->minimumHeight());
+    QWidget *previous = m_split->replaceWidget(m_split->indexOf(m_workSurface), surface);
+    if (previous)
+        previous->deleteLater();
+    m_workSurface = surface;
+    surface->show();
 }
 
 void MainBoxGlobalBrowser::update(MainBoxBrowserInputs inputs)

@@ -54,6 +54,10 @@ class MainBoxGlobalBrowser final : public QWidget {
 public:
     explicit MainBoxGlobalBrowser(QWidget *parent = nullptr);
 
+    // Shows `surface` below the results in place of the empty work surface;
+    // the browser takes it as a child.
+    void setWorkSurface(QWidget *surface);
+
     // Takes the latest inputs and brings every part up to date.
     void update(MainBoxBrowserInputs inputs);
 
@@ -84,6 +88,7 @@ private:
     int m_resultListRecenterRequest = 0;
 
     QSplitter *m_split = nullptr;
+    QWidget *m_workSurface = nullptr;
     QWidget *m_resultsColumn = nullptr;
     ShortcutSearchTextField *m_searchField = nullptr;
     QLabel *m_headerLine = nullptr;

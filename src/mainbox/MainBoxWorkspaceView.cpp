@@ -23,10 +23,25 @@ MainBoxWorkspaceView::MainBoxWorkspaceView(QWidget *parent)
     addWidget(m_noCards);
 }
 
+void MainBoxWorkspaceView::setWorkSurface(QWidget *surface)
+{
+    m_workSurface = surface;
+    if (m_browser) {
+        m_browser->setWorkSurface(surface);
+    } else if (surface) {
+        surface->hide();
+        surface->setParent(this);
+    }
+}
+
 void MainBoxWorkspaceView::update(MainBoxBrowserInputs inputs)
 {
     if (holdsNoCards(inputs.vaultIndex)) {
         if (m_browser) {
+            if (m_workSurface) {
+                m_workSurface->hide();
+                m_workSurface->setParent(this);
+            }
             removeWidget(m_browser);
             m_browser->deleteLater();
             m_browser = nullptr;
@@ -37,6 +52,7 @@ void MainBoxWorkspaceView::update(MainBoxBrowserInputs inputs)
     if (!m_browser) {
         m_browser = new MainBoxGlobalBrowser(this);
         addWidget(m_browser);
+        m_browser->setWorkSurface(m_workSurface);
     }
     setCurrentWidget(m_browser);
     m_browser->update(std::move(inputs));

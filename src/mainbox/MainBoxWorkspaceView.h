@@ -2,6 +2,7 @@
 
 #include "mainbox/MainBoxGlobalBrowser.h"
 
+#include <QPointer>
 #include <QStackedWidget>
 
 namespace sarvinel {
@@ -18,12 +19,16 @@ public:
     explicit MainBoxWorkspaceView(QWidget *parent = nullptr);
 
     void update(MainBoxBrowserInputs inputs);
+    // The widget each browser shows as its work surface. It outlives the
+    // browsers: while there is none it is kept hidden here.
+    void setWorkSurface(QWidget *surface);
     // The browser while one is shown, else nullptr.
     MainBoxGlobalBrowser *browser() const { return m_browser; }
 
 private:
     NoCardsView *m_noCards = nullptr;
     MainBoxGlobalBrowser *m_browser = nullptr;
+    QPointer<QWidget> m_workSurface;
 };
 
 } // namespace sarvinel

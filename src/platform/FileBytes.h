@@ -14,6 +14,13 @@ namespace sarvinel {
 // A whole file's bytes; absent when it cannot be opened or read to its end.
 std::optional<QByteArray> readFileBytes(const QString &path);
 
+// The bytes of a regular file of at most `maxSize` bytes; absent for
+// anything else (a folder, a device, a pipe, a socket, a larger file) and
+// for a file that cannot be read. Symbolic links are followed. The file is
+// opened without blocking and checked on the open handle, so a pipe or a
+// device put in its place never stalls the read.
+std::optional<QByteArray> readRegularFileBytes(const QString &path, qint64 maxSize);
+
 // Whether two regular files hold the same bytes. Files of different sizes
 // differ; equal sizes are compared chunk by chunk, so two large files are
 // never both held in memory. A file that cannot be read counts as different.

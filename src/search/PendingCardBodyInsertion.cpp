@@ -24,27 +24,27 @@ AppliedCardBodyInsertion inserted(const QString &text, const QString &body, Plac
 {
     switch (placement) {
     case Placement::end:
-        return {appendedAtEnd(text, body), std::nullopt};
+        return {appendedAtEnd(text, body), std::nullopt, false};
     case Placement::lastSelection:
         if (const std::optional<BodyWithCaret> result = insertAtLastSelection(text, body, lastSelection))
-            return {result->body, result->caret};
+            return {result->body, result->caret, true};
         return inserted(text, body, Placement::beforeTrailingAttachments, lastSelection, lastCaret);
     case Placement::blockAtLastSelection:
         if (const std::optional<BodyWithCaret> result = insertBlockAtLastSelection(text, body, lastSelection))
-            return {result->body, result->caret};
+            return {result->body, result->caret, true};
         return inserted(text, body, Placement::end, lastSelection, lastCaret);
     case Placement::trailingAttachmentBlock:
-        return {appendedAtEnd(text, body), lastCaret};
+        return {appendedAtEnd(text, body), lastCaret, lastCaret.has_value()};
     case Placement::beforeTrailingAttachments: {
         const BodyWithCaret result = insertBeforeTrailingAttachments(text, body);
-        return {result.body, result.caret};
+        return {result.body, result.caret, false};
     }
     case Placement::hubReferenceBeforeTrailingAttachments: {
         const BodyWithCaret result = insertHubReferenceBeforeTrailingAttachments(text, body);
-        return {result.body, result.caret};
+        return {result.body, result.caret, false};
     }
     }
-    return {body, std::nullopt};
+    return {body, std::nullopt, false};
 }
 
 } // namespace

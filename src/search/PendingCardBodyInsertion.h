@@ -51,6 +51,12 @@ size_t qHash(const PendingCardBodyInsertion &insertion, size_t seed = 0);
 struct AppliedCardBodyInsertion {
     QString body;
     std::optional<qsizetype> caret;
+    // Whether the editor's last selection becomes the empty range at the
+    // caret: after an insertion at the last selection that applied, and
+    // after an appended attachment block that put the caret back. An
+    // insertion before the trailing attachments, a fallback included,
+    // leaves the last selection as it was.
+    bool selectsCaret = false;
 
     bool operator==(const AppliedCardBodyInsertion &) const = default;
 };

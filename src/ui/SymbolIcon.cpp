@@ -171,38 +171,6 @@ void draw(QPainter &p, const QString &name, const QColor &color)
         p.setBrush(color);
         for (const QPointF &point : {top, left, right})
             p.drawEllipse(point, 2.6, 2.6);
-    } else if (name.startsWith(QLatin1String("pin"))) {
-        // A push pin: round head, a collar, and the needle below it.
-        QPainterPath head;
-        head.moveTo(8, 3.5);
-        head.lineTo(16, 3.5);
-        head.lineTo(15, 10);
-        head.lineTo(18.5, 14.5);
-        head.lineTo(5.5, 14.5);
-        head.lineTo(9, 10);
-        head.closeSubpath();
-        if (name.endsWith(QLatin1String(".fill")))
-            p.setBrush(color);
-        p.drawPath(head);
-        p.drawLine(QPointF(12, 14.5), QPointF(12, 21));
-    } else if (name == QLatin1String("tray")) {
-        QPainterPath tray;
-        tray.moveTo(3, 13);
-        tray.lineTo(6, 5);
-        tray.lineTo(18, 5);
-        tray.lineTo(21, 13);
-        tray.lineTo(21, 18);
-        tray.quadTo(21, 20, 19, 20);
-        tray.lineTo(5, 20);
-        tray.quadTo(3, 20, 3, 18);
-        tray.closeSubpath();
-        tray.moveTo(3, 13);
-        tray.lineTo(8.5, 13);
-        tray.lineTo(9.5, 15.5);
-        tray.lineTo(14.5, 15.5);
-        tray.lineTo(15.5, 13);
-        tray.lineTo(21, 13);
-        p.drawPath(tray);
     } else if (name == QLatin1String("doc.text.magnifyingglass")) {
         QPainterPath doc;
         doc.moveTo(14, 3);
@@ -222,6 +190,11 @@ void draw(QPainter &p, const QString &name, const QColor &color)
         p.drawLine(QPointF(7, 14.5), QPointF(10, 14.5));
         p.drawEllipse(QPointF(15.5, 15.5), 3.3, 3.3);
         p.drawLine(QPointF(18, 18), QPointF(21, 21));
+    } else if (name == QLatin1String("photo")) {
+        p.drawRoundedRect(QRectF(3, 5, 18, 14), 2, 2);
+        p.drawPolyline(QPolygonF{QPointF(3.5, 17), QPointF(9, 11.5), QPointF(13, 15.5), QPointF(15.5, 13),
+            QPointF(20.5, 18)});
+        p.drawEllipse(QPointF(15.5, 9), 1.5, 1.5);
     }
 }
 
@@ -233,7 +206,7 @@ bool isKnown(const QString &name)
         "checkmark.circle", "checkmark.circle.fill", "exclamationmark.triangle", "exclamationmark.triangle.fill",
         "exclamationmark.octagon.fill", "folder", "folder.badge.plus", "stethoscope", "icloud", "number", "link",
         "books.vertical", "arrow.triangle.2.circlepath", "arrow.clockwise", "shippingbox", "doc.text.magnifyingglass",
-        "point.3.connected.trianglepath.dotted", "pin", "pin.fill", "tray"};
+        "point.3.connected.trianglepath.dotted", "photo"};
     return names.contains(name);
 }
 

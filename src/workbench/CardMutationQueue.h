@@ -65,8 +65,10 @@ public:
         });
     }
 
-    // Blocks until every queued piece of work has run.
-    void waitForDone() { m_pool.waitForDone(); }
+    // Blocks until every queued piece of work has run, or at most
+    // `milliseconds` (-1: no limit); true when all of it has. A limit only
+    // ends the wait: work that started is never cut short.
+    bool waitForDone(int milliseconds = -1) { return m_pool.waitForDone(milliseconds); }
 
 private:
     QThreadPool m_pool;

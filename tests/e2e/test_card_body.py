@@ -1,0 +1,61 @@
+"""Typing into a card body: the text reaches the card file after the
+autosave pause, and also when the application quits right after the last
+keystroke. The card is the starter inbox card of an empty vault, which the
+first load selects."""
+
+import os
+import signal
+import sys
+
+sys.path.insert(0, os.path.dirname(__file__))
+from harness import CaseFailure, make_vault, wait_until, run_cases  # noqa: E402
+
+
+def open_starter_card(app, name):
+    """Starts the application on an empty vault and puts the keyboard into
+    the body of the starter card; returns the session and the card file."""
+    vault = make_vault(app.tmp, {}, name=name)
+    session = app(vault=vault)
+    window = session.wait_for_title(name)
+    session.wait_for_state(selection=lambda s: len(s) == 14 and s.isdigit())
+    cards = os.path.join(vault, "cards")
+    names = os.listdir(cards)
+    assert len(names) == 1, names
+    # The body fills the work surface: a click in the lower half of the
+    # window lands in it, below the text.
+    session.xdotool("windowactivate", "--sync", window, check=False)
+    session.xdotool("mousemove", "--window", window, "600", "650")
+    session.xdotool("click", "1")
+    session.wait_for_state(focus="body")
+    session.key("ctrl+End")
+    return session, os.path.join(cards, names[0])
+
+
+def read(path):
+    with open(path, encoding="utf-8") as handle:
+        return handle.read()
+
+
+def case_typed_text_is_saved_after_the_pause(app):
+    session, card = open_starter_card(app, "Typing")
+    session.type(" Remembered words")
+    wait_until("the typed text in the card file", lambda: "Remembered words" in read(card))
+    # The save came back as the card's new body and left the editor alone:
+    # typing goes on where it stopped.
+    session.type(" and more")
+    wait_until("the second text in the card file", lambda: "Remembered words and more" in read(card))
+
+
+def case_quitting_right_after_typing_keeps_the_text(app):
+    session, card = open_starter_card(app, "Quitting")
+    session.type(" Last words")
+    # Well within the autosave pause.
+    session.process.send_signal(signal.SIGTERM)
+    code = session.process.wait(timeout=20)
+    if code != 0:
+        raise CaseFailure(f"the application ended with code {code}:\n{session.output()}")
+    assert "Last words" in read(card), read(card)
+
+
+if __name__ == "__main__":
+    run_cases(globals())
