@@ -2,32 +2,11 @@
 
 #include "vault/CardOperationError.h"
 #include "workbench/CardSaveActions.h"
-#include "workbench/SelectionResolution.h"
 #include "workbench/Workbench.h"
 
 #include <QPointer>
 
 namespace sarvinel {
-
-namespace {
-
-// Saves `body` for the item as the index holds it now: a save that
-// follows another one works from the card the first one wrote.
-void saveBody(Workbench &workbench, const CardFieldItem &shown, const QString &body)
-{
-    const CardFieldItem item = cardFieldItem(workbench.state().vaultIndex(), shown.id()).value_or(shown);
-    CardSaveActions &saves = workbench.cardSaves();
-    if (const ZettelCard *card = item.placedCard())
-        saves.updateCardBody(*card, body);
-    else if (const UnplacedCard *card = item.unplacedCard())
-        saves.updateUnplacedBody(*card, body);
-    else if (const LiteratureNote *note = item.literatureNote())
-        saves.updateLiteratureNoteBody(*note, body);
-    else if (const PendingLiteratureNote *note = item.pendingLiteratureNote())
-        saves.updatePendingLiteratureNoteBody(*note, body);
-}
-
-} // namespace
 
 QString cardBodyIdentifier(const CardFieldItem &item)
 {
@@ -44,6 +23,19 @@ QString cardBodyIdentifier(const CardFieldItem &item)
             + accessibilityIdentifierComponent(item.displayID(), QStringLiteral("note"));
     }
     return QString();
+}
+
+void saveCardBody(Workbench &workbench, const CardFieldItem &base, const QString &body)
+{
+    CardSaveActions &saves = workbench.cardSaves();
+    if (const ZettelCard *card = base.placedCard())
+        saves.updateCardBody(*card, body);
+    else if (const UnplacedCard *card = base.unplacedCard())
+        saves.updateUnplacedBody(*card, body);
+    else if (const LiteratureNote *note = base.literatureNote())
+        saves.updateLiteratureNoteBody(*note, body);
+    else if (const PendingLiteratureNote *note = base.pendingLiteratureNote())
+        saves.updatePendingLiteratureNoteBody(*note, body);
 }
 
 EditableCardBody::Inputs cardBodyInputs(Workbench &workbench, const CardFieldItem &item)
@@ -72,10 +64,6 @@ EditableCardBody::Inputs cardBodyInputs(Workbench &workbench, const CardFieldIte
     inputs.consumePendingInsertion = [bench](const PendingCardBodyInsertion &insertion) {
         if (bench && bench->state().pendingCardBodyInsertion() == insertion)
             bench->state().setPendingCardBodyInsertion(std::nullopt);
-    };
-    inputs.save = [bench, item](const QString &body) {
-        if (bench)
-            saveBody(*bench, item, body);
     };
     if (isInbox)
         return inputs;

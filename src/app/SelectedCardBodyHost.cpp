@@ -60,14 +60,23 @@ void SelectedCardBodyHost::render()
     if (m_body && (identity != m_identity || otherCardSameTag))
         removeBody();
 
-    const EditableCardBody::Inputs inputs = cardBodyInputs(*m_workbench, *selected);
+    EditableCardBody::Inputs inputs = cardBodyInputs(*m_workbench, *selected);
+    inputs.save = [host = QPointer<SelectedCardBodyHost>(this)](const QString &body) {
+        if (host)
+            host->save(body);
+    };
     m_identity = identity;
     m_itemID = selected->id();
     if (m_body) {
         m_title->setText(selected->title());
         m_body->update(inputs);
+        // A clean pane holds this card's text (adopted, or its own save
+        // come back); a pane with unsaved edits ignored it.
+        if (!m_body->isDirty())
+            m_baseItem = *selected;
         return;
     }
+    m_baseItem = *selected;
     m_title = new QLabel(selected->title());
     m_title->setTextFormat(Qt::PlainText);
     m_title->setWordWrap(true);
@@ -86,9 +95,17 @@ void SelectedCardBodyHost::removeBody()
     EditableCardBody *body = m_body;
     m_body = nullptr;
     m_title = nullptr;
+    // Saved through this host while it still knows the card.
     body->flushBodySave();
     body->hide();
     body->deleteLater();
+    m_baseItem.reset();
+}
+
+void SelectedCardBodyHost::save(const QString &body)
+{
+    if (m_workbench && m_baseItem)
+        saveCardBody(*m_workbench, *m_baseItem, body);
 }
 
 } // namespace sarvinel

@@ -20,6 +20,11 @@ class Workbench;
 // long as the selection names the same card: by its uuid, or by its id
 // for a placed card without one, so a rename keeps the draft. Another card
 // gets a new pane; the old one saves its draft as it goes.
+//
+// The host remembers the value of the card that the pane's draft is based
+// on: the card as the pane last took its text. Saves start from it, so a
+// version of the card that another program wrote while the pane held
+// unsaved edits is recognised by the store as changed, and kept aside.
 class SelectedCardBodyHost final : public QWidget {
     Q_OBJECT
 
@@ -32,12 +37,15 @@ public:
 
 private:
     void removeBody();
+    void save(const QString &body);
 
     QPointer<Workbench> m_workbench;
     QPointer<EditableCardBody> m_body;
     QLabel *m_title = nullptr;
     QString m_identity;
     std::optional<CardFieldItem::ID> m_itemID;
+    // The card as the pane last took its text.
+    std::optional<CardFieldItem> m_baseItem;
 };
 
 } // namespace sarvinel

@@ -4,6 +4,7 @@
 #include "model/LineViews.h"
 #include "search/CardBodyInsertion.h"
 #include "search/ImageImport.h"
+#include "workbench/BackgroundWork.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>
@@ -12,7 +13,6 @@
 #include <QScrollBar>
 #include <QShowEvent>
 #include <QVBoxLayout>
-#include <QtConcurrent>
 
 #include <algorithm>
 #include <exception>
@@ -286,25 +286,29 @@ void EditableCardBody::importDroppedImages(const QList<QUrl> &urls)
         return;
     const QString cardFileURL = m_inputs.fileURL;
     const QString documentID = m_activeDocumentID;
-    QtConcurrent::run([images, cardFileURL] {
-        const QString vaultRoot = vaultRootForCard(cardFileURL);
-        QStringList links;
-        for (const QString &image : images) {
-            try {
-                links.append(importImageIntoVault(image, vaultRoot, cardFileURL));
-            } catch (const std::exception &) {
-                // A copy that fails is skipped; the others still go in.
+    runInBackground<QStringList>(
+        this,
+        [images, cardFileURL] {
+            const QString vaultRoot = vaultRootForCard(cardFileURL);
+            QStringList links;
+            for (const QString &image : images) {
+                try {
+                    links.append(importImageIntoVault(image, vaultRoot, cardFileURL));
+                } catch (const std::exception &) {
+                    // A copy that fails is skipped; the others still go in.
+                }
             }
-        }
-        return links;
-    }).then(this, [this, documentID](const QStringList &links) {
-        // The links belong to the card they were dropped on.
-        if (links.isEmpty() || documentID != m_activeDocumentID)
-            return;
-        applyInsertion(PendingCardBodyInsertion::Placement::trailingAttachmentBlock, links.join(u'\n'));
-        draftDidChange();
-        syncEditor();
-    });
+            return links;
+        },
+        [this, documentID](const QStringList &links) {
+            // The links belong to the card they were dropped on.
+            if (links.isEmpty() || documentID != m_activeDocumentID)
+                return;
+            applyInsertion(PendingCardBodyInsertion::Placement::trailingAttachmentBlock, links.join(u'\n'));
+            draftDidChange();
+            syncEditor();
+        },
+        [](const QString &) {});
 }
 
 // --- previews and artifacts -------------------------------------------------
@@ -327,11 +331,13 @@ void EditableCardBody::refreshImagePreviews(bool forced)
     const auto compute = [this, generation, source, cardFileURL] {
         if (generation != m_previewGeneration)
             return;
-        QtConcurrent::run([source, cardFileURL] { return cardImagePreviews(source, cardFileURL); })
-            .then(this, [this, generation, source](const QList<CardImagePreview> &previews) {
+        runInBackground<QList<CardImagePreview>>(
+            this, [source, cardFileURL] { return cardImagePreviews(source, cardFileURL); },
+            [this, generation, source](const QList<CardImagePreview> &previews) {
                 if (generation == m_previewGeneration)
                     applyImagePreviews(source, previews);
-            });
+            },
+            [](const QString &) {});
     };
     if (forced)
         compute();
@@ -365,10 +371,13 @@ void EditableCardBody::openBodyArtifact(const ArtifactReference &reference)
     }
     if (reference.isLocalFile()) {
         const QString path = resolveArtifactURL(reference.destination, m_inputs.fileURL);
-        QtConcurrent::run([path] { return QFileInfo::exists(path); }).then(this, [path](bool exists) {
-            if (exists)
-                QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-        });
+        runInBackground<bool>(
+            this, [path] { return QFileInfo::exists(path); },
+            [path](bool exists) {
+                if (exists)
+                    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+            },
+            [](const QString &) {});
         return;
     }
     const QUrl url(reference.destination, QUrl::StrictMode);

@@ -2,6 +2,7 @@
 #include "app/WindowBridges.h"
 #include "workbench/WorkbenchCommandTarget.h"
 #include "app/WorkbenchWindow.h"
+#include "card/EditableCardBody.h"
 #include "ui/ContentUnavailableView.h"
 #include "ui/Identifiers.h"
 
@@ -34,6 +35,7 @@ private slots:
     void closingDuringLoadLeavesNothingBehind();
     void failedLoadReadsAsSentence();
     void searchFieldFollowsTheFilter();
+    void closingSavesTheDraftOfTheSelectedCard();
 };
 
 void WorkbenchWindowTest::windowTitle_data()
@@ -202,6 +204,34 @@ void WorkbenchWindowTest::searchFieldFollowsTheFilter()
     QCOMPARE(state.mainBoxFilterText(), QString());
     QCOMPARE(state.mainBoxFocusMode(), MainBoxFocusMode::search);
     QTRY_COMPARE(field->text(), QString());
+void WorkbenchWindowTest::closingSavesTheDraftOfTheSelectedCard()
+{
+    // The first load of an empty vault writes and selects a starter card,
+    // whose body the work surface shows.
+    QTemporaryDir dir;
+    QDir(dir.path()).mkpath(QStringLiteral("cards"));
+    auto *window = new WorkbenchWindow(dir.path());
+    QPointer<WorkbenchWindow> guard(window);
+    window->show();
+    window->activateWindow();
+    QTRY_VERIFY(window->findChild<EditableCardBody *>());
+    auto *body = window->findChild<EditableCardBody *>();
+    QTRY_VERIFY(!body->draft().isEmpty());
+    QCOMPARE(body->editor()->textView()->objectName(), QStringLiteral("mainBox.unplacedBody"));
+    body->editor()->textView()->setFocus();
+    body->editor()->textView()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(body->editor()->textView(), QStringLiteral(" Closing words"));
+    QVERIFY(body->isDirty());
+
+    // Closed well within the autosave pause: the save is written before the
+    // window (and its card mutation queue) is gone.
+    window->close();
+    QTRY_VERIFY(!guard);
+    const QStringList cards = QDir(dir.filePath(QStringLiteral("cards"))).entryList(QDir::Files);
+    QCOMPARE(cards.size(), 1);
+    QFile card(dir.filePath(QStringLiteral("cards/")) + cards.first());
+    QVERIFY(card.open(QIODevice::ReadOnly));
+    QVERIFY(QString::fromUtf8(card.readAll()).contains(QStringLiteral("Closing words")));
 }
 
 QTEST_MAIN(WorkbenchWindowTest)

@@ -1,6 +1,7 @@
 """Typing into a card body: the text reaches the card file after the
-autosave pause, and also when the application quits right after the last
-keystroke. The card is the starter inbox card of an empty vault, which the
+autosave pause, also when the application quits right after the last
+keystroke, and when another program changed the card meanwhile (its
+version is kept aside). The card is the starter inbox card of an empty vault, which the
 first load selects."""
 
 import os
@@ -55,6 +56,26 @@ def case_quitting_right_after_typing_keeps_the_text(app):
     if code != 0:
         raise CaseFailure(f"the application ended with code {code}:\n{session.output()}")
     assert "Last words" in read(card), read(card)
+
+
+def case_typing_while_another_program_changes_the_card(app):
+    session, card = open_starter_card(app, "Conflict")
+    session.type(" Mine")
+    # Another program rewrites the card before the autosave: the typed text
+    # wins, and the other version is copied aside, not lost.
+    theirs = read(card).replace("This is an inbox card.", "Their edit.")
+    with open(card, "w", encoding="utf-8") as handle:
+        handle.write(theirs)
+    wait_until("the typed text in the card file", lambda: " Mine" in read(card))
+    conflicts = os.path.join(os.path.dirname(os.path.dirname(card)), ".duduradiduza", "conflicts")
+
+    def kept():
+        if not os.path.isdir(conflicts):
+            return None
+        return [name for name in os.listdir(conflicts) if "Their edit." in read(os.path.join(conflicts, name))]
+
+    wait_until("the other program's version kept aside", kept)
+    session.check_running()
 
 
 if __name__ == "__main__":

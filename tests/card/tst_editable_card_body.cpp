@@ -1,0 +1,424 @@
+#include "card/CardImagePreviewStrip.h"
+#include "card/EditableCardBody.h"
+#include "card/PlainTextEditing.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+#include <QtTest>
+
+#include <memory>
+
+using namespace sarvinel;
+using Placement = PendingCardBodyInsertion::Placement;
+using OptionalRange = std::optional<TextRange>;
+using OptionalCaret = std::optional<qint64>;
+Q_DECLARE_METATYPE(Placement)
+Q_DECLARE_METATYPE(OptionalRange)
+Q_DECLARE_METATYPE(OptionalCaret)
+
+namespace {
+
+const CardFieldItem::ID shownCard = CardFieldItem::ID::unplaced(QStringLiteral("/vault/cards/1.md"));
+
+// Plays the parent pane with a recording save queue: it hands the body its
+// inputs, records every save and consumed insertion, and sends a saved
+// text back only when a test says so.
+class Host {
+public:
+    explicit Host(const QString &text, EditableCardBodyTiming timing = {},
+        const QString &fileURL = QStringLiteral("/vault/cards/1.md"))
+    {
+        inputs.text = text;
+        inputs.fileURL = fileURL;
+        inputs.accessibilityIdentifier = QStringLiteral("mainBox.unplacedBody");
+        inputs.cardID = shownCard;
+        inputs.save = [this](const QString &body) { saves.append(body); };
+        inputs.consumePendingInsertion = [this](const PendingCardBodyInsertion &insertion) {
+            consumed.append(insertion);
+        };
+        auto *layout = new QVBoxLayout(&window);
+        body = new EditableCardBody(inputs, nullptr, timing, &window);
+        layout->addWidget(body);
+        window.resize(500, 600);
+        window.show();
+        window.activateWindow();
+        QApplication::setActiveWindow(&window);
+    }
+
+    void update() { body->update(inputs); }
+    void setText(const QString &text)
+    {
+        inputs.text = text;
+        update();
+    }
+    void insert(Placement placement, const QString &text, const CardFieldItem::ID &target = shownCard)
+    {
+        inputs.pendingInsertion = PendingCardBodyInsertion::make(target, text, placement);
+        update();
+    }
+    CardMarkdownTextEdit *textView() const { return body->editor()->textView(); }
+    QString shownText() const { return documentText(*textView()->document()); }
+    qint64 caret() const { return textView()->textCursor().position(); }
+    void focusEditor()
+    {
+        textView()->setFocus();
+        QTRY_VERIFY(textView()->hasFocus());
+    }
+    void select(qint64 location, qint64 length = 0)
+    {
+        QTextCursor cursor = textView()->textCursor();
+        cursor.setPosition(int(location));
+        cursor.setPosition(int(location + length), QTextCursor::KeepAnchor);
+        textView()->setTextCursor(cursor);
+    }
+    void typeAtEnd(const QString &keys)
+    {
+        focusEditor();
+        select(shownText().size());
+        QTest::keyClicks(textView(), keys);
+    }
+
+    QWidget window;
+    EditableCardBody *body = nullptr;
+    EditableCardBody::Inputs inputs;
+    QStringList saves;
+    QList<PendingCardBodyInsertion> consumed;
+};
+
+// Pauses short enough for tests that wait for them, long enough that a
+// test's own steps fall inside one pause.
+const EditableCardBodyTiming quick{150, 30};
+
+void writePNG(const QString &path, int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QVERIFY(image.save(path, "PNG"));
+}
+
+} // namespace
+
+class EditableCardBodyTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void autosaveFollowsTheLastChange();
+    void autosaveWritesTheCanonicalForm();
+    void returningSaveLeavesDraftAndCaret_data();
+    void returningSaveLeavesDraftAndCaret();
+    void outsideChange_data();
+    void outsideChange();
+    void insertions_data();
+    void insertions();
+    void selectionInsertionWithoutSelectionLandsBeforeAttachments();
+    void insertionsForAnotherCardOrAlreadyPendingWait();
+    void droppedImagesAreCopiedAndLinked();
+    void goingAwayFlushesButAnotherDocumentDrops_data();
+    void goingAwayFlushesButAnotherDocumentDrops();
+    void editorHeight_data();
+    void editorHeight();
+    void previewSize_data();
+    void previewSize();
+    void previewsFollowTheDraft();
+};
+
+void EditableCardBodyTest::autosaveFollowsTheLastChange()
+{
+    // Real pauses: three keys a second apart save once, 1.5 s after the third.
+    Host host(QStringLiteral("Note"));
+    host.typeAtEnd(QStringLiteral("a"));
+    QTest::qWait(1000);
+    host.typeAtEnd(QStringLiteral("b"));
+    QTest::qWait(1000);
+    QVERIFY(host.saves.isEmpty());
+    QElapsedTimer sinceLastKey;
+    host.typeAtEnd(QStringLiteral("c"));
+    sinceLastKey.start();
+    QTRY_COMPARE_WITH_TIMEOUT(host.saves, QStringList{QStringLiteral("Noteabc")}, 5000);
+    QVERIFY2(sinceLastKey.elapsed() >= 1400, qPrintable(QString::number(sinceLastKey.elapsed())));
+    QVERIFY(!host.body->isDirty());
+    QTest::qWait(300);
+    QCOMPARE(host.saves.size(), 1);
+}
+
+void EditableCardBodyTest::autosaveWritesTheCanonicalForm()
+{
+    Host host(QString(), quick);
+    // An edit the editor does not normalise (it is taken as it stands, like
+    // an undo): the attachment line is not yet set apart from the text.
+    const QString raw = QStringLiteral("Text\n![a](x.png)\n\n");
+    const QString canonical = QStringLiteral("Text\n\n![a](x.png)");
+    host.body->editor()->applyEdit(raw, TextRange{4, 0});
+    QCOMPARE(host.body->draft(), raw);
+    QTRY_COMPARE(host.saves, QStringList{canonical});
+    QCOMPARE(host.body->draft(), canonical);
+    QCOMPARE(host.shownText(), canonical);
+}
+
+void EditableCardBodyTest::returningSaveLeavesDraftAndCaret_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("echo");
+    QTest::newRow("as saved") << "Hello" << "Hello";
+    // The store trims what it writes: the blank or line break typed last
+    // must not vanish under the caret.
+    QTest::newRow("ends in a blank") << "Hello " << "Hello";
+    QTest::newRow("ends in a line break") << "Hello\n" << "Hello";
+    QTest::newRow("blank lines above") << "\n\nHello" << "Hello";
+}
+
+void EditableCardBodyTest::returningSaveLeavesDraftAndCaret()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, echo);
+    Host host(QString(), quick);
+    host.focusEditor();
+    host.body->editor()->applyEdit(typed, TextRange{typed.size(), 0});
+    QTRY_COMPARE(host.saves, QStringList{typed});
+    const qint64 caret = host.caret();
+
+    host.setText(echo);
+    QCOMPARE(host.body->draft(), typed);
+    QCOMPARE(host.shownText(), typed);
+    QCOMPARE(host.caret(), caret);
+    QTest::keyClicks(host.textView(), QStringLiteral("x"));
+    QCOMPARE(host.body->draft(), typed + u'x');
+}
+
+void EditableCardBodyTest::outsideChange_data()
+{
+    QTest::addColumn<bool>("dirty");
+    QTest::newRow("clean: adopted, also while focused") << false;
+    QTest::newRow("unsaved edits win") << true;
+}
+
+void EditableCardBodyTest::outsideChange()
+{
+    QFETCH(bool, dirty);
+    Host host(QStringLiteral("Mine"), quick);
+    host.focusEditor();
+    if (dirty)
+        host.typeAtEnd(QStringLiteral(" typed"));
+    host.setText(QStringLiteral("Theirs"));
+    if (!dirty) {
+        QCOMPARE(host.body->draft(), QStringLiteral("Theirs"));
+        QCOMPARE(host.shownText(), QStringLiteral("Theirs"));
+        QVERIFY(host.textView()->hasFocus());
+        // Typing goes on from the adopted text.
+        host.typeAtEnd(QStringLiteral("!"));
+        QTRY_COMPARE(host.saves, QStringList{QStringLiteral("Theirs!")});
+        return;
+    }
+    QCOMPARE(host.body->draft(), QStringLiteral("Mine typed"));
+    QCOMPARE(host.shownText(), QStringLiteral("Mine typed"));
+    QTRY_COMPARE(host.saves, QStringList{QStringLiteral("Mine typed")});
+}
+
+void EditableCardBodyTest::insertions_data()
+{
+    QTest::addColumn<Placement>("placement");
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<OptionalRange>("selection");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<OptionalCaret>("caret");
+
+    const QString link = QStringLiteral("[[4a]]");
+    QTest::newRow("end of an empty body") << Placement::end << "" << OptionalRange() << link << OptionalCaret();
+    QTest::newRow("end after two line breaks")
+        << Placement::end << "Line\n\n" << OptionalRange() << "Line\n\n[[4a]]" << OptionalCaret();
+    QTest::newRow("end below two line breaks")
+        << Placement::end << "\n\nLine" << OptionalRange() << "Line\n\n[[4a]]" << OptionalCaret();
+    QTest::newRow("replaces the last selection")
+        << Placement::lastSelection << "one two" << OptionalRange(TextRange{4, 3}) << "one [[4a]]"
+        << OptionalCaret(10);
+    QTest::newRow("block at the last selection")
+        << Placement::blockAtLastSelection << "one two" << OptionalRange(TextRange{3, 0}) << "one\n[[4a]]\n two"
+        << OptionalCaret(11);
+    QTest::newRow("block without a selection goes to the end")
+        << Placement::blockAtLastSelection << "Line" << OptionalRange() << "Line\n[[4a]]\n" << OptionalCaret(12);
+    QTest::newRow("attachment block keeps the caret")
+        << Placement::trailingAttachmentBlock << "Text" << OptionalRange(TextRange{2, 0}) << "Text\n\n![a](x.png)"
+        << OptionalCaret(2);
+}
+
+void EditableCardBodyTest::insertions()
+{
+    QFETCH(Placement, placement);
+    QFETCH(QString, body);
+    QFETCH(OptionalRange, selection);
+    QFETCH(QString, expected);
+    QFETCH(OptionalCaret, caret);
+    const QString text = placement == Placement::trailingAttachmentBlock ? QStringLiteral("![a](x.png)")
+                                                                         : QStringLiteral("[[4a]]");
+    Host host(body);
+    if (selection) {
+        host.focusEditor();
+        host.select(selection->location, selection->length);
+    }
+    host.insert(placement, text);
+    // Applied, saved at once (no pause) and reported.
+    QCOMPARE(host.body->draft(), expected);
+    QCOMPARE(host.saves, QStringList{expected});
+    QCOMPARE(host.consumed.size(), 1);
+    QCOMPARE(host.shownText(), expected);
+    if (caret)
+        QCOMPARE(host.caret(), *caret);
+}
+
+void EditableCardBodyTest::selectionInsertionWithoutSelectionLandsBeforeAttachments()
+{
+    const QString body = QStringLiteral("Text\n\n![a](x.png)");
+    Host viaSelection(body);
+    viaSelection.insert(Placement::lastSelection, QStringLiteral("[@key]"));
+    Host beforeAttachments(body);
+    beforeAttachments.insert(Placement::beforeTrailingAttachments, QStringLiteral("[@key]"));
+    QCOMPARE(viaSelection.body->draft(), beforeAttachments.body->draft());
+    QVERIFY(viaSelection.body->draft().endsWith(QStringLiteral("\n\n![a](x.png)")));
+    QVERIFY(viaSelection.body->draft().contains(QStringLiteral("[@key]")));
+}
+
+void EditableCardBodyTest::insertionsForAnotherCardOrAlreadyPendingWait()
+{
+    // An insertion pending before the body was first shown waits for the
+    // next change of the pending insertion.
+    Host host(QStringLiteral("Body"));
+    QVERIFY(host.saves.isEmpty());
+    host.insert(Placement::end, QStringLiteral("[[4a]]"), CardFieldItem::ID::placed(shownCard.id));
+    // Same path, another kind: another card.
+    QCOMPARE(host.body->draft(), QStringLiteral("Body"));
+    QVERIFY(host.saves.isEmpty());
+    QVERIFY(host.consumed.isEmpty());
+
+    host.window.hide();
+    host.inputs.pendingInsertion = PendingCardBodyInsertion::make(shownCard, QStringLiteral("[[4a]]"), Placement::end);
+    host.update();
+    host.window.show();
+    QCOMPARE(host.body->draft(), QStringLiteral("Body"));
+    QVERIFY(host.consumed.isEmpty());
+    host.insert(Placement::end, QStringLiteral("[[4b]]"));
+    QCOMPARE(host.body->draft(), QStringLiteral("Body\n\n[[4b]]"));
+    QCOMPARE(host.consumed.size(), 1);
+}
+
+void EditableCardBodyTest::droppedImagesAreCopiedAndLinked()
+{
+    QTemporaryDir vault;
+    QVERIFY(QDir(vault.path()).mkpath(QStringLiteral("cards")));
+    const QString card = vault.filePath(QStringLiteral("cards/1.md"));
+    QTemporaryDir outside;
+    const QString photo = outside.filePath(QStringLiteral("Photo.PNG"));
+    writePNG(photo, 4, 4);
+    const QString pdf = outside.filePath(QStringLiteral("paper.pdf"));
+    QFile file(pdf);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("%PDF-1.4");
+    file.close();
+
+    Host host(QStringLiteral("Body"), quick, card);
+    const auto drop = [&](const QStringList &paths) {
+        QList<QUrl> urls;
+        for (const QString &path : paths)
+            urls.append(QUrl::fromLocalFile(path));
+        host.textView()->onImageFilesDropped(urls);
+    };
+    drop({pdf});
+    QTest::qWait(300);
+    QVERIFY(host.saves.isEmpty());
+    QCOMPARE(host.body->draft(), QStringLiteral("Body"));
+
+    drop({pdf, photo});
+    const QString expected = QStringLiteral("Body\n\n![Photo](../images/Photo.PNG)");
+    QTRY_COMPARE(host.saves, QStringList{expected});
+    QCOMPARE(host.shownText(), expected);
+    QVERIFY(QFile::exists(vault.filePath(QStringLiteral("images/Photo.PNG"))));
+    QVERIFY(!QFile::exists(vault.filePath(QStringLiteral("images/paper.pdf"))));
+}
+
+void EditableCardBodyTest::goingAwayFlushesButAnotherDocumentDrops_data()
+{
+    QTest::addColumn<bool>("hide");
+    QTest::newRow("hidden: saved at once") << true;
+    QTest::newRow("another document: the draft is dropped") << false;
+}
+
+void EditableCardBodyTest::goingAwayFlushesButAnotherDocumentDrops()
+{
+    QFETCH(bool, hide);
+    Host host(QStringLiteral("Body"), quick);
+    host.typeAtEnd(QStringLiteral("!"));
+    if (hide) {
+        host.window.hide();
+        QCOMPARE(host.saves, QStringList{QStringLiteral("Body!")});
+        return;
+    }
+    host.inputs.accessibilityIdentifier = QStringLiteral("mainBox.cardBody.4a");
+    host.inputs.text = QStringLiteral("Other");
+    host.update();
+    QCOMPARE(host.body->draft(), QStringLiteral("Other"));
+    QCOMPARE(host.shownText(), QStringLiteral("Other"));
+    QTest::qWait(quick.autosaveMilliseconds * 2);
+    QVERIFY(host.saves.isEmpty());
+}
+
+void EditableCardBodyTest::editorHeight_data()
+{
+    QTest::addColumn<qreal>("measured");
+    QTest::addColumn<bool>("previews");
+    QTest::addColumn<qreal>("height");
+    QTest::newRow("short text fills the area") << 50.0 << false << 528.0;
+    QTest::newRow("short text above previews") << 50.0 << true << 84.0;
+    QTest::newRow("long text") << 700.0 << false << 700.0;
+    QTest::newRow("long text above previews") << 700.0 << true << 700.0;
+}
+
+void EditableCardBodyTest::editorHeight()
+{
+    QFETCH(qreal, measured);
+    QFETCH(bool, previews);
+    QFETCH(qreal, height);
+    QCOMPARE(EditableCardBody::bodyEditorHeight(measured, 600, previews), height);
+}
+
+void EditableCardBodyTest::previewSize_data()
+{
+    QTest::addColumn<QSizeF>("available");
+    QTest::addColumn<QSizeF>("limit");
+    QTest::newRow("large") << QSizeF(1000, 900) << QSizeF(280, 240);
+    QTest::newRow("small") << QSizeF(300, 300) << QSizeF(160, 130);
+    QTest::newRow("between") << QSizeF(600, 600) << QSizeF(198, 198);
+}
+
+void EditableCardBodyTest::previewSize()
+{
+    QFETCH(QSizeF, available);
+    QFETCH(QSizeF, limit);
+    QCOMPARE(EditableCardBody::previewMaximumDisplaySize(available), limit);
+}
+
+void EditableCardBodyTest::previewsFollowTheDraft()
+{
+    QTemporaryDir vault;
+    QVERIFY(QDir(vault.path()).mkpath(QStringLiteral("cards")));
+    writePNG(vault.filePath(QStringLiteral("cards/a.png")), 40, 20);
+    writePNG(vault.filePath(QStringLiteral("cards/b.png")), 20, 40);
+    Host host(QStringLiteral("Text ![a](a.png)"), quick, vault.filePath(QStringLiteral("cards/1.md")));
+    // Shown at once when the body appears.
+    QTRY_VERIFY(host.body->previewStrip());
+    QCOMPARE(host.body->imagePreviews().size(), 1);
+
+    host.typeAtEnd(QStringLiteral(" ![b](b.png)"));
+    QTRY_COMPARE(host.body->imagePreviews().size(), 2);
+    QCOMPARE(host.body->previewStrip()->previews(), host.body->imagePreviews());
+
+    // A list computed for a text that is no longer the draft is dropped.
+    host.body->editor()->applyEdit(QStringLiteral("No images"), TextRange{0, 0});
+    QTRY_VERIFY(!host.body->previewStrip());
+    QVERIFY(host.body->imagePreviews().isEmpty());
+}
+
+QTEST_MAIN(EditableCardBodyTest)
+#include "tst_editable_card_body.moc"
