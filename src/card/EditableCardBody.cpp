@@ -316,7 +316,6 @@ void EditableCardBody::importDroppedImages(const QList<QUrl> &urls)
 void EditableCardBody::cancelImagePreviewRefresh()
 {
     ++m_previewGeneration;
-    m_isPreviewRefreshPending = false;
 }
 
 void EditableCardBody::refreshImagePreviews(bool forced)
@@ -327,7 +326,6 @@ void EditableCardBody::refreshImagePreviews(bool forced)
     const quint64 generation = m_previewGeneration;
     const QString source = m_draft;
     const QString cardFileURL = m_inputs.fileURL;
-    m_isPreviewRefreshPending = true;
     const auto compute = [this, generation, source, cardFileURL] {
         if (generation != m_previewGeneration)
             return;
@@ -350,7 +348,6 @@ void EditableCardBody::applyImagePreviews(const QString &source, const QList<Car
     if (m_draft != source)
         return;
     m_lastImagePreviewSource = source;
-    m_isPreviewRefreshPending = false;
     if (m_imagePreviews == previews)
         return;
     m_imagePreviews = previews;

@@ -162,8 +162,6 @@ private:
     QString m_lastImagePreviewSource;
     // Raised to cancel the running preview refresh.
     quint64 m_previewGeneration = 0;
-    bool m_isPreviewRefreshPending = false;
-    QTimer m_previewTimer;
 
     QScrollArea *m_scrollArea = nullptr;
     QVBoxLayout *m_column = nullptr;

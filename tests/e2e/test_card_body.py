@@ -39,12 +39,12 @@ def read(path):
 
 def case_typed_text_is_saved_after_the_pause(app):
     session, card = open_starter_card(app, "Typing")
-    session.type(" Remembered words")
-    wait_until("the typed text in the card file", lambda: "Remembered words" in read(card))
-    # The save came back as the card's new body and left the editor alone:
-    # typing goes on where it stopped.
-    session.type(" and more")
-    wait_until("the second text in the card file", lambda: "Remembered words and more" in read(card))
+    # A pause after a blank: the store writes the body trimmed, and the
+    # save coming back must not take the blank away under the caret.
+    session.type(" Remembered ")
+    wait_until("the typed text in the card file", lambda: read(card).endswith(" Remembered"))
+    session.type("words")
+    wait_until("the second text in the card file", lambda: read(card).endswith(" Remembered words"))
 
 
 def case_quitting_right_after_typing_keeps_the_text(app):
