@@ -10,12 +10,13 @@
 #include <QFileInfo>
 #include <QHideEvent>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
+#include <utility>
 
 namespace sarvinel {
 

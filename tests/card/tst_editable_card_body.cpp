@@ -49,6 +49,11 @@ public:
         QApplication::setActiveWindow(&window);
     }
 
+    // The body goes first: going away, it may still save into `saves`.
+    ~Host() { delete body; }
+    Host(const Host &) = delete;
+    Host &operator=(const Host &) = delete;
+
     void update() { body->update(inputs); }
     void setText(const QString &text)
     {
