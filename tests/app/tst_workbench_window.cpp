@@ -204,6 +204,8 @@ void WorkbenchWindowTest::searchFieldFollowsTheFilter()
     QCOMPARE(state.mainBoxFilterText(), QString());
     QCOMPARE(state.mainBoxFocusMode(), MainBoxFocusMode::search);
     QTRY_COMPARE(field->text(), QString());
+}
+
 void WorkbenchWindowTest::closingSavesTheDraftOfTheSelectedCard()
 {
     // The first load of an empty vault writes and selects a starter card,
