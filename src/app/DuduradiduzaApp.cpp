@@ -5,6 +5,7 @@
 #include "app/WindowRegistry.h"
 #include "app/WorkbenchWindow.h"
 #include "card/WorkbenchShortcutHooks.h"
+#include "map/views/VaultMapWindowView.h"
 #include "ui/FocusTarget.h"
 #include "workbench/WorkbenchCommandRouting.h"
 
@@ -60,7 +61,7 @@ void DuduradiduzaApp::registerSecondaryWindows()
     registry.registerWindow(QString::fromLatin1(writingAssemblyWindowID),
         [] { return makeTitledWindow(QStringLiteral("Writing Assembly")); });
     registry.registerWindow(QString::fromLatin1(vaultMapWindowID),
-        [] { return makeTitledWindow(QStringLiteral("Vault Map")); });
+        [launchVault = m_launchVault] { return new VaultMapWindowView(launchVault, VaultMapSession::shared()); });
 }
 
 WorkbenchWindow *DuduradiduzaApp::showMainWindow()

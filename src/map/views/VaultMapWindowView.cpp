@@ -1,0 +1,95 @@
+#include "map/views/VaultMapWindowView.h"
+
+#include "map/views/VaultMapWorkspaceView.h"
+#include "vault/VaultSession.h"
+#include "vault/views/VaultPlaceholderViews.h"
+
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QStackedLayout>
+
+namespace sarvinel {
+
+VaultMapWindowView::VaultMapWindowView(
+    std::optional<QString> initialVaultURL, VaultMapSession &session, QWidget *parent)
+    : QWidget(parent)
+    , m_initialVaultURL(std::move(initialVaultURL))
+    , m_session(session)
+{
+    setWindowTitle(tr("Vault Map"));
+    setMinimumSize(760, 760);
+    resize(980, 860);
+    m_layout = new QStackedLayout(this);
+    m_emptyVault = new EmptyVaultView([this] { openVault(); }, this);
+    m_emptyVault->setObjectName(QStringLiteral("vaultMap.noVaultOpen"));
+    m_layout->addWidget(m_emptyVault);
+    // A vault is set field by field; the workspace is built once all of
+    // them are in place, so it starts with the new model.
+    connect(&m_session, &VaultMapSession::vaultPublished, this, &VaultMapWindowView::showContent);
+    showContent();
+}
+
+void VaultMapWindowView::showContent()
+{
+    if (!m_session.vaultURL()) {
+        m_layout->setCurrentWidget(m_emptyVault);
+        return;
+    }
+    if (!m_workspace) {
+        m_workspace = new VaultMapWorkspaceView(m_session, this);
+        m_layout->addWidget(m_workspace);
+    }
+    m_layout->setCurrentWidget(m_workspace);
+}
+
+void VaultMapWindowView::restoreVaultIfNeeded()
+{
+    if (m_session.vaultURL())
+        return;
+    // A launch vault wins; the remembered one is then not even looked at.
+    const std::optional<QString> vaultURL = m_initialVaultURL ? m_initialVaultURL : restoreRememberedVault();
+    if (vaultURL)
+        m_session.load(*vaultURL);
+}
+
+void VaultMapWindowView::openVault()
+{
+    const std::optional<QString> folder = m_chooseFolder(this);
+    if (!folder)
+        return;
+    m_session.load(*folder);
+    rememberVaultFolder(*folder);
+}
+
+std::optional<QString> VaultMapWindowView::chooseVaultFolder(QWidget *parent)
+{
+    QFileDialog dialog(parent, tr("Open Duduradiduza Vault"));
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly, true);
+    dialog.setLabelText(QFileDialog::Accept, tr("Open Vault"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().constFirst();
+}
+
+void VaultMapWindowView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    showContent();
+    restoreVaultIfNeeded();
+}
+
+void VaultMapWindowView::closeEvent(QCloseEvent *event)
+{
+    // The window is only hidden and shown again later; its map must start
+    // afresh then, as a newly opened window would.
+    if (m_workspace) {
+        m_layout->removeWidget(m_workspace);
+        m_workspace->deleteLater();
+        m_workspace = nullptr;
+    }
+    m_layout->setCurrentWidget(m_emptyVault);
+    QWidget::closeEvent(event);
+}
+
+} // namespace sarvinel

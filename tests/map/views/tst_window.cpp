@@ -1,0 +1,261 @@
+#include "map/MapTestVault.h"
+#include "map/VaultMapCanvasScene.h"
+#include "map/views/VaultMapCanvasView.h"
+#include "map/views/VaultMapWindowView.h"
+#include "map/views/VaultMapWorkspaceView.h"
+#include "support/ViewScreenshots.h"
+#include "vault/VaultSession.h"
+#include "vault/views/VaultPlaceholderViews.h"
+
+#include <QAction>
+#include <QPushButton>
+#include <QToolBar>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace sarvinel;
+using namespace sarvinel::testing;
+
+namespace {
+
+// A loader that serves the test box for every folder and records the
+// folders it was asked for.
+struct RecordingLoader {
+    std::shared_ptr<QStringList> asked = std::make_shared<QStringList>();
+
+    VaultMapSession::Loader loader() const
+    {
+        return [asked = asked](const QString &url) {
+            asked->append(url);
+            VaultIndex index = mapTestIndex();
+            VaultMapDisplayModel model = buildVaultMapDisplayModel(index.cards());
+            return VaultMapVaultLoad{std::move(index), std::move(model), std::nullopt};
+        };
+    }
+};
+
+void publishTestVault(VaultMapSession &session, const QList<QString> &pins = {})
+{
+    session.publishVault(QStringLiteral("/home/ann/Box of Cards"), mapTestIndex(), std::nullopt, pins);
+}
+
+QPointF viewPositionOf(const VaultMapCanvasView &canvas, const VaultMapDisplayNodeID &id)
+{
+    for (const VaultMapNodeRecord &record : vaultMapNodeRecords(canvas.input())) {
+        if (record.node->id == id)
+            return record.viewPoint;
+    }
+    return {};
+}
+
+} // namespace
+
+class MapWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void placeholderUntilAVaultIsShown();
+    void showingTheWindowLoadsTheLaunchVaultElseTheRemembered();
+    void openVaultLoadsTheChosenFolderAndRemembersIt();
+    void closingStartsTheNextShowingAfresh();
+    void clickAndDragFocusWhereTheyEnd();
+    void noPlacedCardsAndTheOpenCardCommand();
+    void screenshots();
+};
+
+void MapWindowTest::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+}
+
+void MapWindowTest::init()
+{
+    QSettings().clear();
+}
+
+void MapWindowTest::placeholderUntilAVaultIsShown()
+{
+    VaultMapSession session(RecordingLoader().loader());
+    VaultMapWindowView window(std::nullopt, session);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(window.windowTitle(), QStringLiteral("Vault Map"));
+    QVERIFY(window.minimumSize().width() >= 760 && window.minimumSize().height() >= 760);
+    QVERIFY(window.emptyVaultView()->isVisible());
+    QCOMPARE(window.emptyVaultView()->title(), QStringLiteral("No Vault Open"));
+    QVERIFY(!window.workspaceView());
+
+    publishTestVault(session);
+    QVERIFY(window.workspaceView());
+    QVERIFY(window.workspaceView()->isVisible());
+    // The new workspace starts with the published model, on the origin.
+    QCOMPARE(window.workspaceView()->canvas()->input().model.nodes.size(), 9);
+    QCOMPARE(window.workspaceView()->canvas()->input().vaultName, QStringLiteral("Box of Cards"));
+}
+
+void MapWindowTest::showingTheWindowLoadsTheLaunchVaultElseTheRemembered()
+{
+    QTemporaryDir remembered;
+    rememberVaultFolder(remembered.path());
+    {
+        RecordingLoader loader;
+        VaultMapSession session(loader.loader());
+        VaultMapWindowView window(QStringLiteral("/launch/vault"), session);
+        window.show();
+        QTRY_VERIFY(window.workspaceView());
+        QCOMPARE(*loader.asked, QStringList{QStringLiteral("/launch/vault")});
+    }
+    {
+        RecordingLoader loader;
+        VaultMapSession session(loader.loader());
+        VaultMapWindowView window(std::nullopt, session);
+        window.show();
+        QTRY_VERIFY(window.workspaceView());
+        QCOMPARE(*loader.asked, QStringList{remembered.path()});
+    }
+    {
+        // A vault the session already shows is joined, not loaded again.
+        RecordingLoader loader;
+        VaultMapSession session(loader.loader());
+        publishTestVault(session);
+        VaultMapWindowView window(std::nullopt, session);
+        window.show();
+        QVERIFY(window.workspaceView()->isVisible());
+        QTest::qWait(20);
+        QVERIFY(loader.asked->isEmpty());
+    }
+}
+
+void MapWindowTest::openVaultLoadsTheChosenFolderAndRemembersIt()
+{
+    QTemporaryDir chosen;
+    RecordingLoader loader;
+    VaultMapSession session(loader.loader());
+    VaultMapWindowView window(std::nullopt, session);
+    window.setFolderChooser([](QWidget *) { return std::optional<QString>(); });
+    window.show();
+    window.emptyVaultView()->actionButton()->click();
+    QTest::qWait(20);
+    QVERIFY(loader.asked->isEmpty());
+    QVERIFY(!restoreRememberedVault());
+
+    window.setFolderChooser([&](QWidget *) { return std::optional<QString>(chosen.path()); });
+    window.emptyVaultView()->actionButton()->click();
+    QTRY_VERIFY(window.workspaceView());
+    QCOMPARE(*loader.asked, QStringList{chosen.path()});
+    QCOMPARE(restoreRememberedVault(), std::optional<QString>(chosen.path()));
+}
+
+void MapWindowTest::closingStartsTheNextShowingAfresh()
+{
+    VaultMapSession session(RecordingLoader().loader());
+    publishTestVault(session);
+    session.requestFocus(mapNode(QStringLiteral("2")));
+    VaultMapWindowView window(std::nullopt, session);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    VaultMapWorkspace *workspace = &window.workspaceView()->workspace();
+    QCOMPARE(workspace->focusedNodeID(), mapNode(QStringLiteral("2")));
+    workspace->goHome();
+    QCOMPARE(workspace->focusedNodeID(), VaultMapDisplayNodeID::origin());
+
+    window.close();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // A fresh workspace applies the latest request again.
+    QCOMPARE(window.workspaceView()->workspace().focusedNodeID(), mapNode(QStringLiteral("2")));
+}
+
+void MapWindowTest::clickAndDragFocusWhereTheyEnd()
+{
+    VaultMapSession session(RecordingLoader().loader());
+    publishTestVault(session);
+    VaultMapWorkspaceView view(session);
+    view.resize(800, 800);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    VaultMapCanvasView *canvas = view.canvas();
+    VaultMapWorkspace &workspace = view.workspace();
+
+    const QPointF two = viewPositionOf(*canvas, mapNode(QStringLiteral("2")));
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, (two + QPointF(4, 3)).toPoint());
+    QCOMPARE(workspace.focusedNodeID(), mapNode(QStringLiteral("2")));
+    QVERIFY(workspace.focusMotion());
+    QVERIFY(canvas->input().isMoving || !workspace.focusMotion());
+    // The glide ends on the transform that centres the card.
+    QTRY_VERIFY(!workspace.focusMotion());
+    QCOMPARE(canvas->input().transform, workspace.settledTransform());
+    QVERIFY(!canvas->input().isMoving);
+    QCOMPARE(viewPositionOf(*canvas, mapNode(QStringLiteral("2"))), QRectF(canvas->rect()).center());
+
+    // Pressed on one node, released on another: the second is focused.
+    const QPoint pressed = viewPositionOf(*canvas, mapNode(QStringLiteral("2"))).toPoint();
+    const QPoint released = viewPositionOf(*canvas, mapNode(QStringLiteral("2a"))).toPoint();
+    QTest::mousePress(canvas, Qt::LeftButton, {}, pressed);
+    QTest::mouseMove(canvas, released);
+    QTest::mouseRelease(canvas, Qt::LeftButton, {}, released);
+    QCOMPARE(workspace.focusedNodeID(), mapNode(QStringLiteral("2a")));
+
+    // Outside the disk's square nothing happens.
+    const VaultMapDisplayNodeID before = workspace.focusedNodeID();
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, QPoint(2, 2));
+    QCOMPARE(workspace.focusedNodeID(), before);
+}
+
+void MapWindowTest::noPlacedCardsAndTheOpenCardCommand()
+{
+    VaultMapSession session(RecordingLoader().loader());
+    session.publishVault(QStringLiteral("/empty"), VaultIndex::empty(), std::nullopt, {});
+    VaultMapWorkspaceView view(session);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    auto *placeholder = view.findChild<QWidget *>(QStringLiteral("vaultMap.noPlacedZettels"));
+    QVERIFY(placeholder && placeholder->isVisible());
+    QVERIFY(view.findChild<QToolBar *>()->isVisible());
+    QVERIFY(!view.openCardAction()->isEnabled());
+
+    publishTestVault(session);
+    QVERIFY(view.canvas()->isVisible());
+    QSignalSpy opened(&session, &VaultMapSession::openNodeRequested);
+    view.workspace().focusNode(mapNode(QStringLiteral("1a")));
+    QVERIFY(view.openCardAction()->isEnabled());
+    view.activateWindow();
+    QTest::keyClick(&view, Qt::Key_Return, Qt::ControlModifier);
+    view.openCardAction()->trigger();
+    QCOMPARE(opened.size(), 2);
+    QCOMPARE(opened.at(0).at(0).value<VaultMapNodeID>(), VaultMapNodeID::placed(placedCard(QStringLiteral("1a")).id));
+}
+
+void MapWindowTest::screenshots()
+{
+    VaultMapSession session(RecordingLoader().loader());
+    publishTestVault(session, {placedCard(QStringLiteral("2")).id, placedCard(QStringLiteral("1a")).id,
+                                  placedCard(QStringLiteral("3")).id});
+    VaultMapWindowView window(std::nullopt, session);
+    window.resize(900, 860);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    VaultMapWorkspaceView *view = window.workspaceView();
+    view->workspace().setReduceMotion(true);
+    screenshot(&window, QStringLiteral("vault-map-origin"));
+
+    view->workspace().focusNode(mapNode(QStringLiteral("1a")));
+    view->workspace().setShowsOutboundLinks(true);
+    view->workspace().setShowsInboundLinks(true);
+    view->workspace().setShowsPinnedCards(true);
+    view->workspace().setShowsPinnedCardLinks(true);
+    screenshot(&window, QStringLiteral("vault-map-overlays"));
+
+    VaultMapWindowView empty(std::nullopt, *new VaultMapSession(RecordingLoader().loader(), &window));
+    empty.resize(800, 800);
+    empty.show();
+    screenshot(&empty, QStringLiteral("vault-map-no-vault"));
+}
+
+QTEST_MAIN(MapWindowTest)
+#include "tst_window.moc"
