@@ -2,52 +2,45 @@
 
 #include "ui/ViewPalette.h"
 
+#include <QList>
+
+#include <array>
+
 namespace sarvinel::VaultMapPalette {
 
 namespace {
 
-QColor rgb(double red, double green, double blue)
+struct FixedColor {
+    VaultMapColor name;
+    double red;
+    double green;
+    double blue;
+};
+
+constexpr std::array fixedColors{
+    FixedColor{VaultMapColor::originFill, 0.66, 0.82, 0.98},
+    FixedColor{VaultMapColor::originOutline, 0.12, 0.36, 0.66},
+    FixedColor{VaultMapColor::hubFill, 0.38, 0.702, 0.435},
+    FixedColor{VaultMapColor::hubStroke, 0.24, 0.51, 0.305},
+    FixedColor{VaultMapColor::outboundLink, 0.92, 0.34, 0.08},
+    FixedColor{VaultMapColor::inboundLink, 0.18, 0.45, 0.78},
+    FixedColor{VaultMapColor::reciprocalLink, 0.56, 0.32, 0.74},
+    FixedColor{VaultMapColor::pinnedCard, 0.88, 0.58, 0.08},
+};
+
+// Indexed by the colour's number; appearance colours stay invalid here.
+const QList<QColor> &builtFixedColors()
 {
-    return QColor::fromRgbF(float(red), float(green), float(blue));
+    static const QList<QColor> colors = [] {
+        QList<QColor> built(qsizetype(VaultMapColor::pinnedCard) + 1);
+        for (const FixedColor &fixed : fixedColors)
+            built[qsizetype(fixed.name)] = QColor::fromRgbF(float(fixed.red), float(fixed.green), float(fixed.blue));
+        return built;
+    }();
+    return colors;
 }
 
 } // namespace
-
-QColor hubFill()
-{
-    static const QColor color = rgb(0.38, 0.702, 0.435);
-    return color;
-}
-
-QColor hubStroke()
-{
-    static const QColor color = rgb(0.24, 0.51, 0.305);
-    return color;
-}
-
-QColor outboundLink()
-{
-    static const QColor color = rgb(0.92, 0.34, 0.08);
-    return color;
-}
-
-QColor inboundLink()
-{
-    static const QColor color = rgb(0.18, 0.45, 0.78);
-    return color;
-}
-
-QColor reciprocalLink()
-{
-    static const QColor color = rgb(0.56, 0.32, 0.74);
-    return color;
-}
-
-QColor pinnedCard()
-{
-    static const QColor color = rgb(0.88, 0.58, 0.08);
-    return color;
-}
 
 QColor color(VaultMapColor color, const QPalette &palette)
 {
@@ -64,24 +57,9 @@ QColor color(VaultMapColor color, const QPalette &palette)
         return ViewPalette::primaryText(palette);
     case VaultMapColor::white:
         return QColor(Qt::white);
-    case VaultMapColor::originFill:
-        return rgb(0.66, 0.82, 0.98);
-    case VaultMapColor::originOutline:
-        return rgb(0.12, 0.36, 0.66);
-    case VaultMapColor::hubFill:
-        return hubFill();
-    case VaultMapColor::hubStroke:
-        return hubStroke();
-    case VaultMapColor::outboundLink:
-        return outboundLink();
-    case VaultMapColor::inboundLink:
-        return inboundLink();
-    case VaultMapColor::reciprocalLink:
-        return reciprocalLink();
-    case VaultMapColor::pinnedCard:
-        return pinnedCard();
+    default:
+        return builtFixedColors().value(qsizetype(color));
     }
-    return {};
 }
 
 } // namespace sarvinel::VaultMapPalette

@@ -7,16 +7,10 @@
 
 namespace sarvinel::VaultMapPalette {
 
-// The map's own colours, sRGB at full opacity.
-QColor hubFill();
-QColor hubStroke();
-QColor outboundLink();
-QColor inboundLink();
-QColor reciprocalLink();
-QColor pinnedCard();
-
 // A colour of the map as shown in `palette`: the appearance colours (disk,
-// separator, tree edges, focus ring, labels) follow it, the rest are fixed.
+// separator, tree edges, focus ring, labels) follow it; the map's own
+// colours (origin, hubs, the three link directions, pins) are fixed sRGB
+// colours at full opacity, built once.
 QColor color(VaultMapColor color, const QPalette &palette);
 
 } // namespace sarvinel::VaultMapPalette

@@ -130,13 +130,13 @@ void VaultMapWorkspaceView::refreshToolbar()
     describe(m_openCard, tr("Open the focused map card in the Main Box"), tr("Open focused card"), {}, {});
 
     toggle(m_inboundLinks, w.showsInboundLinks(), QStringLiteral("arrow.right.and.line.vertical.and.arrow.left"),
-        VaultMapPalette::inboundLink());
+        VaultMapPalette::color(VaultMapColor::inboundLink, colors));
     describe(m_inboundLinks,
         w.showsInboundLinks() ? tr("Hide links pointing to this card") : tr("Show links pointing to this card"),
         tr("Inbound Links"), {}, shownText(w.showsInboundLinks()));
 
     toggle(m_outboundLinks, w.showsOutboundLinks(), QStringLiteral("arrow.left.and.line.vertical.and.arrow.right"),
-        VaultMapPalette::outboundLink());
+        VaultMapPalette::color(VaultMapColor::outboundLink, colors));
     describe(m_outboundLinks,
         w.showsOutboundLinks() ? tr("Hide links from this card") : tr("Show links from this card"),
         tr("Outbound Links"), {}, shownText(w.showsOutboundLinks()));
@@ -149,13 +149,14 @@ void VaultMapWorkspaceView::refreshToolbar()
                : tr("Keep showing links for the current card while navigating"),
         tr("Lock Links"), {}, locked ? tr("Locked") : tr("Unlocked"));
 
-    toggle(m_pinnedCards, w.showsPinnedCards(), QStringLiteral("pin.fill"), VaultMapPalette::pinnedCard());
+    toggle(m_pinnedCards, w.showsPinnedCards(), QStringLiteral("pin.fill"),
+        VaultMapPalette::color(VaultMapColor::pinnedCard, colors));
     describe(m_pinnedCards,
         w.showsPinnedCards() ? tr("Hide pinned cards on the map") : tr("Show pinned cards on the map"),
         tr("Pinned Cards"), {}, shownText(w.showsPinnedCards()));
 
     toggle(m_linksBetweenPins, w.showsPinnedCardLinks(), QStringLiteral("point.3.connected.trianglepath.dotted"),
-        VaultMapPalette::reciprocalLink());
+        VaultMapPalette::color(VaultMapColor::reciprocalLink, colors));
     m_linksBetweenPins->setEnabled(w.showsPinnedCards());
     describe(m_linksBetweenPins,
         w.showsPinnedCardLinks() ? tr("Hide explicit links between pinned cards")

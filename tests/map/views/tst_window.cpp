@@ -65,6 +65,7 @@ private slots:
     void closingStartsTheNextShowingAfresh();
     void clickAndDragFocusWhereTheyEnd();
     void noPlacedCardsAndTheOpenCardCommand();
+    void toolbarFollowsTheState();
     void screenshots();
 };
 
@@ -229,6 +230,47 @@ void MapWindowTest::noPlacedCardsAndTheOpenCardCommand()
     view.openCardAction()->trigger();
     QCOMPARE(opened.size(), 2);
     QCOMPARE(opened.at(0).at(0).value<VaultMapNodeID>(), VaultMapNodeID::placed(placedCard(QStringLiteral("1a")).id));
+}
+
+void MapWindowTest::toolbarFollowsTheState()
+{
+    VaultMapSession session(RecordingLoader().loader());
+    publishTestVault(session);
+    VaultMapWorkspaceView view(session);
+    view.show();
+    const auto state = [](QAction *action) {
+        return QStringLiteral("%1|%2|%3|%4")
+            .arg(action->isEnabled() ? "on" : "off", action->isChecked() ? "checked" : "-", action->toolTip(),
+                action->property("accessibilityValue").toString());
+    };
+    QCOMPARE(state(view.inboundLinksAction()), QStringLiteral("on|-|Show links pointing to this card|Hidden"));
+    QCOMPARE(state(view.lockLinksAction()),
+        QStringLiteral("off|-|Keep showing links for the current card while navigating|Unlocked"));
+    QCOMPARE(state(view.linksBetweenPinsAction()),
+        QStringLiteral("off|-|Show explicit links between pinned cards|Hidden"));
+
+    view.inboundLinksAction()->trigger();
+    view.lockLinksAction()->trigger();
+    view.pinnedCardsAction()->trigger();
+    view.linksBetweenPinsAction()->trigger();
+    QCOMPARE(state(view.inboundLinksAction()), QStringLiteral("on|checked|Hide links pointing to this card|Shown"));
+    QCOMPARE(state(view.lockLinksAction()), QStringLiteral("on|checked|Return links to the focused card|Locked"));
+    QCOMPARE(state(view.linksBetweenPinsAction()),
+        QStringLiteral("on|checked|Hide explicit links between pinned cards|Shown"));
+    auto *lockButton = view.findChild<QWidget *>(QStringLiteral("vaultMap.lockLinks.button"));
+    QVERIFY(lockButton);
+    QCOMPARE(lockButton->accessibleName(), QStringLiteral("Lock Links"));
+
+    // Hiding the last overlay releases the lock and disables it; hiding pins
+    // turns their links off.
+    view.inboundLinksAction()->trigger();
+    view.pinnedCardsAction()->trigger();
+    QCOMPARE(state(view.lockLinksAction()),
+        QStringLiteral("off|-|Keep showing links for the current card while navigating|Unlocked"));
+    QCOMPARE(state(view.linksBetweenPinsAction()),
+        QStringLiteral("off|-|Show explicit links between pinned cards|Hidden"));
+    QCOMPARE(view.findChild<QWidget *>(QStringLiteral("vaultMap.home.button"))->accessibleDescription(),
+        QStringLiteral("Return to the Folgezettel origin"));
 }
 
 void MapWindowTest::screenshots()

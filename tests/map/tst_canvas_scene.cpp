@@ -1,0 +1,263 @@
+#include "map/MapSceneInspection.h"
+#include "map/MapTestVault.h"
+#include "map/VaultMapCanvasScene.h"
+
+#include <QtTest>
+
+#include <cmath>
+
+using namespace sarvinel;
+using namespace sarvinel::testing;
+
+namespace {
+
+// A 200 x 200 disk whose centre is at (150, 100) in the view.
+const QRectF disk(50, 0, 200, 200);
+
+VaultMapDisplayNode node(const QString &name, QPointF position, const VaultMapDisplayNodeID &parent)
+{
+    VaultMapDisplayNode node;
+    node.id = VaultMapDisplayNodeID::placed(name);
+    node.cardID = name;
+    node.displayID = name;
+    node.title = QStringLiteral("Title ") + name;
+    node.basePosition = position;
+    node.parentID = parent;
+    return node;
+}
+
+// The origin with cards hung under it as given, children listed on their
+// parents and tree edges from parent to child.
+VaultMapDisplayModel modelOf(const QList<VaultMapDisplayNode> &cards)
+{
+    VaultMapDisplayModel model;
+    VaultMapDisplayNode origin;
+    origin.displayID = QStringLiteral("0");
+    origin.title = QStringLiteral("Folgezettel origin");
+    model.nodes.append(origin);
+    model.nodes.append(cards);
+    for (VaultMapDisplayNode &parent : model.nodes) {
+        for (const VaultMapDisplayNode &child : cards) {
+            if (child.parentID == parent.id)
+                parent.childIDs.append(child.id);
+        }
+    }
+    for (const VaultMapDisplayNode &card : std::as_const(model.nodes)) {
+        model.nodesByID.insert(card.id, card);
+        if (card.parentID)
+            model.edges.append({*card.parentID, card.id});
+    }
+    return model;
+}
+
+VaultMapCanvasInput inputFor(const VaultMapDisplayModel &model, const VaultMapDisplayNodeID &focused)
+{
+    VaultMapCanvasInput input;
+    input.model = model;
+    input.diskRect = disk;
+    input.vaultName = QStringLiteral("Box");
+    input.focusedNodeID = focused;
+    return input;
+}
+
+double modulus(QPointF point)
+{
+    return std::hypot(point.x(), point.y());
+}
+
+QPointF diskPoint(QPointF view)
+{
+    return {(view.x() - 150) / 100, (view.y() - 100) / 100};
+}
+
+const VaultMapDisplayNodeID origin = VaultMapDisplayNodeID::origin();
+const VaultMapDisplayNodeID a = VaultMapDisplayNodeID::placed(QStringLiteral("a"));
+
+} // namespace
+
+class CanvasSceneTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void straightEdges_data();
+    void straightEdges();
+    void arcsStayInsideTheDisk_data();
+    void arcsStayInsideTheDisk();
+    void emptyModelDrawsTheDiskAlone();
+    void nodesAndTheFocusRing();
+    void treeEdgesWhileMoving();
+    void labelPlacement_data();
+    void labelPlacement();
+    void labelledNeighbourhood();
+};
+
+void CanvasSceneTest::straightEdges_data()
+{
+    QTest::addColumn<QPointF>("from");
+    QTest::addColumn<QPointF>("to");
+    QTest::newRow("from the centre") << QPointF(0, 0) << QPointF(0.4, 0.3);
+    QTest::newRow("one diameter") << QPointF(-0.5, -0.25) << QPointF(0.6, 0.3);
+    QTest::newRow("same point") << QPointF(0.3, 0.2) << QPointF(0.3, 0.2);
+}
+
+void CanvasSceneTest::straightEdges()
+{
+    QFETCH(QPointF, from);
+    QFETCH(QPointF, to);
+    const QList<QPointF> path = vaultMapEdgePath(from, to, disk);
+    QCOMPARE(path, (QList<QPointF>{vaultMapViewPosition(from, disk), vaultMapViewPosition(to, disk)}));
+}
+
+void CanvasSceneTest::arcsStayInsideTheDisk_data()
+{
+    QTest::addColumn<QPointF>("from");
+    QTest::addColumn<QPointF>("to");
+    // Segments are |sweep| / 0.08, at least 8; an arc inside the disk
+    // sweeps less than π, so the cap of 48 binds only the losing sweep.
+    QTest::addColumn<int>("segments");
+    QTest::newRow("short arc, fewest segments") << QPointF(0.5, 0.1) << QPointF(0.5, -0.1) << 8;
+    QTest::newRow("sweep crossing the angle seam") << QPointF(-0.9, 0.1) << QPointF(-0.9, -0.1) << 18;
+    QTest::newRow("both near the rim") << QPointF(0.997, 0.05) << QPointF(-0.99, 0.08) << 8;
+    QTest::newRow("a quarter apart") << QPointF(0.9, 0.3) << QPointF(-0.2, 0.9) << 19;
+}
+
+void CanvasSceneTest::arcsStayInsideTheDisk()
+{
+    QFETCH(QPointF, from);
+    QFETCH(QPointF, to);
+    QFETCH(int, segments);
+    const QList<QPointF> path = vaultMapEdgePath(from, to, disk);
+    QCOMPARE(path.size(), segments + 1);
+    QVERIFY(modulus(diskPoint(path.first()) - from) < 1e-9);
+    QVERIFY(modulus(diskPoint(path.last()) - to) < 1e-9);
+    // The other sweep of the same circle leaves the disk; the drawn one
+    // stays inside and bends towards the centre.
+    for (const QPointF &point : path)
+        QVERIFY(modulus(diskPoint(point)) <= 1 + 1e-9);
+    const QPointF middle = diskPoint(path.at(path.size() / 2));
+    QVERIFY(modulus(middle) < modulus((from + to) / 2));
+}
+
+void CanvasSceneTest::emptyModelDrawsTheDiskAlone()
+{
+    const VaultMapCanvasScene scene = buildVaultMapCanvasScene(inputFor(VaultMapDisplayModel::empty(), origin));
+    QCOMPARE(scene.shapes.size(), 1);
+    QCOMPARE(std::get<VaultMapSceneCircle>(scene.shapes.first()),
+        (VaultMapSceneCircle{QPointF(150, 100), 100, VaultMapPaint{VaultMapColor::diskBackground, 1},
+            VaultMapPaint{VaultMapColor::separator, 0.85}, 1}));
+    QVERIFY(scene.labels.isEmpty());
+}
+
+void CanvasSceneTest::nodesAndTheFocusRing()
+{
+    // Two leaves of equal size, then a hub, then the focused card far out at
+    // the rim.
+    VaultMapDisplayNode hubNode = node(QStringLiteral("h"), QPointF(-0.2, 0), origin);
+    hubNode.isHub = true;
+    const VaultMapDisplayModel model = modelOf({node(QStringLiteral("a"), QPointF(0.3, 0.3), origin),
+        node(QStringLiteral("b"), QPointF(0.3, -0.3), origin), hubNode,
+        node(QStringLiteral("far"), QPointF(0.9999, 0), origin)});
+    const VaultMapCanvasScene scene =
+        buildVaultMapCanvasScene(inputFor(model, VaultMapDisplayNodeID::placed(QStringLiteral("far"))));
+
+    QStringList drawOrder;
+    for (const VaultMapSceneShape &shape : scene.shapes) {
+        const auto *circle = std::get_if<VaultMapSceneCircle>(&shape);
+        if (!circle || !circle->fill || circle->fill->color == VaultMapColor::diskBackground)
+            continue;
+        const QPointF at = diskPoint(circle->center);
+        for (const VaultMapDisplayNode &n : model.nodes) {
+            if (modulus(n.basePosition - at) < 0.003)
+                drawOrder.append(n.displayID);
+        }
+    }
+    // Smallest first, equal radii in model order, the focused card last.
+    QCOMPARE(drawOrder, (QStringList{"a", "b", "h", "0", "far"}));
+
+    // The focused card is held inside radius 0.998, keeps its full size and
+    // wears the focus ring.
+    const QList<VaultMapSceneCircle> ring = sceneCircles(scene, VaultMapColor::focusRing);
+    QCOMPARE(ring.size(), 1);
+    QCOMPARE(ring.first().radius, 6.5);
+    QCOMPARE(ring.first().lineWidth, 2.6);
+    QVERIFY(std::abs(ring.first().center.x() - (150 + 99.8)) < 1e-9);
+    QCOMPARE(sceneCircles(scene, VaultMapColor::hubStroke).size(), 1);
+    QCOMPARE(sceneCircles(scene, VaultMapColor::originOutline).size(), 1);
+}
+
+void CanvasSceneTest::treeEdgesWhileMoving()
+{
+    VaultMapCanvasInput input = inputFor(buildVaultMapDisplayModel(mapTestCards()), origin);
+    QList<VaultMapScenePath> edges = scenePaths(buildVaultMapCanvasScene(input), VaultMapColor::secondaryLabel);
+    QCOMPARE(edges.size(), 8);
+    QCOMPARE(edges.first().stroke.opacity, 0.5);
+    QCOMPARE(edges.first().lineWidth, 0.92);
+
+    input.isMoving = true;
+    const VaultMapCanvasScene moving = buildVaultMapCanvasScene(input);
+    edges = scenePaths(moving, VaultMapColor::secondaryLabel);
+    QCOMPARE(edges.first().stroke.opacity, 0.28);
+    QCOMPARE(edges.first().lineWidth, 0.7);
+    QVERIFY(moving.labels.isEmpty());
+}
+
+void CanvasSceneTest::labelPlacement_data()
+{
+    QTest::addColumn<QPointF>("position");
+    QTest::addColumn<bool>("focused");
+    QTest::addColumn<int>("anchor");
+    QTest::addColumn<QPointF>("anchorPoint");
+    QTest::addColumn<double>("fontSize");
+    // Unfocused card radius at these points: 1.5 · sqrt(1) = 1.5.
+    QTest::newRow("left of centre") << QPointF(-0.5, 0) << false << int(VaultMapSceneLabel::Anchor::topTrailing)
+                                    << QPointF(100 - 5, 100 + 1.5 + 3) << 10.0;
+    QTest::newRow("right of centre") << QPointF(0.5, 0) << false << int(VaultMapSceneLabel::Anchor::topLeading)
+                                     << QPointF(200 + 5, 100 + 1.5 + 3) << 10.0;
+    QTest::newRow("within 18 of the centre line") << QPointF(0.18, 0.5) << false
+                                                  << int(VaultMapSceneLabel::Anchor::top)
+                                                  << QPointF(168, 150 + 1.5 + 3) << 10.0;
+    QTest::newRow("focused hangs below") << QPointF(-0.5, 0) << true << int(VaultMapSceneLabel::Anchor::top)
+                                         << QPointF(100, 100 + 6.5 + 5) << 14.0;
+}
+
+void CanvasSceneTest::labelPlacement()
+{
+    QFETCH(QPointF, position);
+    QFETCH(bool, focused);
+    QFETCH(int, anchor);
+    QFETCH(QPointF, anchorPoint);
+    QFETCH(double, fontSize);
+    const VaultMapDisplayModel model = modelOf({node(QStringLiteral("a"), position, origin)});
+    const VaultMapCanvasScene scene = buildVaultMapCanvasScene(inputFor(model, focused ? a : origin));
+    const auto label = std::find_if(scene.labels.cbegin(), scene.labels.cend(),
+        [](const VaultMapSceneLabel &l) { return l.text == QStringLiteral("a  Title a"); });
+    QVERIFY(label != scene.labels.cend());
+    QCOMPARE(int(label->anchor), anchor);
+    QVERIFY(modulus(label->anchorPoint - anchorPoint) < 1e-9);
+    QCOMPARE(label->fontSize, fontSize);
+    QCOMPARE(label->semibold, focused);
+}
+
+void CanvasSceneTest::labelledNeighbourhood()
+{
+    const VaultMapDisplayModel model = buildVaultMapDisplayModel(mapTestCards());
+    const auto labelTexts = [&](const VaultMapDisplayNodeID &focused) {
+        QStringList texts;
+        for (const VaultMapSceneLabel &label : buildVaultMapCanvasScene(inputFor(model, focused)).labels)
+            texts.append(QStringLiteral("%1 %2%3").arg(label.text).arg(label.fontSize).arg(label.semibold ? "b" : ""));
+        texts.sort();
+        return texts;
+    };
+    // The focus, its parent and its children; the origin speaks with the
+    // vault's name.
+    QCOMPARE(labelTexts(mapNode(QStringLiteral("1a"))),
+        (QStringList{"1  Index of topics 10", "1a  Notes on structure 14b", "1a1  Trees 10", "1a2  Graphs 10"}));
+    QCOMPARE(labelTexts(mapNode(QStringLiteral("2"))),
+        (QStringList{"2  Reading 14b", "2a  Slow reading 10", "Box 11"}));
+    QCOMPARE(labelTexts(origin), (QStringList{"1  Index of topics 10", "2  Reading 10", "3  Writing 10", "Box 13b"}));
+    // A focus the model does not hold leaves the origin alone labelled.
+    QCOMPARE(labelTexts(mapNode(QStringLiteral("9"))), (QStringList{"Box 11"}));
+}
+
+QTEST_GUILESS_MAIN(CanvasSceneTest)
+#include "tst_canvas_scene.moc"
