@@ -168,11 +168,11 @@ void CardSaveActions::schedule(const CardFieldItem &handedIn, Writer writer, Fol
             // A save that lands after another vault was opened touches
             // nothing of that vault, but what it kept aside is still told.
             if (m_state.vaultStatus().url != vaultURL) {
-                reportKeptVersions(std::get<SaveOutcome>(outcome).keptVersions);
+                reportKeptCardVersions(m_state, std::get<SaveOutcome>(outcome).keptVersions);
                 return;
             }
             const SaveOutcome &result = std::get<SaveOutcome>(outcome);
-            reportKeptVersions(result.keptVersions);
+            reportKeptCardVersions(m_state, result.keptVersions);
             if (const ZettelCard *placed = result.saved.placedCard())
                 m_state.setVaultIndex(m_state.vaultIndex().applyPlacedCardEdit(*placed));
             else
@@ -185,14 +185,14 @@ void CardSaveActions::schedule(const CardFieldItem &handedIn, Writer writer, Fol
         });
 }
 
-void CardSaveActions::reportKeptVersions(const QList<KeptCardVersion> &kept)
+void reportKeptCardVersions(WorkbenchState &state, const QList<KeptCardVersion> &kept)
 {
     if (kept.isEmpty())
         return;
     QStringList sentences;
     for (const KeptCardVersion &version : kept)
         sentences.append(version.description());
-    m_state.reportCardError(sentences.join(u' '));
+    state.reportCardError(sentences.join(u' '));
 }
 
 void CardSaveActions::replacePlacedCardID(const QString &oldID, const QString &newID)

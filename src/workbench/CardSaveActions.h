@@ -36,6 +36,10 @@ struct CardSaveWriters {
     static CardSaveWriters standard();
 };
 
+// Tells the user, in one "Card Error" alert, which versions of other
+// programs a writer kept aside and where; nothing for an empty list.
+void reportKeptCardVersions(WorkbenchState &state, const QList<KeptCardVersion> &kept);
+
 // The nine edits the card panes commit: the title and body of each kind of
 // card and a placed card's hub flag. Each stamps the window's last edit time
 // at once, writes the card on the window's card mutation queue (one save at
@@ -76,7 +80,6 @@ private:
     enum class Follow { keepSelection, selectSaved, selectSavedAndRemap };
     using Writer = std::function<CardWriteResult<CardFieldItem>(const CardFieldItem &base, const QDateTime &now)>;
     void schedule(const CardFieldItem &handedIn, Writer writer, Follow follow);
-    void reportKeptVersions(const QList<KeptCardVersion> &kept);
 
     WorkbenchState &m_state;
     CardMutationQueue &m_queue;

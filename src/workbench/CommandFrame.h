@@ -45,6 +45,9 @@ struct CardCommand {
     std::function<QSet<QString>(const Result &)> changedFiles;
     // The selection handed to the refresh.
     std::optional<CardFieldItem::ID> selectionToRestore;
+    // The selection handed to the refresh when it depends on the result
+    // (the card the worker made); takes the place of `selectionToRestore`.
+    std::function<std::optional<CardFieldItem::ID>(const Result &)> selectionAfter;
     // Run with the refreshed index once the refresh has been applied.
     std::function<void(const Result &, const VaultIndex &)> applyAction;
     // Run on the main thread right after success (after the refresh has
@@ -92,7 +95,9 @@ public:
                 std::function<void(const VaultIndex &)> apply;
                 if (command.applyAction)
                     apply = [action = command.applyAction, result](const VaultIndex &index) { action(result, index); };
-                refreshAfterCardMutation(command.changedFiles(result), vaultURL, command.selectionToRestore, apply);
+                const std::optional<CardFieldItem::ID> selection =
+                    command.selectionAfter ? command.selectionAfter(result) : command.selectionToRestore;
+                refreshAfterCardMutation(command.changedFiles(result), vaultURL, selection, apply);
                 if (command.succeeded)
                     command.succeeded(result);
             },

@@ -105,7 +105,7 @@ void VaultChangeDelivery::refresh(
                 m_state.setSelectedPlacementAnchorID(resolved->id);
             m_sessions.setWritingAssemblyVault(vaultURL, loaded.index);
             publishVaultMapSession(m_state, m_sessions, vaultURL, loaded.index);
-            m_sessions.setVaultMapPinnedCardIDs(loaded.pinnedCardIDs);
+            m_sessions.setVaultMapPinnedCardIDs(m_state.pinnedCardIDs());
         },
         [this, requestID](const QString &description) {
             finishPending();

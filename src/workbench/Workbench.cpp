@@ -7,8 +7,15 @@
 #include "workbench/VaultLoading.h"
 #include "workbench/BackgroundWork.h"
 #include "workbench/CardMutationQueue.h"
+#include "ui/FilePanels.h"
+#include "ui/SystemOpener.h"
+#include "workbench/BibliographyExportCommands.h"
 #include "workbench/CardSaveActions.h"
 #include "workbench/CommandFrame.h"
+#include "workbench/ImageCommands.h"
+#include "workbench/LiteratureNoteCommands.h"
+#include "workbench/PinCommands.h"
+#include "workbench/VaultCommands.h"
 #include "workbench/VaultChangeDelivery.h"
 #include "workbench/VaultRefresh.h"
 
@@ -34,6 +41,13 @@ Workbench::Workbench(const std::optional<QString> &initialVaultURL, WorkbenchSes
           [this] { m_delivery->cancel(); }))
     , m_cardMutationQueue(std::make_unique<CardMutationQueue>())
     , m_cardSaves(std::make_unique<CardSaveActions>(*m_state, *m_cardMutationQueue))
+    , m_filePanels(std::make_shared<DialogFilePanels>())
+    , m_systemOpener(std::make_shared<DesktopSystemOpener>())
+    , m_vaultCommands(std::make_unique<VaultCommands>(*this))
+    , m_bibliographyExportCommands(std::make_unique<BibliographyExportCommands>(*this))
+    , m_literatureNoteCommands(std::make_unique<LiteratureNoteCommands>(*this))
+    , m_pinCommands(std::make_unique<PinCommands>(*this))
+    , m_imageCommands(std::make_unique<ImageCommands>(*this))
 {
     connect(m_cardSaves.get(), &CardSaveActions::savedCardApplied, this,
         [this](const CardFieldItem &saved) { m_pendingChanges->recordSave(saved); });
@@ -47,6 +61,11 @@ Workbench::~Workbench()
     // Nothing that outlives the workbench may call back into it.
     m_changeMonitor->stop();
     m_refreshIndicator->cancel();
+    m_imageCommands.reset();
+    m_pinCommands.reset();
+    m_literatureNoteCommands.reset();
+    m_bibliographyExportCommands.reset();
+    m_vaultCommands.reset();
     // Queued saves are written before the window's state goes away; their
     // outcomes are no longer shown.
     m_cardSaves.reset();
@@ -206,7 +225,28 @@ WorkbenchCommandSet Workbench::workbenchCommandSet()
     set.clearSearch = [this] { m_focusMovement->clearSearch(); };
     set.selectTab = [this](ContextRailTab tab) { m_focusMovement->selectContextRailTab(tab); };
     set.handleKeyDown = [this](QKeyEvent *event) { return event && m_focusMovement->handleMainBoxKeyDown(*event); };
+    set.createVault = [this] { m_vaultCommands->createVault(); };
+    set.createTutorialVault = [this] { m_vaultCommands->createTutorialVault(); };
+    set.openVault = [this] { m_vaultCommands->openVault(); };
+    set.revealVaultInFinder = [this] { m_vaultCommands->revealVaultInFinder(); };
+    set.reloadVault = [this] { m_vaultCommands->reloadVault(); };
+    set.checkVaultHealth = [this] { m_vaultCommands->checkVaultHealth(); };
+    set.togglePin = [this] { m_pinCommands->togglePinForSelection(); };
+    set.insertImage = [this] { m_imageCommands->insertImage(); };
+    set.chooseBibliography = [this] { m_bibliographyExportCommands->chooseBibliography(); };
+    set.exportPhysicalDuduradiduza = [this] { m_bibliographyExportCommands->exportPhysicalDuduradiduza(); };
     return set;
+}
+
+void Workbench::setDesktop(std::shared_ptr<FilePanels> panels, std::shared_ptr<SystemOpener> opener)
+{
+    m_filePanels = std::move(panels);
+    m_systemOpener = std::move(opener);
+}
+
+QList<CardFieldItem> Workbench::filteredMainBoxItems()
+{
+    return m_mainBoxSearchCache.cachedResults(m_state->mainBoxFilterText(), m_state->vaultIndex());
 }
 
 } // namespace sarvinel

@@ -20,7 +20,14 @@
 namespace sarvinel {
 
 struct LoadedVault;
+class BibliographyExportCommands;
 class CardMutationQueue;
+class FilePanels;
+class ImageCommands;
+class LiteratureNoteCommands;
+class PinCommands;
+class SystemOpener;
+class VaultCommands;
 class CardSaveActions;
 class CommandFrame;
 class PendingIndexChanges;
@@ -59,6 +66,22 @@ public:
     // The nine edits of the card panes, written on the card mutation queue.
     CardSaveActions &cardSaves() { return *m_cardSaves; }
     CardMutationQueue &cardMutationQueue() { return *m_cardMutationQueue; }
+
+    // The command families of the window.
+    VaultCommands &vaultCommands() { return *m_vaultCommands; }
+    BibliographyExportCommands &bibliographyExportCommands() { return *m_bibliographyExportCommands; }
+    LiteratureNoteCommands &literatureNoteCommands() { return *m_literatureNoteCommands; }
+    PinCommands &pinCommands() { return *m_pinCommands; }
+    ImageCommands &imageCommands() { return *m_imageCommands; }
+
+    // The file panels and desktop hand-overs the commands use: the real
+    // dialogs and desktop unless a test puts its own in place.
+    FilePanels &filePanels() { return *m_filePanels; }
+    SystemOpener &systemOpener() { return *m_systemOpener; }
+    void setDesktop(std::shared_ptr<FilePanels> panels, std::shared_ptr<SystemOpener> opener);
+
+    // The Main Box items the current filter lists, in their order.
+    QList<CardFieldItem> filteredMainBoxItems();
 
     // The window was shown: the first appearance that finds a folder loads
     // it; every appearance focuses the search field, publishes the vault to
@@ -126,6 +149,13 @@ private:
     std::unique_ptr<CommandFrame> m_commandFrame;
     std::unique_ptr<CardMutationQueue> m_cardMutationQueue;
     std::unique_ptr<CardSaveActions> m_cardSaves;
+    std::shared_ptr<FilePanels> m_filePanels;
+    std::shared_ptr<SystemOpener> m_systemOpener;
+    std::unique_ptr<VaultCommands> m_vaultCommands;
+    std::unique_ptr<BibliographyExportCommands> m_bibliographyExportCommands;
+    std::unique_ptr<LiteratureNoteCommands> m_literatureNoteCommands;
+    std::unique_ptr<PinCommands> m_pinCommands;
+    std::unique_ptr<ImageCommands> m_imageCommands;
 };
 
 } // namespace sarvinel

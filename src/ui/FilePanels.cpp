@@ -1,0 +1,96 @@
+#include "ui/FilePanels.h"
+
+#include "ui/Identifiers.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QLabel>
+
+#include <memory>
+
+namespace sarvinel {
+
+namespace {
+
+// A modal dialog over the active window, with the texts in place. The
+// message goes on a line of its own above the file list.
+std::unique_ptr<QFileDialog> makeDialog(const PanelTexts &texts)
+{
+    auto dialog = std::make_unique<QFileDialog>(QApplication::activeWindow(), texts.title);
+    dialog->setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog->setWindowModality(Qt::ApplicationModal);
+    setIdentifier(dialog.get(), texts.identifier);
+    dialog->setLabelText(QFileDialog::Accept, texts.prompt);
+    if (!texts.message.isEmpty()) {
+        if (auto *grid = qobject_cast<QGridLayout *>(dialog->layout())) {
+            auto *message = new QLabel(texts.message, dialog.get());
+            message->setObjectName(QStringLiteral("panel.message"));
+            message->setWordWrap(true);
+            grid->addWidget(message, grid->rowCount(), 0, 1, grid->columnCount());
+        }
+    }
+    return dialog;
+}
+
+QStringList chosenPaths(QFileDialog &dialog)
+{
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    QStringList paths;
+    for (const QString &path : dialog.selectedFiles()) {
+        if (!path.isEmpty())
+            paths.append(path);
+    }
+    return paths;
+}
+
+} // namespace
+
+std::optional<QString> DialogFilePanels::chooseFolder(const FolderPanelRequest &request)
+{
+    const std::unique_ptr<QFileDialog> dialog = makeDialog(request.texts);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(QFileDialog::Directory);
+    dialog->setOption(QFileDialog::ShowDirsOnly, true);
+    const QStringList paths = chosenPaths(*dialog);
+    if (paths.isEmpty())
+        return std::nullopt;
+    return paths.first();
+}
+
+QStringList DialogFilePanels::chooseFiles(const FilePanelRequest &request)
+{
+    const std::unique_ptr<QFileDialog> dialog = makeDialog(request.texts);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(request.allowsMultipleSelection ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    if (!request.nameFilters.isEmpty())
+        dialog->setNameFilters(request.nameFilters);
+    return chosenPaths(*dialog);
+}
+
+std::optional<SavePanelAnswer> DialogFilePanels::chooseSaveLocation(const SavePanelRequest &request)
+{
+    const std::unique_ptr<QFileDialog> dialog = makeDialog(request.texts);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    if (request.startFolder)
+        dialog->setDirectory(*request.startFolder);
+    dialog->selectFile(request.proposedName);
+    QCheckBox *checkBox = nullptr;
+    if (request.checkBoxTitle) {
+        if (auto *grid = qobject_cast<QGridLayout *>(dialog->layout())) {
+            checkBox = new QCheckBox(*request.checkBoxTitle, dialog.get());
+            checkBox->setObjectName(QStringLiteral("panel.checkBox"));
+            checkBox->setChecked(false);
+            grid->addWidget(checkBox, grid->rowCount(), 0, 1, grid->columnCount());
+        }
+    }
+    const QStringList paths = chosenPaths(*dialog);
+    if (paths.isEmpty())
+        return std::nullopt;
+    return SavePanelAnswer{paths.first(), checkBox && checkBox->isChecked()};
+}
+
+} // namespace sarvinel

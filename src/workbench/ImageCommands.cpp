@@ -1,0 +1,147 @@
+#include "workbench/ImageCommands.h"
+
+#include "platform/CoordinatedFileAccess.h"
+#include "platform/FileError.h"
+#include "platform/PathNames.h"
+#include "search/ImageImport.h"
+#include "ui/FilePanels.h"
+#include "workbench/BackgroundWork.h"
+#include "workbench/DesktopHandOff.h"
+#include "workbench/Workbench.h"
+
+#include <QFileInfo>
+#include <QMimeDatabase>
+
+namespace sarvinel {
+
+namespace {
+
+// Refuses a regular file that is too large or whose content is no image.
+// Folders, pipes and missing files are left to the import, which refuses
+// them without reading.
+void checkImageContent(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return;
+    const QString name = lastPathComponent(path);
+    if (info.size() > ImageCommands::maximumImageBytes) {
+        throw FileError(FileError::Code::fileReadUnknown,
+            QStringLiteral("The file \u201C%1\u201D is too large to insert as an image.").arg(name), path);
+    }
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(info, QMimeDatabase::MatchContent);
+    if (!type.name().startsWith(QLatin1String("image/"))) {
+        throw FileError(FileError::Code::fileReadUnknown,
+            QStringLiteral("The file \u201C%1\u201D is not an image.").arg(name), path);
+    }
+}
+
+QStringList imagePanelFilters()
+{
+    // Wider than the supported extensions; the chosen files are filtered
+    // again afterwards.
+    return {QStringLiteral("Images (*.jpg *.jpeg *.png *.gif *.tif *.tiff *.heic *.heif *.webp *.bmp *.svg "
+                           "*.JPG *.JPEG *.PNG *.GIF *.TIF *.TIFF *.HEIC *.HEIF *.WEBP *.BMP *.SVG)")};
+}
+
+} // namespace
+
+QStringList supportedImagePaths(const QStringList &paths)
+{
+    QStringList kept;
+    for (const QString &path : paths) {
+        if (isImageFile(path))
+            kept.append(path);
+    }
+    return kept;
+}
+
+QStringList copyImagesIntoVault(const QStringList &imagePaths, const QString &targetFileURL)
+{
+    const QString vaultRoot = vaultRootForCard(targetFileURL);
+    QStringList lines;
+    for (const QString &image : imagePaths) {
+        lines.append(coordinatedReadWrite(image, vaultRoot, FileWritingOption::forMerging,
+            [&](const QString &imagePath, const QString &root) {
+                checkImageContent(imagePath);
+                return importImageIntoVault(imagePath, root, targetFileURL);
+            }));
+    }
+    return lines;
+}
+
+ImageCommands::ImageCommands(Workbench &workbench)
+    : QObject()
+    , m_workbench(workbench)
+{
+}
+
+void ImageCommands::insertImage()
+{
+    WorkbenchState &state = m_workbench.state();
+    const std::optional<WorkbenchState::ItemFile> target = state.selectedItemFile();
+    if (!target) {
+        state.reportCardError(tr("Select a card, inbox note, or literature note before inserting an image."));
+        return;
+    }
+    const QStringList chosen = m_workbench.filePanels().chooseFiles({{QStringLiteral("panel.insertImage"),
+        tr("Insert Image"), tr("Choose one or more image files to copy into the vault."), tr("Insert Image")},
+        imagePanelFilters(), true});
+    if (chosen.isEmpty())
+        return;
+    const QStringList images = supportedImagePaths(chosen);
+    if (images.isEmpty()) {
+        state.reportCardError(tr("Choose a supported image file before inserting an image."));
+        return;
+    }
+    insertImages(images, *target);
+}
+
+void ImageCommands::insertImages(const QStringList &imagePaths, const WorkbenchState::ItemFile &target)
+{
+    runInBackground<QStringList>(
+        this, [imagePaths, file = target.fileURL] { return copyImagesIntoVault(imagePaths, file); },
+        [this, targetID = target.id](const QStringList &lines) {
+            m_workbench.state().setPendingCardBodyInsertion(PendingCardBodyInsertion::make(targetID,
+                lines.join(u'\n'), PendingCardBodyInsertion::Placement::trailingAttachmentBlock));
+        },
+        [this](const QString &description) {
+            m_workbench.state().reportCardError(tr("Could not insert image: ") + description);
+        });
+}
+
+std::optional<QUrl> ImageCommands::artifactTargetURL(const ArtifactReference &artifact, const ZettelCard &card)
+{
+    if (artifact.isLocalFile())
+        return QUrl::fromLocalFile(resolveArtifactURL(artifact.destination, card.fileURL));
+    const QUrl url(artifact.destination, QUrl::StrictMode);
+    if (!url.isValid() || artifact.destination.isEmpty()) {
+        m_workbench.state().reportCardError(tr("Artifact target cannot be opened: ") + artifact.destination);
+        return std::nullopt;
+    }
+    return url;
+}
+
+void ImageCommands::openArtifactReference(const ArtifactReference &artifact, const ZettelCard &card)
+{
+    const std::optional<QUrl> url = artifactTargetURL(artifact, card);
+    if (!url)
+        return;
+    if (artifact.isLocalFile()) {
+        openFileIfPresent(m_workbench, url->toLocalFile(), tr("Artifact target not found: ") + artifact.destination);
+        return;
+    }
+    handToDesktop(m_workbench, *url, artifact.destination);
+}
+
+void ImageCommands::revealArtifactReference(const ArtifactReference &artifact, const ZettelCard &card)
+{
+    if (!artifact.isLocalFile()) {
+        m_workbench.state().reportCardError(tr("Only local artifact files can be revealed in Finder."));
+        return;
+    }
+    if (const std::optional<QUrl> url = artifactTargetURL(artifact, card))
+        revealFileIfPresent(m_workbench, url->toLocalFile(), tr("Artifact target not found: ") + artifact.destination);
+}
+
+} // namespace sarvinel

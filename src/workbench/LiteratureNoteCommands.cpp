@@ -1,0 +1,272 @@
+#include "workbench/LiteratureNoteCommands.h"
+
+#include "bibliography/PendingBibliographySources.h"
+#include "platform/PathNames.h"
+#include "platform/TextTrimming.h"
+#include "store/CardSaves.h"
+#include "store/LiteratureNoteWriters.h"
+#include "ui/SystemOpener.h"
+#include "workbench/CardSaveActions.h"
+#include "workbench/CommandFrame.h"
+#include "workbench/DesktopHandOff.h"
+#include "workbench/Workbench.h"
+
+#include <QDateTime>
+
+namespace sarvinel {
+
+namespace {
+
+const QString doiResolverAddress = QStringLiteral("https://doi.org/");
+
+QString trimmedText(const QString &text)
+{
+    return trimBlanksAndLineEnds(text);
+}
+
+// The note's file plus the files the kind of command changed as well.
+CardCommand<CardWriteResult<LiteratureNote>> noteCommand(std::function<CardWriteResult<LiteratureNote>()> worker,
+    QSet<QString> alsoChanged)
+{
+    CardCommand<CardWriteResult<LiteratureNote>> command;
+    command.worker = std::move(worker);
+    command.changedFiles = [alsoChanged](const CardWriteResult<LiteratureNote> &written) {
+        QSet<QString> files = alsoChanged;
+        files.insert(written.card.fileURL);
+        return files;
+    };
+    command.selectionAfter = [](const CardWriteResult<LiteratureNote> &written) {
+        return std::optional(CardFieldItem::ID::literature(written.card.id));
+    };
+    return command;
+}
+
+} // namespace
+
+QString bibTeXCitationText(const QString &key, bool withLocator)
+{
+    return QStringLiteral("[@") + key + (withLocator ? QStringLiteral(", p. ]") : QStringLiteral("]"));
+}
+
+std::optional<QUrl> bibTeXDOIURL(const BibTeXEntry &entry)
+{
+    const auto doi = entry.fields.constFind(QStringLiteral("doi"));
+    if (doi == entry.fields.constEnd())
+        return std::nullopt;
+    const QString trimmed = trimmedText(*doi);
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    // The characters a URL path allows, less ";", which a DOI may hold and
+    // a resolver must not read as a parameter.
+    const QByteArray encoded = QUrl::toPercentEncoding(trimmed, "!$&'()*+,-./:=@_~");
+    const QUrl url(doiResolverAddress + QString::fromLatin1(encoded), QUrl::StrictMode);
+    if (!url.isValid())
+        return std::nullopt;
+    return url;
+}
+
+std::optional<QString> bibTeXAttachmentPath(const BibTeXEntry &entry, const QString &rawPath)
+{
+    const QString trimmed = trimmedText(rawPath);
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    const QUrl asURL(trimmed, QUrl::StrictMode);
+    if (asURL.isValid() && asURL.isLocalFile())
+        return asURL.toLocalFile();
+    if (trimmed.startsWith(u'/'))
+        return trimmed;
+    return standardizedPath(appendingPathComponent(deletingLastPathComponent(entry.fileURL), trimmed));
+}
+
+std::optional<CardFieldItem::ID> selectionAfterRemovingItem(const QList<CardFieldItem> &items,
+    const CardFieldItem::ID &removed, const std::optional<CardFieldItem::ID> &current)
+{
+    for (qsizetype row = 0; row < items.size(); ++row) {
+        if (items.at(row).id() != removed)
+            continue;
+        if (row + 1 < items.size())
+            return items.at(row + 1).id();
+        if (row > 0)
+            return items.at(row - 1).id();
+        return std::nullopt;
+    }
+    if (current == removed)
+        return std::nullopt;
+    return current;
+}
+
+LiteratureNoteCommands::LiteratureNoteCommands(Workbench &workbench)
+    : QObject()
+    , m_workbench(workbench)
+{
+}
+
+void LiteratureNoteCommands::insertBibTeXCitation(const BibTeXEntry &entry, bool withLocator)
+{
+    WorkbenchState &state = m_workbench.state();
+    const std::optional<CardFieldItem::ID> target = state.selectedCardFieldItemID();
+    if (!target) {
+        state.reportCardError(tr("Select a note before inserting a citation."));
+        return;
+    }
+    state.setPendingCardBodyInsertion(PendingCardBodyInsertion::make(*target, bibTeXCitationText(entry.key, withLocator),
+        PendingCardBodyInsertion::Placement::beforeTrailingAttachments));
+    state.setMainBoxFocusMode(MainBoxFocusMode::body);
+}
+
+void LiteratureNoteCommands::showEntryInBibTab(const BibTeXEntry &entry)
+{
+    m_workbench.state().setSelectedContextRailTab(ContextRailTab::bib);
+    m_workbench.state().setBibQuery(entry.key);
+}
+
+void LiteratureNoteCommands::openOrCreateLiteratureNote(const BibTeXEntry &entry)
+{
+    WorkbenchState &state = m_workbench.state();
+    for (const LiteratureNote &note : state.vaultIndex().literatureNotes()) {
+        if (note.citekey.compare(entry.key, Qt::CaseInsensitive) == 0) {
+            state.setSelectedCardFieldItemID(CardFieldItem::ID::literature(note.id));
+            showEntryInBibTab(entry);
+            return;
+        }
+    }
+    CommandFrame &frame = m_workbench.commandFrame();
+    const std::optional<QString> vault = frame.requireOpenVault(tr("Open a vault before opening a literature note."));
+    if (!vault)
+        return;
+    auto command = noteCommand(
+        [entry, vault = *vault] {
+            return sarvinel::openOrCreateLiteratureNote(entry, vault, QDateTime::currentDateTimeUtc());
+        },
+        {});
+    command.succeeded = [this, entry](const CardWriteResult<LiteratureNote> &written) {
+        showEntryInBibTab(entry);
+        reportKeptCardVersions(m_workbench.state(), written.keptVersions);
+    };
+    frame.run(std::move(command));
+}
+
+void LiteratureNoteCommands::bindInboxToLiteratureNote(const BibTeXEntry &entry)
+{
+    CommandFrame &frame = m_workbench.commandFrame();
+    const std::optional<QString> vault = frame.requireOpenVault(tr("Open a vault before binding a literature note."));
+    if (!vault)
+        return;
+    const std::optional<UnplacedCard> inbox = m_workbench.state().selectedUnplacedCard();
+    if (!inbox) {
+        frame.failPrecondition(tr("Select an inbox note before binding it to a source."));
+        return;
+    }
+    auto command = noteCommand(
+        [card = *inbox, entry, vault = *vault] {
+            return bindInboxCardAsLiteratureNote(card, entry, vault, QDateTime::currentDateTimeUtc());
+        },
+        {inbox->fileURL});
+    command.succeeded = [this, entry](const CardWriteResult<LiteratureNote> &written) {
+        showEntryInBibTab(entry);
+        reportKeptCardVersions(m_workbench.state(), written.keptVersions);
+    };
+    frame.run(std::move(command));
+}
+
+void LiteratureNoteCommands::reconcilePendingLiteratureNote(const BibTeXEntry &entry)
+{
+    CommandFrame &frame = m_workbench.commandFrame();
+    const std::optional<QString> vault =
+        frame.requireOpenVault(tr("Open a vault before reconciling a pending literature note."));
+    if (!vault)
+        return;
+    WorkbenchState &state = m_workbench.state();
+    const std::optional<PendingLiteratureNote> pending = state.selectedPendingLiteratureNote();
+    if (!pending) {
+        frame.failPrecondition(tr("Select a pending literature note before reconciling it to a source."));
+        return;
+    }
+    QSet<QString> takenCitekeys;
+    for (const LiteratureNote &note : state.vaultIndex().literatureNotes())
+        takenCitekeys.insert(note.citekey.toLower());
+    auto command = noteCommand(
+        [note = *pending, entry, vault = *vault, takenCitekeys] {
+            return sarvinel::reconcilePendingLiteratureNote(note, entry, vault, takenCitekeys,
+                QDateTime::currentDateTimeUtc());
+        },
+        {pending->fileURL, pendingBibliographyManifestURL(*vault)});
+    command.succeeded = [this, entry](const CardWriteResult<LiteratureNote> &written) {
+        showEntryInBibTab(entry);
+        m_workbench.state().setMainBoxFilterText(QStringLiteral("l:") + entry.key);
+        reportKeptCardVersions(m_workbench.state(), written.keptVersions);
+    };
+    frame.run(std::move(command));
+}
+
+void LiteratureNoteCommands::discardPendingLiteratureNote(const PendingLiteratureNote &note)
+{
+    CommandFrame &frame = m_workbench.commandFrame();
+    const std::optional<QString> vault =
+        frame.requireOpenVault(tr("Open a vault before discarding a pending literature note."));
+    if (!vault)
+        return;
+    WorkbenchState &state = m_workbench.state();
+    const std::optional<CardFieldItem::ID> next = selectionAfterRemovingItem(m_workbench.filteredMainBoxItems(),
+        CardFieldItem::ID::pendingLiterature(note.id), state.selectedCardFieldItemID());
+
+    CardCommand<QList<KeptCardVersion>> command;
+    command.worker = [note, vault = *vault] { return trashPendingLiteratureNote(note, vault); };
+    command.failurePrefix = tr("Could not discard pending literature note: ");
+    command.changedFiles = [files = QSet<QString>{note.fileURL, pendingBibliographyManifestURL(*vault)}](
+                               const QList<KeptCardVersion> &) { return files; };
+    command.selectionToRestore = next;
+    command.applyAction = [this](const QList<KeptCardVersion> &, const VaultIndex &) {
+        WorkbenchState &state = m_workbench.state();
+        if (const std::optional<CardFieldItem::ID> selected = state.selectedCardFieldItemID())
+            state.requestScroll(*selected);
+    };
+    command.succeeded = [this](const QList<KeptCardVersion> &kept) { reportKeptCardVersions(m_workbench.state(), kept); };
+    frame.run(std::move(command));
+}
+
+void LiteratureNoteCommands::openBibTeXURL(const BibTeXEntry &entry)
+{
+    const auto field = entry.fields.constFind(QStringLiteral("url"));
+    if (field != entry.fields.constEnd()) {
+        const QString trimmed = trimmedText(*field);
+        const QUrl url(trimmed, QUrl::StrictMode);
+        if (!trimmed.isEmpty() && url.isValid() && !url.scheme().isEmpty()) {
+            handToDesktop(m_workbench, url, trimmed);
+            return;
+        }
+    }
+    m_workbench.state().reportCardError(tr("BibTeX entry has no URL target: ") + entry.key);
+}
+
+void LiteratureNoteCommands::openBibTeXDOI(const BibTeXEntry &entry)
+{
+    if (const std::optional<QUrl> url = bibTeXDOIURL(entry)) {
+        m_workbench.systemOpener().openURL(*url);
+        return;
+    }
+    m_workbench.state().reportCardError(tr("BibTeX entry has no DOI target: ") + entry.key);
+}
+
+std::optional<QString> LiteratureNoteCommands::attachmentFilePath(const BibTeXEntry &entry,
+    const BibTeXAttachment &attachment)
+{
+    const std::optional<QString> path = bibTeXAttachmentPath(entry, attachment.rawPath);
+    if (!path)
+        m_workbench.state().reportCardError(tr("BibTeX entry has no local attachment path: ") + entry.key);
+    return path;
+}
+
+void LiteratureNoteCommands::openBibTeXAttachment(const BibTeXEntry &entry, const BibTeXAttachment &attachment)
+{
+    if (const std::optional<QString> path = attachmentFilePath(entry, attachment))
+        openFileIfPresent(m_workbench, *path, tr("BibTeX attachment not found: ") + attachment.rawPath);
+}
+
+void LiteratureNoteCommands::revealBibTeXAttachment(const BibTeXEntry &entry, const BibTeXAttachment &attachment)
+{
+    if (const std::optional<QString> path = attachmentFilePath(entry, attachment))
+        revealFileIfPresent(m_workbench, *path, tr("BibTeX attachment not found: ") + attachment.rawPath);
+}
+
+} // namespace sarvinel

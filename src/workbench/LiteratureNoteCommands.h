@@ -1,0 +1,67 @@
+#pragma once
+
+#include "bibliography/BibTeXEntry.h"
+#include "model/CardKinds.h"
+#include "search/CardFieldItem.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+#include <optional>
+
+namespace sarvinel {
+
+class Workbench;
+
+// The workbench's actions on the sources of the vault's bibliography, as the
+// Bib tab and the "Discard Pending Source?" dialog call them: queue a
+// citation for the selected card's body; open or create, bind, reconcile or
+// discard a literature note in the command frame; hand an entry's web
+// address, DOI or local attachment to the desktop.
+class LiteratureNoteCommands final : public QObject {
+    Q_OBJECT
+
+public:
+    explicit LiteratureNoteCommands(Workbench &workbench);
+
+    void insertBibTeXCitation(const BibTeXEntry &entry, bool withLocator);
+    void openOrCreateLiteratureNote(const BibTeXEntry &entry);
+    void bindInboxToLiteratureNote(const BibTeXEntry &entry);
+    void reconcilePendingLiteratureNote(const BibTeXEntry &entry);
+    void discardPendingLiteratureNote(const PendingLiteratureNote &note);
+    void openBibTeXURL(const BibTeXEntry &entry);
+    void openBibTeXDOI(const BibTeXEntry &entry);
+    void openBibTeXAttachment(const BibTeXEntry &entry, const BibTeXAttachment &attachment);
+    void revealBibTeXAttachment(const BibTeXEntry &entry, const BibTeXAttachment &attachment);
+
+private:
+    // The attachment's file, or none after reporting that it has no path.
+    std::optional<QString> attachmentFilePath(const BibTeXEntry &entry, const BibTeXAttachment &attachment);
+    // The rail and query settings every successful note command makes.
+    void showEntryInBibTab(const BibTeXEntry &entry);
+
+    Workbench &m_workbench;
+};
+
+// "[@key]", or "[@key, p. ]" with the page locator.
+QString bibTeXCitationText(const QString &key, bool withLocator);
+
+// The address of the entry's DOI at the resolver, or none without a DOI.
+// The DOI is used as written, percent-encoded for a URL path (";" and
+// blanks included).
+std::optional<QUrl> bibTeXDOIURL(const BibTeXEntry &entry);
+
+// The file an attachment path names: a file URL as given, an absolute path,
+// or a path relative to the folder of the BibTeX file, standardized. None
+// for a blank path.
+std::optional<QString> bibTeXAttachmentPath(const BibTeXEntry &entry, const QString &rawPath);
+
+// The item to select after `removed` leaves the listed `items`: the next
+// listed item, else the previous one, else none; for an item not listed,
+// the current selection unless it is the removed item.
+std::optional<CardFieldItem::ID> selectionAfterRemovingItem(const QList<CardFieldItem> &items,
+    const CardFieldItem::ID &removed, const std::optional<CardFieldItem::ID> &current);
+
+} // namespace sarvinel

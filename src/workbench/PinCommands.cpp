@@ -1,0 +1,191 @@
+#include "workbench/PinCommands.h"
+
+#include "search/ReferenceText.h"
+#include "vault/WorkbenchStateStore.h"
+#include "workbench/BackgroundWork.h"
+#include "workbench/Workbench.h"
+
+#include <QThread>
+
+namespace sarvinel {
+
+QString pinnedCardLinkText(const ZettelCard &card)
+{
+    return QStringLiteral("[[") + card.zettelID + QStringLiteral(" | ") + sanitizedLinkTitle(card.title)
+        + QStringLiteral("]]");
+}
+
+PinCommands::PinCommands(Workbench &workbench)
+    : QObject()
+    , m_workbench(workbench)
+{
+    // One low-priority thread: saves keep their order and yield to the rest.
+    m_savePool.setMaxThreadCount(1);
+    m_savePool.setThreadPriority(QThread::LowPriority);
+    connect(&workbench.state(), &WorkbenchState::changed, this, &PinCommands::handleStateChange);
+}
+
+PinCommands::~PinCommands()
+{
+    // A started save is written; only its report is lost.
+    m_savePool.waitForDone();
+}
+
+void PinCommands::togglePinForSelection()
+{
+    const std::optional<CardFieldItem> item = m_workbench.state().selectedCardFieldItem();
+    if (!item)
+        return;
+    if (item->kind() == CardFieldItem::Kind::placed || item->kind() == CardFieldItem::Kind::literature)
+        togglePinnedItem(*item);
+}
+
+void PinCommands::togglePinnedItem(const CardFieldItem &item)
+{
+    WorkbenchState &state = m_workbench.state();
+    if (state.pinnedItemIDs().contains(item.id())) {
+        unpinItem(item);
+        return;
+    }
+    QList<QString> cards = state.pinnedCardIDs();
+    QList<QString> notes = state.pinnedLiteratureNoteIDs();
+    if (item.kind() == CardFieldItem::Kind::placed)
+        cards.append(item.cardID());
+    else if (item.kind() == CardFieldItem::Kind::literature)
+        notes.append(item.cardID());
+    else
+        return;
+    setPins(cards, notes);
+    persistPins();
+}
+
+void PinCommands::unpinItem(const CardFieldItem &item)
+{
+    WorkbenchState &state = m_workbench.state();
+    QList<QString> cards = state.pinnedCardIDs();
+    QList<QString> notes = state.pinnedLiteratureNoteIDs();
+    if (item.kind() == CardFieldItem::Kind::placed)
+        cards.removeAll(item.cardID());
+    else if (item.kind() == CardFieldItem::Kind::literature)
+        notes.removeAll(item.cardID());
+    else
+        return;
+    setPins(cards, notes);
+    persistPins();
+}
+
+void PinCommands::setPins(const QList<QString> &cardIDs, const QList<QString> &noteIDs)
+{
+    m_settingPins = true;
+    m_workbench.state().setPinnedCardIDs(cardIDs);
+    m_workbench.state().setPinnedLiteratureNoteIDs(noteIDs);
+    m_settingPins = false;
+}
+
+void PinCommands::persistPins()
+{
+    WorkbenchState &state = m_workbench.state();
+    const std::optional<QString> vault = state.vaultStatus().url;
+    if (!vault)
+        return;
+    const quint64 change = ++m_latestChange;
+    m_latestCardIDs = state.pinnedCardIDs();
+    m_latestNoteIDs = state.pinnedLiteratureNoteIDs();
+    m_latestVault = vault;
+    runInBackground<bool>(
+        this,
+        [cards = m_latestCardIDs, notes = m_latestNoteIDs, vault = *vault, index = state.vaultIndex()] {
+            saveWorkbenchState(cards, notes, vault, index);
+            return true;
+        },
+        [this, change](bool) { m_savedChange = std::max(m_savedChange, change); },
+        [this, change](const QString &description) {
+            m_savedChange = std::max(m_savedChange, change);
+            m_workbench.state().reportCardError(tr("Could not save pins: ") + description);
+        },
+        &m_savePool);
+    m_workbench.sessions().setVaultMapPinnedCardIDs(state.pinnedCardIDs());
+}
+
+void PinCommands::handleStateChange(WorkbenchState::Field field)
+{
+    WorkbenchState &state = m_workbench.state();
+    switch (field) {
+    case WorkbenchState::Field::reloadGeneration:
+        // What a load or refresh starting now can find in the file at best.
+        m_savedAtRequest = m_savedChange;
+        break;
+    case WorkbenchState::Field::pinnedCardIDs:
+    case WorkbenchState::Field::pinnedLiteratureNoteIDs: {
+        if (m_settingPins)
+            return;
+        // Lists read from the file before the latest change was written:
+        // the window keeps the latest lists, which the file gets soon.
+        const bool readBeforeLatestSave = m_savedAtRequest < m_latestChange;
+        if (readBeforeLatestSave && m_latestVault == state.vaultStatus().url) {
+            setPins(m_latestCardIDs, m_latestNoteIDs);
+            m_workbench.sessions().setVaultMapPinnedCardIDs(state.pinnedCardIDs());
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void PinCommands::openPinnedItem(const CardFieldItem &item)
+{
+    WorkbenchState &state = m_workbench.state();
+    if (item.kind() == CardFieldItem::Kind::placed) {
+        state.selectPlacedCardResettingFocus(item.cardID());
+        state.requestScroll(item.id());
+    } else if (item.kind() == CardFieldItem::Kind::literature) {
+        state.setSelectedCardFieldItemID(item.id());
+        state.setMainBoxScrollTargetID(item.id());
+        state.requestFocusReset();
+        state.requestScroll(item.id());
+    }
+}
+
+std::optional<ZettelCard> PinCommands::insertionTarget(const ZettelCard &pinned, const QString &noTargetMessage,
+    const QString &selfMessage)
+{
+    WorkbenchState &state = m_workbench.state();
+    const std::optional<ZettelCard> target = state.selectedZettelCard();
+    if (!target) {
+        state.reportCardError(noTargetMessage);
+        return std::nullopt;
+    }
+    if (target->id == pinned.id) {
+        state.reportCardError(selfMessage);
+        return std::nullopt;
+    }
+    return target;
+}
+
+void PinCommands::insertPinnedCardReference(const ZettelCard &pinned)
+{
+    const std::optional<ZettelCard> target = insertionTarget(pinned,
+        tr("Select a card before inserting a pinned card reference."),
+        tr("A card cannot insert itself as a hub reference."));
+    if (!target)
+        return;
+    WorkbenchState &state = m_workbench.state();
+    state.setPendingCardBodyInsertion(PendingCardBodyInsertion::make(CardFieldItem::ID::placed(target->id),
+        pinnedCardReferenceText(pinned), PendingCardBodyInsertion::Placement::blockAtLastSelection));
+    state.setMainBoxFocusMode(MainBoxFocusMode::body);
+}
+
+void PinCommands::insertPinnedCardLink(const ZettelCard &pinned)
+{
+    const std::optional<ZettelCard> target = insertionTarget(pinned,
+        tr("Select a card before inserting a pinned card link."), tr("A card cannot insert a link to itself."));
+    if (!target)
+        return;
+    WorkbenchState &state = m_workbench.state();
+    state.setPendingCardBodyInsertion(PendingCardBodyInsertion::make(CardFieldItem::ID::placed(target->id),
+        pinnedCardLinkText(pinned), PendingCardBodyInsertion::Placement::lastSelection));
+    state.setMainBoxFocusMode(MainBoxFocusMode::body);
+}
+
+} // namespace sarvinel

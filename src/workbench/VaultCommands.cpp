@@ -1,0 +1,144 @@
+#include "workbench/VaultCommands.h"
+
+#include "ui/FilePanels.h"
+#include "ui/SystemOpener.h"
+#include "vault/VaultCreation.h"
+#include "vault/VaultSession.h"
+#include "vault/health/VaultHealthCheck.h"
+#include "workbench/BackgroundWork.h"
+#include "workbench/CommandFrame.h"
+#include "workbench/Workbench.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QStandardPaths>
+
+namespace sarvinel {
+
+namespace {
+
+// The user's Documents folder, when there is one.
+std::optional<QString> documentsFolder()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QDir(folder).exists())
+        return std::nullopt;
+    return folder;
+}
+
+} // namespace
+
+VaultCommands::VaultCommands(Workbench &workbench)
+    : QObject()
+    , m_workbench(workbench)
+{
+}
+
+void VaultCommands::createVault()
+{
+    const std::optional<QString> folder = m_workbench.filePanels().chooseFolder({{QStringLiteral("panel.createVault"),
+        tr("Create Duduradiduza Vault"), tr("Choose or create an empty folder for the new vault."), tr("Create Vault")}});
+    if (!folder)
+        return;
+    CardCommand<UnplacedCard> command;
+    command.worker = [folder = *folder] { return sarvinel::createVault(folder, QDateTime::currentDateTimeUtc()); };
+    command.lane = CommandLane::independent;
+    command.failurePrefix = tr("Could not create vault: ");
+    command.succeeded = [this, folder = *folder](const UnplacedCard &starter) {
+        m_workbench.loadVault(folder, CardFieldItem::ID::unplaced(starter.id));
+        rememberVaultFolder(folder);
+        m_workbench.state().setSelectedContextRailTab(ContextRailTab::nearby);
+        m_workbench.focusSearchField();
+    };
+    m_workbench.commandFrame().run(std::move(command));
+}
+
+void VaultCommands::createTutorialVault()
+{
+    const std::optional<SavePanelAnswer> answer = m_workbench.filePanels().chooseSaveLocation(
+        {{QStringLiteral("panel.createTutorialVault"), tr("Create Tutorial Demo Vault"),
+             tr("Choose where to create a disposable tutorial vault."), tr("Create Tutorial Vault")},
+            tr("Duduradiduza Tutorial Vault"), documentsFolder(), std::nullopt});
+    if (!answer)
+        return;
+    CardCommand<bool> command;
+    command.worker = [folder = answer->path] {
+        sarvinel::createTutorialVault(folder);
+        return true;
+    };
+    command.lane = CommandLane::independent;
+    command.failurePrefix = tr("Could not create tutorial vault: ");
+    command.succeeded = [this, folder = answer->path](bool) {
+        m_workbench.loadVault(folder, std::nullopt);
+        rememberVaultFolder(folder);
+        m_workbench.state().setSelectedContextRailTab(ContextRailTab::vault);
+        m_workbench.focusSearchField();
+    };
+    m_workbench.commandFrame().run(std::move(command));
+}
+
+void VaultCommands::openVault()
+{
+    const std::optional<QString> folder = m_workbench.filePanels().chooseFolder({{QStringLiteral("panel.openVault"),
+        tr("Open Duduradiduza Vault"), tr("Choose the folder that contains your card files."), tr("Open Vault")}});
+    if (!folder)
+        return;
+    m_workbench.loadVault(*folder, std::nullopt);
+    rememberVaultFolder(*folder);
+    m_workbench.focusSearchField();
+}
+
+void VaultCommands::revealVaultInFinder()
+{
+    const std::optional<QString> folder =
+        m_workbench.commandFrame().requireOpenVault(tr("Open a vault before revealing it in Finder."));
+    if (folder)
+        m_workbench.systemOpener().revealInFileManager(*folder);
+}
+
+void VaultCommands::reloadVault()
+{
+    const std::optional<QString> folder =
+        m_workbench.commandFrame().requireOpenVault(tr("Open a vault before reloading it."));
+    if (!folder)
+        return;
+    WorkbenchState &state = m_workbench.state();
+    m_workbench.loadVault(*folder, state.selectedCardFieldItemID());
+    if (const std::optional<CardFieldItem::ID> selected = state.selectedCardFieldItemID())
+        state.requestScroll(*selected);
+}
+
+void VaultCommands::checkVaultHealth()
+{
+    WorkbenchState &state = m_workbench.state();
+    state.setVaultHealthCheckPresented(true);
+    state.setVaultHealthReport(std::nullopt);
+    const std::optional<QString> folder = state.vaultStatus().url;
+    if (!folder) {
+        state.setCheckingVaultHealth(false);
+        state.setVaultHealthReport(makeNoVaultHealthReport(QDateTime::currentDateTimeUtc()));
+        return;
+    }
+    const QUuid requestID = QUuid::createUuid();
+    state.setVaultHealthRequestID(requestID);
+    state.setCheckingVaultHealth(true);
+    runInBackground<VaultHealthReport>(
+        this, [folder = *folder] { return runVaultHealthCheck(folder, QDateTime::currentDateTimeUtc()); },
+        [this, requestID](const VaultHealthReport &report) {
+            WorkbenchState &state = m_workbench.state();
+            // A newer check owns the sheet.
+            if (state.vaultHealthRequestID() != requestID)
+                return;
+            state.setVaultHealthReport(report);
+            state.setCheckingVaultHealth(false);
+        },
+        [this, requestID](const QString &description) {
+            WorkbenchState &state = m_workbench.state();
+            if (state.vaultHealthRequestID() != requestID)
+                return;
+            state.setCheckingVaultHealth(false);
+            state.reportCardError(description);
+        });
+}
+
+} // namespace sarvinel
