@@ -1,0 +1,57 @@
+#pragma once
+
+// Fake file panels and a recording desktop opener for tests of the
+// workbench commands: no real dialog, browser or file manager ever starts.
+
+#include "ui/FilePanels.h"
+#include "ui/SystemOpener.h"
+
+#include <QList>
+#include <QStringList>
+#include <QUrl>
+
+#include <optional>
+
+namespace sarvinel::testing {
+
+// Answers each kind of panel with the next queued answer (cancel when none
+// is left) and remembers what it was asked.
+class FakePanels final : public FilePanels {
+public:
+    QList<std::optional<QString>> folderAnswers;
+    QList<QStringList> fileAnswers;
+    QList<std::optional<SavePanelAnswer>> saveAnswers;
+
+    QList<PanelTexts> shown;
+    QList<FilePanelRequest> fileRequests;
+    QList<SavePanelRequest> saveRequests;
+
+    std::optional<QString> chooseFolder(const FolderPanelRequest &request) override
+    {
+        shown.append(request.texts);
+        return folderAnswers.isEmpty() ? std::nullopt : folderAnswers.takeFirst();
+    }
+    QStringList chooseFiles(const FilePanelRequest &request) override
+    {
+        shown.append(request.texts);
+        fileRequests.append(request);
+        return fileAnswers.isEmpty() ? QStringList() : fileAnswers.takeFirst();
+    }
+    std::optional<SavePanelAnswer> chooseSaveLocation(const SavePanelRequest &request) override
+    {
+        shown.append(request.texts);
+        saveRequests.append(request);
+        return saveAnswers.isEmpty() ? std::nullopt : saveAnswers.takeFirst();
+    }
+};
+
+class RecordingOpener final : public SystemOpener {
+public:
+    QList<QUrl> opened;
+    QStringList revealed;
+
+    void openURL(const QUrl &url) override { opened.append(url); }
+    void revealInFileManager(const QString &path) override { revealed.append(path); }
+};
+
+} // namespace sarvinel::testing

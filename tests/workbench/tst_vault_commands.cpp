@@ -1,0 +1,371 @@
+#include "support/TestWorkbench.h"
+
+#include "vault/VaultSession.h"
+#include "workbench/BibliographyExportCommands.h"
+#include "workbench/VaultCommands.h"
+
+#include <QDir>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QtTest>
+
+#include <stdexcept>
+
+using namespace sarvinel;
+using namespace sarvinel::testing;
+
+namespace {
+
+std::optional<QString> remembered()
+{
+    const QVariant value = QSettings().value(QLatin1String(rememberedVaultSettingsKey));
+    return value.isValid() ? std::optional(value.toString()) : std::nullopt;
+}
+
+// A workbench opened on no vault at all.
+struct EmptyWorkbench {
+    std::shared_ptr<FakePanels> panels = std::make_shared<FakePanels>();
+    std::shared_ptr<RecordingOpener> opener = std::make_shared<RecordingOpener>();
+    Workbench workbench{std::nullopt};
+    EmptyWorkbench() { workbench.setDesktop(panels, opener); }
+    QString errorMessage() const
+    {
+        const auto &error = workbench.state().cardError();
+        return error ? error->message : QString();
+    }
+};
+
+void waitForLoadOf(Workbench &workbench, const QString &folder)
+{
+    QTRY_VERIFY_WITH_TIMEOUT(workbench.state().vaultStatus().url == folder && workbench.state().vaultStatus().isReadable,
+        10000);
+    QThreadPool::globalInstance()->waitForDone();
+    QTest::qWait(50);
+}
+
+} // namespace
+
+class VaultCommandsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void init() { QSettings().clear(); }
+
+    void createVaultLoadsTheStarterCardAndRemembersIt();
+    void createVaultOnAFolderWithContentLoadsNothing();
+    void createTutorialVaultShowsTheVaultTab();
+    void cancelledPanelsEndSilently();
+    void openVaultLoadsAndRemembers();
+    void commandsThatNeedAVault_data();
+    void commandsThatNeedAVault();
+    void revealVaultShowsTheFolder();
+    void reloadKeepsTheSelectionAndScrollsToIt();
+    void healthCheckWithoutVaultReportsAtOnce();
+    void healthCheckStoresTheReport();
+
+    void chooseBibliographyStoresTheLocation_data();
+    void chooseBibliographyStoresTheLocation();
+    void physicalExportHandsOverTheChoices();
+    void physicalExportFailures_data();
+    void physicalExportFailures();
+};
+
+void VaultCommandsTest::createVaultLoadsTheStarterCardAndRemembersIt()
+{
+    EmptyWorkbench window;
+    QTemporaryDir parent;
+    const QString folder = parent.path() + QStringLiteral("/New Vault");
+    QDir().mkpath(folder);
+    write(folder + QStringLiteral("/.DS_Store"), "x");
+    window.panels->folderAnswers = {folder};
+
+    window.workbench.vaultCommands().createVault();
+    QCOMPARE(window.panels->shown.first().title, QStringLiteral("Create Duduradiduza Vault"));
+    QCOMPARE(window.panels->shown.first().prompt, QStringLiteral("Create Vault"));
+    waitForLoadOf(window.workbench, folder);
+
+    const WorkbenchState &state = window.workbench.state();
+    QCOMPARE(state.vaultIndex().unplacedCards().size(), 1);
+    QCOMPARE(state.selectedCardFieldItemID(),
+        std::optional(CardFieldItem::ID::unplaced(state.vaultIndex().unplacedCards().first().id)));
+    QCOMPARE(state.selectedContextRailTab(), ContextRailTab::nearby);
+    QCOMPARE(remembered(), std::optional(folder));
+    QCOMPARE(window.errorMessage(), QString());
+}
+
+void VaultCommandsTest::createVaultOnAFolderWithContentLoadsNothing()
+{
+    EmptyWorkbench window;
+    QTemporaryDir folder;
+    write(folder.path() + QStringLiteral("/notes.txt"), "mine");
+    window.panels->folderAnswers = {folder.path()};
+
+    window.workbench.vaultCommands().createVault();
+    QTRY_VERIFY(!window.errorMessage().isEmpty());
+    QVERIFY2(window.errorMessage().startsWith(QStringLiteral("Could not create vault: ")), qPrintable(window.errorMessage()));
+    QVERIFY(window.errorMessage().endsWith(
+        QStringLiteral(" is not empty. Choose or create an empty folder for a new vault.")));
+    QCOMPARE(window.workbench.state().vaultStatus().url, std::nullopt);
+    QCOMPARE(remembered(), std::nullopt);
+    QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+        QStringList{QStringLiteral("notes.txt")});
+}
+
+void VaultCommandsTest::createTutorialVaultShowsTheVaultTab()
+{
+    EmptyWorkbench window;
+    QTemporaryDir parent;
+    const QString folder = parent.path() + QStringLiteral("/Duduradiduza Tutorial Vault");
+    window.panels->saveAnswers = {SavePanelAnswer{folder, false}};
+
+    window.workbench.vaultCommands().createTutorialVault();
+    const SavePanelRequest &request = window.panels->saveRequests.first();
+    QCOMPARE(request.texts.title, QStringLiteral("Create Tutorial Demo Vault"));
+    QCOMPARE(request.proposedName, QStringLiteral("Duduradiduza Tutorial Vault"));
+    QCOMPARE(request.checkBoxTitle, std::nullopt);
+    waitForLoadOf(window.workbench, folder);
+
+    const WorkbenchState &state = window.workbench.state();
+    QVERIFY(!state.vaultIndex().cards().isEmpty());
+    QCOMPARE(state.selectedCardFieldItemID(), std::nullopt);
+    QCOMPARE(state.selectedContextRailTab(), ContextRailTab::vault);
+    QCOMPARE(remembered(), std::optional(folder));
+}
+
+void VaultCommandsTest::cancelledPanelsEndSilently()
+{
+    TestWorkbench window;
+    const VaultStatus before = window.state().vaultStatus();
+    Workbench &workbench = *window.workbench;
+    workbench.vaultCommands().createVault();
+    workbench.vaultCommands().createTutorialVault();
+    workbench.vaultCommands().openVault();
+    workbench.bibliographyExportCommands().chooseBibliography();
+    workbench.bibliographyExportCommands().exportPhysicalDuduradiduza();
+    window.settle();
+    QCOMPARE(window.panels->shown.size(), 5);
+    QCOMPARE(window.errorMessage(), QString());
+    QCOMPARE(window.state().vaultStatus(), before);
+    QCOMPARE(remembered(), std::nullopt);
+    QVERIFY(!QFileInfo::exists(window.path(QStringLiteral(".duduradiduza/bibliography-path.txt"))));
+}
+
+void VaultCommandsTest::openVaultLoadsAndRemembers()
+{
+    TestWorkbench other;
+    EmptyWorkbench window;
+    window.panels->folderAnswers = {other.vault(), other.vault()};
+
+    window.workbench.vaultCommands().openVault();
+    QCOMPARE(window.panels->shown.first().title, QStringLiteral("Open Duduradiduza Vault"));
+    waitForLoadOf(window.workbench, other.vault());
+    QCOMPARE(window.workbench.state().vaultIndex().cards().size(), 2);
+    QCOMPARE(remembered(), std::optional(other.vault()));
+
+    // The open folder again: a new load of it, remembered again.
+    QSettings().clear();
+    const VaultReloadGeneration before = window.workbench.state().reloadGeneration();
+    window.workbench.vaultCommands().openVault();
+    QVERIFY(!(window.workbench.state().reloadGeneration() == before));
+    QVERIFY(window.workbench.state().vaultStatus().isReadable);
+    QCOMPARE(remembered(), std::optional(other.vault()));
+    QThreadPool::globalInstance()->waitForDone();
+    QTest::qWait(50);
+}
+
+void VaultCommandsTest::commandsThatNeedAVault_data()
+{
+    QTest::addColumn<int>("command");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("reveal") << 0 << "Open a vault before revealing it in Finder.";
+    QTest::newRow("reload") << 1 << "Open a vault before reloading it.";
+    QTest::newRow("bibliography") << 2 << "Open a vault before choosing a bibliography.";
+    QTest::newRow("export") << 3 << "Open a vault before exporting a physical Duduradiduza package.";
+}
+
+void VaultCommandsTest::commandsThatNeedAVault()
+{
+    QFETCH(int, command);
+    QFETCH(QString, message);
+    EmptyWorkbench window;
+    Workbench &workbench = window.workbench;
+    switch (command) {
+    case 0: workbench.vaultCommands().revealVaultInFinder(); break;
+    case 1: workbench.vaultCommands().reloadVault(); break;
+    case 2: workbench.bibliographyExportCommands().chooseBibliography(); break;
+    default: workbench.bibliographyExportCommands().exportPhysicalDuduradiduza(); break;
+    }
+    QCOMPARE(window.errorMessage(), message);
+    QCOMPARE(window.workbench.state().cardError()->title, QStringLiteral("Card Error"));
+    QVERIFY(window.panels->shown.isEmpty());
+    QVERIFY(window.opener->revealed.isEmpty());
+}
+
+void VaultCommandsTest::revealVaultShowsTheFolder()
+{
+    TestWorkbench window;
+    window.workbench->vaultCommands().revealVaultInFinder();
+    QCOMPARE(window.opener->revealed, QStringList{window.vault()});
+    QVERIFY(window.opener->opened.isEmpty());
+}
+
+void VaultCommandsTest::reloadKeepsTheSelectionAndScrollsToIt()
+{
+    TestWorkbench window;
+    WorkbenchState &state = window.state();
+    const int scrolls = state.mainBoxScrollRequest();
+    window.workbench->vaultCommands().reloadVault();
+    QCOMPARE(state.mainBoxScrollRequest(), scrolls);
+    window.settle();
+
+    const CardFieldItem::ID one = window.placed(QStringLiteral("cards/1--one.md"));
+    state.setSelectedCardFieldItemID(one);
+    QSignalSpy applied(window.workbench.get(), &Workbench::vaultLoadApplied);
+    window.workbench->vaultCommands().reloadVault();
+    QCOMPARE(state.mainBoxScrollRequest(), scrolls + 1);
+    QCOMPARE(state.mainBoxScrollTargetID(), std::optional(one));
+    QVERIFY(applied.wait(10000));
+    QCOMPARE(state.selectedCardFieldItemID(), std::optional(one));
+}
+
+void VaultCommandsTest::healthCheckWithoutVaultReportsAtOnce()
+{
+    EmptyWorkbench window;
+    window.workbench.vaultCommands().checkVaultHealth();
+    const WorkbenchState &state = window.workbench.state();
+    QVERIFY(state.isVaultHealthCheckPresented());
+    QVERIFY(!state.isCheckingVaultHealth());
+    QVERIFY(state.vaultHealthReport().has_value());
+    QCOMPARE(state.vaultHealthReport()->vaultURL, std::nullopt);
+}
+
+void VaultCommandsTest::healthCheckStoresTheReport()
+{
+    TestWorkbench window;
+    const WorkbenchState &state = window.state();
+    window.workbench->vaultCommands().checkVaultHealth();
+    QVERIFY(state.isCheckingVaultHealth());
+    QCOMPARE(state.vaultHealthReport(), std::nullopt);
+    // Check again at once: only the newer check's report is kept.
+    window.workbench->vaultCommands().checkVaultHealth();
+    const std::optional<QUuid> latest = state.vaultHealthRequestID();
+    QTRY_VERIFY_WITH_TIMEOUT(state.vaultHealthReport().has_value(), 10000);
+    QVERIFY(!state.isCheckingVaultHealth());
+    QCOMPARE(state.vaultHealthRequestID(), latest);
+    QCOMPARE(state.vaultHealthReport()->vaultURL, std::optional(window.vault()));
+    QCOMPARE(window.errorMessage(), QString());
+}
+
+void VaultCommandsTest::chooseBibliographyStoresTheLocation_data()
+{
+    QTest::addColumn<QString>("chosen");  // relative to the vault's parent folder
+    QTest::addColumn<QString>("expected"); // "<parent>" stands for that folder
+    QTest::newRow("inside the vault") << "vault/bibliography/library.bib" << "bibliography/library.bib";
+    QTest::newRow("blanks and accents kept") << "vault/bibliography/Bücher und Aufsätze.bib"
+                                             << "bibliography/Bücher und Aufsätze.bib";
+    QTest::newRow("a sibling whose name starts like the vault") << "vault-old/library.bib"
+                                                                << "<parent>/vault-old/library.bib";
+}
+
+void VaultCommandsTest::chooseBibliographyStoresTheLocation()
+{
+    QFETCH(QString, chosen);
+    QFETCH(QString, expected);
+    QTemporaryDir parent;
+    const QString vault = parent.path() + QStringLiteral("/vault");
+    const QMap<QString, QByteArray> files = TestWorkbench::defaultFiles();
+    for (auto it = files.cbegin(); it != files.cend(); ++it)
+        write(vault + u'/' + it.key(), it.value());
+    const QString file = parent.path() + u'/' + chosen;
+    write(file, "@article{doe99, title={Doe}}\n");
+
+    auto panels = std::make_shared<FakePanels>();
+    Workbench workbench(vault);
+    workbench.setDesktop(panels, std::make_shared<RecordingOpener>());
+    QSignalSpy applied(&workbench, &Workbench::vaultLoadApplied);
+    workbench.loadVault(vault, std::nullopt);
+    QVERIFY(applied.wait(10000));
+
+    const CardFieldItem::ID one = CardFieldItem::ID::placed(vault + QStringLiteral("/cards/1--one.md"));
+    workbench.state().setSelectedCardFieldItemID(one);
+    workbench.state().setBibQuery(QStringLiteral("old"));
+    panels->fileAnswers = {{file}};
+    workbench.bibliographyExportCommands().chooseBibliography();
+    QCOMPARE(panels->fileRequests.first().nameFilters, QStringList{QStringLiteral("BibTeX (*.bib)")});
+    QVERIFY(!panels->fileRequests.first().allowsMultipleSelection);
+    QTRY_COMPARE_WITH_TIMEOUT(workbench.state().selectedContextRailTab(), ContextRailTab::bib, 10000);
+    QCOMPARE(workbench.state().bibQuery(), QString());
+    QTRY_VERIFY_WITH_TIMEOUT(workbench.state().vaultIndex().bibliography().sortedEntries.size() == 1, 10000);
+    QCOMPARE(workbench.state().selectedCardFieldItemID(), std::optional(one));
+
+    expected.replace(QStringLiteral("<parent>"), parent.path());
+    QCOMPARE(QString::fromUtf8(contents(vault + QStringLiteral("/.duduradiduza/bibliography-path.txt"))),
+        expected + u'\n');
+}
+
+void VaultCommandsTest::physicalExportHandsOverTheChoices()
+{
+    TestWorkbench window;
+    QList<PhysicalExportRequest> requests;
+    window.workbench->bibliographyExportCommands().setPhysicalExporter([&requests](const PhysicalExportRequest &request) {
+        requests.append(request);
+        return PhysicalExportOutcome{request.destinationURL, request.destinationURL + QStringLiteral("/manifest.md"), {}};
+    });
+    const QString destination = window.path(QStringLiteral("../export-here"));
+    window.panels->saveAnswers = {SavePanelAnswer{destination, false}, SavePanelAnswer{destination, true}};
+    const CardFieldItem::ID one = window.placed(QStringLiteral("cards/1--one.md"));
+    window.state().setSelectedCardFieldItemID(one);
+    const VaultReloadGeneration generation = window.state().reloadGeneration();
+
+    for (int run = 0; run < 2; ++run) {
+        window.workbench->bibliographyExportCommands().exportPhysicalDuduradiduza();
+        window.settle();
+    }
+    const SavePanelRequest &panel = window.panels->saveRequests.first();
+    QCOMPARE(panel.texts.title, QStringLiteral("Export Physical Duduradiduza"));
+    QCOMPARE(panel.proposedName, QStringLiteral("physical-duduradiduza-export"));
+    QCOMPARE(panel.checkBoxTitle, std::optional(QStringLiteral("Include metadata")));
+    QCOMPARE(requests.size(), 2);
+    QCOMPARE(requests.at(0).includeMetadata, false);
+    QCOMPARE(requests.at(1).includeMetadata, true);
+    QCOMPARE(requests.at(0).chunkSize, 350);
+    QCOMPARE(requests.at(0).vaultURL, window.vault());
+    QCOMPARE(requests.at(0).index.cards().size(), 2);
+    QVERIFY(requests.at(0).exportTime.isValid());
+    QCOMPARE(window.opener->revealed, QStringList(2, destination + QStringLiteral("/manifest.md")));
+    // Nothing of the window changes.
+    QCOMPARE(window.state().selectedCardFieldItemID(), std::optional(one));
+    QVERIFY(window.state().reloadGeneration() == generation);
+    QCOMPARE(window.errorMessage(), QString());
+}
+
+void VaultCommandsTest::physicalExportFailures_data()
+{
+    QTest::addColumn<bool>("withExporter");
+    QTest::newRow("no exporter in the build") << false;
+    QTest::newRow("the export fails") << true;
+}
+
+void VaultCommandsTest::physicalExportFailures()
+{
+    QFETCH(bool, withExporter);
+    TestWorkbench window;
+    if (withExporter) {
+        window.workbench->bibliographyExportCommands().setPhysicalExporter(
+            [](const PhysicalExportRequest &) -> PhysicalExportOutcome { throw std::runtime_error("Disk full."); });
+    } else {
+        window.workbench->bibliographyExportCommands().setPhysicalExporter({});
+    }
+    window.panels->saveAnswers = {SavePanelAnswer{window.path(QStringLiteral("../out")), false}};
+    window.workbench->bibliographyExportCommands().exportPhysicalDuduradiduza();
+    window.settle();
+    QVERIFY2(window.errorMessage().startsWith(QStringLiteral("Could not export physical Duduradiduza: ")),
+        qPrintable(window.errorMessage()));
+    if (withExporter)
+        QCOMPARE(window.errorMessage(), QStringLiteral("Could not export physical Duduradiduza: Disk full."));
+    QVERIFY(window.opener->revealed.isEmpty());
+}
+
+QTEST_MAIN(VaultCommandsTest)
+#include "tst_vault_commands.moc"
