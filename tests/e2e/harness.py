@@ -35,8 +35,9 @@ class CaseFailure(AssertionError):
     pass
 
 
-def xwd_to_png(data):
-    """A 24- or 32-bit TrueColor X window dump as PNG bytes."""
+def xwd_pixels(data):
+    """A 24- or 32-bit TrueColor X window dump as (width, height, rows), each
+    row a list of (red, green, blue) tuples."""
     fields = struct.unpack(">25I", data[:100])
     header_size, width, height = fields[0], fields[4], fields[5]
     byte_order, bits_per_pixel, bytes_per_line = fields[7], fields[11], fields[12]
@@ -50,12 +51,22 @@ def xwd_to_png(data):
         shift = (mask & -mask).bit_length() - 1
         return (value & mask) >> shift
 
-    rows = bytearray()
+    rows = []
     for y in range(height):
-        rows.append(0)  # no filter
         line = pixels[y * bytes_per_line:y * bytes_per_line + 4 * width]
-        for (value,) in struct.iter_unpack(order + "I", line):
-            rows += bytes((channel(value, red_mask), channel(value, green_mask), channel(value, blue_mask)))
+        rows.append([(channel(value, red_mask), channel(value, green_mask), channel(value, blue_mask))
+                     for (value,) in struct.iter_unpack(order + "I", line)])
+    return width, height, rows
+
+
+def xwd_to_png(data):
+    """A 24- or 32-bit TrueColor X window dump as PNG bytes."""
+    width, height, pixel_rows = xwd_pixels(data)
+    rows = bytearray()
+    for row in pixel_rows:
+        rows.append(0)  # no filter
+        for pixel in row:
+            rows += bytes(pixel)
 
     def chunk(kind, body):
         return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
@@ -211,14 +222,36 @@ class Session:
     def type(self, text):
         self.xdotool("type", "--delay", "20", text)
 
+    def window_dump(self, window_id=None):
+        """The window (or the whole screen) as an X window dump."""
+        where = ["-id", window_id] if window_id else ["-root"]
+        return subprocess.run(["xwd", "-silent", *where], env=self.case.environment(), check=True,
+                              capture_output=True).stdout
+
     def screenshot(self, path, window_id=None):
         """Saves the window (or the whole screen) as a PNG file."""
-        where = ["-id", window_id] if window_id else ["-root"]
-        dump = subprocess.run(["xwd", "-silent", *where], env=self.case.environment(), check=True,
-                              capture_output=True).stdout
         with open(path, "wb") as handle:
-            handle.write(xwd_to_png(dump))
+            handle.write(xwd_to_png(self.window_dump(window_id)))
         return path
+
+    def find_color(self, window_id, color, tolerance=16):
+        """The centre of the window's pixels within `tolerance` of the RGB
+        `color` (a control found by its look, such as the accent-coloured
+        button), or None."""
+        _, _, rows = xwd_pixels(self.window_dump(window_id))
+        xs, ys = [], []
+        for y, row in enumerate(rows):
+            for x, pixel in enumerate(row):
+                if all(abs(a - b) <= tolerance for a, b in zip(pixel, color)):
+                    xs.append(x)
+                    ys.append(y)
+        if not xs:
+            return None
+        return sum(xs) // len(xs), sum(ys) // len(ys)
+
+    def click(self, window_id, x, y):
+        """A left click at a point of the window."""
+        self.xdotool("mousemove", "--window", window_id, str(x), str(y), "click", "1")
 
     # --- the process ----------------------------------------------------------------
 
