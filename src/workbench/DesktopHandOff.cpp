@@ -34,6 +34,27 @@ void whenChecked(Workbench &workbench, const QString &path, std::function<void(F
         std::move(then), [&workbench](const QString &description) { workbench.state().reportCardError(description); });
 }
 
+enum class HandOver { open, reveal };
+
+void handOverFileIfPresent(Workbench &workbench, const QString &path, const QString &notFoundMessage,
+    HandOver handOver)
+{
+    QPointer<Workbench> guard(&workbench);
+    whenChecked(workbench, path, [guard, path, notFoundMessage, handOver](FileCheck check) {
+        if (!guard)
+            return;
+        if (check == FileCheck::missing)
+            guard->state().reportCardError(notFoundMessage);
+        else if (handOver == HandOver::reveal)
+            // Showing a file selected runs nothing, so any file may be shown.
+            guard->systemOpener().revealInFileManager(path);
+        else if (check == FileCheck::launchable)
+            guard->state().reportCardError(refusalMessage(path));
+        else
+            guard->systemOpener().openURL(QUrl::fromLocalFile(path));
+    });
+}
+
 } // namespace
 
 bool attachmentFileExists(const QString &path)
@@ -52,31 +73,12 @@ void handToDesktop(Workbench &workbench, const QUrl &url, const QString &asWritt
 
 void openFileIfPresent(Workbench &workbench, const QString &path, const QString &notFoundMessage)
 {
-    QPointer<Workbench> guard(&workbench);
-    whenChecked(workbench, path, [guard, path, notFoundMessage](FileCheck check) {
-        if (!guard)
-            return;
-        if (check == FileCheck::missing)
-            guard->state().reportCardError(notFoundMessage);
-        else if (check == FileCheck::launchable)
-            guard->state().reportCardError(refusalMessage(path));
-        else
-            guard->systemOpener().openURL(QUrl::fromLocalFile(path));
-    });
+    handOverFileIfPresent(workbench, path, notFoundMessage, HandOver::open);
 }
 
 void revealFileIfPresent(Workbench &workbench, const QString &path, const QString &notFoundMessage)
 {
-    QPointer<Workbench> guard(&workbench);
-    // Showing a file selected runs nothing, so any file may be revealed.
-    whenChecked(workbench, path, [guard, path, notFoundMessage](FileCheck check) {
-        if (!guard)
-            return;
-        if (check == FileCheck::missing)
-            guard->state().reportCardError(notFoundMessage);
-        else
-            guard->systemOpener().revealInFileManager(path);
-    });
+    handOverFileIfPresent(workbench, path, notFoundMessage, HandOver::reveal);
 }
 
 } // namespace sarvinel

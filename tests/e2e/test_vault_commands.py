@@ -7,16 +7,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
 from harness import make_vault, run_cases, wait_until  # noqa: E402
-
-PLACED_CARD = """:ZETTEL:
-:id: 5B0C1E3A-0000-4000-8000-000000000001
-:type: zettel
-:zettel-id: 4a1
-:title: Memory needs structure
-:END:
-
-# Memory needs structure
-"""
+from test_launch import PLACED_CARD  # noqa: E402
 
 # The accent colour of the placeholder's "Open Vault" button.
 OPEN_VAULT_BUTTON = (48, 140, 198)
