@@ -12,6 +12,17 @@
 
 namespace sarvinel {
 
+PhysicalDuduradiduzaExportResult runPhysicalExport(const PhysicalExportRequest &request)
+{
+    try {
+        return exportPhysicalDuduradiduza(request.vaultURL, request.index, request.destinationURL,
+            PhysicalDuduradiduzaExportOptions{request.includeMetadata}, request.chunkSize, request.exportTime);
+    } catch (const PhysicalDuduradiduzaExportError &error) {
+        // Its sentence, not its short internal text.
+        throw std::runtime_error(error.description().toStdString());
+    }
+}
+
 BibliographyExportCommands::BibliographyExportCommands(Workbench &workbench)
     : QObject()
     , m_workbench(workbench)
@@ -67,16 +78,14 @@ void BibliographyExportCommands::exportPhysicalDuduradiduza()
     PhysicalExportRequest request{*vault, m_workbench.state().vaultIndex(), answer->path, answer->isCheckBoxOn,
         physicalExportChunkSize, QDateTime()};
 
-    CardCommand<PhysicalExportOutcome> command;
+    CardCommand<PhysicalDuduradiduzaExportResult> command;
     command.worker = [exporter = m_exporter, request]() mutable {
-        if (!exporter)
-            throw std::runtime_error("The physical export is not part of this build.");
         request.exportTime = QDateTime::currentDateTimeUtc();
         return exporter(request);
     };
     command.lane = CommandLane::independent;
     command.failurePrefix = tr("Could not export physical Duduradiduza: ");
-    command.succeeded = [this](const PhysicalExportOutcome &outcome) {
+    command.succeeded = [this](const PhysicalDuduradiduzaExportResult &outcome) {
         m_workbench.systemOpener().revealInFileManager(outcome.manifestURL);
     };
     frame.run(std::move(command));

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "export/PhysicalExport.h"
 #include "index/VaultIndex.h"
 
 #include <QDateTime>
 #include <QObject>
 #include <QString>
-#include <QStringList>
 
 #include <functional>
 
@@ -25,16 +25,12 @@ struct PhysicalExportRequest {
     QDateTime exportTime;
 };
 
-// What it wrote: the export folder, its manifest and every file.
-struct PhysicalExportOutcome {
-    QString directoryURL;
-    QString manifestURL;
-    QStringList files;
-};
-
 // The physical export, run away from the main thread; it throws what
-// failed. Empty when this build has no physical export.
-using PhysicalExporter = std::function<PhysicalExportOutcome(const PhysicalExportRequest &)>;
+// failed (its own errors as their sentences).
+using PhysicalExporter = std::function<PhysicalDuduradiduzaExportResult(const PhysicalExportRequest &)>;
+
+// The box's physical export as the export subsystem writes it.
+PhysicalDuduradiduzaExportResult runPhysicalExport(const PhysicalExportRequest &request);
 
 // Two vault-level commands: Choose Bibliography stores the chosen BibTeX
 // file's location inside the vault and refreshes, then shows the Bib tab;
@@ -57,7 +53,7 @@ public:
 
 private:
     Workbench &m_workbench;
-    PhysicalExporter m_exporter;
+    PhysicalExporter m_exporter = runPhysicalExport;
 };
 
 } // namespace sarvinel

@@ -69,6 +69,7 @@ private slots:
     void physicalExportHandsOverTheChoices();
     void physicalExportFailures_data();
     void physicalExportFailures();
+    void physicalExportWritesTheBox();
 };
 
 void VaultCommandsTest::createVaultLoadsTheStarterCardAndRemembersIt()
@@ -310,7 +311,8 @@ void VaultCommandsTest::physicalExportHandsOverTheChoices()
     QList<PhysicalExportRequest> requests;
     window.workbench->bibliographyExportCommands().setPhysicalExporter([&requests](const PhysicalExportRequest &request) {
         requests.append(request);
-        return PhysicalExportOutcome{request.destinationURL, request.destinationURL + QStringLiteral("/manifest.md"), {}};
+        return PhysicalDuduradiduzaExportResult{
+            request.destinationURL, request.destinationURL + QStringLiteral("/manifest.md"), {}};
     });
     const QString destination = window.path(QStringLiteral("../export-here"));
     window.panels->saveAnswers = {SavePanelAnswer{destination, false}, SavePanelAnswer{destination, true}};
@@ -342,29 +344,48 @@ void VaultCommandsTest::physicalExportHandsOverTheChoices()
 
 void VaultCommandsTest::physicalExportFailures_data()
 {
-    QTest::addColumn<bool>("withExporter");
-    QTest::newRow("no exporter in the build") << false;
-    QTest::newRow("the export fails") << true;
+    QTest::addColumn<bool>("emptyVault");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("the export fails") << false << "Could not export physical Duduradiduza: Disk full.";
+    QTest::newRow("the export's own sentence")
+        << true << "Could not export physical Duduradiduza: The open vault has no cards or notes to export.";
 }
 
 void VaultCommandsTest::physicalExportFailures()
 {
-    QFETCH(bool, withExporter);
+    QFETCH(bool, emptyVault);
+    QFETCH(QString, message);
     TestWorkbench window;
-    if (withExporter) {
-        window.workbench->bibliographyExportCommands().setPhysicalExporter(
-            [](const PhysicalExportRequest &) -> PhysicalExportOutcome { throw std::runtime_error("Disk full."); });
+    if (emptyVault) {
+        // The real export, handed an index without cards.
+        window.workbench->bibliographyExportCommands().setPhysicalExporter([](PhysicalExportRequest request) {
+            request.index = VaultIndex();
+            return runPhysicalExport(request);
+        });
     } else {
-        window.workbench->bibliographyExportCommands().setPhysicalExporter({});
+        window.workbench->bibliographyExportCommands().setPhysicalExporter(
+            [](const PhysicalExportRequest &) -> PhysicalDuduradiduzaExportResult {
+                throw std::runtime_error("Disk full.");
+            });
     }
     window.panels->saveAnswers = {SavePanelAnswer{window.path(QStringLiteral("../out")), false}};
     window.workbench->bibliographyExportCommands().exportPhysicalDuduradiduza();
     window.settle();
-    QVERIFY2(window.errorMessage().startsWith(QStringLiteral("Could not export physical Duduradiduza: ")),
-        qPrintable(window.errorMessage()));
-    if (withExporter)
-        QCOMPARE(window.errorMessage(), QStringLiteral("Could not export physical Duduradiduza: Disk full."));
+    QCOMPARE(window.errorMessage(), message);
     QVERIFY(window.opener->revealed.isEmpty());
+}
+
+void VaultCommandsTest::physicalExportWritesTheBox()
+{
+    TestWorkbench window;
+    QTemporaryDir outside;
+    const QString destination = outside.path() + QStringLiteral("/physical-duduradiduza-export");
+    window.panels->saveAnswers = {SavePanelAnswer{destination, true}};
+    window.workbench->bibliographyExportCommands().exportPhysicalDuduradiduza();
+    QTRY_VERIFY_WITH_TIMEOUT(!window.opener->revealed.isEmpty(), 30000);
+    QCOMPARE(window.errorMessage(), QString());
+    const QString manifest = window.opener->revealed.first();
+    QVERIFY2(manifest.startsWith(destination + u'/') && QFileInfo::exists(manifest), qPrintable(manifest));
 }
 
 QTEST_MAIN(VaultCommandsTest)
