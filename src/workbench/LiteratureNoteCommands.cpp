@@ -78,23 +78,6 @@ std::optional<QString> bibTeXAttachmentPath(const BibTeXEntry &entry, const QStr
     return standardizedPath(appendingPathComponent(deletingLastPathComponent(entry.fileURL), trimmed));
 }
 
-std::optional<CardFieldItem::ID> selectionAfterRemovingItem(const QList<CardFieldItem> &items,
-    const CardFieldItem::ID &removed, const std::optional<CardFieldItem::ID> &current)
-{
-    for (qsizetype row = 0; row < items.size(); ++row) {
-        if (items.at(row).id() != removed)
-            continue;
-        if (row + 1 < items.size())
-            return items.at(row + 1).id();
-        if (row > 0)
-            return items.at(row - 1).id();
-        return std::nullopt;
-    }
-    if (current == removed)
-        return std::nullopt;
-    return current;
-}
-
 LiteratureNoteCommands::LiteratureNoteCommands(Workbench &workbench)
     : QObject()
     , m_workbench(workbench)
@@ -206,9 +189,8 @@ void LiteratureNoteCommands::discardPendingLiteratureNote(const PendingLiteratur
         frame.requireOpenVault(tr("Open a vault before discarding a pending literature note."));
     if (!vault)
         return;
-    WorkbenchState &state = m_workbench.state();
-    const std::optional<CardFieldItem::ID> next = selectionAfterRemovingItem(m_workbench.filteredMainBoxItems(),
-        CardFieldItem::ID::pendingLiterature(note.id), state.selectedCardFieldItemID());
+    const std::optional<CardFieldItem::ID> next =
+        m_workbench.focusMovement().selectionAfterRemovingItem(CardFieldItem::ID::pendingLiterature(note.id));
 
     CardCommand<QList<KeptCardVersion>> command;
     command.worker = [note, vault = *vault] { return trashPendingLiteratureNote(note, vault); };

@@ -4,7 +4,6 @@
 #include "model/CardKinds.h"
 #include "search/CardFieldItem.h"
 
-#include <QList>
 #include <QObject>
 #include <QString>
 #include <QUrl>
@@ -57,11 +56,5 @@ std::optional<QUrl> bibTeXDOIURL(const BibTeXEntry &entry);
 // or a path relative to the folder of the BibTeX file, standardized. None
 // for a blank path.
 std::optional<QString> bibTeXAttachmentPath(const BibTeXEntry &entry, const QString &rawPath);
-
-// The item to select after `removed` leaves the listed `items`: the next
-// listed item, else the previous one, else none; for an item not listed,
-// the current selection unless it is the removed item.
-std::optional<CardFieldItem::ID> selectionAfterRemovingItem(const QList<CardFieldItem> &items,
-    const CardFieldItem::ID &removed, const std::optional<CardFieldItem::ID> &current);
 
 } // namespace sarvinel

@@ -244,9 +244,4 @@ void Workbench::setDesktop(std::shared_ptr<FilePanels> panels, std::shared_ptr<S
     m_systemOpener = std::move(opener);
 }
 
-QList<CardFieldItem> Workbench::filteredMainBoxItems()
-{
-    return m_mainBoxSearchCache.cachedResults(m_state->mainBoxFilterText(), m_state->vaultIndex());
-}
-
 } // namespace sarvinel

@@ -80,9 +80,6 @@ public:
     SystemOpener &systemOpener() { return *m_systemOpener; }
     void setDesktop(std::shared_ptr<FilePanels> panels, std::shared_ptr<SystemOpener> opener);
 
-    // The Main Box items the current filter lists, in their order.
-    QList<CardFieldItem> filteredMainBoxItems();
-
     // The window was shown: the first appearance that finds a folder loads
     // it; every appearance focuses the search field, publishes the vault to
     // the secondary windows, points the change monitor at the folder and

@@ -80,8 +80,6 @@ private slots:
     void bindTurnsTheInboxCardIntoTheNote();
     void reconcileFiltersTheMainBoxToTheNote();
     void discardTrashesTheNoteAndSelectsANeighbour();
-    void selectionAfterRemoval_data();
-    void selectionAfterRemoval();
 
     void webAddresses_data();
     void webAddresses();
@@ -254,7 +252,7 @@ void LiteratureNoteCommandsTest::discardTrashesTheNoteAndSelectsANeighbour()
     const ID pendingID = ID::pendingLiterature(pending->id);
     // The note is the only item listed: nothing is selected afterwards.
     window.state().setMainBoxFilterText(QStringLiteral("s:Draft"));
-    const QList<CardFieldItem> listed = window.workbench->filteredMainBoxItems();
+    const QList<CardFieldItem> listed = window.workbench->focusMovement().filteredMainBoxItems();
     QCOMPARE(listed.size(), 1);
     window.state().setSelectedCardFieldItemID(pendingID);
     const int scrolls = window.state().mainBoxScrollRequest();
@@ -266,37 +264,6 @@ void LiteratureNoteCommandsTest::discardTrashesTheNoteAndSelectsANeighbour()
     QCOMPARE(window.state().vaultIndex().pendingLiteratureNote(pending->id), std::nullopt);
     QCOMPARE(window.state().selectedCardFieldItemID(), std::nullopt);
     QCOMPARE(window.state().mainBoxScrollRequest(), scrolls);
-}
-
-void LiteratureNoteCommandsTest::selectionAfterRemoval_data()
-{
-    QTest::addColumn<QStringList>("listed");
-    QTest::addColumn<QString>("removed");
-    QTest::addColumn<QString>("current");  // empty: nothing selected
-    QTest::addColumn<QString>("expected"); // empty: nothing
-    QTest::newRow("next row") << QStringList{"a", "b", "c"} << "b" << "b" << "c";
-    QTest::newRow("last row takes the previous") << QStringList{"a", "b", "c"} << "c" << "c" << "b";
-    QTest::newRow("only row") << QStringList{"a"} << "a" << "a" << "";
-    QTest::newRow("not listed keeps the selection") << QStringList{"a"} << "z" << "a" << "a";
-    QTest::newRow("not listed but selected") << QStringList{"a"} << "z" << "z" << "";
-}
-
-void LiteratureNoteCommandsTest::selectionAfterRemoval()
-{
-    QFETCH(QStringList, listed);
-    QFETCH(QString, removed);
-    QFETCH(QString, current);
-    QFETCH(QString, expected);
-    QList<CardFieldItem> items;
-    for (const QString &name : listed) {
-        PendingLiteratureNote note;
-        note.id = name;
-        items.append(CardFieldItem(note));
-    }
-    const auto id = [](const QString &name) {
-        return name.isEmpty() ? std::nullopt : std::optional(ID::pendingLiterature(name));
-    };
-    QCOMPARE(selectionAfterRemovingItem(items, *id(removed), id(current)), id(expected));
 }
 
 void LiteratureNoteCommandsTest::webAddresses_data()
