@@ -1,5 +1,6 @@
 #include "app/ContextRailWiring.h"
 
+#include "app/WindowRegistry.h"
 #include "workbench/Workbench.h"
 
 #include <QPointer>
@@ -72,6 +73,7 @@ VaultInspectorInputs vaultInspectorInputs(Workbench &workbench)
             return CardNeighborhood::empty();
         return guarded->state().vaultIndex().neighborhoodProjection().neighborhood(card);
     };
+    inputs.actions.openWindow = [](const QString &identifier) { WindowRegistry::shared().openWindow(identifier); };
     // The remaining actions reach workbench commands that are added with
     // the tabs that call them.
     return inputs;

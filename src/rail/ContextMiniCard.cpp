@@ -44,9 +44,14 @@ QStringList wrappedLines(const QString &text, const QFont &font, qreal width, in
     }
     layout.endLayout();
     if (lines.size() == maxLines) {
-        // The last line takes the rest of the text, cut to the width.
+        // The last line takes the rest of its paragraph, cut to the width;
+        // a paragraph left over below it is marked by "…" too.
         QString rest = flat.mid(lastStart);
-        rest.replace(QChar::LineSeparator, QLatin1Char(' '));
+        const qsizetype lineBreak = rest.indexOf(QChar::LineSeparator);
+        if (lineBreak >= 0 && !rest.mid(lineBreak).trimmed().isEmpty())
+            rest = rest.left(lineBreak).trimmed() + QChar(0x2026);
+        else
+            rest.replace(QChar::LineSeparator, QLatin1Char(' '));
         lines.last() = QFontMetricsF(font).elidedText(rest.trimmed(), Qt::ElideRight, width);
     }
     return lines;

@@ -8,10 +8,6 @@
 
 namespace sarvinel {
 
-namespace {
-constexpr qreal surfaceRadius = 7.0;
-}
-
 RailSurfaceColors railItemSurfaceColors(const QPalette &palette, const RailItemSurfaceStyle &style)
 {
     if (style.isSelected)
@@ -20,19 +16,19 @@ RailSurfaceColors railItemSurfaceColors(const QPalette &palette, const RailItemS
         style.showsInactiveBorder ? RailPalette::border(palette) : QColor(Qt::transparent)};
 }
 
-void paintRailSurface(QPainter &painter, const QRectF &bounds, const RailSurfaceColors &colors)
+void paintRailSurface(QPainter &painter, const QRectF &bounds, const RailSurfaceColors &colors, qreal radius)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(colors.fill);
-    painter.drawRoundedRect(bounds, surfaceRadius, surfaceRadius);
+    painter.drawRoundedRect(bounds, radius, radius);
     if (colors.border.alpha() > 0) {
         // Stroked inside the shape: inset by half the line width.
         painter.setBrush(Qt::NoBrush);
         painter.setPen(QPen(colors.border, 1.0));
         const QRectF inset = bounds.adjusted(0.5, 0.5, -0.5, -0.5);
-        painter.drawRoundedRect(inset, surfaceRadius - 0.5, surfaceRadius - 0.5);
+        painter.drawRoundedRect(inset, radius - 0.5, radius - 0.5);
     }
     painter.restore();
 }

@@ -32,9 +32,9 @@ struct RailSurfaceColors {
 };
 RailSurfaceColors railItemSurfaceColors(const QPalette &palette, const RailItemSurfaceStyle &style);
 
-// The rounded rectangle of every rail surface (corner radius 7), filled,
-// then stroked inside its own bounds.
-void paintRailSurface(QPainter &painter, const QRectF &bounds, const RailSurfaceColors &colors);
+// The rounded rectangle of every rail surface (corner radius 7 unless
+// given), filled, then stroked inside its own bounds.
+void paintRailSurface(QPainter &painter, const QRectF &bounds, const RailSurfaceColors &colors, qreal radius = 7.0);
 
 // A container that lays a row surface behind its children; their layout
 // gets the padding as its margins.

@@ -2,6 +2,8 @@
 
 #include "rail/ContextRailTabStrip.h"
 #include "rail/GlobalVaultContextRail.h"
+#include "rail/LocalNeighborhoodRail.h"
+#include "rail/PinContextRail.h"
 #include "rail/RailPalette.h"
 #include "rail/RailSurfaces.h"
 #include "ui/Identifiers.h"
@@ -92,8 +94,7 @@ QWidget *VaultInspector::makeRail(ContextRailKind kind, const VaultInspectorInpu
         return placeholderRail(QStringLiteral("mainBox.placementContextRail"), tr("Placement"),
             tr("Placing inbox cards is not available yet."), this);
     case ContextRailKind::neighborhood:
-        return placeholderRail(QStringLiteral("mainBox.localNeighborhood"), tr("Nearby"),
-            tr("The neighborhood of a card is not available yet."), this);
+        return new LocalNeighborhoodRail(inputs.bindings.selectedCardID, inputs.actions.openWindow, this);
     case ContextRailKind::nearbyUnavailable: {
         auto *rail = new ContextUnavailableRail(tr("Nearby"), QStringLiteral("point.3.connected.trianglepath.dotted"),
             tr("Select a card to inspect its local neighborhood."), this);
@@ -101,8 +102,9 @@ QWidget *VaultInspector::makeRail(ContextRailKind kind, const VaultInspectorInpu
         return rail;
     }
     case ContextRailKind::pin:
-        return placeholderRail(QStringLiteral("mainBox.pinContext"), tr("Pin"),
-            tr("Pinned cards are not available yet."), this);
+        return new PinContextRail({inputs.actions.openPinnedItem, inputs.actions.unpinItem,
+                                      inputs.actions.insertPinnedCardReference, inputs.actions.insertPinnedCardLink},
+            this);
     case ContextRailKind::bib:
         return placeholderRail(QStringLiteral("mainBox.bibContext"), tr("Bib"),
             tr("The bibliography is not available yet."), this);
@@ -117,11 +119,16 @@ void VaultInspector::updateRail(const VaultInspectorInputs &inputs)
     case ContextRailKind::vault:
         static_cast<GlobalVaultContextRail *>(m_rail)->setInputs(index.cardsByID(), index.contextProjection());
         break;
+    case ContextRailKind::neighborhood:
+        static_cast<LocalNeighborhoodRail *>(m_rail)->setInputs(inputs.snapshot.selectedCard,
+            inputs.snapshot.neighborhood, index);
+        break;
+    case ContextRailKind::pin:
+        static_cast<PinContextRail *>(m_rail)->setInputs(inputs.snapshot.pinnedItems, index.occupiedZettelIDs());
+        break;
     case ContextRailKind::index:
     case ContextRailKind::placement:
-    case ContextRailKind::neighborhood:
     case ContextRailKind::nearbyUnavailable:
-    case ContextRailKind::pin:
     case ContextRailKind::bib:
         break;
     }

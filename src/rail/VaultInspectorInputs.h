@@ -66,6 +66,9 @@ struct VaultInspectorActions {
     std::function<CardNeighborhood(const std::optional<ZettelCard> &)> anchorNeighborhood;
     Action<const UnplacedCard &, const ZettelCard &, MethodActionKind> placeUnplacedCard;
     Action<const UnplacedCard &, const QString &> placeUnplacedRootCard;
+    // Opens one of the application's single windows by its identifier
+    // ("vault-map"), bringing an open one to the front.
+    Action<const QString &> openWindow;
     Action<const CardFieldItem &> openPinnedItem;
     Action<const CardFieldItem &> unpinItem;
     Action<const ZettelCard &> insertPinnedCardReference;

@@ -128,6 +128,37 @@ void draw(QPainter &p, const QString &name, const QColor &color)
         p.rotate(-45);
         p.drawRoundedRect(QRectF(-10, -3.5, 11, 7), 3.5, 3.5);
         p.drawRoundedRect(QRectF(-1, -3.5, 11, 7), 3.5, 3.5);
+    } else if (name == QLatin1String("link.badge.plus")) {
+        p.save();
+        p.translate(10, 13);
+        p.rotate(-45);
+        p.drawRoundedRect(QRectF(-8.5, -3, 9, 6), 3, 3);
+        p.drawRoundedRect(QRectF(-0.5, -3, 9, 6), 3, 3);
+        p.restore();
+        p.drawLine(QPointF(19, 2.5), QPointF(19, 9.5));
+        p.drawLine(QPointF(15.5, 6), QPointF(22.5, 6));
+    } else if (name == QLatin1String("xmark")) {
+        p.drawLine(QPointF(6.5, 6.5), QPointF(17.5, 17.5));
+        p.drawLine(QPointF(17.5, 6.5), QPointF(6.5, 17.5));
+    } else if (name == QLatin1String("ellipsis.circle")) {
+        p.drawEllipse(QPointF(12, 12), 9, 9);
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        for (const qreal x : {8.0, 12.0, 16.0})
+            p.drawEllipse(QPointF(x, 12), 1.3, 1.3);
+    } else if (name == QLatin1String("arrow.up.forward.app")) {
+        QPainterPath frame;
+        frame.moveTo(11, 4);
+        frame.lineTo(6.5, 4);
+        frame.quadTo(4, 4, 4, 6.5);
+        frame.lineTo(4, 17.5);
+        frame.quadTo(4, 20, 6.5, 20);
+        frame.lineTo(17.5, 20);
+        frame.quadTo(20, 20, 20, 17.5);
+        frame.lineTo(20, 13);
+        p.drawPath(frame);
+        p.drawLine(QPointF(10.5, 13.5), QPointF(19.5, 4.5));
+        p.drawPolyline(QPolygonF{QPointF(13.5, 4.5), QPointF(19.5, 4.5), QPointF(19.5, 10.5)});
     } else if (name == QLatin1String("books.vertical")) {
         p.drawRoundedRect(QRectF(3, 5, 4.5, 15), 1, 1);
         p.drawRoundedRect(QRectF(9.5, 3.5, 4.5, 16.5), 1, 1);
@@ -171,6 +202,40 @@ void draw(QPainter &p, const QString &name, const QColor &color)
         p.setBrush(color);
         for (const QPointF &point : {top, left, right})
             p.drawEllipse(point, 2.6, 2.6);
+    } else if (name.startsWith(QLatin1String("pin"))) {
+        // A push pin: round head, a collar, and the needle below it.
+        QPainterPath head;
+        head.moveTo(8, 3.5);
+        head.lineTo(16, 3.5);
+        head.lineTo(15, 10);
+        head.lineTo(18.5, 14.5);
+        head.lineTo(5.5, 14.5);
+        head.lineTo(9, 10);
+        head.closeSubpath();
+        if (name.endsWith(QLatin1String(".fill")))
+            p.setBrush(color);
+        p.drawPath(head);
+        p.drawLine(QPointF(12, 14.5), QPointF(12, 21));
+        if (name.endsWith(QLatin1String(".slash")))
+            p.drawLine(QPointF(4, 3.5), QPointF(20, 20.5));
+    } else if (name == QLatin1String("tray")) {
+        QPainterPath tray;
+        tray.moveTo(3, 13);
+        tray.lineTo(6, 5);
+        tray.lineTo(18, 5);
+        tray.lineTo(21, 13);
+        tray.lineTo(21, 18);
+        tray.quadTo(21, 20, 19, 20);
+        tray.lineTo(5, 20);
+        tray.quadTo(3, 20, 3, 18);
+        tray.closeSubpath();
+        tray.moveTo(3, 13);
+        tray.lineTo(8.5, 13);
+        tray.lineTo(9.5, 15.5);
+        tray.lineTo(14.5, 15.5);
+        tray.lineTo(15.5, 13);
+        tray.lineTo(21, 13);
+        p.drawPath(tray);
     } else if (name == QLatin1String("doc.text.magnifyingglass")) {
         QPainterPath doc;
         doc.moveTo(14, 3);
@@ -206,7 +271,8 @@ bool isKnown(const QString &name)
         "checkmark.circle", "checkmark.circle.fill", "exclamationmark.triangle", "exclamationmark.triangle.fill",
         "exclamationmark.octagon.fill", "folder", "folder.badge.plus", "stethoscope", "icloud", "number", "link",
         "books.vertical", "arrow.triangle.2.circlepath", "arrow.clockwise", "shippingbox", "doc.text.magnifyingglass",
-        "point.3.connected.trianglepath.dotted", "photo"};
+        "point.3.connected.trianglepath.dotted", "photo", "pin", "pin.fill", "pin.slash", "tray", "link.badge.plus",
+        "xmark", "ellipsis.circle", "arrow.up.forward.app"};
     return names.contains(name);
 }
 

@@ -1,0 +1,87 @@
+#include "rail/LocalNeighborhoodContent.h"
+
+#include "model/CardOrders.h"
+
+#include <QSet>
+
+#include <algorithm>
+
+namespace sarvinel {
+
+namespace {
+
+constexpr int branchColorCount = 5;
+
+bool startsWithSegments(const FolgezettelSegments &segments, const FolgezettelSegments &prefix)
+{
+    return segments.size() >= prefix.size() && std::equal(prefix.cbegin(), prefix.cend(), segments.cbegin());
+}
+
+qsizetype incomingLinks(const ZettelCard &selected, const VaultIndex &index)
+{
+    const QString key = selected.zettelID.toLower();
+    qsizetype count = 0;
+    for (const ZettelCard &card : index.cards()) {
+        if (card.id == selected.id)
+            continue;
+        for (const CardLinkReference &link : card.references.cardLinks) {
+            if (link.targetZettelID.toLower() == key)
+                ++count;
+        }
+    }
+    return count;
+}
+
+qsizetype outgoingLinks(const ZettelCard &selected, const VaultIndex &index)
+{
+    qsizetype count = 0;
+    for (const CardLinkReference &link : selected.references.cardLinks) {
+        const ZettelCard *target = index.placedCardAtZettelID(link.targetZettelID.toLower());
+        if (target && target->id != selected.id)
+            ++count;
+    }
+    return count;
+}
+
+} // namespace
+
+LocalNeighborhoodContent localNeighborhoodContent(const std::optional<ZettelCard> &selectedCard,
+    const CardNeighborhood &neighborhood, const VaultIndex &index)
+{
+    LocalNeighborhoodContent content;
+    if (!selectedCard)
+        return content;
+
+    content.parent = neighborhood.parent;
+    content.besideCards = neighborhood.siblings;
+    content.besideCards.append(*selectedCard);
+    sortCardsInBoxOrder(content.besideCards);
+    content.directChildren = neighborhood.directChildren;
+
+    QSet<QString> childIDs;
+    for (const ZettelCard &child : neighborhood.directChildren)
+        childIDs.insert(child.id);
+    for (const ZettelCard &card : neighborhood.descendants) {
+        if (!childIDs.contains(card.id))
+            content.deeperCards.append(card);
+    }
+
+    QList<ZettelCard> childrenInBoxOrder = neighborhood.directChildren;
+    sortCardsInBoxOrder(childrenInBoxOrder);
+    for (qsizetype position = 0; position < childrenInBoxOrder.size(); ++position)
+        content.childBranchMarkers.insert(childrenInBoxOrder[position].id, BranchMarker{int(position % branchColorCount)});
+    // A later child overwrites what an earlier one set (twins, for one).
+    for (const ZettelCard &child : childrenInBoxOrder) {
+        const BranchMarker marker = content.childBranchMarkers.value(child.id);
+        for (const ZettelCard &card : std::as_const(content.deeperCards)) {
+            if (startsWithSegments(card.folgezettel.segments, child.folgezettel.segments))
+                content.deeperBranchMarkers.insert(card.id, marker);
+        }
+    }
+
+    content.incomingLinkCount = incomingLinks(*selectedCard, index);
+    content.outgoingLinkCount = outgoingLinks(*selectedCard, index);
+    return content;
+}
+
+} // namespace sarvinel

@@ -1,0 +1,102 @@
+#include "rail/LocalNeighborhoodRail.h"
+
+#include "rail/ContextMiniCard.h"
+#include "rail/NearbyLinkCountSummary.h"
+#include "rail/NeighborhoodColumn.h"
+#include "rail/RailSurfaces.h"
+#include "ui/Identifiers.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace sarvinel {
+
+namespace {
+
+constexpr int stackSpacing = 14;
+constexpr int columnSpacing = 12;
+constexpr int margin = 12;
+const auto vaultMapWindowIdentifier = QStringLiteral("vault-map");
+
+} // namespace
+
+LocalNeighborhoodRail::LocalNeighborhoodRail(Binding<std::optional<QString>> selectedCardID,
+    Action<const QString &> openWindow, QWidget *parent)
+    : QWidget(parent)
+    , m_selectedCardID(std::move(selectedCardID))
+    , m_openWindow(std::move(openWindow))
+{
+    setIdentifier(this, QStringLiteral("mainBox.localNeighborhood"), tr("Nearby"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    m_scroll = new QScrollArea(this);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    auto *content = new QWidget;
+    m_stack = new QVBoxLayout(content);
+    m_stack->setContentsMargins(margin, margin, margin, margin);
+    m_stack->setSpacing(stackSpacing);
+
+    auto *columns = new QHBoxLayout;
+    columns->setSpacing(columnSpacing);
+    m_beside = new NeighborhoodColumn(tr("Beside This"), m_selectedCardID, content);
+    m_under = new NeighborhoodColumn(tr("Under This"), m_selectedCardID, content);
+    m_deeper = new NeighborhoodColumn(tr("Deeper"), m_selectedCardID, content);
+    for (NeighborhoodColumn *column : {m_beside, m_under, m_deeper})
+        columns->addWidget(column, 1, Qt::AlignTop);
+    m_stack->addLayout(columns);
+    m_stack->addStretch(1);
+    m_scroll->setWidget(content);
+    // After setWidget, which turns the filling on: the rail's background
+    // shows through.
+    content->setAutoFillBackground(false);
+    layout->addWidget(m_scroll, 1);
+
+    m_summary = new NearbyLinkCountSummary([this] { showInVaultMap(VaultMapRequestedLinkOverlay::inbound); },
+        [this] { showInVaultMap(VaultMapRequestedLinkOverlay::outbound); }, this);
+    layout->addWidget(m_summary);
+}
+
+void LocalNeighborhoodRail::render(const LocalNeighborhoodSnapshot &snapshot)
+{
+    m_content = localNeighborhoodContent(snapshot.selectedCard, snapshot.neighborhood, snapshot.index);
+    m_selectedCardIDShown = snapshot.selectedCard ? std::optional<QString>(snapshot.selectedCard->id) : std::nullopt;
+
+    if (m_parentSection) {
+        // Later: the parent's card may be the one whose click brought this.
+        m_parentSection->hide();
+        m_parentSection->setParent(nullptr);
+        m_parentSection->deleteLater();
+        m_parentSection = nullptr;
+    }
+    if (m_content.parent) {
+        m_parentSection = new QWidget(m_scroll->widget());
+        auto *section = new QVBoxLayout(m_parentSection);
+        section->setContentsMargins(0, 0, 0, 0);
+        section->setSpacing(stackSpacing);
+        section->addWidget(new ContextSectionLabel(tr("Parent"), m_parentSection));
+        section->addWidget(new ContextMiniCard(*m_content.parent, false, std::nullopt, m_selectedCardID, m_parentSection));
+        m_stack->insertWidget(0, m_parentSection);
+    }
+
+    m_beside->setCards({m_content.besideCards, m_selectedCardIDShown, {}});
+    m_under->setCards({m_content.directChildren, std::nullopt, m_content.childBranchMarkers});
+    m_deeper->setCards({m_content.deeperCards, std::nullopt, m_content.deeperBranchMarkers});
+    m_summary->setCounts(m_content.incomingLinkCount, m_content.outgoingLinkCount);
+}
+
+void LocalNeighborhoodRail::showInVaultMap(VaultMapRequestedLinkOverlay direction)
+{
+    if (!m_selectedCardIDShown)
+        return;
+    // The request goes out before the window opens, so a map that opens
+    // now finds it waiting.
+    VaultMapSession::shared().requestFocus(VaultMapDisplayNodeID::placed(*m_selectedCardIDShown), direction);
+    m_openWindow(vaultMapWindowIdentifier);
+}
+
+} // namespace sarvinel

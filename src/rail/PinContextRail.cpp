@@ -1,0 +1,187 @@
+#include "rail/PinContextRail.h"
+
+#include "rail/PinnedItemRow.h"
+#include "rail/RailSurfaces.h"
+#include "ui/Identifiers.h"
+#include "ui/SeparatorSplitter.h"
+
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace sarvinel {
+
+namespace {
+
+constexpr int listMargin = 12;
+constexpr int rowSpacing = 12;
+
+void discard(QWidget *widget)
+{
+    // Later: the widget may be the one whose click is being handled.
+    widget->hide();
+    widget->setParent(nullptr);
+    widget->deleteLater();
+}
+
+} // namespace
+
+PinPaneHeights pinPaneHeights(int height)
+{
+    const double room = std::max(height, 1);
+    return {int(std::lround(0.25 * room)), int(std::lround(0.75 * room)), int(std::lround(0.42 * height)),
+        int(std::lround(0.58 * height))};
+}
+
+PinContextRail::PinContextRail(PinContextActions actions, QWidget *parent)
+    : QWidget(parent)
+    , m_actions(std::move(actions))
+{
+    setIdentifier(this, QStringLiteral("mainBox.pinContext"), tr("Pin"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_splitter = new SeparatorSplitter(Qt::Vertical, this);
+    m_splitter->setChildrenCollapsible(false);
+    layout->addWidget(m_splitter);
+
+    m_list = new QScrollArea(m_splitter);
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setWidgetResizable(true);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_list->viewport()->setAutoFillBackground(false);
+    auto *content = new QWidget;
+    m_rows = new QVBoxLayout(content);
+    m_rows->setContentsMargins(listMargin, listMargin, listMargin, listMargin);
+    m_rows->setSpacing(rowSpacing);
+    m_rows->addStretch(1);
+    m_list->setWidget(content);
+    content->setAutoFillBackground(false);
+    m_splitter->addWidget(m_list);
+}
+
+const CardFieldItem *PinContextRail::previewedItem() const
+{
+    if (!m_previewItemID || !snapshot())
+        return nullptr;
+    for (const CardFieldItem &item : snapshot()->items) {
+        if (item.id() == *m_previewItemID)
+            return &item;
+    }
+    return nullptr;
+}
+
+void PinContextRail::render(const PinContextSnapshot &)
+{
+    // A previewed item that is no longer pinned takes its preview along.
+    if (m_previewItemID && !previewedItem())
+        m_previewItemID.reset();
+    rebuildRows();
+    updatePreview();
+}
+
+void PinContextRail::openPreview(const CardFieldItem::ID &id)
+{
+    if (m_previewItemID == id)
+        return;
+    m_previewItemID = id;
+    rebuildRows();
+    updatePreview();
+}
+
+void PinContextRail::closePreview()
+{
+    m_previewItemID.reset();
+    rebuildRows();
+    updatePreview();
+}
+
+QList<PinnedItemRow *> PinContextRail::rows() const
+{
+    QList<PinnedItemRow *> rows;
+    for (int position = 0; position < m_rows->count(); ++position) {
+        if (auto *row = qobject_cast<PinnedItemRow *>(m_rows->itemAt(position)->widget()))
+            rows.append(row);
+    }
+    return rows;
+}
+
+void PinContextRail::rebuildRows()
+{
+    while (m_rows->count() > 1) {
+        QLayoutItem *item = m_rows->takeAt(0);
+        if (QWidget *old = item->widget())
+            discard(old);
+        delete item;
+    }
+    QWidget *content = m_list->widget();
+    const QList<CardFieldItem> items = snapshot() ? snapshot()->items : QList<CardFieldItem>();
+    if (items.isEmpty()) {
+        auto *empty = new ContextUnavailableRail(tr("Pin"), QStringLiteral("pin"),
+            tr("Pin cards and literature notes here to keep text in view while working elsewhere."), content);
+        empty->setMinimumHeight(emptyStateMinimumHeight);
+        m_rows->insertWidget(0, empty);
+        return;
+    }
+    int position = 0;
+    for (const CardFieldItem &item : items) {
+        PinnedItemRow::Actions actions;
+        actions.openItem = [this, item] { m_actions.openItem(item); };
+        actions.openPreview = [this, id = item.id()] { openPreview(id); };
+        actions.unpin = [this, item] { m_actions.unpinItem(item); };
+        if (const ZettelCard *card = item.placedCard()) {
+            actions.insertReference = [this, card = *card] { m_actions.insertCardReference(card); };
+            actions.insertLink = [this, card = *card] { m_actions.insertCardLink(card); };
+        }
+        const bool isPreviewing = m_previewItemID && *m_previewItemID == item.id();
+        m_rows->insertWidget(position++, new PinnedItemRow(item, isPreviewing, std::move(actions), content));
+    }
+}
+
+void PinContextRail::updatePreview()
+{
+    const CardFieldItem *item = previewedItem();
+    if (m_preview && item && m_preview->item() == *item)
+        return;
+    // A preview that turns to another item (or to a new version of its
+    // item) keeps the divider where it was.
+    QList<int> keptSizes;
+    if (m_preview) {
+        keptSizes = m_splitter->sizes();
+        discard(m_preview);
+        m_preview = nullptr;
+    }
+    if (!item) {
+        m_list->setMinimumHeight(0);
+        m_list->setMaximumHeight(QWIDGETSIZE_MAX);
+        return;
+    }
+    m_preview = new PinnedItemPreviewPanel(*item, snapshot()->cardKeys, [this] { closePreview(); }, m_splitter);
+    m_splitter->addWidget(m_preview);
+    applyPaneHeights(keptSizes.size() < 2);
+    if (keptSizes.size() >= 2)
+        m_splitter->setSizes(keptSizes);
+}
+
+void PinContextRail::applyPaneHeights(bool toIdeal)
+{
+    if (!m_preview)
+        return;
+    const PinPaneHeights heights = pinPaneHeights(height());
+    for (QWidget *pane : {static_cast<QWidget *>(m_list), static_cast<QWidget *>(m_preview)}) {
+        pane->setMinimumHeight(heights.minimum);
+        pane->setMaximumHeight(heights.maximum);
+    }
+    if (toIdeal)
+        m_splitter->setSizes({heights.idealList, heights.idealPreview});
+}
+
+void PinContextRail::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    applyPaneHeights(false);
+}
+
+} // namespace sarvinel

@@ -1,0 +1,330 @@
+#include "index/VaultIndexLoading.h"
+#include "map/VaultMapSession.h"
+#include "rail/ContextMiniCard.h"
+#include "rail/LocalNeighborhoodRail.h"
+#include "rail/NearbyLinkCountSummary.h"
+#include "rail/NeighborhoodColumn.h"
+#include "support/TestCards.h"
+#include "support/ViewScreenshots.h"
+#include "ui/Identifiers.h"
+
+#include <QApplication>
+#include <QStyleFactory>
+#include <QtTest>
+
+using namespace sarvinel;
+using namespace sarvinel::testing;
+
+namespace {
+
+CardLinkReference linkTo(const QString &target, int occurrence = 0)
+{
+    return {target, std::nullopt, QStringLiteral("[[") + target + QStringLiteral("]]"), occurrence};
+}
+
+ZettelCard linking(ZettelCard card, const QStringList &targets)
+{
+    int occurrence = 0;
+    for (const QString &target : targets)
+        card.references.cardLinks.append(linkTo(target, occurrence++));
+    return card;
+}
+
+// A small box built into a real index: the rail reads its neighbourhoods
+// and its placed cards from it.
+struct FakeBox {
+    VaultIndex index;
+
+    explicit FakeBox(const QList<ZettelCard> &cards)
+    {
+        VaultIndexSources sources;
+        sources.placedCards = cards;
+        index = buildVaultIndex(sources);
+    }
+    ZettelCard card(const QString &address) const { return *index.placedCardAtZettelID(address.toLower()); }
+    CardNeighborhood neighborhood(const ZettelCard &card) const
+    {
+        return index.neighborhoodProjection().neighborhood(card);
+    }
+    LocalNeighborhoodContent content(const QString &address) const
+    {
+        const ZettelCard selected = card(address);
+        return localNeighborhoodContent(selected, neighborhood(selected), index);
+    }
+};
+
+QString addresses(const QList<ZettelCard> &cards)
+{
+    QStringList list;
+    for (const ZettelCard &card : cards)
+        list.append(card.zettelID);
+    return list.join(u' ');
+}
+
+// "address:colour position" for every marked card, in address order.
+QString markers(const FakeBox &box, const QHash<QString, BranchMarker> &byID)
+{
+    QStringList list;
+    for (auto marker = byID.cbegin(); marker != byID.cend(); ++marker) {
+        const auto card = box.index.card(marker.key());
+        list.append(card->zettelID + QLatin1Char(':') + QString::number(marker->colorIndex));
+    }
+    list.sort();
+    return list.join(u' ');
+}
+
+// The addresses a column shows, "(None)" for its empty slot, and the
+// toggle's text.
+QString shown(NeighborhoodColumn *column)
+{
+    if (!column->list())
+        return QStringLiteral("(None)");
+    QStringList list;
+    for (ContextMiniCard *card : column->list()->miniCards())
+        list.append(card->card().zettelID + (card->isCurrent() ? QStringLiteral("*") : QString()));
+    if (RailCapsuleButton *toggle = column->list()->toggle())
+        list.append(QLatin1Char('[') + toggle->text() + QLatin1Char(']'));
+    return list.join(u' ');
+}
+
+// A root 4 with many descendants, a sixth child 4f, twins at 4b and an
+// unrelated root 9 with no neighbours but root 4.
+QList<ZettelCard> treeCards()
+{
+    return {placedCard("4", "Root"), placedCard("4a", "First"), placedCard("4a1", "Under first"),
+        placedCard("4a1a", "Deep"), placedCard("4b", "Second", {}, {}, "4b--second.md"),
+        placedCard("4b", "Twin", {}, {}, "4b--twin.md"), placedCard("4b1", "Under twins"), placedCard("4c", "Third"),
+        placedCard("4d", "Fourth"), placedCard("4e", "Fifth"), placedCard("4f", "Sixth"), placedCard("4f1", "Under sixth"),
+        placedCard("9", "Alone")};
+}
+
+struct RailFixture {
+    FakeBox box{treeCards()};
+    std::optional<QString> selection;
+    QStringList openedWindows;
+    LocalNeighborhoodRail rail{{[this] { return selection; }, [this](const std::optional<QString> &id) { selection = id; }},
+        [this](const QString &window) { openedWindows.append(window); }};
+
+    void select(const QString &address)
+    {
+        const ZettelCard card = box.card(address);
+        selection = card.id;
+        rail.setInputs(card, box.neighborhood(card), box.index);
+    }
+    // Follows the binding the way the workbench does.
+    void followSelection()
+    {
+        const auto card = box.index.card(selection);
+        rail.setInputs(card, box.neighborhood(*card), box.index);
+    }
+    ContextMiniCard *miniCard(const QString &address) const
+    {
+        return findByIdentifier<ContextMiniCard>(&rail, QStringLiteral("mainBox.card.") + address);
+    }
+};
+
+} // namespace
+
+class NearbyTabTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion"))); }
+
+    void treeAroundACard_data();
+    void treeAroundACard();
+    void branchMarkersFollowTheDirectChildren();
+    void linkCounts_data();
+    void linkCounts();
+    void columnsShowFiveThenExpand();
+    void clickingACardWalksTheTree();
+    void linkBadgesAskTheMapToFocus();
+    void screenshots();
+};
+
+void NearbyTabTest::treeAroundACard_data()
+{
+    QTest::addColumn<QString>("selected");
+    QTest::addColumn<QString>("parent");
+    QTest::addColumn<QString>("beside");
+    QTest::addColumn<QString>("under");
+    QTest::addColumn<QString>("deeper");
+
+    QTest::newRow("root with many descendants") << "4" << "" << "4 9" << "4a 4b 4b 4c 4d 4e 4f" << "4a1 4a1a 4b1 4f1";
+    QTest::newRow("card beside its twin") << "4b" << "4" << "4a 4b 4b 4c 4d 4e 4f" << "4b1" << "";
+    QTest::newRow("children without grandchildren") << "4a1" << "4a" << "4a1" << "4a1a" << "";
+    QTest::newRow("leaf") << "4a1a" << "4a1" << "4a1a" << "" << "";
+}
+
+void NearbyTabTest::treeAroundACard()
+{
+    QFETCH(QString, selected);
+    QFETCH(QString, parent);
+    QFETCH(QString, beside);
+    QFETCH(QString, under);
+    QFETCH(QString, deeper);
+    FakeBox box(treeCards());
+    const LocalNeighborhoodContent content = box.content(selected);
+    QCOMPARE(content.parent ? content.parent->zettelID : QString(), parent);
+    QCOMPARE(addresses(content.besideCards), beside);
+    QCOMPARE(addresses(content.directChildren), under);
+    QCOMPARE(addresses(content.deeperCards), deeper);
+
+    RailFixture fixture;
+    fixture.select(selected);
+    const bool hasParent = content.parent.has_value();
+    bool showsParentLabel = false;
+    for (ContextSectionLabel *label : fixture.rail.findChildren<ContextSectionLabel *>())
+        showsParentLabel |= label->text() == QStringLiteral("PARENT") && !label->isHidden();
+    QCOMPARE(showsParentLabel, hasParent);
+    // The card itself is current beside its siblings and nowhere else.
+    QVERIFY(shown(fixture.rail.besideColumn()).contains(selected + QLatin1Char('*')));
+    QVERIFY(!shown(fixture.rail.underColumn()).contains(u'*'));
+    QVERIFY(!shown(fixture.rail.deeperColumn()).contains(u'*'));
+    if (content.directChildren.isEmpty())
+        QCOMPARE(shown(fixture.rail.underColumn()), QStringLiteral("(None)"));
+    if (content.deeperCards.isEmpty())
+        QCOMPARE(shown(fixture.rail.deeperColumn()), QStringLiteral("(None)"));
+}
+
+void NearbyTabTest::branchMarkersFollowTheDirectChildren()
+{
+    FakeBox box(treeCards());
+    const LocalNeighborhoodContent root = box.content("4");
+    // Blue, green, … by box order; the sixth child is blue again, and the
+    // twins at 4b take the next colours, the later one marking 4b1.
+    QCOMPARE(markers(box, root.childBranchMarkers), QStringLiteral("4a:0 4b:1 4b:2 4c:3 4d:4 4e:0 4f:1"));
+    QCOMPARE(markers(box, root.deeperBranchMarkers), QStringLiteral("4a1:0 4a1a:0 4b1:2 4f1:1"));
+
+    // Nothing is marked beside the card or above it.
+    const LocalNeighborhoodContent child = box.content("4a");
+    QCOMPARE(markers(box, child.childBranchMarkers), QStringLiteral("4a1:0"));
+    QCOMPARE(markers(box, child.deeperBranchMarkers), QStringLiteral("4a1a:0"));
+}
+
+void NearbyTabTest::linkCounts_data()
+{
+    QTest::addColumn<QList<ZettelCard>>("cards");
+    QTest::addColumn<int>("incoming");
+    QTest::addColumn<int>("outgoing");
+
+    const ZettelCard selected = placedCard("4a", "Selected");
+    QTest::newRow("every occurrence counts")
+        << QList<ZettelCard>{selected, linking(placedCard("1", "A"), {"4a", "4a"}), linking(placedCard("2"), {"4A"})}
+        << 3 << 0;
+    QTest::newRow("own address counts neither way")
+        << QList<ZettelCard>{linking(selected, {"4a", "4A"})} << 0 << 0;
+    QTest::newRow("unheld addresses do not count out")
+        << QList<ZettelCard>{linking(selected, {"7", "1", "1"}), placedCard("1")} << 0 << 2;
+    QTest::newRow("letter case is ignored out")
+        << QList<ZettelCard>{linking(selected, {"4B"}), placedCard("4b")} << 0 << 1;
+    // A twin at the same address is another card.
+    QTest::newRow("twin links both ways")
+        << QList<ZettelCard>{linking(selected, {"4a"}), linking(placedCard("4a", "Twin", {}, {}, "4a--twin.md"), {"4a"})}
+        << 1 << 0;
+}
+
+void NearbyTabTest::linkCounts()
+{
+    QFETCH(QList<ZettelCard>, cards);
+    QFETCH(int, incoming);
+    QFETCH(int, outgoing);
+    FakeBox box(cards);
+    const ZettelCard selected = *box.index.card(cards.first().id);
+    const LocalNeighborhoodContent content = localNeighborhoodContent(selected, box.neighborhood(selected), box.index);
+    QCOMPARE(content.incomingLinkCount, qsizetype(incoming));
+    QCOMPARE(content.outgoingLinkCount, qsizetype(outgoing));
+}
+
+void NearbyTabTest::columnsShowFiveThenExpand()
+{
+    RailFixture fixture;
+    fixture.select("4");
+    NeighborhoodColumn *under = fixture.rail.underColumn();
+    QCOMPARE(shown(under), QStringLiteral("4a 4b 4b 4c 4d [Show 2 more]"));
+    QCOMPARE(under->list()->toggle()->objectName(), QStringLiteral("mainBox.neighborhood.Under-This.more"));
+    QVERIFY(findByIdentifier(&fixture.rail, QStringLiteral("mainBox.neighborhood.Beside-This")));
+
+    under->list()->toggle()->click();
+    QCOMPARE(shown(under), QStringLiteral("4a 4b 4b 4c 4d 4e 4f [Show fewer]"));
+
+    // Expanded while the column keeps a list, whatever the card …
+    fixture.select("4b");
+    QCOMPARE(shown(fixture.rail.besideColumn()), QStringLiteral("4a 4b* 4b 4c 4d [Show 2 more]"));
+    QVERIFY(under->list()->isExpanded());
+    // … and forgotten once it shows "None".
+    fixture.select("4a1a");
+    QCOMPARE(shown(under), QStringLiteral("(None)"));
+    fixture.select("4");
+    QCOMPARE(shown(under), QStringLiteral("4a 4b 4b 4c 4d [Show 2 more]"));
+}
+
+void NearbyTabTest::clickingACardWalksTheTree()
+{
+    RailFixture fixture;
+    fixture.select("4a1");
+    const QString parentID = fixture.box.card("4a").id;
+    fixture.miniCard("4a")->click();
+    QCOMPARE(fixture.selection, std::optional<QString>(parentID));
+    fixture.followSelection();
+    QCOMPARE(shown(fixture.rail.underColumn()), QStringLiteral("4a1"));
+    QCOMPARE(fixture.rail.content().parent->zettelID, QStringLiteral("4"));
+
+    // The current card can be clicked again; it writes its id once more.
+    fixture.selection.reset();
+    QApplication::processEvents();
+    fixture.miniCard("4a")->click();
+    QCOMPARE(fixture.selection, std::optional<QString>(parentID));
+}
+
+void NearbyTabTest::linkBadgesAskTheMapToFocus()
+{
+    RailFixture fixture;
+    fixture.select("9");
+    VaultMapSession &map = VaultMapSession::shared();
+    const qint64 before = map.nextFocusRequestSequence();
+    std::optional<VaultMapFocusRequest> requestWhenOpened;
+    LocalNeighborhoodRail rail({[&] { return fixture.selection; }, {}}, [&](const QString &window) {
+        QCOMPARE(window, QStringLiteral("vault-map"));
+        requestWhenOpened = map.focusRequest();
+    });
+    const ZettelCard alone = fixture.box.card("9");
+    rail.setInputs(alone, fixture.box.neighborhood(alone), fixture.box.index);
+
+    NearbyLinkCountBadge *in = findByIdentifier<NearbyLinkCountBadge>(&rail, QStringLiteral("mainBox.neighborhood.links.in"));
+    QCOMPARE(in->count(), qsizetype(0));
+    QCOMPARE(in->accessibleName(), QStringLiteral("Links In 0. Show in Vault Map."));
+    in->click();
+    // Published before the window was asked to open.
+    QCOMPARE(requestWhenOpened,
+        std::optional(VaultMapFocusRequest{before + 1, VaultMapDisplayNodeID::placed(alone.id),
+            VaultMapRequestedLinkOverlay::inbound}));
+    findByIdentifier<NearbyLinkCountBadge>(&rail, QStringLiteral("mainBox.neighborhood.links.out"))->click();
+    QCOMPARE(map.focusRequest()->sequence, before + 2);
+    QCOMPARE(map.focusRequest()->linkOverlay, std::optional(VaultMapRequestedLinkOverlay::outbound));
+
+    // Without a card nothing is asked.
+    requestWhenOpened.reset();
+    rail.setInputs(std::nullopt, CardNeighborhood(), fixture.box.index);
+    in->click();
+    QCOMPARE(map.nextFocusRequestSequence(), before + 2);
+    QVERIFY(!requestWhenOpened);
+}
+
+void NearbyTabTest::screenshots()
+{
+    QList<ZettelCard> cards = treeCards();
+    cards[1] = linking(cards[1], {"4b", "4c", "9"});
+    cards[3] = linking(cards[3], {"4a", "4a"});
+    cards[2].title = QStringLiteral("A title long enough to need more than three lines in a narrow column of the rail");
+    FakeBox box(cards);
+    LocalNeighborhoodRail rail({}, {});
+    const ZettelCard selected = box.card("4a");
+    rail.setInputs(selected, box.neighborhood(selected), box.index);
+    rail.resize(360, 560);
+    rail.show();
+    screenshot(&rail, QStringLiteral("nearby-tab"));
+}
+
+QTEST_MAIN(NearbyTabTest)
+#include "tst_nearby_tab.moc"
