@@ -1,5 +1,5 @@
 """The context rail of the real program: a row of the Vault tab selects its
-card in the workbench. With SARVINEL_SCREENSHOT_DIR set, the window is saved
+card in the workbench, and the Nearby tab's cards move the selection. With SARVINEL_SCREENSHOT_DIR set, the window is saved
 there before and after the click."""
 
 import os
@@ -47,6 +47,14 @@ def case_vault_row_selects_its_card(app):
             if attempt == 4:
                 raise
     keep_screenshot(session, window, "e2e-rail-nearby.png")
+
+    # The Nearby tab walks the tree: the child's card in the middle column
+    # selects the child, whose parent card then stands full width on top.
+    session.xdotool("mousemove", "--window", window, str(width - 170), "90", "click", "1")
+    session.wait_for_state(selection="1a")
+    keep_screenshot(session, window, "e2e-rail-nearby-child.png")
+    session.xdotool("mousemove", "--window", window, str(width - 170), "96", "click", "1")
+    session.wait_for_state(selection="1")
 
 
 if __name__ == "__main__":
