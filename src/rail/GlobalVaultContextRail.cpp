@@ -206,16 +206,9 @@ GlobalVaultContextRail::GlobalVaultContextRail(Binding<std::optional<QString>> s
 
 void GlobalVaultContextRail::render(const GlobalVaultContextLists &lists)
 {
-    // Later: a row's click may be what brought the new lists.
-    while (m_sections->count() > 1) {
-        QLayoutItem *item = m_sections->takeAt(0);
-        if (QWidget *old = item->widget()) {
-            old->hide();
-            old->setParent(nullptr);
-            old->deleteLater();
-        }
-        delete item;
-    }
+    // Later: a row's click may be what brought the new lists. The stretch
+    // at the end stays.
+    discardLayoutItems(m_sections, 1);
     int position = 0;
     m_sections->insertWidget(position++, section(tr("Recent"), lists.recent, QString()));
     m_sections->insertWidget(position++, section(tr("Main Branches"), lists.roots, tr("None")));

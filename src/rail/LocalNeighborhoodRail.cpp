@@ -31,11 +31,6 @@ LocalNeighborhoodRail::LocalNeighborhoodRail(Binding<std::optional<QString>> sel
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    m_scroll = new QScrollArea(this);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->viewport()->setAutoFillBackground(false);
     auto *content = new QWidget;
     m_stack = new QVBoxLayout(content);
     m_stack->setContentsMargins(margin, margin, margin, margin);
@@ -50,10 +45,7 @@ LocalNeighborhoodRail::LocalNeighborhoodRail(Binding<std::optional<QString>> sel
         columns->addWidget(column, 1, Qt::AlignTop);
     m_stack->addLayout(columns);
     m_stack->addStretch(1);
-    m_scroll->setWidget(content);
-    // After setWidget, which turns the filling on: the rail's background
-    // shows through.
-    content->setAutoFillBackground(false);
+    m_scroll = railScrollArea(content, this);
     layout->addWidget(m_scroll, 1);
 
     m_summary = new NearbyLinkCountSummary([this] { showInVaultMap(VaultMapRequestedLinkOverlay::inbound); },
@@ -67,10 +59,7 @@ void LocalNeighborhoodRail::render(const LocalNeighborhoodSnapshot &snapshot)
     m_selectedCardIDShown = snapshot.selectedCard ? std::optional<QString>(snapshot.selectedCard->id) : std::nullopt;
 
     if (m_parentSection) {
-        // Later: the parent's card may be the one whose click brought this.
-        m_parentSection->hide();
-        m_parentSection->setParent(nullptr);
-        m_parentSection->deleteLater();
+        discardLater(m_parentSection);
         m_parentSection = nullptr;
     }
     if (m_content.parent) {

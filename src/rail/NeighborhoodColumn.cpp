@@ -16,15 +16,6 @@ constexpr int capsuleHorizontalMargin = 8;
 constexpr int capsuleVerticalMargin = 5;
 constexpr qreal capsuleRadius = 6.0;
 
-// Removed later rather than now: the widget may be the one whose click is
-// being handled.
-void discard(QWidget *widget)
-{
-    widget->hide();
-    widget->setParent(nullptr);
-    widget->deleteLater();
-}
-
 } // namespace
 
 RailCapsuleButton::RailCapsuleButton(QWidget *parent)
@@ -91,21 +82,12 @@ void ExpandableContextCardList::setExpanded(bool expanded)
 
 QList<ContextMiniCard *> ExpandableContextCardList::miniCards() const
 {
-    QList<ContextMiniCard *> cards;
-    for (int position = 0; position < m_layout->count(); ++position) {
-        if (auto *card = qobject_cast<ContextMiniCard *>(m_layout->itemAt(position)->widget()))
-            cards.append(card);
-    }
-    return cards;
+    return layoutWidgets<ContextMiniCard>(m_layout);
 }
 
 void ExpandableContextCardList::rebuild()
 {
-    while (QLayoutItem *item = m_layout->takeAt(0)) {
-        if (QWidget *old = item->widget())
-            discard(old);
-        delete item;
-    }
+    discardLayoutItems(m_layout);
     m_toggle = nullptr;
 
     const qsizetype total = m_cards.cards.size();
@@ -145,7 +127,7 @@ void NeighborhoodColumn::setCards(const NeighborhoodCards &cards)
 {
     if (cards.cards.isEmpty()) {
         if (m_list) {
-            discard(m_list);
+            discardLater(m_list);
             m_list = nullptr;
         }
         if (!m_empty) {
@@ -155,7 +137,7 @@ void NeighborhoodColumn::setCards(const NeighborhoodCards &cards)
         return;
     }
     if (m_empty) {
-        discard(m_empty);
+        discardLater(m_empty);
         m_empty = nullptr;
     }
     if (!m_list) {

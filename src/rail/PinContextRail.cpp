@@ -17,14 +17,6 @@ namespace {
 constexpr int listMargin = 12;
 constexpr int rowSpacing = 12;
 
-void discard(QWidget *widget)
-{
-    // Later: the widget may be the one whose click is being handled.
-    widget->hide();
-    widget->setParent(nullptr);
-    widget->deleteLater();
-}
-
 } // namespace
 
 PinPaneHeights pinPaneHeights(int height)
@@ -46,19 +38,12 @@ PinContextRail::PinContextRail(PinContextActions actions, QWidget *parent)
     m_splitter->setChildrenCollapsible(false);
     layout->addWidget(m_splitter);
 
-    m_list = new QScrollArea(m_splitter);
-    m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setWidgetResizable(true);
-    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    m_list->viewport()->setAutoFillBackground(false);
     auto *content = new QWidget;
     m_rows = new QVBoxLayout(content);
     m_rows->setContentsMargins(listMargin, listMargin, listMargin, listMargin);
     m_rows->setSpacing(rowSpacing);
     m_rows->addStretch(1);
-    m_list->setWidget(content);
-    content->setAutoFillBackground(false);
+    m_list = railScrollArea(content, m_splitter);
     m_splitter->addWidget(m_list);
 }
 
@@ -100,22 +85,13 @@ void PinContextRail::closePreview()
 
 QList<PinnedItemRow *> PinContextRail::rows() const
 {
-    QList<PinnedItemRow *> rows;
-    for (int position = 0; position < m_rows->count(); ++position) {
-        if (auto *row = qobject_cast<PinnedItemRow *>(m_rows->itemAt(position)->widget()))
-            rows.append(row);
-    }
-    return rows;
+    return layoutWidgets<PinnedItemRow>(m_rows);
 }
 
 void PinContextRail::rebuildRows()
 {
-    while (m_rows->count() > 1) {
-        QLayoutItem *item = m_rows->takeAt(0);
-        if (QWidget *old = item->widget())
-            discard(old);
-        delete item;
-    }
+    // The stretch at the end stays.
+    discardLayoutItems(m_rows, 1);
     QWidget *content = m_list->widget();
     const QList<CardFieldItem> items = snapshot() ? snapshot()->items : QList<CardFieldItem>();
     if (items.isEmpty()) {
@@ -150,7 +126,7 @@ void PinContextRail::updatePreview()
     QList<int> keptSizes;
     if (m_preview) {
         keptSizes = m_splitter->sizes();
-        discard(m_preview);
+        discardLater(m_preview);
         m_preview = nullptr;
     }
     if (!item) {

@@ -4,6 +4,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace sarvinel {
@@ -31,6 +32,36 @@ void paintRailSurface(QPainter &painter, const QRectF &bounds, const RailSurface
         painter.drawRoundedRect(inset, radius - 0.5, radius - 0.5);
     }
     painter.restore();
+}
+
+QScrollArea *railScrollArea(QWidget *content, QWidget *parent)
+{
+    auto *area = new QScrollArea(parent);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->viewport()->setAutoFillBackground(false);
+    area->setWidget(content);
+    // After setWidget, which turns the filling on.
+    content->setAutoFillBackground(false);
+    return area;
+}
+
+void discardLater(QWidget *widget)
+{
+    widget->hide();
+    widget->setParent(nullptr);
+    widget->deleteLater();
+}
+
+void discardLayoutItems(QLayout *layout, int keep)
+{
+    while (layout->count() > keep) {
+        QLayoutItem *item = layout->takeAt(0);
+        if (QWidget *widget = item->widget())
+            discardLater(widget);
+        delete item;
+    }
 }
 
 RailItemSurface::RailItemSurface(const RailItemSurfaceStyle &style, QWidget *parent)

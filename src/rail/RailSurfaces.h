@@ -4,12 +4,14 @@
 
 #include <QColor>
 #include <QLabel>
+#include <QLayout>
 #include <QRectF>
 #include <QWidget>
 
 #include <functional>
 
 class QPainter;
+class QScrollArea;
 
 namespace sarvinel {
 
@@ -35,6 +37,28 @@ RailSurfaceColors railItemSurfaceColors(const QPalette &palette, const RailItemS
 // The rounded rectangle of every rail surface (corner radius 7 unless
 // given), filled, then stroked inside its own bounds.
 void paintRailSurface(QPainter &painter, const QRectF &bounds, const RailSurfaceColors &colors, qreal radius = 7.0);
+
+// A vertical scroll area over `content` with no frame and no horizontal
+// scrolling, through which the rail's background shows.
+QScrollArea *railScrollArea(QWidget *content, QWidget *parent);
+
+// Takes the widget out of view and deletes it once the event being handled
+// is over: it may be the very widget being clicked.
+void discardLater(QWidget *widget);
+// Discards the layout's items and their widgets, all but the last `keep`.
+void discardLayoutItems(QLayout *layout, int keep = 0);
+
+// The widgets of the layout's items that are of one class, in order.
+template <typename Widget>
+QList<Widget *> layoutWidgets(const QLayout *layout)
+{
+    QList<Widget *> widgets;
+    for (int position = 0; position < layout->count(); ++position) {
+        if (auto *widget = qobject_cast<Widget *>(layout->itemAt(position)->widget()))
+            widgets.append(widget);
+    }
+    return widgets;
+}
 
 // A container that lays a row surface behind its children; their layout
 // gets the padding as its margins.
