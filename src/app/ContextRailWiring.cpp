@@ -1,6 +1,7 @@
 #include "app/ContextRailWiring.h"
 
 #include "app/WindowRegistry.h"
+#include "card/ZettelMarkdownPreviewTextView.h"
 #include "workbench/Workbench.h"
 
 #include <QPointer>
@@ -72,6 +73,9 @@ VaultInspectorInputs vaultInspectorInputs(Workbench &workbench)
         if (!guarded || !card)
             return CardNeighborhood::empty();
         return guarded->state().vaultIndex().neighborhoodProjection().neighborhood(card);
+    };
+    inputs.actions.makePinnedBodyView = [](const QString &body, const QSet<QString> &cardKeys, QWidget *parent) {
+        return new ZettelMarkdownPreviewTextView(body, cardKeys, parent);
     };
     inputs.actions.openWindow = [](const QString &identifier) { WindowRegistry::shared().openWindow(identifier); };
     // The remaining actions reach workbench commands that are added with

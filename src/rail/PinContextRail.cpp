@@ -134,7 +134,8 @@ void PinContextRail::updatePreview()
         m_list->setMaximumHeight(QWIDGETSIZE_MAX);
         return;
     }
-    m_preview = new PinnedItemPreviewPanel(*item, snapshot()->cardKeys, [this] { closePreview(); }, m_splitter);
+    m_preview = new PinnedItemPreviewPanel(*item, snapshot()->cardKeys, m_actions.makeBodyView,
+        [this] { closePreview(); }, m_splitter);
     m_splitter->addWidget(m_preview);
     applyPaneHeights(keptSizes.size() < 2);
     if (keptSizes.size() >= 2)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/CardKinds.h"
+#include "rail/PinnedItemRow.h"
 #include "search/CardFieldItem.h"
 #include "ui/SnapshotView.h"
 
@@ -34,6 +35,7 @@ struct PinContextActions {
     Action<const CardFieldItem &> unpinItem;
     Action<const ZettelCard &> insertCardReference;
     Action<const ZettelCard &> insertCardLink;
+    PinnedBodyViewFactory makeBodyView;
 };
 
 // The heights of the list and the preview while an item is previewed, in

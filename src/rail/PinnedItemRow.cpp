@@ -1,6 +1,5 @@
 #include "rail/PinnedItemRow.h"
 
-#include "card/ZettelMarkdownPreviewTextView.h"
 #include "rail/ContextMiniCard.h"
 #include "rail/RailPalette.h"
 #include "ui/Identifiers.h"
@@ -12,6 +11,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -235,7 +235,7 @@ void PinnedItemRow::changeEvent(QEvent *event)
 }
 
 PinnedItemPreviewPanel::PinnedItemPreviewPanel(const CardFieldItem &item, const QSet<QString> &cardKeys,
-    std::function<void()> close, QWidget *parent)
+    const PinnedBodyViewFactory &makeBodyView, std::function<void()> close, QWidget *parent)
     : QWidget(parent)
     , m_item(item)
 {
@@ -264,8 +264,15 @@ PinnedItemPreviewPanel::PinnedItemPreviewPanel(const CardFieldItem &item, const 
 
     stack->addWidget(new SeparatorLine(this));
 
-    m_body = new ZettelMarkdownPreviewTextView(item.body(), cardKeys, this);
-    m_body->setFrameShape(QFrame::NoFrame);
+    if (makeBodyView) {
+        m_body = makeBodyView(item.body(), cardKeys, this);
+    } else {
+        auto *plain = new QPlainTextEdit(item.body(), this);
+        plain->setReadOnly(true);
+        m_body = plain;
+    }
+    if (auto *frame = qobject_cast<QFrame *>(m_body))
+        frame->setFrameShape(QFrame::NoFrame);
     stack->addWidget(m_body, 1);
 }
 

@@ -12,7 +12,12 @@ class QToolButton;
 
 namespace sarvinel {
 
-class ZettelMarkdownPreviewTextView;
+// Makes the read-only view of a previewed body: Markdown with its card
+// links resolved against `cardKeys` (lower-cased addresses). The
+// application hands in the card editor's preview; without one the body is
+// shown as plain text.
+using PinnedBodyViewFactory
+    = std::function<QWidget *(const QString &body, const QSet<QString> &cardKeys, QWidget *parent)>;
 
 // "Placed", "Inbox", "Literature" or "Pending Literature".
 QString pinnedItemKindWord(CardFieldItem::Kind kind);
@@ -99,12 +104,12 @@ class PinnedItemPreviewPanel final : public QWidget {
     Q_OBJECT
 
 public:
-    PinnedItemPreviewPanel(const CardFieldItem &item, const QSet<QString> &cardKeys, std::function<void()> close,
-        QWidget *parent = nullptr);
+    PinnedItemPreviewPanel(const CardFieldItem &item, const QSet<QString> &cardKeys,
+        const PinnedBodyViewFactory &makeBodyView, std::function<void()> close, QWidget *parent = nullptr);
 
     const CardFieldItem &item() const { return m_item; }
     QToolButton *closeButton() const { return m_close; }
-    ZettelMarkdownPreviewTextView *bodyView() const { return m_body; }
+    QWidget *bodyView() const { return m_body; }
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -112,7 +117,7 @@ protected:
 private:
     CardFieldItem m_item;
     QToolButton *m_close = nullptr;
-    ZettelMarkdownPreviewTextView *m_body = nullptr;
+    QWidget *m_body = nullptr;
 };
 
 } // namespace sarvinel

@@ -103,7 +103,8 @@ QWidget *VaultInspector::makeRail(ContextRailKind kind, const VaultInspectorInpu
     }
     case ContextRailKind::pin:
         return new PinContextRail({inputs.actions.openPinnedItem, inputs.actions.unpinItem,
-                                      inputs.actions.insertPinnedCardReference, inputs.actions.insertPinnedCardLink},
+                                      inputs.actions.insertPinnedCardReference, inputs.actions.insertPinnedCardLink,
+                                      inputs.actions.makePinnedBodyView},
             this);
     case ContextRailKind::bib:
         return placeholderRail(QStringLiteral("mainBox.bibContext"), tr("Bib"),

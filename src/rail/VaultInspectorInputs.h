@@ -6,6 +6,7 @@
 #include "model/CardKinds.h"
 #include "model/MethodActionProposal.h"
 #include "rail/ContextRailTab.h"
+#include "rail/PinnedItemRow.h"
 #include "search/CardFieldItem.h"
 #include "ui/Binding.h"
 #include "ui/SnapshotView.h"
@@ -73,6 +74,8 @@ struct VaultInspectorActions {
     Action<const CardFieldItem &> unpinItem;
     Action<const ZettelCard &> insertPinnedCardReference;
     Action<const ZettelCard &> insertPinnedCardLink;
+    // Not an action: the view the Pin tab previews a body with.
+    PinnedBodyViewFactory makePinnedBodyView;
     // The entry and whether the citation gets an empty page locator.
     Action<const BibTeXEntry &, bool> insertBibTeXCitation;
     Action<const BibTeXEntry &> openOrCreateLiteratureNote;

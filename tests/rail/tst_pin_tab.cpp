@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QStyleFactory>
@@ -29,7 +30,10 @@ struct PinRecorder {
         return {[this](const CardFieldItem &item) { calls.append("open " + item.displayID()); },
             [this](const CardFieldItem &item) { calls.append("unpin " + item.displayID()); },
             [this](const ZettelCard &card) { calls.append("reference " + card.zettelID); },
-            [this](const ZettelCard &card) { calls.append("link " + card.zettelID); }};
+            [this](const ZettelCard &card) { calls.append("link " + card.zettelID); },
+            [](const QString &body, const QSet<QString> &cardKeys, QWidget *parent) {
+                return new ZettelMarkdownPreviewTextView(body, cardKeys, parent);
+            }};
     }
 };
 
@@ -227,12 +231,13 @@ void PinTabTest::bodyIsCutInRowsOnly()
     PinnedItemRow *row = rail.rows()[0];
     QCOMPARE(row->bodyLabel()->lines(), (QStringList{"one", "two", "three", "four", "five", "six…"}));
     clickIdentity(row);
-    QCOMPARE(rail.previewPanel()->bodyView()->toPlainText(), sixLines);
+    QCOMPARE(qobject_cast<QPlainTextEdit *>(rail.previewPanel()->bodyView())->toPlainText(), sixLines);
 }
 
 void PinTabTest::screenshots()
 {
-    PinContextRail rail({});
+    PinRecorder recorder;
+    PinContextRail rail(recorder.actions());
     rail.resize(320, 640);
     rail.show();
     QList<CardFieldItem> items = pins();
