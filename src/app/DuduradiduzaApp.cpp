@@ -4,6 +4,7 @@
 #include "app/WorkbenchKeyEventBridge.h"
 #include "app/WindowRegistry.h"
 #include "app/WorkbenchWindow.h"
+#include "assembly/views/WritingAssemblyWindow.h"
 #include "card/WorkbenchShortcutHooks.h"
 #include "map/views/VaultMapWindowView.h"
 #include "ui/FocusTarget.h"
@@ -59,7 +60,7 @@ void DuduradiduzaApp::registerSecondaryWindows()
 {
     WindowRegistry &registry = WindowRegistry::shared();
     registry.registerWindow(QString::fromLatin1(writingAssemblyWindowID),
-        [] { return makeTitledWindow(QStringLiteral("Writing Assembly")); });
+        [this] { return makeWritingAssemblyWindow(m_launchVault); });
     registry.registerWindow(QString::fromLatin1(vaultMapWindowID),
         [launchVault = m_launchVault] { return new VaultMapWindowView(launchVault, VaultMapSession::shared()); });
 }

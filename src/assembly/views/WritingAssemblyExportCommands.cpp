@@ -1,0 +1,150 @@
+#include "assembly/views/WritingAssemblyExportCommands.h"
+
+#include "assembly/WritingAssemblySession.h"
+#include "assembly/views/WritingAssemblyPanels.h"
+#include "export/WritingAssemblyDocx.h"
+#include "export/WritingAssemblyMarkdownBundle.h"
+#include "export/WritingAssemblyTextExports.h"
+#include "model/FileNameSlug.h"
+#include "workbench/BackgroundWork.h"
+
+#include <QDateTime>
+
+#include <exception>
+
+namespace sarvinel {
+
+namespace {
+
+using Form = WritingAssemblyExportForm;
+
+// The message of a failed export, or none. Never throws: it runs on a
+// worker thread.
+std::optional<QString> writeExport(Form form, const WritingAssemblyBoard &board, const VaultIndex &index,
+                                   const QString &destination, const QString &vaultURL)
+{
+    try {
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        switch (form) {
+        case Form::markdownBundle:
+            exportWritingAssemblyMarkdownBundle(board, vaultURL, index, destination, now);
+            break;
+        case Form::docxOutline:
+            exportWritingAssemblyDocx(board, index, destination, now);
+            break;
+        case Form::orgOutline:
+            exportWritingAssemblyOrg(board, index, destination, now);
+            break;
+        case Form::opmlOutline:
+            exportWritingAssemblyOPML(board, index, destination, now);
+            break;
+        }
+        return std::nullopt;
+    } catch (const WritingAssemblyExportError &error) {
+        return error.description();
+    } catch (const std::exception &error) {
+        return QString::fromUtf8(error.what());
+    } catch (...) {
+        return QStringLiteral("An unexpected error occurred.");
+    }
+}
+
+} // namespace
+
+const QList<WritingAssemblyExportFormInfo> &writingAssemblyExportForms()
+{
+    static const QList<WritingAssemblyExportFormInfo> forms{
+        {Form::markdownBundle, QStringLiteral("Markdown Bundle"), QStringLiteral("doc.plaintext"),
+         QStringLiteral("Export Draft Bundle"),
+         QStringLiteral("Choose a folder name for the exported Markdown draft bundle."), QStringLiteral("-draft"),
+         QString()},
+        {Form::docxOutline, QStringLiteral("Word Outline (.docx)"), QStringLiteral("doc.richtext"),
+         QStringLiteral("Export DOCX Outline"),
+         QStringLiteral("Choose a file name for the exported Word/LibreOffice outline."),
+         QStringLiteral("-outline.docx"), QStringLiteral("docx")},
+        {Form::orgOutline, QStringLiteral("Org Outline"), QStringLiteral("list.bullet.indent"),
+         QStringLiteral("Export Org Outline"), QStringLiteral("Choose a file name for the exported Org outline."),
+         QStringLiteral("-outline.org"), QStringLiteral("org")},
+        {Form::opmlOutline, QStringLiteral("OPML Outline"), QStringLiteral("list.bullet.rectangle"),
+         QStringLiteral("Export OPML Outline"), QStringLiteral("Choose a file name for the exported OPML outline."),
+         QStringLiteral("-outline.opml"), QStringLiteral("opml")},
+    };
+    return forms;
+}
+
+WritingAssemblyExportCommands::WritingAssemblyExportCommands(WritingAssemblySession &session,
+                                                             WritingAssemblyPanels &panels, QWidget *dialogParent,
+                                                             QObject *parent)
+    : QObject(parent)
+    , m_session(session)
+    , m_panels(panels)
+    , m_dialogParent(dialogParent)
+{
+}
+
+bool WritingAssemblyExportCommands::canExport() const
+{
+    const std::optional<WritingAssemblyBoard> board = m_session.state().activeBoard();
+    return board && !board->items.isEmpty() && !m_isExporting;
+}
+
+void WritingAssemblyExportCommands::run(Form form)
+{
+    if (m_isExporting)
+        return;
+    const WritingAssemblyExportFormInfo &info = writingAssemblyExportForms().at(static_cast<int>(form));
+    const std::optional<QString> vaultURL = m_session.vaultURL();
+    if (form == Form::markdownBundle && !vaultURL) {
+        fail(WritingAssemblyExportError(WritingAssemblyExportError::Case::missingVault).description());
+        return;
+    }
+    const std::optional<WritingAssemblyBoard> board = m_session.state().activeBoard();
+    if (!board) {
+        fail(tr("No active board is available."));
+        return;
+    }
+    const WritingAssemblySavePanelRequest request{info.panelTitle, info.panelMessage, tr("Export"),
+                                                  fileNameSlug(board->title) + info.nameSuffix,
+                                                  info.allowedExtension};
+    const std::optional<QString> destination = m_panels.chooseExportDestination(request, m_dialogParent.data());
+    if (!destination)
+        return;
+    const VaultIndex index = m_session.vaultIndex();
+    setExporting(true);
+    runInBackground<std::optional<QString>>(
+        this,
+        [form, board = *board, index, destination = *destination, vault = vaultURL.value_or(QString())] {
+            return writeExport(form, board, index, destination, vault);
+        },
+        [this](const std::optional<QString> &failure) {
+            if (failure)
+                fail(*failure);
+            setExporting(false);
+        },
+        [this](const QString &failure) {
+            fail(failure);
+            setExporting(false);
+        });
+}
+
+void WritingAssemblyExportCommands::clearExportError()
+{
+    if (!m_exportError)
+        return;
+    m_exportError.reset();
+    emit exportErrorChanged();
+}
+
+void WritingAssemblyExportCommands::fail(const QString &message)
+{
+    m_exportError = WritingAssemblyExportUIError{QUuid::createUuid(), message};
+    emit exportErrorChanged();
+}
+
+void WritingAssemblyExportCommands::setExporting(bool exporting)
+{
+    m_isExporting = exporting;
+    emit isExportingChanged(exporting);
+}
+
+} // namespace sarvinel

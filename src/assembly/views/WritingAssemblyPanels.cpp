@@ -1,0 +1,63 @@
+#include "assembly/views/WritingAssemblyPanels.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLayout>
+
+namespace sarvinel {
+
+namespace {
+
+// The file dialog has no line for a message; it goes above the file view.
+void addMessage(QFileDialog &dialog, const QString &message)
+{
+    auto *label = new QLabel(message, &dialog);
+    label->setWordWrap(true);
+    if (QLayout *layout = dialog.layout())
+        layout->addWidget(label);
+}
+
+std::optional<QString> selectedPath(QFileDialog &dialog)
+{
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    const QString path = dialog.selectedFiles().constFirst();
+    if (path.isEmpty())
+        return std::nullopt;
+    return QDir::cleanPath(path);
+}
+
+} // namespace
+
+std::optional<QString> FileDialogWritingAssemblyPanels::chooseExportDestination(
+    const WritingAssemblySavePanelRequest &request, QWidget *parent)
+{
+    QFileDialog dialog(parent, request.title);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setLabelText(QFileDialog::Accept, request.prompt);
+    if (!request.allowedExtension.isEmpty()) {
+        dialog.setNameFilter(QStringLiteral("*.") + request.allowedExtension);
+        dialog.setDefaultSuffix(request.allowedExtension);
+    }
+    dialog.selectFile(request.defaultName);
+    addMessage(dialog, request.message);
+    return selectedPath(dialog);
+}
+
+std::optional<QString> FileDialogWritingAssemblyPanels::chooseVaultFolder(QWidget *parent)
+{
+    QFileDialog dialog(parent, QObject::tr("Open Duduradiduza Vault"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    dialog.setLabelText(QFileDialog::Accept, QObject::tr("Open Vault"));
+    addMessage(dialog, QObject::tr("Choose the folder that contains your card files."));
+    return selectedPath(dialog);
+}
+
+} // namespace sarvinel

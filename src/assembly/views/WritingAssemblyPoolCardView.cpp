@@ -1,0 +1,158 @@
+#include "assembly/views/WritingAssemblyPoolCardView.h"
+
+#include "rail/ContextMiniCard.h"
+#include "ui/ViewPalette.h"
+
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGraphicsOpacityEffect>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace sarvinel {
+
+namespace {
+
+constexpr int unlimitedLines = 1000;
+
+int blockHeight(const QStringList &lines, const QFont &font)
+{
+    return static_cast<int>(lines.size()) * QFontMetrics(font).lineSpacing();
+}
+
+} // namespace
+
+WritingAssemblyPoolCardView::WritingAssemblyPoolCardView(const WritingAssemblyCardReference &reference,
+                                                         QWidget *parent)
+    : QWidget(parent)
+    , m_reference(reference)
+{
+    // The address in its stored case: the one per-item identifier that keeps
+    // every character.
+    setObjectName(QStringLiteral("writingAssembly.poolCard.") + reference.zettelIDSnapshot);
+    setAccessibleName(reference.titleSnapshot);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+}
+
+QFont WritingAssemblyPoolCardView::idFont() const
+{
+    QFont result = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    result.setPointSizeF(ViewPalette::font(font(), ViewPalette::TextStyle::caption).pointSizeF());
+    return result;
+}
+
+QFont WritingAssemblyPoolCardView::titleFont() const
+{
+    return ViewPalette::font(font(), ViewPalette::TextStyle::callout, QFont::Medium);
+}
+
+QFont WritingAssemblyPoolCardView::fileFont() const
+{
+    return ViewPalette::font(font(), ViewPalette::TextStyle::caption);
+}
+
+QList<QStringList> WritingAssemblyPoolCardView::shownLines(int width) const
+{
+    const qreal textWidth = std::max(1, width - 2 * padding);
+    return {wrappedLines(m_reference.zettelIDSnapshot, idFont(), textWidth, unlimitedLines),
+            wrappedLines(m_reference.titleSnapshot, titleFont(), textWidth, maxTitleLines),
+            wrappedLines(m_reference.fileNameSnapshot, fileFont(), textWidth, 1)};
+}
+
+int WritingAssemblyPoolCardView::heightForWidth(int width) const
+{
+    const QList<QStringList> lines = shownLines(width);
+    const QFont fonts[] = {idFont(), titleFont(), fileFont()};
+    int height = 2 * padding;
+    int blocks = 0;
+    for (int block = 0; block < 3; ++block) {
+        // An empty text keeps its line, as a text view would.
+        const QStringList shown = lines[block].isEmpty() ? QStringList{QString()} : lines[block];
+        height += blockHeight(shown, fonts[block]);
+        ++blocks;
+    }
+    return height + (blocks - 1) * spacing;
+}
+
+QSize WritingAssemblyPoolCardView::sizeHint() const
+{
+    const int width = std::max(160, this->width());
+    return QSize(width, heightForWidth(width));
+}
+
+QSize WritingAssemblyPoolCardView::minimumSizeHint() const
+{
+    return QSize(60, heightForWidth(std::max(60, width())));
+}
+
+void WritingAssemblyPoolCardView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QPalette &pal = palette();
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+    painter.fillPath(shape, ViewPalette::controlBackground(pal));
+    painter.setPen(QPen(ViewPalette::separator(pal), 1));
+    painter.drawPath(shape);
+
+    const QList<QStringList> lines = shownLines(width());
+    const QFont fonts[] = {idFont(), titleFont(), fileFont()};
+    const QColor colors[] = {ViewPalette::secondaryText(pal), ViewPalette::primaryText(pal),
+                             ViewPalette::tertiaryText(pal)};
+    int y = padding;
+    for (int block = 0; block < 3; ++block) {
+        painter.setFont(fonts[block]);
+        painter.setPen(colors[block]);
+        const QFontMetrics metrics(fonts[block]);
+        const QStringList shown = lines[block].isEmpty() ? QStringList{QString()} : lines[block];
+        for (const QString &line : shown) {
+            painter.drawText(QPointF(padding, y + metrics.ascent()), line);
+            y += metrics.lineSpacing();
+        }
+        y += spacing;
+    }
+}
+
+WritingAssemblyPoolRow::WritingAssemblyPoolRow(const WritingAssemblyCardReference &reference,
+                                               WritingAssemblyDragCallbacks callbacks, QWidget *parent)
+    : WritingAssemblyPoolCardView(reference, parent)
+    , m_key(reference.id())
+    , m_callbacks(std::move(callbacks))
+{
+    m_opacity = new QGraphicsOpacityEffect(this);
+    m_opacity->setOpacity(1);
+    setGraphicsEffect(m_opacity);
+}
+
+void WritingAssemblyPoolRow::setDragSession(const std::optional<WritingAssemblyWorkspaceDragSession> &drag)
+{
+    const bool hidden = drag && drag->source == WritingAssemblyWorkspaceDragSource::poolReference(m_key);
+    m_opacity->setOpacity(hidden ? 0 : 1);
+}
+
+bool WritingAssemblyPoolRow::isHiddenForDrag() const
+{
+    return m_opacity->opacity() == 0;
+}
+
+void WritingAssemblyPoolRow::mousePressEvent(QMouseEvent *event)
+{
+    if (!m_gesture.press(event))
+        WritingAssemblyPoolCardView::mousePressEvent(event);
+}
+
+void WritingAssemblyPoolRow::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!m_gesture.move(event, WritingAssemblyWorkspaceDragSource::poolReference(m_key), m_callbacks))
+        WritingAssemblyPoolCardView::mouseMoveEvent(event);
+}
+
+void WritingAssemblyPoolRow::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (!m_gesture.release(event, m_callbacks))
+        WritingAssemblyPoolCardView::mouseReleaseEvent(event);
+}
+
+} // namespace sarvinel

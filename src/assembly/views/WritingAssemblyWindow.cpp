@@ -1,0 +1,80 @@
+#include "assembly/views/WritingAssemblyWindow.h"
+
+#include "assembly/WritingAssemblySession.h"
+#include "assembly/views/WritingAssemblyPanels.h"
+#include "assembly/views/WritingAssemblyWorkspaceView.h"
+#include "vault/VaultSession.h"
+#include "vault/views/VaultPlaceholderViews.h"
+
+#include <QStackedWidget>
+
+namespace sarvinel {
+
+WritingAssemblyWindow::WritingAssemblyWindow(std::optional<QString> initialVaultURL, WritingAssemblySession &session,
+                                             QSizeF canvasSize, std::unique_ptr<WritingAssemblyPanels> panels,
+                                             QWidget *parent)
+    : QMainWindow(parent)
+    , m_initialVaultURL(std::move(initialVaultURL))
+    , m_session(session)
+    , m_canvasSize(canvasSize)
+    , m_panels(panels ? std::move(panels) : std::make_unique<FileDialogWritingAssemblyPanels>())
+{
+    setObjectName(QStringLiteral("writingAssembly.window"));
+    setWindowTitle(tr("Writing Assembly"));
+    setMinimumSize(minimumWidth, minimumHeight);
+    resize(1280, 800);
+    m_stack = new QStackedWidget(this);
+    m_placeholder = new EmptyVaultView([this] { openVault(); }, m_stack);
+    m_stack->addWidget(m_placeholder);
+    setCentralWidget(m_stack);
+    connect(&m_session, &WritingAssemblySession::vaultURLChanged, this, &WritingAssemblyWindow::updateContent);
+    updateContent();
+}
+
+WritingAssemblyWindow::~WritingAssemblyWindow() = default;
+
+void WritingAssemblyWindow::updateContent()
+{
+    if (!m_session.vaultURL()) {
+        m_stack->setCurrentWidget(m_placeholder);
+        return;
+    }
+    if (!m_workspace) {
+        m_workspace = new WritingAssemblyWorkspaceView(m_session, m_canvasSize, *m_panels, m_stack);
+        m_stack->addWidget(m_workspace);
+    }
+    m_stack->setCurrentWidget(m_workspace);
+    // The placeholder's title is only for the empty window.
+    setWindowTitle(tr("Writing Assembly"));
+}
+
+void WritingAssemblyWindow::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    restoreVaultOnAppear();
+}
+
+void WritingAssemblyWindow::restoreVaultOnAppear()
+{
+    if (m_session.vaultURL())
+        return;
+    const std::optional<QString> candidate = m_initialVaultURL ? m_initialVaultURL : restoreRememberedVault();
+    if (candidate)
+        m_session.load(*candidate);
+}
+
+void WritingAssemblyWindow::openVault()
+{
+    const std::optional<QString> folder = m_panels->chooseVaultFolder(this);
+    if (!folder)
+        return;
+    m_session.load(*folder);
+    rememberVaultFolder(*folder);
+}
+
+QMainWindow *makeWritingAssemblyWindow(const std::optional<QString> &launchVaultURL)
+{
+    return new WritingAssemblyWindow(launchVaultURL, WritingAssemblySession::shared());
+}
+
+} // namespace sarvinel

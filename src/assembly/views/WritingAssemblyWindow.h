@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QSizeF>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class QStackedWidget;
+
+namespace sarvinel {
+
+class WritingAssemblyPanels;
+class WritingAssemblySession;
+class WritingAssemblyWorkspaceView;
+
+// The size of the canvas the window gives its workspace.
+inline constexpr QSizeF writingAssemblyCanvasSize{2400, 1800};
+
+// The "Writing Assembly" window: the workspace of the session's vault, or
+// the no-vault placeholder with its own open panel. When it is shown while
+// the session has no vault it opens the launch vault, or else the
+// remembered one, by itself.
+class WritingAssemblyWindow final : public QMainWindow {
+    Q_OBJECT
+
+public:
+    static constexpr int minimumWidth = 900;
+    static constexpr int minimumHeight = 720;
+
+    WritingAssemblyWindow(std::optional<QString> initialVaultURL, WritingAssemblySession &session,
+                          QSizeF canvasSize = writingAssemblyCanvasSize,
+                          std::unique_ptr<WritingAssemblyPanels> panels = {}, QWidget *parent = nullptr);
+    ~WritingAssemblyWindow() override;
+
+    // Asks for a folder, opens it in the session and remembers it.
+    void openVault();
+    // Opens the launch or remembered vault unless the session has one.
+    void restoreVaultOnAppear();
+
+    // The workspace, once the session has a vault; nullptr before.
+    WritingAssemblyWorkspaceView *workspace() const { return m_workspace; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void updateContent();
+
+    std::optional<QString> m_initialVaultURL;
+    WritingAssemblySession &m_session;
+    QSizeF m_canvasSize;
+    std::unique_ptr<WritingAssemblyPanels> m_panels;
+    QStackedWidget *m_stack = nullptr;
+    QWidget *m_placeholder = nullptr;
+    WritingAssemblyWorkspaceView *m_workspace = nullptr;
+};
+
+// The application's Writing Assembly window over the process-wide session;
+// `launchVaultURL` is the folder named by "--vault", if any. Closing only
+// hides it, so that opening it again shows it as it was.
+QMainWindow *makeWritingAssemblyWindow(const std::optional<QString> &launchVaultURL);
+
+} // namespace sarvinel

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "assembly/views/WritingAssemblyWorkspaceFrameRegistry.h"
+
+#include <QPointer>
+#include <QSizeF>
+#include <QWidget>
+
+#include <optional>
+
+#include <QMessageBox>
+class QSplitter;
+class QToolButton;
+
+namespace sarvinel {
+
+class WritingAssemblyBoardListView;
+class WritingAssemblyCanvasView;
+class WritingAssemblyDragAvatarView;
+class WritingAssemblyExportCommands;
+class WritingAssemblyExportProgressOverlay;
+class WritingAssemblyOutlineView;
+class WritingAssemblyPanels;
+class WritingAssemblySession;
+
+// The settings of the workspace: whether the outline column is shown, and
+// the divider positions of the three-column layout.
+inline constexpr char writingAssemblyOutlineVisibleKey[] = "writingAssembly.isOutlineVisible";
+inline constexpr char writingAssemblySplitKey[] = "Sarvinel.WritingAssemblySplit";
+
+// The Writing Assembly's content while a vault is open: boards and pool,
+// the canvas and the outline side by side, the toolbar with the export
+// menu and the outline toggle, and the drag that carries cards between
+// pool and canvas. The drag lives here: the pool rows and canvas cards
+// report their gestures, this view decides what the drop does.
+class WritingAssemblyWorkspaceView final : public QWidget {
+    Q_OBJECT
+
+public:
+    // Below this width the side columns take their compact widths.
+    static constexpr int compactWidth = 1100;
+
+    WritingAssemblyWorkspaceView(WritingAssemblySession &session, QSizeF canvasSize, WritingAssemblyPanels &panels,
+                                 QWidget *parent = nullptr);
+    ~WritingAssemblyWorkspaceView() override;
+
+    // The drag operations, in workspace coordinates (the content below the
+    // toolbar, origin at its top-left corner).
+    void beginDrag(const WritingAssemblyWorkspaceDragSource &source, QPointF location);
+    void updateDrag(QPointF location);
+    void finishDrag(QPointF location);
+
+    const std::optional<WritingAssemblyWorkspaceDragSession> &dragSession() const { return m_dragSession; }
+    const WritingAssemblyWorkspaceFrameRegistry &frameRegistry() const { return m_registry; }
+    // The content that the drag coordinates are measured in.
+    QWidget *workspaceRoot() const { return m_root; }
+
+    bool isOutlineVisible() const { return m_isOutlineVisible; }
+    void toggleOutline();
+
+    WritingAssemblyExportCommands &exportCommands() const { return *m_exportCommands; }
+    // The open "Export Failed" alert, or nullptr.
+    QMessageBox *exportFailureAlert() const { return m_alert; }
+    QSplitter *splitter() const { return m_splitter; }
+    WritingAssemblyBoardListView *boardList() const { return m_boardList; }
+    WritingAssemblyCanvasView *canvas() const { return m_canvas; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QWidget *buildToolbar();
+    WritingAssemblyDragCallbacks globalDragCallbacks();
+    void setDragSession(const std::optional<WritingAssemblyWorkspaceDragSession> &drag);
+    void updateAttachPreview();
+    void updateExportMenu();
+    void updateOutlineToggle();
+    void updateColumnWidths();
+    void saveSplit();
+    void restoreSplit();
+    void showExportError();
+
+    WritingAssemblySession &m_session;
+    WritingAssemblyWorkspaceFrameRegistry m_registry;
+    std::optional<WritingAssemblyWorkspaceDragSession> m_dragSession;
+    bool m_isOutlineVisible = true;
+    std::optional<bool> m_isCompact;
+
+    WritingAssemblyExportCommands *m_exportCommands = nullptr;
+    QWidget *m_root = nullptr;
+    QSplitter *m_splitter = nullptr;
+    WritingAssemblyBoardListView *m_boardList = nullptr;
+    WritingAssemblyCanvasView *m_canvas = nullptr;
+    WritingAssemblyOutlineView *m_outline = nullptr;
+    WritingAssemblyDragAvatarView *m_avatar = nullptr;
+    WritingAssemblyExportProgressOverlay *m_overlay = nullptr;
+    QToolButton *m_exportButton = nullptr;
+    QToolButton *m_outlineToggle = nullptr;
+    QPointer<QMessageBox> m_alert;
+};
+
+} // namespace sarvinel

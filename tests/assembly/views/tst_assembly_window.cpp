@@ -1,0 +1,210 @@
+#include "assembly/views/WritingAssemblyWindow.h"
+
+#include "assembly/WritingAssemblyPersistence.h"
+
+#include "assembly/views/WritingAssemblyBoardListView.h"
+#include "assembly/views/WritingAssemblyCanvasView.h"
+#include "assembly/views/WritingAssemblyPoolCardView.h"
+#include "assembly/views/WritingAssemblyWorkspaceView.h"
+#include "AssemblyViewTesting.h"
+#include "FakePanels.h"
+#include "support/ViewScreenshots.h"
+#include "ui/Identifiers.h"
+#include "vault/VaultSession.h"
+
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSettings>
+#include <QSplitter>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace sarvinel;
+using namespace sarvinel::testing;
+
+namespace {
+
+std::unique_ptr<FakePanels> fakePanels(FakePanels *&handle)
+{
+    auto panels = std::make_unique<FakePanels>();
+    handle = panels.get();
+    return panels;
+}
+
+// A mouse drag in screen positions, through the widgets under the points.
+void dragWithMouse(QWidget *from, QPoint start, QWidget *window, QPoint endInWindow)
+{
+    QTest::mousePress(from, Qt::LeftButton, {}, start);
+    const QPointF startGlobal = from->mapToGlobal(QPointF(start));
+    const QPointF endGlobal = window->mapToGlobal(QPointF(endInWindow));
+    for (int step = 1; step <= 4; ++step) {
+        const QPointF global = startGlobal + (endGlobal - startGlobal) * step / 4.0;
+        QMouseEvent move(QEvent::MouseMove, from->mapFromGlobal(global), global, Qt::NoButton, Qt::LeftButton, {});
+        QApplication::sendEvent(from, &move);
+    }
+    const QPointF local = from->mapFromGlobal(endGlobal);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, endGlobal, Qt::LeftButton, Qt::NoButton, {});
+    QApplication::sendEvent(from, &release);
+}
+
+} // namespace
+
+class AssemblyWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void init() { QSettings().clear(); }
+    void placeholderUntilAVaultOpens();
+    void opensTheLaunchOrRememberedVault();
+    void openPanelLoadsAndRemembers();
+    void dragsCardsBetweenPoolAndCanvas();
+    void outlineToggleKeepsTheThreeColumnLayout();
+};
+
+void AssemblyWindowTest::placeholderUntilAVaultOpens()
+{
+    WritingAssemblySession session;
+    FakePanels *panels = nullptr;
+    WritingAssemblyWindow window(std::nullopt, session, QSizeF(2400, 1800), fakePanels(panels));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(window.windowTitle(), QStringLiteral("Writing Assembly"));
+    QCOMPARE(window.minimumSize(), QSize(900, 720));
+    QCOMPARE(window.workspace(), nullptr);
+    // The open panel cancelled: the placeholder stays.
+    auto *open = window.findChild<QPushButton *>();
+    QVERIFY(open);
+    open->click();
+    QCOMPARE(panels->openRequests, 1);
+    QCOMPARE(window.workspace(), nullptr);
+    screenshot(&window, QStringLiteral("writing-assembly-empty"));
+
+    // The main window's vault shows at once, without a panel or a load.
+    QTemporaryDir vault;
+    openVault(session, vault, threeCards());
+    QVERIFY(window.workspace());
+    QVERIFY(window.workspace()->isVisible());
+    QCOMPARE(panels->openRequests, 1);
+}
+
+void AssemblyWindowTest::opensTheLaunchOrRememberedVault()
+{
+    QTemporaryDir launch;
+    QTemporaryDir remembered;
+    rememberVaultFolder(remembered.path());
+    {
+        WritingAssemblySession session;
+        FakePanels *panels = nullptr;
+        WritingAssemblyWindow window(launch.path(), session, QSizeF(2400, 1800), fakePanels(panels));
+        window.show();
+        QTRY_COMPARE(session.vaultURL(), std::optional<QString>(launch.path()));
+        QTRY_VERIFY(window.workspace());
+    }
+    {
+        WritingAssemblySession session;
+        FakePanels *panels = nullptr;
+        WritingAssemblyWindow window(std::nullopt, session, QSizeF(2400, 1800), fakePanels(panels));
+        window.show();
+        QTRY_COMPARE(session.vaultURL(), std::optional<QString>(remembered.path()));
+    }
+    {
+        // A vault already open is kept.
+        QTemporaryDir current;
+        WritingAssemblySession session;
+        openVault(session, current, {});
+        FakePanels *panels = nullptr;
+        WritingAssemblyWindow window(launch.path(), session, QSizeF(2400, 1800), fakePanels(panels));
+        window.show();
+        QTest::qWait(50);
+        QCOMPARE(session.vaultURL(), std::optional<QString>(current.path()));
+    }
+}
+
+void AssemblyWindowTest::openPanelLoadsAndRemembers()
+{
+    QTemporaryDir chosen;
+    WritingAssemblySession session;
+    FakePanels *panels = nullptr;
+    WritingAssemblyWindow window(std::nullopt, session, QSizeF(2400, 1800), fakePanels(panels));
+    panels->vaultFolder = chosen.path();
+    window.openVault();
+    QTRY_COMPARE(session.vaultURL(), std::optional<QString>(chosen.path()));
+    QCOMPARE(restoreRememberedVault(), std::optional<QString>(chosen.path()));
+}
+
+void AssemblyWindowTest::dragsCardsBetweenPoolAndCanvas()
+{
+    QTemporaryDir vault;
+    WritingAssemblySession session;
+    const QList<ZettelCard> cards = threeCards();
+    openVault(session, vault, cards);
+    for (const ZettelCard &card : cards)
+        session.addCardToPool(card);
+    settleSession(session);
+    FakePanels *panels = nullptr;
+    WritingAssemblyWindow window(std::nullopt, session, QSizeF(2400, 1800), fakePanels(panels));
+    window.resize(1280, 800);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    WritingAssemblyWorkspaceView *workspace = window.workspace();
+    QWidget *root = workspace->workspaceRoot();
+    WritingAssemblyCanvasContent *content = workspace->canvas()->content();
+
+    // The first pool card onto the canvas: its centre lands under the pointer.
+    WritingAssemblyPoolRow *row = workspace->boardList()->poolRows()[0];
+    const QPoint dropA = content->mapTo(root, QPoint(400, 200));
+    dragWithMouse(row, QPoint(20, 20), root, dropA);
+    QTRY_COMPARE(session.state().activeBoard()->items.size(), 1);
+    QCOMPARE(session.state().activeBoard()->items[0].position, QPointF(400, 200));
+    QCOMPARE(workspace->dragSession(), std::nullopt);
+    QCOMPARE(session.state().activeBoard()->pool.size(), 2);
+
+    // The second dropped onto the first becomes its child.
+    row = workspace->boardList()->poolRows()[0];
+    dragWithMouse(row, QPoint(20, 20), root, content->mapTo(root, QPoint(420, 215)));
+    QTRY_COMPARE(session.state().activeBoard()->items.size(), 2);
+    QCOMPARE(session.state().activeBoard()->items[1].parentItemID, session.state().activeBoard()->items[0].id);
+    screenshot(&window, QStringLiteral("writing-assembly-workspace"));
+
+    // The parent dragged back to the pool takes its child along.
+    const QPoint onParent = content->cardRect(session.state().activeBoard()->items[0]).center().toPoint();
+    dragWithMouse(content, onParent, root, workspace->boardList()->mapTo(root, QPoint(60, 300)));
+    QTRY_COMPARE(session.state().activeBoard()->items.size(), 0);
+    QCOMPARE(session.state().activeBoard()->pool.size(), 3);
+    settleSession(session);
+    QCOMPARE(WritingAssemblyPersistence::load(vault.path()).activeBoard()->pool.size(), 3);
+}
+
+void AssemblyWindowTest::outlineToggleKeepsTheThreeColumnLayout()
+{
+    QTemporaryDir vault;
+    WritingAssemblySession session;
+    openVault(session, vault, {});
+    FakePanels *panels = nullptr;
+    {
+        WritingAssemblyWindow window(std::nullopt, session, QSizeF(2400, 1800), fakePanels(panels));
+        window.resize(1000, 760);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        WritingAssemblyWorkspaceView *workspace = window.workspace();
+        // Compact below 1100.
+        QCOMPARE(workspace->boardList()->maximumWidth(), 230);
+        window.resize(1400, 760);
+        QTRY_COMPARE(workspace->boardList()->maximumWidth(), 340);
+
+        auto *toggle = findByIdentifier<QToolButton>(workspace, "writingAssembly.outline.toggle");
+        QCOMPARE(toggle->text(), QStringLiteral("Hide Outline"));
+        QCOMPARE(toggle->accessibleDescription(), QStringLiteral("Shown"));
+        toggle->click();
+        QCOMPARE(toggle->text(), QStringLiteral("Show Outline"));
+        QVERIFY(!workspace->splitter()->widget(2)->isVisible());
+    }
+    // Remembered across windows.
+    WritingAssemblyWindow again(std::nullopt, session, QSizeF(2400, 1800), fakePanels(panels));
+    again.show();
+    QVERIFY(!again.workspace()->isOutlineVisible());
+}
+
+QTEST_MAIN(AssemblyWindowTest)
+#include "tst_assembly_window.moc"

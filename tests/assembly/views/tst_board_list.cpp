@@ -1,0 +1,240 @@
+#include "assembly/views/WritingAssemblyBoardListView.h"
+
+#include "assembly/WritingAssemblyPersistence.h"
+#include "assembly/views/WritingAssemblyPoolCardView.h"
+#include "AssemblyViewTesting.h"
+#include "ui/Identifiers.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace sarvinel;
+using namespace sarvinel::testing;
+
+namespace {
+
+QStringList boardTitles(const WritingAssemblySession &session)
+{
+    QStringList titles;
+    for (const WritingAssemblyBoard &board : session.state().boards)
+        titles.append(board.title);
+    return titles;
+}
+
+// The board file's bytes, once the queued saves have run.
+QByteArray savedFile(WritingAssemblySession &session, const QTemporaryDir &vault)
+{
+    settleSession(session);
+    QFile file(WritingAssemblyPersistence::boardFileURL(vault.path()));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QToolButton *button(QWidget *view, const char *identifier)
+{
+    return findByIdentifier<QToolButton>(view, QString::fromLatin1(identifier));
+}
+
+struct Gesture {
+    QList<QString> calls;
+    WritingAssemblyDragCallbacks callbacks{
+        [this](const WritingAssemblyWorkspaceDragSource &source, QPointF) { calls.append("begin " + source.key); },
+        [this](QPointF) { calls.append("update"); },
+        [this](QPointF) { calls.append("finish"); },
+    };
+};
+
+} // namespace
+
+class BoardListTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void createsRenamesAndDeletesBoards();
+    void blankNamesAreNeverCommitted();
+    void choosingABoardSaves();
+    void narrowColumnStacksTheHeader();
+    void poolShowsReferencesOrTheHint();
+    void poolRowDragGesture();
+};
+
+void BoardListTest::createsRenamesAndDeletesBoards()
+{
+    QTemporaryDir vault;
+    WritingAssemblySession session;
+    openVault(session, vault, threeCards());
+    WritingAssemblyWorkspaceFrameRegistry registry;
+    WritingAssemblyBoardListView view(session, registry, {});
+    view.show();
+
+    // One board: delete is not offered; create proposes "Board 2".
+    QVERIFY(!button(&view, "writingAssembly.board.delete")->isEnabled());
+    button(&view, "writingAssembly.board.create")->click();
+    QVERIFY(view.boardNameSheet());
+    QCOMPARE(view.boardNameSheet()->titleField()->text(), QStringLiteral("Board 2"));
+    QCOMPARE(view.boardNameDialog()->identity(), QStringLiteral("new"));
+    view.boardNameSheet()->titleField()->setText(QStringLiteral("  Draft  "));
+    view.boardNameSheet()->confirmButton()->click();
+    QCOMPARE(view.boardNameDialog(), std::nullopt);
+    QCOMPARE(boardTitles(session), QStringList({"Assembly 1", "Draft"}));
+    QCOMPARE(session.state().activeBoard()->title, QStringLiteral("Draft"));
+    QVERIFY(savedFile(session, vault).contains("\"Draft\""));
+
+    // Rename proposes the present title; Return commits it.
+    button(&view, "writingAssembly.board.rename")->click();
+    QCOMPARE(view.boardNameSheet()->titleField()->text(), QStringLiteral("Draft"));
+    QCOMPARE(view.boardNameDialog()->identity(), "rename-" + session.state().activeBoardID);
+    view.boardNameSheet()->titleField()->setText(QStringLiteral("Essay"));
+    QTest::keyClick(view.boardNameSheet()->titleField(), Qt::Key_Return);
+    QCOMPARE(boardTitles(session), QStringList({"Assembly 1", "Essay"}));
+
+    // With three boards the proposal is "Board 4", even when taken.
+    session.updateState([](WritingAssemblyState &state) { state.createBoard(QStringLiteral("Board 4")); });
+    button(&view, "writingAssembly.board.create")->click();
+    QCOMPARE(view.boardNameSheet()->titleField()->text(), QStringLiteral("Board 4"));
+    QTest::keyClick(view.boardNameSheet(), Qt::Key_Escape);
+    QCOMPARE(view.boardNameDialog(), std::nullopt);
+    QCOMPARE(session.state().boards.size(), 3);
+
+    // Delete asks nothing; the last board becomes active.
+    QVERIFY(button(&view, "writingAssembly.board.delete")->isEnabled());
+    button(&view, "writingAssembly.board.delete")->click();
+    QCOMPARE(boardTitles(session), QStringList({"Assembly 1", "Essay"}));
+    QCOMPARE(findByIdentifier<QComboBox>(&view, "writingAssembly.board.picker")->currentText(),
+             QStringLiteral("Essay"));
+    QVERIFY(!savedFile(session, vault).contains("Board 4"));
+}
+
+void BoardListTest::blankNamesAreNeverCommitted()
+{
+    QTemporaryDir vault;
+    WritingAssemblySession session;
+    openVault(session, vault, {});
+    WritingAssemblyWorkspaceFrameRegistry registry;
+    WritingAssemblyBoardListView view(session, registry, {});
+    view.show();
+    button(&view, "writingAssembly.board.create")->click();
+    WritingAssemblyBoardNameSheet *sheet = view.boardNameSheet();
+    sheet->titleField()->setText(QStringLiteral(" \t "));
+    QVERIFY(!sheet->confirmButton()->isEnabled());
+    QTest::keyClick(sheet->titleField(), Qt::Key_Return);
+    sheet->submit();
+    QCOMPARE(session.state().boards.size(), 1);
+    QVERIFY(view.boardNameSheet());
+    QVERIFY(sheet->isVisible());
+}
+
+void BoardListTest::choosingABoardSaves()
+{
+    QTemporaryDir vault;
+    WritingAssemblySession session;
+    openVault(session, vault, {});
+    session.updateState([](WritingAssemblyState &state) { state.createBoard(QStringLiteral("Second")); });
+    WritingAssemblyWorkspaceFrameRegistry registry;
+    WritingAssemblyBoardListView view(session, registry, {});
+    view.show();
+    // Showing the column saves nothing.
+    QCOMPARE(savedFile(session, vault), QByteArray());
+    auto *picker = findByIdentifier<QComboBox>(&view, "writingAssembly.board.picker");
+    QCOMPARE(picker->count(), 2);
+    picker->setCurrentIndex(0);
+    emit picker->activated(0);
+    QCOMPARE(session.state().activeBoard()->title, QStringLiteral("Assembly 1"));
+    QVERIFY(savedFile(session, vault).contains("Second"));
+}
+
+void BoardListTest::narrowColumnStacksTheHeader()
+{
+    QTemporaryDir vault;
+    WritingAssemblySession session;
+    openVault(session, vault, {});
+    WritingAssemblyWorkspaceFrameRegistry registry;
+    WritingAssemblyBoardListView view(session, registry, {});
+    view.resize(300, 500);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QVERIFY(view.isHeaderSideBySide());
+    view.resize(100, 500);
+    QTRY_VERIFY(!view.isHeaderSideBySide());
+}
+
+void BoardListTest::poolShowsReferencesOrTheHint()
+{
+    QTemporaryDir vault;
+    WritingAssemblySession session;
+    const QList<ZettelCard> cards = threeCards();
+    openVault(session, vault, cards);
+    WritingAssemblyWorkspaceFrameRegistry registry;
+    WritingAssemblyBoardListView view(session, registry, {});
+    view.resize(240, 600);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    auto *hint = findByIdentifier<QLabel>(&view, "writingAssembly.pool.hint");
+    QVERIFY(hint->isVisible());
+    QCOMPARE(hint->text(), QStringLiteral("Cards added from Main Box appear here."));
+
+    // A card without UUID keys by its lower-cased address; the row keeps the
+    // address as stored in its identifier.
+    ZettelCard noUUID = placedCard(QStringLiteral("4A"),
+                                   QStringLiteral("A title long enough to need more than two lines in this narrow "
+                                                  "pool column, so that it must be cut"));
+    session.addCardToPool(cards[0]);
+    session.addCardToPool(noUUID);
+    settleSession(session);
+    QTRY_VERIFY(!hint->isVisible());
+    QCOMPARE(view.poolRows().size(), 2);
+    QCOMPARE(view.poolRows()[1]->key(), QStringLiteral("zettel:4a"));
+    QVERIFY(findByIdentifier<WritingAssemblyPoolRow>(&view, "writingAssembly.poolCard.4A"));
+    QCOMPARE(view.poolRows()[1]->shownLines(200)[1].size(), 2);
+    QVERIFY(view.poolRows()[1]->shownLines(200)[1][1].endsWith(QChar(0x2026)));
+    registry.report(WritingAssemblyWorkspaceMeasuredElement::root(), &view);
+    QVERIFY(registry.frame(WritingAssemblyWorkspaceMeasuredElement::poolCard("zettel:4a")));
+
+    // Another board: its empty pool shows the hint again.
+    session.updateState([](WritingAssemblyState &state) { state.createBoard(QStringLiteral("Empty")); });
+    QTRY_VERIFY(hint->isVisible());
+    QTRY_COMPARE(registry.frame(WritingAssemblyWorkspaceMeasuredElement::poolCard("zettel:4a")), std::nullopt);
+}
+
+void BoardListTest::poolRowDragGesture()
+{
+    const WritingAssemblyCardReference reference{QStringLiteral("U1"), "1", "Origins", "1.md"};
+    Gesture gesture;
+    WritingAssemblyPoolRow row(reference, gesture.callbacks);
+    row.resize(200, 80);
+    row.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&row));
+
+    // Less than 3 points: nothing.
+    QTest::mousePress(&row, Qt::LeftButton, {}, QPoint(10, 10));
+    QMouseEvent shortMove(QEvent::MouseMove, QPointF(12, 11), row.mapToGlobal(QPointF(12, 11)), Qt::NoButton,
+                          Qt::LeftButton, {});
+    QApplication::sendEvent(&row, &shortMove);
+    QTest::mouseRelease(&row, Qt::LeftButton, {}, QPoint(12, 11));
+    QCOMPARE(gesture.calls, QStringList());
+
+    QTest::mousePress(&row, Qt::LeftButton, {}, QPoint(10, 10));
+    for (const QPointF to : {QPointF(14, 10), QPointF(40, 30)}) {
+        QMouseEvent move(QEvent::MouseMove, to, row.mapToGlobal(to), Qt::NoButton, Qt::LeftButton, {});
+        QApplication::sendEvent(&row, &move);
+    }
+    QTest::mouseRelease(&row, Qt::LeftButton, {}, QPoint(40, 30));
+    QCOMPARE(gesture.calls, QStringList({"begin uuid:u1", "update", "begin uuid:u1", "update", "finish"}));
+
+    // Hidden only while its own drag runs; a canvas drag hides no pool card.
+    WritingAssemblyWorkspaceDragSession drag{WritingAssemblyWorkspaceDragSource::poolReference("uuid:u1"), {}, {}, {},
+                                             {}};
+    row.setDragSession(drag);
+    QVERIFY(row.isHiddenForDrag());
+    drag.source = WritingAssemblyWorkspaceDragSource::canvasItem("uuid:u1");
+    row.setDragSession(drag);
+    QVERIFY(!row.isHiddenForDrag());
+}
+
+QTEST_MAIN(BoardListTest)
+#include "tst_board_list.moc"

@@ -1,0 +1,211 @@
+#include "assembly/views/WritingAssemblyExportCommands.h"
+
+#include "assembly/views/WritingAssemblyWorkspaceView.h"
+#include "AssemblyViewTesting.h"
+#include "FakePanels.h"
+#include "ui/Identifiers.h"
+
+#include <QDir>
+#include <QMenu>
+#include <QMessageBox>
+#include <QSignalSpy>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace sarvinel;
+using namespace sarvinel::testing;
+
+namespace {
+
+// Puts the first card of the vault on the canvas of the active board.
+void placeCard(WritingAssemblySession &session, const ZettelCard &card)
+{
+    session.updateState([&](WritingAssemblyState &state) {
+        WritingAssemblyBoard &board = state.boards[*state.activeBoardIndex()];
+        board.items.append({QStringLiteral("I1"), WritingAssemblyCardReference::make(card), QPointF(200, 100),
+                            std::nullopt, 0});
+    });
+}
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class ExportCommandsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void preconditionsFailBeforeThePanel();
+    void panelProposesTheSlugAndType_data();
+    void panelProposesTheSlugAndType();
+    void exportsWriteOffTheMainThread();
+    void workspaceShowsProgressAndFailure();
+};
+
+void ExportCommandsTest::preconditionsFailBeforeThePanel()
+{
+    WritingAssemblySession session;
+    FakePanels panels;
+    WritingAssemblyExportCommands commands(session, panels, nullptr);
+    // No vault: the bundle refuses at once, an outline form goes on to its panel.
+    commands.exportMarkdownBundle();
+    QCOMPARE(commands.exportError()->message, QStringLiteral("Open a vault before exporting a Writing Assembly board."));
+    QCOMPARE(panels.saveRequests.size(), 0);
+    const QUuid first = commands.exportError()->id;
+    commands.exportMarkdownBundle();
+    QVERIFY(commands.exportError()->id != first);
+    commands.clearExportError();
+    commands.exportOrgOutline();
+    QCOMPARE(panels.saveRequests.size(), 1);
+    // Cancelled: nothing is shown, nothing runs.
+    QCOMPARE(commands.exportError(), std::nullopt);
+    QVERIFY(!commands.isExporting());
+
+    // No active board.
+    session.updateState([](WritingAssemblyState &state) { state.activeBoardID = QStringLiteral("gone"); });
+    commands.exportOPMLOutline();
+    QCOMPARE(commands.exportError()->message, QStringLiteral("No active board is available."));
+    QCOMPARE(panels.saveRequests.size(), 1);
+    QVERIFY(!commands.canExport());
+}
+
+void ExportCommandsTest::panelProposesTheSlugAndType_data()
+{
+    QTest::addColumn<int>("form");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("panelTitle");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("extension");
+    QTest::newRow("bundle") << 0 << "Assembly 1" << "Export Draft Bundle" << "assembly-1-draft" << "";
+    QTest::newRow("word") << 1 << "Assembly 1" << "Export DOCX Outline" << "assembly-1-outline.docx" << "docx";
+    QTest::newRow("org") << 2 << "Assembly 1" << "Export Org Outline" << "assembly-1-outline.org" << "org";
+    QTest::newRow("opml") << 3 << "Assembly 1" << "Export OPML Outline" << "assembly-1-outline.opml" << "opml";
+    QTest::newRow("punctuation only") << 0 << "?!…" << "Export Draft Bundle" << "untitled-draft" << "";
+}
+
+void ExportCommandsTest::panelProposesTheSlugAndType()
+{
+    QFETCH(int, form);
+    QFETCH(QString, title);
+    QTemporaryDir vault;
+    WritingAssemblySession session;
+    openVault(session, vault, {});
+    session.updateState([&](WritingAssemblyState &state) { state.boards[0].title = title; });
+    FakePanels panels;
+    WritingAssemblyExportCommands commands(session, panels, nullptr);
+    commands.run(static_cast<WritingAssemblyExportForm>(form));
+    QCOMPARE(panels.saveRequests.size(), 1);
+    const WritingAssemblySavePanelRequest &request = panels.saveRequests[0];
+    QTEST(request.title, "panelTitle");
+    QTEST(request.defaultName, "name");
+    QTEST(request.allowedExtension, "extension");
+    QCOMPARE(request.prompt, QStringLiteral("Export"));
+}
+
+void ExportCommandsTest::exportsWriteOffTheMainThread()
+{
+    QTemporaryDir vault;
+    QTemporaryDir out;
+    WritingAssemblySession session;
+    const QList<ZettelCard> cards = threeCards();
+    openVault(session, vault, cards);
+    FakePanels panels;
+    WritingAssemblyExportCommands commands(session, panels, nullptr);
+    // Cards only in the pool do not count.
+    session.addCardToPool(cards[1]);
+    settleSession(session);
+    QVERIFY(!commands.canExport());
+    placeCard(session, cards[0]);
+    QVERIFY(commands.canExport());
+
+    // An existing file is replaced.
+    const QString org = out.filePath(QStringLiteral("essay.org"));
+    QFile old(org);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("old");
+    old.close();
+    panels.destination = org;
+    QSignalSpy exporting(&commands, &WritingAssemblyExportCommands::isExportingChanged);
+    commands.exportOrgOutline();
+    QVERIFY(commands.isExporting());
+    QVERIFY(!commands.canExport());
+    QTRY_VERIFY(!commands.isExporting());
+    QCOMPARE(exporting.size(), 2);
+    QCOMPARE(commands.exportError(), std::nullopt);
+    QVERIFY(contents(org).contains("Origins"));
+
+    // The bundle goes into an existing folder and leaves its other files.
+    const QString bundle = out.filePath(QStringLiteral("draft"));
+    QVERIFY(QDir().mkpath(bundle));
+    QFile keep(bundle + QStringLiteral("/keep.txt"));
+    QVERIFY(keep.open(QIODevice::WriteOnly));
+    keep.close();
+    panels.destination = bundle;
+    commands.exportMarkdownBundle();
+    QTRY_VERIFY(!commands.isExporting());
+    QCOMPARE(commands.exportError(), std::nullopt);
+    QVERIFY(QFile::exists(bundle + QStringLiteral("/keep.txt")));
+    QVERIFY(contents(bundle + QStringLiteral("/outline.md")).contains("Where it began."));
+    QVERIFY(QFile::exists(bundle + QStringLiteral("/manifest.json")));
+
+    // The board is copied when the command starts.
+    panels.destination = out.filePath(QStringLiteral("essay.opml"));
+    commands.exportOPMLOutline();
+    session.updateState([](WritingAssemblyState &state) { state.boards[0].items.clear(); });
+    QTRY_VERIFY(!commands.isExporting());
+    QVERIFY(contents(out.filePath(QStringLiteral("essay.opml"))).contains("Origins"));
+
+    // An empty outline fails with the exporter's own sentence.
+    session.updateState([](WritingAssemblyState &state) {
+        state.boards[0].items.append({QStringLiteral("X"), {}, QPointF(), QStringLiteral("nobody"), 0});
+    });
+    panels.destination = out.filePath(QStringLiteral("empty.docx"));
+    commands.exportDocxOutline();
+    QTRY_VERIFY(!commands.isExporting());
+    QCOMPARE(commands.exportError()->message, QStringLiteral("The active board has no cards to export."));
+    QVERIFY(!QFile::exists(out.filePath(QStringLiteral("empty.docx"))));
+}
+
+void ExportCommandsTest::workspaceShowsProgressAndFailure()
+{
+    QTemporaryDir vault;
+    QTemporaryDir out;
+    WritingAssemblySession session;
+    const QList<ZettelCard> cards = threeCards();
+    openVault(session, vault, cards);
+    FakePanels panels;
+    WritingAssemblyWorkspaceView workspace(session, QSizeF(2400, 1800), panels);
+    workspace.resize(1200, 800);
+    workspace.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&workspace));
+    auto *menu = findByIdentifier<QToolButton>(&workspace, "writingAssembly.export");
+    QVERIFY(!menu->isEnabled());
+    placeCard(session, cards[0]);
+    QVERIFY(menu->isEnabled());
+    QCOMPARE(menu->menu()->actions().size(), 4);
+    QCOMPARE(menu->menu()->actions()[1]->text(), QStringLiteral("Word Outline (.docx)"));
+
+    // A folder where the outline should go: the export fails and says why.
+    panels.destination = out.path();
+    menu->menu()->actions()[2]->trigger();
+    QTRY_VERIFY(workspace.exportCommands().isExporting());
+    auto *overlay = findByIdentifier<QWidget>(&workspace, "writingAssembly.exportProgress");
+    QVERIFY(overlay->isVisible());
+    QVERIFY(!menu->isEnabled());
+    QTRY_VERIFY(workspace.exportFailureAlert());
+    QVERIFY(!overlay->isVisible());
+    QVERIFY(menu->isEnabled());
+    QMessageBox *alert = workspace.exportFailureAlert();
+    QCOMPARE(alert->text(), QStringLiteral("Export Failed"));
+    QVERIFY(alert->informativeText().contains(QStringLiteral("is a folder")));
+    alert->button(QMessageBox::Ok)->click();
+    QCOMPARE(workspace.exportCommands().exportError(), std::nullopt);
+}
+
+QTEST_MAIN(ExportCommandsTest)
+#include "tst_export_commands.moc"
