@@ -18,15 +18,6 @@ namespace sarvinel {
 
 namespace {
 
-// Placeholder content of a window whose views have not been built yet.
-QMainWindow *makeTitledWindow(const QString &title)
-{
-    auto *window = new QMainWindow;
-    window->setWindowTitle(title);
-    window->resize(900, 600);
-    return window;
-}
-
 // The body editor's keys that it does not handle itself go to the
 // registered workbench like those of the Main Box's own controls.
 void connectBodyEditorToWorkbench()
