@@ -16,6 +16,7 @@
 #include "workbench/LiteratureNoteCommands.h"
 #include "workbench/PinCommands.h"
 #include "workbench/VaultCommands.h"
+#include "workbench/NewCardCommands.h"
 #include "workbench/VaultChangeDelivery.h"
 #include "workbench/VaultRefresh.h"
 
@@ -48,7 +49,10 @@ Workbench::Workbench(const std::optional<QString> &initialVaultURL, WorkbenchSes
     , m_literatureNoteCommands(std::make_unique<LiteratureNoteCommands>(*this))
     , m_pinCommands(std::make_unique<PinCommands>(*this))
     , m_imageCommands(std::make_unique<ImageCommands>(*this))
+    , m_newCards(std::make_unique<NewCardCommands>(*m_state, *m_commandFrame,
+          NewCardServices::standard([this] { m_focusMovement->focusTitle(); })))
 {
+    m_focusMovement->setCreateInboxCardFromFilter([this] { m_newCards->createInboxCard(m_state->mainBoxFilterText()); });
     connect(m_cardSaves.get(), &CardSaveActions::savedCardApplied, this,
         [this](const CardFieldItem &saved) { m_pendingChanges->recordSave(saved); });
     // Connected after the initial values are in place: change handlers do
@@ -70,6 +74,7 @@ Workbench::~Workbench()
     // outcomes are no longer shown.
     m_cardSaves.reset();
     m_cardMutationQueue.reset();
+    m_newCards.reset();
     m_commandFrame.reset();
     m_delivery.reset();
 }
@@ -224,6 +229,9 @@ WorkbenchCommandSet Workbench::workbenchCommandSet()
     set.centerActiveCard = [this] { m_focusMovement->centerActiveCard(); };
     set.clearSearch = [this] { m_focusMovement->clearSearch(); };
     set.selectTab = [this](ContextRailTab tab) { m_focusMovement->selectContextRailTab(tab); };
+    set.createContinue = [this] { m_newCards->createContinueCommand(); };
+    set.createSibling = [this] { m_newCards->createSiblingCommand(); };
+    set.createInboxFromClipboard = [this] { m_newCards->createInboxFromClipboard(); };
     set.handleKeyDown = [this](QKeyEvent *event) { return event && m_focusMovement->handleMainBoxKeyDown(*event); };
     set.createVault = [this] { m_vaultCommands->createVault(); };
     set.createTutorialVault = [this] { m_vaultCommands->createTutorialVault(); };

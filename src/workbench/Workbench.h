@@ -30,6 +30,7 @@ class SystemOpener;
 class VaultCommands;
 class CardSaveActions;
 class CommandFrame;
+class NewCardCommands;
 class PendingIndexChanges;
 class VaultChangeDelivery;
 
@@ -66,6 +67,8 @@ public:
     // The nine edits of the card panes, written on the card mutation queue.
     CardSaveActions &cardSaves() { return *m_cardSaves; }
     CardMutationQueue &cardMutationQueue() { return *m_cardMutationQueue; }
+    // New placed cards under or beside the selection, and new inbox cards.
+    NewCardCommands &newCards() { return *m_newCards; }
 
     // The command families of the window.
     VaultCommands &vaultCommands() { return *m_vaultCommands; }
@@ -153,6 +156,7 @@ private:
     std::unique_ptr<LiteratureNoteCommands> m_literatureNoteCommands;
     std::unique_ptr<PinCommands> m_pinCommands;
     std::unique_ptr<ImageCommands> m_imageCommands;
+    std::unique_ptr<NewCardCommands> m_newCards;
 };
 
 } // namespace sarvinel
