@@ -4,6 +4,7 @@
 #include "app/MainBoxAssembly.h"
 #include "app/RefreshIndicatorView.h"
 #include "app/SelectedCardBodyHost.h"
+#include "card/CardBodyEditorCommandTarget.h"
 #include "card/EditableCardBody.h"
 #include "platform/PathNames.h"
 #include "rail/VaultInspector.h"
@@ -13,6 +14,7 @@
 #include "vault/views/VaultPlaceholderViews.h"
 #include "vault/views/VaultStatusFooter.h"
 #include "workbench/CardMutationQueue.h"
+#include "workbench/NewCardCommands.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -44,6 +46,10 @@ WorkbenchWindow::WorkbenchWindow(const std::optional<QString> &initialVaultURL, 
     setIdentifier(this, QStringLiteral("workbench"));
     setAttribute(Qt::WA_DeleteOnClose);
     m_workbench = new Workbench(initialVaultURL, sessions, this);
+    // "Under This" first lets the body editor open the reference under the
+    // pointer or at the caret.
+    m_workbench->newCards().setOpenReferenceAtPointerOrCaret(
+        [] { return CardBodyEditorCommandTarget::shared().openReferenceAtPointerOrCaret(); });
 
     m_content = new QWidget(this);
     setIdentifier(m_content, QStringLiteral("workbench.content"));

@@ -1,6 +1,5 @@
 #include "workbench/NewCardCommands.h"
 
-#include "card/CardBodyEditorCommandTarget.h"
 #include "model/CardDocumentScan.h"
 #include "model/FileNameSlug.h"
 #include "search/ReferenceText.h"
@@ -24,9 +23,6 @@ NewCardServices NewCardServices::standard(std::function<void()> focusTitle)
     services.clipboardText = [] {
         const QClipboard *clipboard = QGuiApplication::clipboard();
         return clipboard ? clipboard->text(QClipboard::Clipboard) : QString();
-    };
-    services.openReferenceAtPointerOrCaret = [] {
-        return CardBodyEditorCommandTarget::shared().openReferenceAtPointerOrCaret();
     };
     services.focusTitle = std::move(focusTitle);
     return services;

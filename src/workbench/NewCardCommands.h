@@ -26,6 +26,7 @@ struct NewCardServices {
     // Puts the keyboard into the selected placed card's title.
     std::function<void()> focusTitle;
 
+    // The system clipboard; no reference opener (the window sets it).
     static NewCardServices standard(std::function<void()> focusTitle);
 };
 
@@ -51,6 +52,11 @@ public:
     // Return on a filter that finds nothing: an inbox card titled by it.
     void createInboxCard(const QString &text);
     void createInboxFromClipboard();
+
+    void setOpenReferenceAtPointerOrCaret(std::function<bool()> open)
+    {
+        m_services.openReferenceAtPointerOrCaret = std::move(open);
+    }
 
     // Delay before the new placed card's title takes the keyboard.
     static constexpr int titleFocusDelayMs = 100;
