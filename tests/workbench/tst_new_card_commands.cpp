@@ -84,8 +84,11 @@ struct Window {
     void settle()
     {
         frame.waitForCommandWorkers();
-        QTRY_VERIFY(!state.isRefreshingVault() && !indicator.isArmed());
-        QTest::qWait(150);
+        // The worker's outcome is posted to this thread: take it, so that a
+        // refresh it starts is under way before waiting for its end.
+        QCoreApplication::sendPostedEvents();
+        QTRY_VERIFY_WITH_TIMEOUT(!state.isRefreshingVault() && !indicator.isArmed(), 20000);
+        QTest::qWait(50);
     }
     QStringList files() const { return QDir(root).entryList({QStringLiteral("*.md")}, QDir::Files, QDir::Name); }
     QString errorMessage() const { return state.cardError() ? state.cardError()->message : QString(); }
