@@ -4,8 +4,10 @@
 #include "app/WorkbenchKeyEventBridge.h"
 #include "app/WindowRegistry.h"
 #include "app/WorkbenchWindow.h"
+#include "assembly/WritingAssemblySession.h"
 #include "assembly/views/WritingAssemblyWindow.h"
 #include "card/WorkbenchShortcutHooks.h"
+#include "map/VaultMapSession.h"
 #include "map/views/VaultMapWindowView.h"
 #include "ui/FocusTarget.h"
 #include "workbench/WorkbenchCommandRouting.h"
@@ -31,11 +33,13 @@ void connectBodyEditorToWorkbench()
 
 DuduradiduzaApp::DuduradiduzaApp()
     : m_launchVault(launchVaultURL())
+    , m_sessions(std::make_unique<SecondaryWindowSessions>(WritingAssemblySession::shared(), VaultMapSession::shared()))
 {
     // Window tabbing does not exist on this platform.
     WorkbenchKeyEventBridge::shared().installKeyEventMonitor();
     connectBodyEditorToWorkbench();
     registerSecondaryWindows();
+    connectOpenRequests();
     // Qt refuses to decode images above 128 MB of pixels by default, which
     // rules out ordinary photos of a modern camera; the previews of a card
     // read only files of a bounded size anyway.
@@ -51,15 +55,45 @@ void DuduradiduzaApp::registerSecondaryWindows()
 {
     WindowRegistry &registry = WindowRegistry::shared();
     registry.registerWindow(QString::fromLatin1(writingAssemblyWindowID),
-        [this] { return makeWritingAssemblyWindow(m_launchVault); });
-    registry.registerWindow(QString::fromLatin1(vaultMapWindowID),
-        [launchVault = m_launchVault] { return new VaultMapWindowView(launchVault, VaultMapSession::shared()); });
+        [this] {
+            m_sessions->followWritingAssembly();
+            return makeWritingAssemblyWindow(m_launchVault);
+        });
+    registry.registerWindow(QString::fromLatin1(vaultMapWindowID), [this] {
+        m_sessions->followVaultMap();
+        return new VaultMapWindowView(m_launchVault, VaultMapSession::shared());
+    });
+}
+
+void DuduradiduzaApp::connectOpenRequests()
+{
+    QObject::connect(&WritingAssemblySession::shared(), &WritingAssemblySession::openCardRequested,
+        &WritingAssemblySession::shared(), [this](const QString &zettelID) {
+            if (!m_mainWindow)
+                return;
+            m_mainWindow->workbench().state().openCardLinkTarget(zettelID);
+            bringMainWindowForward();
+        });
+    QObject::connect(&VaultMapSession::shared(), &VaultMapSession::openNodeRequested, &VaultMapSession::shared(),
+        [this](const VaultMapNodeID &nodeID) {
+            if (!m_mainWindow)
+                return;
+            m_mainWindow->workbench().state().openVaultMapNode(nodeID);
+            bringMainWindowForward();
+        });
+}
+
+void DuduradiduzaApp::bringMainWindowForward()
+{
+    m_mainWindow->show();
+    m_mainWindow->raise();
+    m_mainWindow->activateWindow();
 }
 
 WorkbenchWindow *DuduradiduzaApp::showMainWindow()
 {
     if (!m_mainWindow)
-        m_mainWindow = new WorkbenchWindow(m_launchVault);
+        m_mainWindow = new WorkbenchWindow(m_launchVault, m_sessions.get());
     m_mainWindow->show();
     return m_mainWindow.data();
 }

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "app/SecondaryWindowSessions.h"
+
 #include <QPointer>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace sarvinel {
@@ -23,8 +26,14 @@ public:
 
 private:
     void registerSecondaryWindows();
+    // The Writing Assembly and the Vault Map ask the main window to open a
+    // card; it selects the card and comes to the front.
+    void connectOpenRequests();
+    void bringMainWindowForward();
 
     std::optional<QString> m_launchVault;
+    // Outlives every workbench window, which publishes its vault here.
+    std::unique_ptr<SecondaryWindowSessions> m_sessions;
     QPointer<WorkbenchWindow> m_mainWindow;
 };
 

@@ -1,0 +1,57 @@
+#include "app/SecondaryWindowSessions.h"
+
+#include "assembly/WritingAssemblySession.h"
+#include "map/VaultMapSession.h"
+
+namespace sarvinel {
+
+SecondaryWindowSessions::SecondaryWindowSessions(WritingAssemblySession &writingAssembly, VaultMapSession &vaultMap)
+    : m_writingAssembly(writingAssembly)
+    , m_vaultMap(vaultMap)
+{
+}
+
+void SecondaryWindowSessions::setWritingAssemblyVault(const QString &vaultURL, const VaultIndex &index)
+{
+    if (m_followingWritingAssembly)
+        m_writingAssembly.setVault(vaultURL, index);
+    else
+        m_keptWritingAssemblyVault = Publication{vaultURL, index};
+}
+
+void SecondaryWindowSessions::setVaultMapVault(const QString &vaultURL, const VaultIndex &index)
+{
+    if (m_followingVaultMap)
+        m_vaultMap.publishVault(vaultURL, index, std::nullopt, m_vaultMapPins);
+    else
+        m_keptVaultMapVault = Publication{vaultURL, index};
+}
+
+void SecondaryWindowSessions::setVaultMapPinnedCardIDs(const QList<QString> &cardIDs)
+{
+    m_vaultMapPins = cardIDs;
+    if (m_followingVaultMap)
+        m_vaultMap.setPinnedCardIDs(cardIDs);
+}
+
+void SecondaryWindowSessions::followWritingAssembly()
+{
+    if (m_followingWritingAssembly)
+        return;
+    m_followingWritingAssembly = true;
+    if (m_keptWritingAssemblyVault)
+        m_writingAssembly.setVault(m_keptWritingAssemblyVault->vaultURL, m_keptWritingAssemblyVault->index);
+    m_keptWritingAssemblyVault.reset();
+}
+
+void SecondaryWindowSessions::followVaultMap()
+{
+    if (m_followingVaultMap)
+        return;
+    m_followingVaultMap = true;
+    if (m_keptVaultMapVault)
+        m_vaultMap.publishVault(m_keptVaultMapVault->vaultURL, m_keptVaultMapVault->index, std::nullopt, m_vaultMapPins);
+    m_keptVaultMapVault.reset();
+}
+
+} // namespace sarvinel
