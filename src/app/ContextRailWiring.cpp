@@ -2,6 +2,7 @@
 
 #include "app/WindowRegistry.h"
 #include "card/ZettelMarkdownPreviewTextView.h"
+#include "workbench/PinCommands.h"
 #include "workbench/Workbench.h"
 
 #include <QPointer>
@@ -78,6 +79,22 @@ VaultInspectorInputs vaultInspectorInputs(Workbench &workbench)
         return new ZettelMarkdownPreviewTextView(body, cardKeys, parent);
     };
     inputs.actions.openWindow = [](const QString &identifier) { WindowRegistry::shared().openWindow(identifier); };
+    inputs.actions.openPinnedItem = [guarded](const CardFieldItem &item) {
+        if (guarded)
+            guarded->pinCommands().openPinnedItem(item);
+    };
+    inputs.actions.unpinItem = [guarded](const CardFieldItem &item) {
+        if (guarded)
+            guarded->pinCommands().unpinItem(item);
+    };
+    inputs.actions.insertPinnedCardReference = [guarded](const ZettelCard &pinned) {
+        if (guarded)
+            guarded->pinCommands().insertPinnedCardReference(pinned);
+    };
+    inputs.actions.insertPinnedCardLink = [guarded](const ZettelCard &pinned) {
+        if (guarded)
+            guarded->pinCommands().insertPinnedCardLink(pinned);
+    };
     // The remaining actions reach workbench commands that are added with
     // the tabs that call them.
     return inputs;

@@ -6,10 +6,14 @@
 #include "support/ViewScreenshots.h"
 #include "ui/Identifiers.h"
 
+#include "workbench/PinCommands.h"
+
+#include <QAction>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QtTest>
 
 using namespace sarvinel;
@@ -69,6 +73,23 @@ void WorkbenchRailTest::railFollowsTheWorkbench()
     QTest::mouseClick(rail->tabStrip()->tabButton(ContextRailTab::bib), Qt::LeftButton);
     QCOMPARE(state.selectedContextRailTab(), ContextRailTab::bib);
     QTRY_COMPARE(rail->property("accessibilityValue").toString(), QStringLiteral("bib"));
+
+    // The Pin tab's rows reach the workbench's pin commands.
+    const QString hubID = dir.filePath("cards/1a--hub.md");
+    state.setPlacedSelection(hubID);
+    window.workbench().pinCommands().togglePinForSelection();
+    QCOMPARE(state.pinnedCardIDs(), QList<QString>{hubID});
+    state.setPlacedSelection(dir.filePath("cards/1--one.md"));
+    QTest::mouseClick(rail->tabStrip()->tabButton(ContextRailTab::pin), Qt::LeftButton);
+    QToolButton *open = nullptr;
+    QTRY_VERIFY((open = findByIdentifier<QToolButton>(rail, QStringLiteral("mainBox.pin.open.1a"))));
+    open->click();
+    QTRY_COMPARE(state.placedSelection(), std::optional(hubID));
+    auto *unpin = rail->findChild<QAction *>(QStringLiteral("mainBox.pin.unpin.1a"));
+    QVERIFY(unpin);
+    unpin->trigger();
+    QTRY_VERIFY(state.pinnedCardIDs().isEmpty());
+    window.workbench().pinCommands().waitForSaves();
 
     state.setContextVisible(false);
     QTRY_VERIFY(!rail->isVisible());
