@@ -1,4 +1,5 @@
 #include "BenchSize.h"
+#include "ViewBench.h"
 
 #include "card/CardMarkdownTextView.h"
 
@@ -31,12 +32,6 @@ QString markdownBody(int size)
         body += paragraph;
     body += QStringLiteral("\n![figure](../images/figure.png)\n[paper](../attachments/paper.pdf)");
     return body;
-}
-
-double percentile(std::vector<double> samples, double fraction)
-{
-    std::sort(samples.begin(), samples.end());
-    return samples[std::min(samples.size() - 1, size_t(fraction * double(samples.size())))];
 }
 
 // One keystroke in the middle of the body until the editor has repainted:
@@ -84,8 +79,7 @@ void keystrokeToRepaint(benchmark::State &state)
         QCoreApplication::processEvents();
         state.ResumeTiming();
     }
-    state.counters["p50_ms"] = percentile(milliseconds, 0.50);
-    state.counters["p95_ms"] = percentile(milliseconds, 0.95);
+    reportPercentiles(state, milliseconds);
     state.counters["body_kb"] = double(text.size()) / 1024;
 }
 BENCHMARK(keystrokeToRepaint)->Arg(100 * 1024)->Arg(1024 * 1024)->Unit(benchmark::kMillisecond)->Iterations(200);
@@ -94,11 +88,5 @@ BENCHMARK(keystrokeToRepaint)->Arg(100 * 1024)->Arg(1024 * 1024)->Unit(benchmark
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runViewBenchmarks(argc, argv);
 }

@@ -9,6 +9,7 @@
 
 #include "BenchSize.h"
 #include "GeneratedVaultIndex.h"
+#include "ViewBench.h"
 
 #include "mainbox/MainBoxGlobalBrowser.h"
 
@@ -43,12 +44,6 @@ double threadCPUMilliseconds()
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1.0e6;
-}
-
-double percentile(std::vector<double> values, double fraction)
-{
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, size_t(fraction * double(values.size() - 1) + 0.5))];
 }
 
 void keystrokeToResults(benchmark::State &state)
@@ -104,12 +99,9 @@ void keystrokeToResults(benchmark::State &state)
         }
     }
     benchmark::DoNotOptimize(shown);
-    state.counters["p50_ms"] = percentile(milliseconds, 0.50);
-    state.counters["p95_ms"] = percentile(milliseconds, 0.95);
-    state.counters["cpu_p50_ms"] = percentile(cpuMilliseconds, 0.50);
-    state.counters["cpu_p95_ms"] = percentile(cpuMilliseconds, 0.95);
-    state.counters["search_cpu_p50_ms"] = percentile(searchMilliseconds, 0.50);
-    state.counters["search_cpu_p95_ms"] = percentile(searchMilliseconds, 0.95);
+    reportPercentiles(state, milliseconds);
+    reportPercentiles(state, cpuMilliseconds, "cpu_");
+    reportPercentiles(state, searchMilliseconds, "search_cpu_");
     state.counters["cards"] = cardCount();
 }
 BENCHMARK(keystrokeToResults)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -118,11 +110,5 @@ BENCHMARK(keystrokeToResults)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runViewBenchmarks(argc, argv);
 }

@@ -1,5 +1,6 @@
 #include "BenchSize.h"
 #include "VaultGenerator.h"
+#include "ViewBench.h"
 
 #include "index/VaultIndexLoading.h"
 #include "map/VaultMapCanvasScene.h"
@@ -81,11 +82,5 @@ BENCHMARK(paintFrame)->Args({30000, 0})->Args({30000, 1})->Unit(benchmark::kMill
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runViewBenchmarks(argc, argv);
 }
