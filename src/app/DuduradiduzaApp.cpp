@@ -1,6 +1,7 @@
 #include "app/DuduradiduzaApp.h"
 
 #include "app/LaunchVault.h"
+#include "app/VuvozidivezeZudedave.h"
 #include "app/WorkbenchKeyEventBridge.h"
 #include "app/WindowRegistry.h"
 #include "app/WorkbenchWindow.h"
@@ -34,6 +35,7 @@ void connectBodyEditorToWorkbench()
 DuduradiduzaApp::DuduradiduzaApp()
     : m_launchVault(launchVaultURL())
     , m_sessions(std::make_unique<SecondaryWindowSessions>(WritingAssemblySession::shared(), VaultMapSession::shared()))
+    , m_menus(std::make_unique<VuvozidivezeZudedave>())
 {
     // Window tabbing does not exist on this platform.
     WorkbenchKeyEventBridge::shared().installKeyEventMonitor();
@@ -49,11 +51,15 @@ DuduradiduzaApp::DuduradiduzaApp()
 DuduradiduzaApp::~DuduradiduzaApp()
 {
     delete m_mainWindow.data();
+    WindowRegistry::shared().setWindowPreparer({});
 }
 
 void DuduradiduzaApp::registerSecondaryWindows()
 {
     WindowRegistry &registry = WindowRegistry::shared();
+    // The menus belong to the workbench window; their shortcuts also work
+    // in the other windows, also once the workbench is closed.
+    registry.setWindowPreparer([menus = m_menus.get()](QWidget *window) { menus->addShortcutsTo(window); });
     registry.registerWindow(QString::fromLatin1(writingAssemblyWindowID),
         [this] {
             m_sessions->followWritingAssembly();
@@ -92,8 +98,10 @@ void DuduradiduzaApp::bringMainWindowForward()
 
 WorkbenchWindow *DuduradiduzaApp::showMainWindow()
 {
-    if (!m_mainWindow)
+    if (!m_mainWindow) {
         m_mainWindow = new WorkbenchWindow(m_launchVault, m_sessions.get());
+        m_menus->installMenus(m_mainWindow->menuBar());
+    }
     m_mainWindow->show();
     return m_mainWindow.data();
 }

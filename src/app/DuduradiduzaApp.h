@@ -10,6 +10,7 @@
 
 namespace sarvinel {
 
+class VuvozidivezeZudedave;
 class WorkbenchWindow;
 
 // The application: sets up the process-wide facilities, declares the three
@@ -34,6 +35,9 @@ private:
     std::optional<QString> m_launchVault;
     // Outlives every workbench window, which publishes its vault here.
     std::unique_ptr<SecondaryWindowSessions> m_sessions;
+    // The menus' actions live as long as the application, so their
+    // shortcuts outlive a closed workbench window.
+    std::unique_ptr<VuvozidivezeZudedave> m_menus;
     QPointer<WorkbenchWindow> m_mainWindow;
 };
 

@@ -26,6 +26,8 @@ QWidget *WindowRegistry::openWindow(const QString &identifier)
         // Closing hides the window; it keeps its state until the process ends,
         // like a single window that is opened again by name.
         window->setObjectName(identifier);
+        if (m_preparer)
+            m_preparer(window);
         m_windows.insert(identifier, window);
     }
     window->show();

@@ -23,6 +23,9 @@ public:
     static WindowRegistry &shared();
 
     void registerWindow(const QString &identifier, Factory factory);
+    // Runs on every window the registry makes, right after its factory
+    // (the application gives each window the menus' shortcuts).
+    void setWindowPreparer(std::function<void(QWidget *)> preparer) { m_preparer = std::move(preparer); }
     // Returns the shown window, or nullptr for an unknown identifier.
     QWidget *openWindow(const QString &identifier);
     // The window when it exists and has not been destroyed.
@@ -31,6 +34,7 @@ public:
 private:
     QHash<QString, Factory> m_factories;
     QHash<QString, QPointer<QWidget>> m_windows;
+    std::function<void(QWidget *)> m_preparer;
 };
 
 } // namespace sarvinel

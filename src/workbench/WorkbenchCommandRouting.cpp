@@ -69,6 +69,12 @@ bool performWorkbenchShortcut(const ShortcutInput &input)
     return command != WorkbenchCommand::noShortcut && performWorkbenchCommand(command, WorkbenchCommandSet(*commands));
 }
 
+void dispatchMenuCommand(int command)
+{
+    if (const WorkbenchCommandSet *commands = WorkbenchCommandTarget::shared().commands())
+        performWorkbenchCommand(command, WorkbenchCommandSet(*commands));
+}
+
 WorkbenchFocusSnapshot captureFocusSnapshot(MainBoxFocusMode focusMode)
 {
     WorkbenchFocusSnapshot snapshot;

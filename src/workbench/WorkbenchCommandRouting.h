@@ -19,6 +19,11 @@ bool performWorkbenchCommand(int command, const WorkbenchCommandSet &commands);
 // the command the key stands for on it. True when the key was consumed.
 bool performWorkbenchShortcut(const ShortcutInput &input);
 
+// What a menu item that stands for numbered command `command` does: runs
+// it on the registered workbench, exactly as its keyboard shortcut would;
+// with no workbench registered it does nothing.
+void dispatchMenuCommand(int command);
+
 // The focus of the active window, taken before a command.
 WorkbenchFocusSnapshot captureFocusSnapshot(MainBoxFocusMode focusMode);
 

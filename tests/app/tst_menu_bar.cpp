@@ -1,0 +1,360 @@
+#include "app/VuvozidivezeZudedave.h"
+#include "card/CardBodyEditorCommandTarget.h"
+#include "map/VaultMapSession.h"
+#include "workbench/WorkbenchCommandTarget.h"
+
+#include <QAction>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QtTest>
+
+#include <memory>
+
+using namespace sarvinel;
+
+namespace {
+
+// A command set that writes down which member ran, and whether the focus
+// captured before it was handed back.
+struct RecordingWorkbench {
+    std::unique_ptr<QObject> owner = std::make_unique<QObject>();
+    QStringList calls;
+
+    void install()
+    {
+        WorkbenchCommandSet set;
+        const auto record = [this](const char *name) { return [this, name] { calls.append(QLatin1String(name)); }; };
+        set.focusMode = [] { return MainBoxFocusMode::body; };
+        set.restoreFocus = [this](const WorkbenchFocusSnapshot &snapshot) {
+            calls.append(snapshot.focusMode == MainBoxFocusMode::body ? QStringLiteral("restoreFocus(body)")
+                                                                       : QStringLiteral("restoreFocus(?)"));
+        };
+        set.createVault = record("createVault");
+        set.createTutorialVault = record("createTutorialVault");
+        set.openVault = record("openVault");
+        set.revealVaultInFinder = record("revealVaultInFinder");
+        set.revealCurrentCardInFinder = record("revealCurrentCardInFinder");
+        set.focusSearch = record("focusSearch");
+        set.focusTitle = record("focusTitle");
+        set.centerActiveCard = record("centerActiveCard");
+        set.clearSearch = record("clearSearch");
+        set.selectTab = [this](ContextRailTab tab) {
+            calls.append(QStringLiteral("selectTab(%1)").arg(rawValue(tab)));
+        };
+        set.createContinue = record("createContinue");
+        set.createSibling = record("createSibling");
+        set.togglePin = record("togglePin");
+        set.reloadVault = record("reloadVault");
+        set.checkVaultHealth = record("checkVaultHealth");
+        set.createInboxFromClipboard = record("createInboxFromClipboard");
+        set.addSelectedCardToWritingAssembly = record("addSelectedCardToWritingAssembly");
+        set.openVaultMap = record("openVaultMap");
+        set.insertImage = record("insertImage");
+        set.chooseBibliography = record("chooseBibliography");
+        set.exportPhysicalDuduradiduza = record("exportPhysicalDuduradiduza");
+        set.deleteSelectedInboxNote = record("deleteSelectedInboxNote");
+        set.toggleContextRail = record("toggleContextRail");
+        WorkbenchCommandTarget::shared().install(owner.get(), set);
+    }
+};
+
+// The menus with an environment that records what leaves the workbench.
+struct MenusUnderTest {
+    QStringList outside;
+    VaultMapSession mapSession{[](const QString &) { return VaultMapVaultLoad{}; }};
+    std::unique_ptr<VuvozidivezeZudedave> menus;
+    QMenuBar menuBar;
+
+    MenusUnderTest()
+    {
+        VuvozidivezeZudedave::Environment environment;
+        environment.openWindow = [this](const QString &identifier) { outside.append(QStringLiteral("window:") + identifier); };
+        environment.openHelpPage = [this](HelpTopic topic) {
+            outside.append(QStringLiteral("help:") + QString::number(static_cast<int>(topic)));
+        };
+        environment.vaultMapSession = [this]() -> VaultMapSession & { return mapSession; };
+        environment.quit = [this] { outside.append(QStringLiteral("quit")); };
+        menus = std::make_unique<VuvozidivezeZudedave>(environment);
+        menus->installMenus(&menuBar);
+    }
+
+    QAction *item(const QString &title) const { return menus->action(title); }
+};
+
+// One line per item: its title, its shortcut in brackets, "(disabled)";
+// "---" for a separator; a submenu's items indented below its title.
+void dumpMenu(const QMenu *menu, const QString &indent, QStringList &lines)
+{
+    for (QAction *action : menu->actions()) {
+        if (action->isSeparator()) {
+            lines.append(indent + QStringLiteral("---"));
+            continue;
+        }
+        QString line = indent + action->text();
+        if (!action->shortcut().isEmpty())
+            line += QStringLiteral(" [") + action->shortcut().toString(QKeySequence::PortableText) + QLatin1Char(']');
+        if (!action->isEnabled())
+            line += QStringLiteral(" (disabled)");
+        lines.append(line);
+        if (action->menu())
+            dumpMenu(action->menu(), indent + QStringLiteral("  "), lines);
+    }
+}
+
+QString dumpMenuBar(const QMenuBar &menuBar)
+{
+    QStringList lines;
+    for (QAction *top : menuBar.actions()) {
+        lines.append(top->text());
+        dumpMenu(top->menu(), QStringLiteral("  "), lines);
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+class MenuBarTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup() { CardBodyEditorCommandTarget::shared().unregisterTextView(CardBodyEditorCommandTarget::shared().currentTextView()); }
+
+    void menusHoldEveryItemInOrder();
+    void itemsReachTheRegisteredWorkbench_data();
+    void itemsReachTheRegisteredWorkbench();
+    void withoutAWorkbenchOnlyTheMapOpens();
+    void indexTermItemFollowsTheEditorSelection();
+    void strikeOutReachesTheRegisteredEditor();
+    void shortcutsWorkInAnotherWindowWithoutTakingItsKeys();
+};
+
+void MenuBarTest::menusHoldEveryItemInOrder()
+{
+    MenusUnderTest menus;
+    // Titles are written with three full stops, never an ellipsis
+    // character; only the Index term item is ever disabled (no editor here).
+    const QString expected = QStringLiteral(R"(File
+  Create Vault...
+  Create Tutorial Demo Vault...
+  Open Vault... [Ctrl+O]
+  Reload Vault [Ctrl+Shift+R]
+  Check Vault Health...
+  Choose Bibliography...
+  Export Physical Duduradiduza...
+  ---
+  Reveal Vault in File Manager
+  ---
+  Quit [Ctrl+Q]
+View
+  Focus Search [Ctrl+L]
+  Center Active Card [Meta+L]
+  ---
+  Open Writing Assembly [Ctrl+6]
+  Open Vault Map [Ctrl+7]
+  Show/Hide Context Rail [Ctrl+8]
+  Context Rail
+    Vault [Ctrl+1]
+    Index [Ctrl+2]
+    Nearby [Ctrl+3]
+    Pin [Ctrl+4]
+    Bib [Ctrl+5]
+Card
+  Rename Card [Ctrl+R]
+  Under This [Ctrl+Return]
+  Beside This [Ctrl+Shift+Return]
+  Create Inbox Card from Clipboard [Ctrl+Shift+V]
+  ---
+  Pin / Unpin Card [Ctrl+Shift+P]
+  Insert Image... [Ctrl+Shift+I]
+  Use Selection as Index Term (disabled)
+  Strike Out Selection [Ctrl+Shift+X]
+  Add Selected Card to Writing Assembly [Ctrl+Shift+A]
+  ---
+  Reveal Card File in File Manager
+  Delete Inbox Note
+Help
+  Sarvinel Help [F1]
+  Menu Reference
+  Keyboard Shortcuts
+  Markdown and Zettel Syntax)");
+    QCOMPARE(dumpMenuBar(menus.menuBar), expected);
+
+    // A second workbench window gets the same actions, not copies.
+    QMenuBar second;
+    menus.menus->installMenus(&second);
+    QCOMPARE(second.actions().at(2)->menu()->actions().constFirst(), menus.item(QStringLiteral("Rename Card")));
+}
+
+void MenuBarTest::itemsReachTheRegisteredWorkbench_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QStringList>("workbenchCalls");
+    QTest::addColumn<QStringList>("outsideCalls");
+
+    const QStringList none;
+    // Direct members: no focus capture.
+    QTest::newRow("create vault") << "Create Vault..." << QStringList{"createVault"} << none;
+    QTest::newRow("tutorial") << "Create Tutorial Demo Vault..." << QStringList{"createTutorialVault"} << none;
+    QTest::newRow("open vault") << "Open Vault..." << QStringList{"openVault"} << none;
+    QTest::newRow("health") << "Check Vault Health..." << QStringList{"checkVaultHealth"} << none;
+    QTest::newRow("bibliography") << "Choose Bibliography..." << QStringList{"chooseBibliography"} << none;
+    QTest::newRow("physical export") << "Export Physical Duduradiduza..." << QStringList{"exportPhysicalDuduradiduza"}
+                                     << none;
+    QTest::newRow("reveal vault") << "Reveal Vault in File Manager" << QStringList{"revealVaultInFinder"} << none;
+    QTest::newRow("insert image") << "Insert Image..." << QStringList{"insertImage"} << none;
+    QTest::newRow("reveal card") << "Reveal Card File in File Manager" << QStringList{"revealCurrentCardInFinder"}
+                                 << none;
+    QTest::newRow("delete inbox") << "Delete Inbox Note" << QStringList{"deleteSelectedInboxNote"} << none;
+    // Numbered commands run as their shortcut would: the tab, pin, Writing
+    // Assembly, map and rail commands hand the focus back.
+    QTest::newRow("reload") << "Reload Vault" << QStringList{"reloadVault"} << none;
+    QTest::newRow("focus search") << "Focus Search" << QStringList{"focusSearch"} << none;
+    QTest::newRow("center") << "Center Active Card" << QStringList{"centerActiveCard"} << none;
+    QTest::newRow("rename") << "Rename Card" << QStringList{"focusTitle"} << none;
+    QTest::newRow("under") << "Under This" << QStringList{"createContinue"} << none;
+    QTest::newRow("beside") << "Beside This" << QStringList{"createSibling"} << none;
+    QTest::newRow("clipboard") << "Create Inbox Card from Clipboard" << QStringList{"createInboxFromClipboard"} << none;
+    QTest::newRow("vault tab") << "Vault" << QStringList{"selectTab(vault)", "restoreFocus(body)"} << none;
+    QTest::newRow("bib tab") << "Bib" << QStringList{"selectTab(bib)", "restoreFocus(body)"} << none;
+    QTest::newRow("pin") << "Pin / Unpin Card" << QStringList{"togglePin", "restoreFocus(body)"} << none;
+    QTest::newRow("assembly") << "Add Selected Card to Writing Assembly"
+                              << QStringList{"addSelectedCardToWritingAssembly", "restoreFocus(body)"} << none;
+    QTest::newRow("rail") << "Show/Hide Context Rail" << QStringList{"toggleContextRail", "restoreFocus(body)"} << none;
+    QTest::newRow("map") << "Open Vault Map" << QStringList{"openVaultMap", "restoreFocus(body)"} << none;
+    // Windows and help pages are no workbench members.
+    QTest::newRow("writing assembly window") << "Open Writing Assembly" << none
+                                             << QStringList{"window:writing-assembly"};
+    QTest::newRow("help") << "Sarvinel Help" << none << QStringList{"help:0"};
+    QTest::newRow("menu reference") << "Menu Reference" << none << QStringList{"help:1"};
+    QTest::newRow("shortcuts page") << "Keyboard Shortcuts" << none << QStringList{"help:2"};
+    QTest::newRow("syntax page") << "Markdown and Zettel Syntax" << none << QStringList{"help:3"};
+    QTest::newRow("quit") << "Quit" << none << QStringList{"quit"};
+}
+
+void MenuBarTest::itemsReachTheRegisteredWorkbench()
+{
+    QFETCH(QString, title);
+    QFETCH(QStringList, workbenchCalls);
+    QFETCH(QStringList, outsideCalls);
+
+    MenusUnderTest menus;
+    RecordingWorkbench workbench;
+    workbench.install();
+    QAction *item = menus.item(title);
+    QVERIFY2(item, qPrintable(title));
+    item->trigger();
+    // The focus goes back on a later turn of the event loop at the latest.
+    QCoreApplication::processEvents();
+    QCOMPARE(workbench.calls, workbenchCalls);
+    QCOMPARE(menus.outside, outsideCalls);
+    QCOMPARE(menus.mapSession.nextFocusRequestSequence(), 0);
+}
+
+void MenuBarTest::withoutAWorkbenchOnlyTheMapOpens()
+{
+    MenusUnderTest menus;
+    RecordingWorkbench workbench;
+    workbench.install();
+    QStringList calls;
+    // The workbench goes away: its set must not be reached any more.
+    workbench.owner.reset();
+    for (QAction *item : menus.menus->actions()) {
+        if (item->text() != QLatin1String("Open Vault Map") && item->text() != QLatin1String("Quit"))
+            item->trigger();
+    }
+    QVERIFY(workbench.calls.isEmpty());
+
+    menus.outside.clear();
+    menus.item(QStringLiteral("Open Vault Map"))->trigger();
+    QVERIFY(workbench.calls.isEmpty());
+    QCOMPARE(menus.outside, QStringList{QStringLiteral("window:vault-map")});
+    QCOMPARE(menus.mapSession.nextFocusRequestSequence(), 1);
+    QVERIFY(menus.mapSession.focusRequest());
+    QVERIFY(menus.mapSession.focusRequest()->nodeID.isOrigin());
+    QVERIFY(!menus.mapSession.focusRequest()->linkOverlay);
+}
+
+void MenuBarTest::indexTermItemFollowsTheEditorSelection()
+{
+    MenusUnderTest menus;
+    QAction *item = menus.item(QStringLiteral("Use Selection as Index Term"));
+    CardMarkdownTextEdit editor;
+    editor.setPlainText(QStringLiteral("A line about  \n  Folgezettel   addresses and more"));
+    QStringList terms;
+    CardBodyEditorCommandTarget &target = CardBodyEditorCommandTarget::shared();
+    target.registerTextView(&editor, {}, [&terms](const QString &term) { terms.append(term); }, {});
+
+    const auto select = [&](int from, int to) {
+        QTextCursor cursor = editor.textCursor();
+        cursor.setPosition(from);
+        cursor.setPosition(to, QTextCursor::KeepAnchor);
+        editor.setTextCursor(cursor);
+        target.scheduleSelectionRevisionUpdate();
+        QSignalSpy revised(&target, &CardBodyEditorCommandTarget::selectionRevisionChanged);
+        QVERIFY(revised.wait());
+    };
+
+    select(2, 2); // nothing selected
+    QVERIFY(!item->isEnabled());
+    select(12, 17); // blanks and a line break only
+    QVERIFY(!item->isEnabled());
+    select(12, 40); // runs of white space fold to one blank
+    QVERIFY(item->isEnabled());
+    item->trigger();
+    QCOMPARE(terms, QStringList{QStringLiteral("Folgezettel addresses")});
+
+    // A selected term without a handler to take it: disabled.
+    target.registerTextView(&editor, {}, {}, {});
+    target.scheduleSelectionRevisionUpdate();
+    QTRY_VERIFY(!item->isEnabled());
+    target.unregisterTextView(&editor);
+    QTRY_VERIFY(!item->isEnabled());
+}
+
+void MenuBarTest::strikeOutReachesTheRegisteredEditor()
+{
+    MenusUnderTest menus;
+    QAction *item = menus.item(QStringLiteral("Strike Out Selection"));
+    // No editor registered: enabled, and nothing happens.
+    QVERIFY(item->isEnabled());
+    item->trigger();
+
+    CardMarkdownTextEdit editor;
+    QList<CardMarkdownTextEdit *> struck;
+    CardBodyEditorCommandTarget::shared().registerTextView(&editor, {}, {}, [&struck](CardMarkdownTextEdit *view) {
+        struck.append(view);
+        return true;
+    });
+    item->trigger();
+    QCOMPARE(struck, QList<CardMarkdownTextEdit *>{&editor});
+}
+
+void MenuBarTest::shortcutsWorkInAnotherWindowWithoutTakingItsKeys()
+{
+    MenusUnderTest menus;
+    RecordingWorkbench workbench;
+    workbench.install();
+    // A secondary window that uses Ctrl+Return for itself, as the map does.
+    QMainWindow other;
+    int ownReturns = 0;
+    auto *own = new QAction(&other);
+    own->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return));
+    connect(own, &QAction::triggered, &other, [&ownReturns] { ++ownReturns; });
+    other.addAction(own);
+    menus.menus->addShortcutsTo(&other);
+    other.show();
+    QApplication::setActiveWindow(&other);
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+
+    QTest::keyClick(&other, Qt::Key_7, Qt::ControlModifier);
+    QTest::keyClick(&other, Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(&other, Qt::Key_Return, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    QCOMPARE(workbench.calls,
+        (QStringList{QStringLiteral("openVaultMap"), QStringLiteral("restoreFocus(body)"), QStringLiteral("reloadVault")}));
+    QCOMPARE(ownReturns, 1);
+}
+
+QTEST_MAIN(MenuBarTest)
+#include "tst_menu_bar.moc"
