@@ -120,6 +120,7 @@ void HelpViewer::applyStyleSheet()
     const QString link = colours.color(QPalette::Link).name();
     const QString quiet = colours.color(QPalette::PlaceholderText).name();
     m_browser->document()->setDefaultStyleSheet(QStringLiteral(
+        "body { font-size: 10.5pt; }"
         "h1 { font-size: 20pt; font-weight: 600; margin-bottom: 10px; }"
         "h2 { font-size: 14pt; font-weight: 600; margin-top: 20px; margin-bottom: 6px; }"
         "h3 { font-size: 11pt; font-weight: 600; margin-top: 14px; margin-bottom: 4px; }"
@@ -127,7 +128,7 @@ void HelpViewer::applyStyleSheet()
         "a { color: %1; text-decoration: none; }"
         "code, kbd { font-family: monospace; }"
         "th { text-align: left; font-weight: 600; }"
-        "p.lead { font-size: 12pt; }"
+        "p.lead { font-size: 11.5pt; }"
         "p.nav { color: %2; }")
             .arg(link, quiet));
 }

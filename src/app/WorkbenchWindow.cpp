@@ -4,6 +4,7 @@
 #include "app/MainBoxAssembly.h"
 #include "app/RefreshIndicatorView.h"
 #include "app/SelectedCardBodyHost.h"
+#include "app/WorkbenchPresentations.h"
 #include "card/CardBodyEditorCommandTarget.h"
 #include "card/EditableCardBody.h"
 #include "platform/PathNames.h"
@@ -11,10 +12,16 @@
 #include "ui/ContentUnavailableView.h"
 #include "ui/Identifiers.h"
 #include "ui/SeparatorSplitter.h"
+#include "ui/SplitViewAutosave.h"
+#include "ui/SymbolIcon.h"
+#include "ui/SystemOpener.h"
+#include "ui/ViewPalette.h"
 #include "vault/views/VaultPlaceholderViews.h"
 #include "vault/views/VaultStatusFooter.h"
 #include "workbench/CardMutationQueue.h"
+#include "workbench/LiteratureNoteCommands.h"
 #include "workbench/NewCardCommands.h"
+#include "workbench/VaultCommands.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -22,6 +29,8 @@
 #include <QPushButton>
 #include <QShowEvent>
 #include <QStackedWidget>
+#include <QToolBar>
+#include <QToolButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -104,6 +113,27 @@ WorkbenchWindow::WorkbenchWindow(const std::optional<QString> &initialVaultURL, 
     m_refreshIndicator = new RefreshIndicatorView(m_content);
     m_refreshIndicator->hide();
 
+    m_mainContextAutosave = new SplitViewAutosave(split, 2, this);
+    if (auto *resultsAndSurface = findByIdentifier<QSplitter>(m_workspace, QStringLiteral("mainBox.workbench"))) {
+        m_mainWorkbenchAutosave = new SplitViewAutosave(resultsAndSurface, 2, this);
+        m_mainWorkbenchAutosave->setAutosaveName(QString::fromLatin1(mainWorkbenchSplitName));
+    }
+    buildToolbar();
+    m_presentations = new WorkbenchPresentations(this, m_workbench->state(),
+        {[](const UnplacedCard &) {},
+            [workbench = QPointer<Workbench>(m_workbench)](const PendingLiteratureNote &note) {
+                if (workbench)
+                    workbench->literatureNoteCommands().discardPendingLiteratureNote(note);
+            },
+            [workbench = QPointer<Workbench>(m_workbench)] {
+                if (workbench)
+                    workbench->vaultCommands().checkVaultHealth();
+            },
+            [workbench = QPointer<Workbench>(m_workbench)](const QString &path) {
+                if (workbench)
+                    workbench->systemOpener().revealInFileManager(path);
+            }});
+
     m_commandTargetInstaller.emplace(m_content);
     m_titleSetter.emplace(m_content);
     m_focusClearer.emplace(m_content);
@@ -160,6 +190,13 @@ void WorkbenchWindow::handleStateChange(WorkbenchState::Field field)
     case WorkbenchState::Field::cardError:
         presentCardError();
         break;
+    case WorkbenchState::Field::inboxDeletionCandidate:
+    case WorkbenchState::Field::pendingLiteratureDeletionCandidate:
+    case WorkbenchState::Field::isVaultHealthCheckPresented:
+    case WorkbenchState::Field::isCheckingVaultHealth:
+    case WorkbenchState::Field::vaultHealthReport:
+        m_presentations->update(field);
+        break;
     default:
         m_render.request();
         break;
@@ -180,6 +217,10 @@ void WorkbenchWindow::render()
     m_footer->setSnapshot(status, vaultFooterCardCount(state.vaultIndex()));
     m_cardBodyHost->render();
     m_contextRail->setVisible(state.isContextVisible());
+    // The divider is kept only while both panes show.
+    m_mainContextAutosave->setAutosaveName(
+        state.isContextVisible() ? std::optional(QString::fromLatin1(mainContextSplitName)) : std::nullopt);
+    updateContextRailToggle(state.isContextVisible());
     if (state.isContextVisible())
         m_contextRail->setInputs(vaultInspectorInputs(*m_workbench));
     m_refreshIndicator->setVisible(state.isRefreshingVault());
@@ -188,6 +229,38 @@ void WorkbenchWindow::render()
     m_workspace->update(mainBoxBrowserInputs(*m_workbench));
     m_titleSetter->setTitle(workbenchWindowTitle(status));
     m_commandTargetInstaller->update(m_workbench, m_workbench->workbenchCommandSet());
+}
+
+void WorkbenchWindow::buildToolbar()
+{
+    QToolBar *toolbar = addToolBar(tr("Workbench"));
+    setIdentifier(toolbar, QStringLiteral("workbench.toolbar"));
+    toolbar->setMovable(false);
+    toolbar->setFloatable(false);
+    // The toolbar cannot be switched off: it holds the rail's only button.
+    toolbar->setContextMenuPolicy(Qt::PreventContextMenu);
+    toolbar->toggleViewAction()->setVisible(false);
+    toolbar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    // The button stands at the trailing end, above the rail it controls.
+    auto *spacer = new QWidget(toolbar);
+    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    toolbar->addWidget(spacer);
+    m_contextRailToggle = toolbar->addAction(QString(), this, [workbench = QPointer<Workbench>(m_workbench)] {
+        if (workbench)
+            workbench->toggleContextRail();
+    });
+    m_contextRailToggle->setObjectName(QStringLiteral("mainBox.contextRail.toggle"));
+    if (QWidget *button = toolbar->widgetForAction(m_contextRailToggle))
+        button->setObjectName(QStringLiteral("mainBox.contextRail.toggle"));
+}
+
+void WorkbenchWindow::updateContextRailToggle(bool contextVisible)
+{
+    const QString label = contextVisible ? tr("Hide Context") : tr("Show Context");
+    m_contextRailToggle->setText(label);
+    m_contextRailToggle->setToolTip(label);
+    m_contextRailToggle->setIcon(
+        SymbolIcon::icon(QStringLiteral("sidebar.right"), ViewPalette::secondaryText(palette()), 16));
 }
 
 void WorkbenchWindow::showLoadError(const std::optional<QString> &error)

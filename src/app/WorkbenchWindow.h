@@ -9,6 +9,7 @@
 
 #include <optional>
 
+class QAction;
 class QMessageBox;
 class QStackedWidget;
 
@@ -17,6 +18,8 @@ namespace sarvinel {
 class ContentUnavailableView;
 class MainBoxWorkspaceView;
 class RefreshIndicatorView;
+class SplitViewAutosave;
+class WorkbenchPresentations;
 class SelectedCardBodyHost;
 class VaultInspector;
 class VaultStatusFooter;
@@ -47,6 +50,9 @@ public:
     ~WorkbenchWindow() override;
 
     Workbench &workbench() { return *m_workbench; }
+    // The toolbar's button that shows or hides the context rail.
+    QAction *contextRailToggle() const { return m_contextRailToggle; }
+    WorkbenchPresentations &presentations() const { return *m_presentations; }
 
     // How long closing the window or quitting waits for card saves.
     static constexpr int cardSavesWaitMilliseconds = 10000;
@@ -67,6 +73,8 @@ private:
     void presentCardError();
     // Puts the sentence of a failed load on the load-error page.
     void showLoadError(const std::optional<QString> &error);
+    void buildToolbar();
+    void updateContextRailToggle(bool contextVisible);
 
     Workbench *m_workbench = nullptr;
     QWidget *m_content = nullptr;
@@ -78,6 +86,12 @@ private:
     VaultStatusFooter *m_footer = nullptr;
     VaultInspector *m_contextRail = nullptr;
     RefreshIndicatorView *m_refreshIndicator = nullptr;
+    QAction *m_contextRailToggle = nullptr;
+    // The divider between the Main Box and the rail, and the one inside the
+    // Main Box, kept across runs.
+    SplitViewAutosave *m_mainContextAutosave = nullptr;
+    SplitViewAutosave *m_mainWorkbenchAutosave = nullptr;
+    WorkbenchPresentations *m_presentations = nullptr;
     QPointer<QMessageBox> m_alert;
 
     std::optional<WorkbenchCommandTargetInstaller> m_commandTargetInstaller;

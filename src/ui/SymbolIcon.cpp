@@ -91,6 +91,12 @@ void draw(QPainter &p, const QString &name, const QColor &color)
         p.setBrush(color);
         p.drawPolygon(octagon);
         exclamation(p, onFill, QPointF(12, 6.8), 6.5);
+    } else if (name == QLatin1String("sidebar.right")) {
+        // A window with a panel along its trailing edge.
+        p.drawRoundedRect(QRectF(3, 5, 18, 14), 2.5, 2.5);
+        p.drawLine(QPointF(14.5, 5), QPointF(14.5, 19));
+        for (const qreal y : {8.8, 11.6, 14.4})
+            p.drawLine(QPointF(16.8, y), QPointF(18.6, y));
     } else if (name == QLatin1String("folder")) {
         p.drawPath(folderPath());
         p.drawLine(QPointF(3, 9.5), QPointF(21, 9.5));
@@ -269,7 +275,7 @@ bool isKnown(const QString &name)
 {
     static const QStringList names{
         "checkmark.circle", "checkmark.circle.fill", "exclamationmark.triangle", "exclamationmark.triangle.fill",
-        "exclamationmark.octagon.fill", "folder", "folder.badge.plus", "stethoscope", "icloud", "number", "link",
+        "exclamationmark.octagon.fill", "sidebar.right", "folder", "folder.badge.plus", "stethoscope", "icloud", "number", "link",
         "books.vertical", "arrow.triangle.2.circlepath", "arrow.clockwise", "shippingbox", "doc.text.magnifyingglass",
         "point.3.connected.trianglepath.dotted", "photo", "pin", "pin.fill", "pin.slash", "tray", "link.badge.plus",
         "xmark", "ellipsis.circle", "arrow.up.forward.app"};

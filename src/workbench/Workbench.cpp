@@ -1,6 +1,7 @@
 #include "workbench/Workbench.h"
 
 #include "ui/FocusTarget.h"
+#include "ui/SplitViewAutosave.h"
 #include "workbench/RuntimeStateFile.h"
 #include "workbench/SelectionResolution.h"
 #include "vault/WorkbenchStateStore.h"
@@ -232,6 +233,7 @@ WorkbenchCommandSet Workbench::workbenchCommandSet()
     set.createContinue = [this] { m_newCards->createContinueCommand(); };
     set.createSibling = [this] { m_newCards->createSiblingCommand(); };
     set.createInboxFromClipboard = [this] { m_newCards->createInboxFromClipboard(); };
+    set.toggleContextRail = [this] { toggleContextRail(); };
     set.handleKeyDown = [this](QKeyEvent *event) { return event && m_focusMovement->handleMainBoxKeyDown(*event); };
     set.createVault = [this] { m_vaultCommands->createVault(); };
     set.createTutorialVault = [this] { m_vaultCommands->createTutorialVault(); };
@@ -244,6 +246,12 @@ WorkbenchCommandSet Workbench::workbenchCommandSet()
     set.chooseBibliography = [this] { m_bibliographyExportCommands->chooseBibliography(); };
     set.exportPhysicalDuduradiduza = [this] { m_bibliographyExportCommands->exportPhysicalDuduradiduza(); };
     return set;
+}
+
+void Workbench::toggleContextRail()
+{
+    SplitViewAutosaveRegistry::clearAutosaveName(QString::fromLatin1(mainContextSplitName));
+    m_state->setContextVisible(!m_state->isContextVisible());
 }
 
 void Workbench::setDesktop(std::shared_ptr<FilePanels> panels, std::shared_ptr<SystemOpener> opener)

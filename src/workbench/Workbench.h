@@ -98,6 +98,10 @@ public:
     void loadVault(const QString &folderURL, const std::optional<CardFieldItem::ID> &selection);
 
     void focusSearchField();
+    // Shows or hides the context rail (the rail toggle and command 16). The
+    // divider's autosave name goes first, so the layout without the rail is
+    // never saved as the divider's position.
+    void toggleContextRail();
     void publishVaultToWritingAssembly();
     void publishVaultToVaultMap();
     // Keeps the change monitor on the open folder. The watch (and the

@@ -28,6 +28,10 @@ import traceback
 import zlib
 
 DEFAULT_TIMEOUT = 20.0
+# The background of the context rail's tab strip (light palette): only the
+# rail paints it, and its top is the top of the window's content, below the
+# menu bar and the toolbar.
+RAIL_TAB_STRIP = (236, 238, 241)
 POLL_INTERVAL = 0.05
 
 
@@ -248,6 +252,26 @@ class Session:
         if not xs:
             return None
         return sum(xs) // len(xs), sum(ys) // len(ys)
+
+    def top_of_color(self, window_id, x, color, tolerance=1):
+        """The first row of the window whose pixel in column `x` is within
+        `tolerance` of the RGB `color` (where a pane starts below the menu bar
+        and toolbar), or None."""
+        _, _, rows = xwd_pixels(self.window_dump(window_id))
+        for y, row in enumerate(rows):
+            if x < len(row) and all(abs(a - b) <= tolerance for a, b in zip(row[x], color)):
+                return y
+        return None
+
+    def window_width(self, window_id):
+        geometry = self.xdotool("getwindowgeometry", "--shell", window_id)
+        return int(dict(line.split("=") for line in geometry.splitlines())["WIDTH"])
+
+    def content_top(self, window_id):
+        """The first row of the workbench's content below its menu bar and
+        toolbar, found by the rail's tab strip (the rail must be shown)."""
+        x = self.window_width(window_id) - 170
+        return wait_until("the context rail", lambda: self.top_of_color(window_id, x, RAIL_TAB_STRIP))
 
     def click(self, window_id, x, y):
         """A left click at a point of the window."""

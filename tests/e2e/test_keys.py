@@ -92,9 +92,11 @@ def case_click_a_result_row(app):
     session = app(vault=make_vault(app.tmp, CARDS, name="Keys"))
     window = session.wait_for_title("Keys")
     type_query(session, "alpha")
-    # The second row of the result list, below the filter field and the
-    # header line; a click selects it and hands the keyboard to the list.
-    session.xdotool("mousemove", "--window", window, "300", "156", "click", "1")
+    # The second row of the result list, below the menu bar, the toolbar,
+    # the filter field and the header line; a click selects it and hands the
+    # keyboard to the list.
+    top = session.content_top(window)
+    session.xdotool("mousemove", "--window", window, "300", str(top + 156), "click", "1")
     session.wait_for_state(focus="resultList", selection="2", query="alpha")
     session.key("Up")
     session.wait_for_state(selection="1")

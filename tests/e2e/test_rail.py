@@ -31,15 +31,17 @@ def case_vault_row_selects_its_card(app):
     session.wait_for_state(selection="")
     keep_screenshot(session, window, "e2e-rail-vault.png")
 
-    # The rail stands at the window's trailing edge, at least 340 wide; the
-    # first Recent row (card 1: neither card has a time, so box order) lies
-    # under the tab strip (36) and the section heading (12 + 14 + 8).
-    geometry = session.xdotool("getwindowgeometry", "--shell", window)
-    width = int(dict(line.split("=") for line in geometry.splitlines())["WIDTH"])
+    # The rail stands at the window's trailing edge, at least 340 wide,
+    # below the menu bar and the toolbar (its tab strip's colour marks its
+    # top); the first Recent row (card 1: neither card has a time, so box
+    # order) lies under the tab strip (36) and the section heading
+    # (12 + 14 + 8).
+    width = session.window_width(window)
+    rail_top = session.content_top(window)
     # Right after launch the first load may not have filled the rail yet:
     # a click that found no row is made again.
     for attempt in range(5):
-        session.xdotool("mousemove", "--window", window, str(width - 170), "81", "click", "1")
+        session.xdotool("mousemove", "--window", window, str(width - 170), str(rail_top + 81), "click", "1")
         try:
             session.wait_for_state(selection="1", timeout=3)
             break
@@ -50,10 +52,10 @@ def case_vault_row_selects_its_card(app):
 
     # The Nearby tab walks the tree: the child's card in the middle column
     # selects the child, whose parent card then stands full width on top.
-    session.xdotool("mousemove", "--window", window, str(width - 170), "90", "click", "1")
+    session.xdotool("mousemove", "--window", window, str(width - 170), str(rail_top + 90), "click", "1")
     session.wait_for_state(selection="1a")
     keep_screenshot(session, window, "e2e-rail-nearby-child.png")
-    session.xdotool("mousemove", "--window", window, str(width - 170), "96", "click", "1")
+    session.xdotool("mousemove", "--window", window, str(width - 170), str(rail_top + 96), "click", "1")
     session.wait_for_state(selection="1")
 
 
