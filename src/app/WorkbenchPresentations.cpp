@@ -42,51 +42,52 @@ void WorkbenchPresentations::update(WorkbenchState::Field field)
     }
 }
 
-QMessageBox *WorkbenchPresentations::makeConfirmation(const QString &identifier, const QString &title,
-    const QString &message, const QString &destructiveTitle, std::function<void()> confirm, std::function<void()> closed)
+void WorkbenchPresentations::presentConfirmation(QPointer<QMessageBox> &dialog, bool hasCandidate,
+    const ConfirmationTexts &texts, std::function<void()> confirm, std::function<void()> clearCandidate)
 {
-    auto *dialog = new QMessageBox(m_window);
-    setIdentifier(dialog, identifier);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowModality(Qt::WindowModal);
-    dialog->setIcon(QMessageBox::Warning);
-    dialog->setWindowTitle(title);
-    dialog->setText(title);
-    dialog->setInformativeText(message);
-    QPushButton *destructive = dialog->addButton(destructiveTitle, QMessageBox::DestructiveRole);
-    setIdentifier(destructive, identifier + QStringLiteral(".confirm"));
-    QPushButton *cancel = dialog->addButton(tr("Cancel"), QMessageBox::RejectRole);
-    setIdentifier(cancel, identifier + QStringLiteral(".cancel"));
-    dialog->setDefaultButton(cancel);
-    dialog->setEscapeButton(cancel);
-    connect(dialog, &QMessageBox::finished, this, [dialog, destructive, confirm = std::move(confirm),
-                                                      closed = std::move(closed)] {
-        // The candidate is cleared however the dialog closes, before the
-        // confirmed action runs on the note it stored.
-        const bool confirmed = dialog->clickedButton() == destructive;
-        closed();
-        if (confirmed)
-            confirm();
-    });
-    dialog->open();
-    return dialog;
+    // A dialog that is closing has cleared the candidate itself.
+    if (dialog && dialog->isVisible())
+        dialog->close();
+    if (!hasCandidate)
+        return;
+    auto *box = new QMessageBox(m_window);
+    setIdentifier(box, texts.identifier);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    box->setIcon(QMessageBox::Warning);
+    box->setWindowTitle(texts.title);
+    box->setText(texts.title);
+    box->setInformativeText(texts.message);
+    QPushButton *destructive = box->addButton(texts.destructiveTitle, QMessageBox::DestructiveRole);
+    setIdentifier(destructive, texts.identifier + QStringLiteral(".confirm"));
+    QPushButton *cancel = box->addButton(tr("Cancel"), QMessageBox::RejectRole);
+    setIdentifier(cancel, texts.identifier + QStringLiteral(".cancel"));
+    box->setDefaultButton(cancel);
+    box->setEscapeButton(cancel);
+    connect(box, &QMessageBox::finished, this,
+        [box, destructive, confirm = std::move(confirm), clearCandidate = std::move(clearCandidate)] {
+            // The candidate is cleared however the dialog closes, before the
+            // confirmed action runs on the note it stored.
+            const bool confirmed = box->clickedButton() == destructive;
+            clearCandidate();
+            if (confirmed)
+                confirm();
+        });
+    box->open();
+    dialog = box;
 }
 
 void WorkbenchPresentations::presentInboxDeletion()
 {
     const std::optional<UnplacedCard> note = m_state.inboxDeletionCandidate();
-    // A dialog that is closing cleared the candidate itself.
-    if (m_inboxDialog && m_inboxDialog->isVisible())
-        m_inboxDialog->close();
-    if (!note)
-        return;
-    m_inboxDialog = makeConfirmation(QStringLiteral("workbench.deleteInboxNote"), inboxDeletionTitle(note),
-        tr("This removes the inbox note from active card views by moving its Markdown file to the vault trash folder. "
-           "Restore is manual: move the file from trash back to cards, then reload the vault."),
-        tr("Delete"),
-        [this, note = *note] {
+    presentConfirmation(m_inboxDialog, note.has_value(),
+        {QStringLiteral("workbench.deleteInboxNote"), inboxDeletionTitle(note),
+            tr("This removes the inbox note from active card views by moving its Markdown file to the vault trash "
+               "folder. Restore is manual: move the file from trash back to cards, then reload the vault."),
+            tr("Delete")},
+        [this, note] {
             if (m_actions.deleteInboxNote)
-                m_actions.deleteInboxNote(note);
+                m_actions.deleteInboxNote(*note);
         },
         [this] { m_state.setInboxDeletionCandidate(std::nullopt); });
 }
@@ -94,18 +95,14 @@ void WorkbenchPresentations::presentInboxDeletion()
 void WorkbenchPresentations::presentPendingDiscard()
 {
     const std::optional<PendingLiteratureNote> note = m_state.pendingLiteratureDeletionCandidate();
-    // A dialog that is closing cleared the candidate itself.
-    if (m_pendingDialog && m_pendingDialog->isVisible())
-        m_pendingDialog->close();
-    if (!note)
-        return;
-    m_pendingDialog = makeConfirmation(QStringLiteral("workbench.discardPendingSource"), pendingDiscardTitle(note),
-        tr("This removes the pending literature note from active views by moving its Markdown file to the vault trash "
-           "folder and removes its bibliography-import handoff entry. Restore is manual."),
-        tr("Discard Pending Source"),
-        [this, note = *note] {
+    presentConfirmation(m_pendingDialog, note.has_value(),
+        {QStringLiteral("workbench.discardPendingSource"), pendingDiscardTitle(note),
+            tr("This removes the pending literature note from active views by moving its Markdown file to the vault "
+               "trash folder and removes its bibliography-import handoff entry. Restore is manual."),
+            tr("Discard Pending Source")},
+        [this, note] {
             if (m_actions.discardPendingLiteratureNote)
-                m_actions.discardPendingLiteratureNote(note);
+                m_actions.discardPendingLiteratureNote(*note);
         },
         [this] { m_state.setPendingLiteratureDeletionCandidate(std::nullopt); });
 }

@@ -42,10 +42,18 @@ private:
     void presentInboxDeletion();
     void presentPendingDiscard();
     void presentHealthCheck();
-    // A window-modal question with a destructive button and "Cancel", the
-    // latter being the default: Return never deletes by accident.
-    QMessageBox *makeConfirmation(const QString &identifier, const QString &title, const QString &message,
-        const QString &destructiveTitle, std::function<void()> confirm, std::function<void()> closed);
+    struct ConfirmationTexts {
+        QString identifier;
+        QString title;
+        QString message;
+        QString destructiveTitle;
+    };
+    // Closes the dialog shown for an earlier candidate and, with a
+    // candidate, shows a window-modal question with a destructive button
+    // and "Cancel", the latter being the default: Return never deletes by
+    // accident.
+    void presentConfirmation(QPointer<QMessageBox> &dialog, bool hasCandidate, const ConfirmationTexts &texts,
+        std::function<void()> confirm, std::function<void()> clearCandidate);
 
     QPointer<QWidget> m_window;
     WorkbenchState &m_state;

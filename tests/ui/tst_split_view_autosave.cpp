@@ -38,6 +38,16 @@ QByteArray savedState()
     return QSettings().value(name).toByteArray();
 }
 
+// Gives the splitter the test's name, then drags its first divider to
+// `position` and waits until the move is saved.
+void nameAndDrag(MovableSplitter &splitter, SplitViewAutosave &autosave, int position)
+{
+    autosave.setAutosaveName(name);
+    QTRY_COMPARE(autosave.autosaveName(), std::optional(name));
+    splitter.dragDivider(position);
+    QTRY_VERIFY(!savedState().isEmpty());
+}
+
 } // namespace
 
 class SplitViewAutosaveTest : public QObject {
@@ -58,10 +68,7 @@ void SplitViewAutosaveTest::movedDividerComesBackUnderItsName()
     {
         MovableSplitter splitter(2);
         SplitViewAutosave autosave(&splitter, 2);
-        autosave.setAutosaveName(name);
-        QTRY_COMPARE(autosave.autosaveName(), std::optional(name));
-        splitter.dragDivider(400);
-        QTRY_VERIFY(!savedState().isEmpty());
+        nameAndDrag(splitter, autosave, 400);
         QCOMPARE(savedSplitterSizes(savedState()), splitter.sizes());
         // A second move just before the window goes is kept as well.
         splitter.dragDivider(420);
@@ -90,10 +97,7 @@ void SplitViewAutosaveTest::hiddenPaneSavesNothingAndShowingItRestores()
 {
     MovableSplitter splitter(2);
     SplitViewAutosave autosave(&splitter, 2);
-    autosave.setAutosaveName(name);
-    QTRY_VERIFY(autosave.autosaveName());
-    splitter.dragDivider(380);
-    QTRY_VERIFY(!savedState().isEmpty());
+    nameAndDrag(splitter, autosave, 380);
     const QList<int> full = splitter.sizes();
 
     // As the rail's toggle does: the name goes first, then the pane.
@@ -137,10 +141,7 @@ void SplitViewAutosaveTest::stateOfAnotherPaneCountIsIgnored()
     {
         MovableSplitter three(3);
         SplitViewAutosave autosave(&three, 3);
-        autosave.setAutosaveName(name);
-        QTRY_VERIFY(autosave.autosaveName());
-        three.dragDivider(100);
-        QTRY_VERIFY(!savedState().isEmpty());
+        nameAndDrag(three, autosave, 100);
     }
     MovableSplitter two(2);
     const QList<int> before = two.sizes();
