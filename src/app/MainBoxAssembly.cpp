@@ -6,6 +6,26 @@
 
 namespace sarvinel {
 
+Binding<std::optional<CardFieldItem::ID>> selectedItemIDBinding(Workbench &workbench)
+{
+    const QPointer<Workbench> bench(&workbench);
+    return {[bench] { return bench ? bench->state().selectedCardFieldItemID() : std::optional<CardFieldItem::ID>(); },
+        [bench](const std::optional<CardFieldItem::ID> &id) {
+            if (bench)
+                bench->state().setSelectedItemID(id);
+        }};
+}
+
+Binding<MainBoxFocusMode> mainBoxFocusModeBinding(Workbench &workbench)
+{
+    const QPointer<Workbench> bench(&workbench);
+    return {[bench] { return bench ? bench->state().mainBoxFocusMode() : MainBoxFocusMode::search; },
+        [bench](const MainBoxFocusMode &mode) {
+            if (bench)
+                bench->state().setMainBoxFocusMode(mode);
+        }};
+}
+
 MainBoxBrowserInputs mainBoxBrowserInputs(Workbench &workbench)
 {
     // The Main Box may outlive a turn of its workbench (a late key during
@@ -20,24 +40,13 @@ MainBoxBrowserInputs mainBoxBrowserInputs(Workbench &workbench)
     inputs.recenterRequest = state.mainBoxRecenterRequest();
     if (state.selectedContextRailTab() == ContextRailTab::index)
         inputs.activeIndexTerm = state.indexQuery();
-    inputs.selectedItemID = {[bench] {
-                                 return bench ? bench->state().selectedCardFieldItemID()
-                                              : std::optional<CardFieldItem::ID>();
-                             },
-                             [bench](const std::optional<CardFieldItem::ID> &id) {
-                                 if (bench)
-                                     bench->state().setSelectedItemID(id);
-                             }};
+    inputs.selectedItemID = selectedItemIDBinding(workbench);
     inputs.filterText = {[bench] { return bench ? bench->state().mainBoxFilterText() : QString(); },
                          [bench](const QString &text) {
                              if (bench)
                                  bench->state().setMainBoxFilterText(text);
                          }};
-    inputs.focusMode = {[bench] { return bench ? bench->state().mainBoxFocusMode() : MainBoxFocusMode::search; },
-                        [bench](const MainBoxFocusMode &mode) {
-                            if (bench)
-                                bench->state().setMainBoxFocusMode(mode);
-                        }};
+    inputs.focusMode = mainBoxFocusModeBinding(workbench);
     inputs.submitSearch = [bench] {
         if (bench)
             bench->focusMovement().submitMainBoxFilter();

@@ -10,4 +10,9 @@ class Workbench;
 // reaches the workbench's live state when it runs; none holds a copy.
 MainBoxBrowserInputs mainBoxBrowserInputs(Workbench &workbench);
 
+// Bindings to the workbench's selection and Main Box focus mode, shared by
+// the Main Box and the card panes; both do nothing once it is gone.
+Binding<std::optional<CardFieldItem::ID>> selectedItemIDBinding(Workbench &workbench);
+Binding<MainBoxFocusMode> mainBoxFocusModeBinding(Workbench &workbench);
+
 } // namespace sarvinel

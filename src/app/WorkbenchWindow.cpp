@@ -3,10 +3,10 @@
 #include "app/ContextRailWiring.h"
 #include "app/MainBoxAssembly.h"
 #include "app/RefreshIndicatorView.h"
-#include "app/SelectedCardBodyHost.h"
+#include "app/CardWorkSurfaceAssembly.h"
 #include "app/WorkbenchPresentations.h"
 #include "card/CardBodyEditorCommandTarget.h"
-#include "card/EditableCardBody.h"
+#include "card/CardWorkSurface.h"
 #include "platform/PathNames.h"
 #include "rail/VaultInspector.h"
 #include "ui/ContentUnavailableView.h"
@@ -89,8 +89,8 @@ WorkbenchWindow::WorkbenchWindow(const std::optional<QString> &initialVaultURL, 
         m_mainBoxColumn);
     setIdentifier(m_emptyVaultView, QStringLiteral("mainBox.noVault"));
     m_workspace = new MainBoxWorkspaceView(m_mainBoxColumn);
-    m_cardBodyHost = new SelectedCardBodyHost(*m_workbench, m_workspace);
-    m_workspace->setWorkSurface(m_cardBodyHost);
+    m_cardWorkSurface = new CardWorkSurface(m_workspace);
+    m_workspace->setWorkSurface(m_cardWorkSurface);
     m_mainBoxColumn->addWidget(m_emptyVaultView);
     m_mainBoxColumn->addWidget(m_workspace);
     mainBoxPaneColumn->addWidget(m_mainBoxColumn, 1);
@@ -154,8 +154,7 @@ WorkbenchWindow::~WorkbenchWindow()
 
 void WorkbenchWindow::finishCardEdits()
 {
-    for (EditableCardBody *body : findChildren<EditableCardBody *>())
-        body->flushBodySave();
+    m_cardWorkSurface->finishEdits();
     if (!m_workbench->cardMutationQueue().waitForDone(cardSavesWaitMilliseconds))
         qWarning("Card saves are still being written after %d ms.", cardSavesWaitMilliseconds);
 }
@@ -215,7 +214,7 @@ void WorkbenchWindow::render()
         page = m_loadErrorView;
     m_mainBoxColumn->setCurrentWidget(page);
     m_footer->setSnapshot(status, vaultFooterCardCount(state.vaultIndex()));
-    m_cardBodyHost->render();
+    m_cardWorkSurface->update(cardWorkSurfaceInputs(*m_workbench));
     m_contextRail->setVisible(state.isContextVisible());
     // The divider is kept only while both panes show.
     m_mainContextAutosave->setAutosaveName(

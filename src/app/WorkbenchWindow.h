@@ -18,9 +18,9 @@ namespace sarvinel {
 class ContentUnavailableView;
 class MainBoxWorkspaceView;
 class RefreshIndicatorView;
+class CardWorkSurface;
 class SplitViewAutosave;
 class WorkbenchPresentations;
-class SelectedCardBodyHost;
 class VaultInspector;
 class VaultStatusFooter;
 
@@ -81,7 +81,7 @@ private:
     QStackedWidget *m_mainBoxColumn = nullptr;
     QWidget *m_emptyVaultView = nullptr;
     MainBoxWorkspaceView *m_workspace = nullptr;
-    SelectedCardBodyHost *m_cardBodyHost = nullptr;
+    CardWorkSurface *m_cardWorkSurface = nullptr;
     ContentUnavailableView *m_loadErrorView = nullptr;
     VaultStatusFooter *m_footer = nullptr;
     VaultInspector *m_contextRail = nullptr;

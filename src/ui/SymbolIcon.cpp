@@ -266,6 +266,51 @@ void draw(QPainter &p, const QString &name, const QColor &color)
         p.drawPolyline(QPolygonF{QPointF(3.5, 17), QPointF(9, 11.5), QPointF(13, 15.5), QPointF(15.5, 13),
             QPointF(20.5, 18)});
         p.drawEllipse(QPointF(15.5, 9), 1.5, 1.5);
+    } else if (name == QLatin1String("trash")) {
+        p.drawLine(QPointF(4, 6.5), QPointF(20, 6.5));
+        p.drawPolyline(QPolygonF{QPointF(9.5, 6.5), QPointF(9.5, 4), QPointF(14.5, 4), QPointF(14.5, 6.5)});
+        p.drawPolyline(QPolygonF{QPointF(6, 6.5), QPointF(7, 20), QPointF(17, 20), QPointF(18, 6.5)});
+        p.drawLine(QPointF(10, 10), QPointF(10.3, 16.5));
+        p.drawLine(QPointF(14, 10), QPointF(13.7, 16.5));
+    } else if (name == QLatin1String("lock")) {
+        p.drawRoundedRect(QRectF(5.5, 10.5, 13, 10), 2, 2);
+        p.drawArc(QRectF(8, 4, 8, 10), 0, 180 * 16);
+        p.drawLine(QPointF(8, 9), QPointF(8, 10.5));
+        p.drawLine(QPointF(16, 9), QPointF(16, 10.5));
+    } else if (name == QLatin1String("doc") || name == QLatin1String("text.book.closed")) {
+        QPainterPath page;
+        page.moveTo(14, 3);
+        page.lineTo(6, 3);
+        page.quadTo(4.5, 3, 4.5, 4.5);
+        page.lineTo(4.5, 19.5);
+        page.quadTo(4.5, 21, 6, 21);
+        page.lineTo(18, 21);
+        page.quadTo(19.5, 21, 19.5, 19.5);
+        page.lineTo(19.5, 8.5);
+        page.closeSubpath();
+        if (name == QLatin1String("doc")) {
+            page.moveTo(14, 3);
+            page.lineTo(14, 8.5);
+            page.lineTo(19.5, 8.5);
+        } else {
+            page.moveTo(8, 3);
+            page.lineTo(8, 21);
+        }
+        p.drawPath(page);
+        if (name != QLatin1String("doc")) {
+            p.drawLine(QPointF(11, 8.5), QPointF(16.5, 8.5));
+            p.drawLine(QPointF(11, 12), QPointF(16.5, 12));
+        }
+    } else if (name == QLatin1String("finder")) {
+        p.drawRoundedRect(QRectF(3.5, 3.5, 17, 17), 3, 3);
+        p.drawLine(QPointF(12, 3.5), QPointF(11, 20.5));
+        p.drawLine(QPointF(7.5, 9), QPointF(7.5, 10.5));
+        p.drawLine(QPointF(16, 9), QPointF(16, 10.5));
+        p.drawArc(QRectF(7, 11, 10, 5), 200 * 16, 140 * 16);
+    } else if (name == QLatin1String("clock.arrow.circlepath")) {
+        p.drawArc(QRectF(4, 4, 16, 16), 200 * 16, -300 * 16);
+        arrowHead(p, QPointF(4.6, 9.2), 110);
+        p.drawPolyline(QPolygonF{QPointF(12, 8), QPointF(12, 12), QPointF(15, 14)});
     }
 }
 
@@ -278,7 +323,8 @@ bool isKnown(const QString &name)
         "exclamationmark.octagon.fill", "sidebar.right", "folder", "folder.badge.plus", "stethoscope", "icloud", "number", "link",
         "books.vertical", "arrow.triangle.2.circlepath", "arrow.clockwise", "shippingbox", "doc.text.magnifyingglass",
         "point.3.connected.trianglepath.dotted", "photo", "pin", "pin.fill", "pin.slash", "tray", "link.badge.plus",
-        "xmark", "ellipsis.circle", "arrow.up.forward.app"};
+        "xmark", "ellipsis.circle", "arrow.up.forward.app", "trash", "lock", "doc", "text.book.closed", "finder",
+        "clock.arrow.circlepath"};
     return names.contains(name);
 }
 

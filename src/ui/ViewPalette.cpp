@@ -1,5 +1,6 @@
 #include "ui/ViewPalette.h"
 
+#include <QFontDatabase>
 #include <QWidget>
 
 namespace sarvinel::ViewPalette {
@@ -81,6 +82,15 @@ QFont font(const QFont &base, TextStyle style, QFont::Weight weight)
     case TextStyle::caption: result.setPointSizeF(size * 0.84); break;
     }
     result.setWeight(weight);
+    return result;
+}
+
+QFont monospacedFont(const QFont &base, TextStyle style, QFont::Weight weight)
+{
+    const QFont styled = font(base, style, weight);
+    QFont result = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    result.setPointSizeF(styled.pointSizeF());
+    result.setWeight(styled.weight());
     return result;
 }
 

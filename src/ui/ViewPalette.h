@@ -32,6 +32,8 @@ QColor barBackground(const QPalette &palette);
 // Text styles, relative to the widget's own font.
 enum class TextStyle { title2, headline, body, callout, caption };
 QFont font(const QFont &base, TextStyle style, QFont::Weight weight = QFont::Normal);
+// The system's fixed-pitch font in the size of a text style.
+QFont monospacedFont(const QFont &base, TextStyle style, QFont::Weight weight = QFont::Normal);
 
 // Sets a widget's foreground (window text) colour.
 void setForeground(QWidget *widget, const QColor &color);

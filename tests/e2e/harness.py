@@ -358,6 +358,21 @@ class Case:
             shutil.rmtree(self.tmp, ignore_errors=True)
 
 
+def type_query(session, text):
+    """Types `text` as the whole Main Box query. Right after launch the first
+    load may still take the focus away and give it back to the search field,
+    so a query that did not arrive whole is typed again over the selected
+    text."""
+    for _ in range(5):
+        session.key("ctrl+l")
+        session.type(text)
+        try:
+            return session.wait_for_state(query=text, timeout=3)
+        except CaseFailure:
+            continue
+    raise CaseFailure(f"the query {text!r} never reached the search field")
+
+
 def run_cases(module_globals):
     """Runs every case_* function of the calling module; the exit code is the
     number of failed cases. Usage: python3 test_x.py BINARY [CASE...]."""

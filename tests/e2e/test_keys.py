@@ -6,7 +6,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
-from harness import CaseFailure, make_vault, run_cases  # noqa: E402
+from harness import make_vault, run_cases, type_query  # noqa: E402
 
 
 def placed_card(number, address, title):
@@ -26,20 +26,6 @@ CARDS = {
     "cards/2--alpha-two.md": placed_card(2, "2", "Alpha two"),
     "cards/3--beta-three.md": placed_card(3, "3", "Beta three"),
 }
-
-
-def type_query(session, text):
-    """Types `text` as the whole query. Right after launch the first load may
-    still take the focus away and give it back to the search field, so a
-    query that did not arrive whole is typed again over the selected text."""
-    for _ in range(5):
-        session.key("ctrl+l")
-        session.type(text)
-        try:
-            return session.wait_for_state(query=text, timeout=3)
-        except CaseFailure:
-            continue
-    raise CaseFailure(f"the query {text!r} never reached the search field")
 
 
 def case_search_field_and_result_list(app):

@@ -1,0 +1,178 @@
+#include "card/CardDetailPane.h"
+
+#include "ui/ToneLabel.h"
+#include "ui/ViewPalette.h"
+#include "vault/CardOperationError.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace sarvinel {
+
+CardPaneIdentifiers cardPaneIdentifiers(const CardFieldItem &item)
+{
+    switch (item.kind()) {
+    case CardFieldItem::Kind::placed: {
+        // The address as written, whatever characters it holds.
+        const QString &address = item.placedCard()->zettelID;
+        return {QStringLiteral("mainBox.currentCard.") + address, QStringLiteral("mainBox.cardTitle.") + address,
+            QStringLiteral("mainBox.cardBody.") + address};
+    }
+    case CardFieldItem::Kind::unplaced:
+        return {QStringLiteral("mainBox.currentUnplaced"), QStringLiteral("mainBox.unplacedTitle"),
+            QStringLiteral("mainBox.unplacedBody")};
+    case CardFieldItem::Kind::literature: {
+        const QString key = accessibilityIdentifierComponent(item.literatureNote()->citekey, QStringLiteral("note"));
+        return {QStringLiteral("mainBox.currentLiterature.") + key, QStringLiteral("mainBox.literatureTitle.") + key,
+            QStringLiteral("mainBox.literatureBody.") + key};
+    }
+    case CardFieldItem::Kind::pendingLiterature: {
+        const QString key =
+            accessibilityIdentifierComponent(item.pendingLiteratureNote()->displayKey(), QStringLiteral("note"));
+        return {QStringLiteral("mainBox.currentPendingLiterature.") + key,
+            QStringLiteral("mainBox.pendingLiteratureTitle.") + key, QStringLiteral("mainBox.pendingLiteratureBody.") + key};
+    }
+    }
+    return {};
+}
+
+QString cardPaneIdentityTag(const CardFieldItem &item)
+{
+    QString uuid;
+    if (const ZettelCard *card = item.placedCard())
+        uuid = card->uuid.value_or(QString());
+    else if (const UnplacedCard *card = item.unplacedCard())
+        uuid = card->uuid;
+    else if (const LiteratureNote *note = item.literatureNote())
+        uuid = note->uuid;
+    else if (const PendingLiteratureNote *note = item.pendingLiteratureNote())
+        uuid = note->uuid;
+    // The kind too: a card placed from the inbox keeps its uuid but needs
+    // the other kind's pane.
+    const QString kind = QString::number(int(item.kind())) + u':';
+    return uuid.isEmpty() ? kind + QStringLiteral("id:") + item.cardID() : kind + QStringLiteral("uuid:") + uuid;
+}
+
+CardDetailPane::CardDetailPane(const CardDetailPaneInputs &inputs, int spacing, QWidget *parent)
+    : QWidget(parent)
+    , m_inputs(inputs)
+    , m_bodyBase(inputs.item)
+    , m_spacing(spacing)
+{
+}
+
+CardDetailPane::~CardDetailPane()
+{
+    // While the pane's card and actions still exist: the editors' own
+    // farewell saves would come after them.
+    finishEdits();
+    delete m_body;
+    delete m_title;
+}
+
+void CardDetailPane::build()
+{
+    setObjectName(cardPaneIdentifiers(m_inputs.item).pane);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 20, 20, 20);
+    column->setSpacing(m_spacing);
+
+    auto *titleRow = new QHBoxLayout;
+    titleRow->setSpacing(12);
+    m_keyLabel = new ToneLabel(QString(), ViewPalette::secondaryText, this);
+    m_keyLabel->setObjectName(QStringLiteral("mainBox.cardKey"));
+    m_keyLabel->setFont(hasMonospacedKey() ? ViewPalette::monospacedFont(font(), ViewPalette::TextStyle::headline)
+                                           : ViewPalette::font(font(), ViewPalette::TextStyle::headline));
+    titleRow->addWidget(m_keyLabel, 0, Qt::AlignVCenter);
+    m_title = new EditableCardTitle(titleInputs(), this);
+    titleRow->addWidget(m_title, 1, Qt::AlignVCenter);
+    addTrailingControls(titleRow);
+    column->addLayout(titleRow);
+
+    if (QWidget *line = makeLineUnderTitle())
+        column->addWidget(line);
+
+    // The drawer and a divider sit above the body text and scroll with it.
+    auto *header = new QWidget;
+    auto *headerColumn = new QVBoxLayout(header);
+    headerColumn->setContentsMargins(0, 0, 0, 0);
+    headerColumn->setSpacing(8);
+    headerColumn->addWidget(makeDrawer());
+    auto *divider = new QFrame(header);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Plain);
+    ViewPalette::setForeground(divider, ViewPalette::separator(palette()));
+    headerColumn->addWidget(divider);
+    m_body = new EditableCardBody(bodyInputs(), header, EditableCardBody::Timing(), this);
+    column->addWidget(m_body, 1);
+    m_keyLabel->setText(keyText());
+}
+
+void CardDetailPane::update(const CardDetailPaneInputs &inputs)
+{
+    m_inputs = inputs;
+    setObjectName(cardPaneIdentifiers(m_inputs.item).pane);
+    m_keyLabel->setText(keyText());
+    m_title->update(titleInputs());
+    m_body->update(bodyInputs());
+    // A clean body holds this card's text (adopted, or its own save come
+    // back); a body with unsaved edits ignored it.
+    if (!m_body->isDirty())
+        m_bodyBase = m_inputs.item;
+    updateKindParts();
+}
+
+void CardDetailPane::finishEdits()
+{
+    if (m_title)
+        m_title->commitShownText();
+    if (m_body)
+        m_body->flushBodySave();
+}
+
+EditableCardTitle::Inputs CardDetailPane::titleInputs() const
+{
+    const QPointer<const CardDetailPane> pane(this);
+    EditableCardTitle::Inputs title;
+    title.title = m_inputs.item.title();
+    title.accessibilityIdentifier = cardPaneIdentifiers(m_inputs.item).title;
+    title.focusToken = m_inputs.actions.titleFocusToken;
+    title.canFocus = m_inputs.focus.canFocusTitle;
+    title.tab = m_inputs.focus.focusBody;
+    title.onFocus = m_inputs.focus.onTitleFocus;
+    // The title saved with the card as the pane shows it now.
+    title.save = [pane](const QString &text) {
+        if (pane && pane->m_inputs.actions.updateTitle)
+            pane->m_inputs.actions.updateTitle(pane->m_inputs.item, text);
+    };
+    completeTitleInputs(title);
+    return title;
+}
+
+EditableCardBody::Inputs CardDetailPane::bodyInputs() const
+{
+    const QPointer<const CardDetailPane> pane(this);
+    const CardFieldItem &item = m_inputs.item;
+    EditableCardBody::Inputs body;
+    body.text = item.body();
+    body.fileURL = item.fileURL();
+    body.accessibilityIdentifier = cardPaneIdentifiers(item).body;
+    body.autoFocus = m_inputs.focus.autoFocusBody;
+    body.canAutoFocus = m_inputs.focus.canFocusBody;
+    body.consumeAutoFocus = m_inputs.focus.consumeBodyFocus;
+    body.cardID = item.id();
+    body.onFocus = m_inputs.focus.onBodyFocus;
+    body.pendingInsertion = m_inputs.actions.pendingBodyInsertion;
+    body.consumePendingInsertion = m_inputs.actions.consumePendingBodyInsertion;
+    body.save = [pane](const QString &text) {
+        if (pane && pane->m_inputs.actions.updateBody)
+            pane->m_inputs.actions.updateBody(pane->m_bodyBase, text);
+    };
+    completeBodyInputs(body);
+    return body;
+}
+
+} // namespace sarvinel

@@ -1,0 +1,33 @@
+#include "card/CardMethodCommandBar.h"
+
+#include <QHBoxLayout>
+
+namespace sarvinel {
+
+CardMethodCommandBar::CardMethodCommandBar(QWidget *parent)
+    : QWidget(parent)
+{
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
+    m_underThis = new CompactMethodButton(tr("Under This"), this);
+    m_besideThis = new CompactMethodButton(tr("Beside This"), this);
+    for (CompactMethodButton *button : {m_underThis, m_besideThis}) {
+        button->setAction([this](const MethodActionProposal &proposal) {
+            if (m_create)
+                m_create(proposal);
+        });
+        row->addWidget(button);
+    }
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+}
+
+void CardMethodCommandBar::update(const MethodActionProposals &proposals,
+    std::function<void(const MethodActionProposal &)> create)
+{
+    m_create = std::move(create);
+    m_underThis->setProposal(proposals.continueThought);
+    m_besideThis->setProposal(proposals.branchThought);
+}
+
+} // namespace sarvinel

@@ -1,0 +1,204 @@
+#include "card/EditableCardTitle.h"
+
+#include "ui/Identifiers.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QTimer>
+
+namespace sarvinel {
+
+namespace {
+
+// Return, keypad Enter and Tab count with no modifier or with Alt alone (Alt
+// stands for the "ignoring the field editor" variants of the same keys).
+bool isPlainOrAlt(Qt::KeyboardModifiers modifiers)
+{
+    modifiers &= ~Qt::KeypadModifier;
+    return modifiers == Qt::NoModifier || modifiers == Qt::AltModifier;
+}
+
+void callLater(QObject *context, const std::function<void()> &action)
+{
+    if (action)
+        QTimer::singleShot(0, context, action);
+}
+
+} // namespace
+
+EditableCardTitle::EditableCardTitle(const Inputs &inputs, QWidget *parent)
+    : QLineEdit(parent)
+    , m_inputs(inputs)
+    , m_draft(inputs.title)
+    , m_lastSavedTitle(inputs.title)
+{
+    setFrame(false);
+    QFont titleFont = QApplication::font();
+    titleFont.setPointSizeF((titleFont.pointSizeF() > 0 ? titleFont.pointSizeF() : 10.0) + 4);
+    titleFont.setWeight(QFont::DemiBold);
+    setFont(titleFont);
+    setMinimumWidth(180);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setAccessibleName(tr("Card title"));
+    // A clear background: the field reads as the pane's heading.
+    QPalette clear = palette();
+    clear.setColor(QPalette::Base, Qt::transparent);
+    setPalette(clear);
+    setText(m_draft);
+    setCursorPosition(0);
+
+    connect(this, &QLineEdit::textEdited, this, [this](const QString &text) {
+        if (!m_isProgrammaticUpdate)
+            m_draft = text;
+    });
+    update(inputs);
+}
+
+void EditableCardTitle::update(const Inputs &inputs)
+{
+    const QString previousTitle = m_inputs.title;
+    m_inputs = inputs;
+    setObjectName(m_inputs.accessibilityIdentifier);
+    // A title other than the one last saved or seen came from elsewhere;
+    // the field's own save coming back changes nothing.
+    if (m_inputs.title != previousTitle && m_inputs.title != m_lastSavedTitle) {
+        m_draft = m_inputs.title;
+        m_lastSavedTitle = m_inputs.title;
+    }
+    syncShownText();
+    if (m_observedFocusToken != m_inputs.focusToken) {
+        m_observedFocusToken = m_inputs.focusToken;
+        scheduleFocusAttempt();
+    }
+    if (!m_inputs.autoFocus)
+        m_isAutoFocusScheduled = false;
+    scheduleTitleAutoFocus();
+}
+
+void EditableCardTitle::commitTitleDraft()
+{
+    const QString trimmed = m_draft.trimmed();
+    if (trimmed.isEmpty()) {
+        // A title cannot be blank: the last saved one stands, and the field
+        // shows it again once editing ends.
+        m_draft = m_lastSavedTitle;
+        return;
+    }
+    if (trimmed == m_lastSavedTitle)
+        return;
+    m_lastSavedTitle = trimmed;
+    m_draft = trimmed;
+    if (m_inputs.save)
+        m_inputs.save(trimmed);
+}
+
+void EditableCardTitle::commitShownText()
+{
+    m_draft = text();
+    commitTitleDraft();
+    syncShownText();
+}
+
+void EditableCardTitle::syncShownText()
+{
+    if (m_isEditing || text() == m_draft)
+        return;
+    m_isProgrammaticUpdate = true;
+    setText(m_draft);
+    setCursorPosition(0);
+    m_isProgrammaticUpdate = false;
+}
+
+void EditableCardTitle::commitAndThen(const std::function<void()> &next)
+{
+    m_draft = text();
+    commitTitleDraft();
+    callLater(this, next);
+}
+
+bool EditableCardTitle::event(QEvent *event)
+{
+    // Tab never reaches keyPressEvent (the focus chain takes it first), and
+    // a menu shortcut on Return must not win over the field.
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        const bool isReturn = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        const bool isTab = key->key() == Qt::Key_Tab;
+        if ((isReturn || isTab) && isPlainOrAlt(key->modifiers())) {
+            event->accept();
+            if (event->type() == QEvent::KeyPress)
+                commitAndThen(isTab ? m_inputs.tab : m_inputs.submit);
+            return true;
+        }
+    }
+    return QLineEdit::event(event);
+}
+
+void EditableCardTitle::focusInEvent(QFocusEvent *event)
+{
+    QLineEdit::focusInEvent(event);
+    if (m_isEditing)
+        return;
+    m_isEditing = true;
+    if (m_inputs.onFocus)
+        m_inputs.onFocus();
+}
+
+void EditableCardTitle::focusOutEvent(QFocusEvent *event)
+{
+    QLineEdit::focusOutEvent(event);
+    // A menu or a popup taking the keyboard for a moment ends no edit.
+    if (event->reason() == Qt::PopupFocusReason || event->reason() == Qt::MenuBarFocusReason || !m_isEditing)
+        return;
+    m_isEditing = false;
+    m_draft = text();
+    commitTitleDraft();
+    syncShownText();
+    if (event->reason() == Qt::TabFocusReason)
+        callLater(this, m_inputs.tab);
+}
+
+void EditableCardTitle::scheduleFocusAttempt()
+{
+    const QPointer<EditableCardTitle> field(this);
+    const std::function<bool()> canFocus = m_inputs.canFocus;
+    const std::function<void()> onFocus = m_inputs.onFocus;
+    QTimer::singleShot(0, this, [field, canFocus, onFocus] {
+        if (!field || (canFocus && !canFocus()))
+            return;
+        if (onFocus)
+            onFocus();
+        field->takeFocus();
+    });
+}
+
+void EditableCardTitle::scheduleTitleAutoFocus()
+{
+    if (!m_inputs.autoFocus || m_isAutoFocusScheduled)
+        return;
+    m_isAutoFocusScheduled = true;
+    QTimer::singleShot(0, this, [this] {
+        if (!m_isAutoFocusScheduled)
+            return;
+        m_isAutoFocusScheduled = false;
+        // The inputs of this moment: a later update may have changed them.
+        const Inputs inputs = m_inputs;
+        if (inputs.canFocus && !inputs.canFocus())
+            return;
+        if (inputs.onFocus)
+            inputs.onFocus();
+        takeFocus();
+        if (inputs.consumeAutoFocus)
+            inputs.consumeAutoFocus();
+    });
+}
+
+void EditableCardTitle::takeFocus()
+{
+    setFocus(Qt::OtherFocusReason);
+    selectAll();
+}
+
+} // namespace sarvinel

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QLineEdit>
+#include <QString>
+
+#include <functional>
+
+namespace sarvinel {
+
+// The editable title at the top of every card pane. It keeps a draft of the
+// title and decides when the draft becomes a saved title: on Return and Tab
+// (then `submit` or `tab` follows one turn later and editing goes on) and
+// whenever editing ends. A blank title is refused by going back to the last
+// saved one; an unchanged title saves nothing. While the user edits, the
+// shown text is never replaced from outside.
+//
+// Focus is asked for, never taken: each new `focusToken` value and an
+// `autoFocus` request make one attempt on the next turn, and only when
+// `canFocus` still agrees then.
+class EditableCardTitle final : public QLineEdit {
+    Q_OBJECT
+
+public:
+    struct Inputs {
+        // The card's title as the workbench knows it.
+        QString title;
+        QString accessibilityIdentifier;
+        // Each new value (1 or more) asks for keyboard focus once.
+        int focusToken = 0;
+        bool autoFocus = false;
+        std::function<bool()> canFocus;
+        // Called once after an automatic focus succeeded.
+        std::function<void()> consumeAutoFocus;
+        // Return, and Tab, after the commit.
+        std::function<void()> submit;
+        std::function<void()> tab;
+        // The field took the keyboard.
+        std::function<void()> onFocus;
+        // Stores a new, trimmed title.
+        std::function<void(const QString &)> save;
+    };
+
+    explicit EditableCardTitle(const Inputs &inputs, QWidget *parent = nullptr);
+
+    // Takes the pane's newest inputs: a title that is not this field's own
+    // save coming back replaces the draft.
+    void update(const Inputs &inputs);
+
+    // Commits the draft as the field shows it (the pane goes away).
+    void commitShownText();
+
+    const QString &draft() const { return m_draft; }
+    const QString &lastSavedTitle() const { return m_lastSavedTitle; }
+    bool isEditing() const { return m_isEditing; }
+
+protected:
+    bool event(QEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+
+private:
+    void commitTitleDraft();
+    // Shows the draft unless the user is editing.
+    void syncShownText();
+    // Return or Tab in the field: commit now, move on next turn.
+    void commitAndThen(const std::function<void()> &next);
+    void scheduleFocusAttempt();
+    void scheduleTitleAutoFocus();
+    void takeFocus();
+
+    Inputs m_inputs;
+    QString m_draft;
+    QString m_lastSavedTitle;
+    int m_observedFocusToken = 0;
+    bool m_isEditing = false;
+    bool m_isProgrammaticUpdate = false;
+    bool m_isAutoFocusScheduled = false;
+};
+
+} // namespace sarvinel

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "bibliography/BibTeXBibliography.h"
+#include "model/CardKinds.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QGridLayout;
+
+namespace sarvinel {
+
+// What a citation row shows for one citation: its key (with the locator),
+// and the entry's title and "creator, year" detail, or "Missing BibTeX
+// record" when the bibliography has no entry under the key.
+struct CitationRowContent {
+    QString keyText;
+    QString title;
+    QString detail;
+    bool isMissing = false;
+
+    bool operator==(const CitationRowContent &) const = default;
+};
+
+CitationRowContent citationRowContent(const CitationReference &citation, const BibTeXBibliography &bibliography);
+
+// "creator, year" of an entry: the author (the editor only when there is
+// no author field at all) and the year (else the date), each trimmed; one
+// of them alone when the other is empty or absent; empty without both.
+QString bibTeXEntryDetail(const BibTeXEntry &entry);
+
+// The identifiers of the reference rows: keyed by the citation's key and
+// its occurrence number, or by the artifact's destination, made
+// identifier-safe.
+QString citationRowIdentifier(const CitationReference &citation);
+QString artifactRowComponent(const ArtifactReference &artifact);
+
+// The end of a placed card's metadata drawer: what the card body refers to.
+// One row of card-link chips, one row per citation and one per artifact, in
+// body order, each offering its action; nothing at all (not even the
+// divider) when the body refers to nothing.
+class MetadataDerivedReferencesSection final : public QWidget {
+    Q_OBJECT
+
+public:
+    struct Inputs {
+        ZettelCard card;
+        BibTeXBibliography bibliography;
+        std::function<void(const CardLinkReference &)> openCardLink;
+        std::function<void(const ArtifactReference &, const ZettelCard &)> openArtifactReference;
+        std::function<void(const ArtifactReference &, const ZettelCard &)> revealArtifactReference;
+        std::function<void(const QString &)> focusBibTeXKey;
+    };
+
+    explicit MetadataDerivedReferencesSection(const Inputs &inputs, QWidget *parent = nullptr);
+
+    // Rebuilds the rows only when what they show changed.
+    void update(const Inputs &inputs);
+    bool isEmpty() const;
+
+private:
+    struct Shown {
+        CardReferences references;
+        QList<CitationRowContent> citations;
+        bool operator==(const Shown &) const = default;
+    };
+    Shown shownFor(const Inputs &inputs) const;
+    void rebuild();
+    void addCardLinksRow(QGridLayout *grid);
+    void addCitationRow(QGridLayout *grid, const CitationReference &citation, const CitationRowContent &content);
+    void addArtifactRow(QGridLayout *grid, const ArtifactReference &artifact);
+
+    Inputs m_inputs;
+    std::optional<Shown> m_shown;
+};
+
+} // namespace sarvinel

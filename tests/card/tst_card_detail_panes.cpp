@@ -1,0 +1,553 @@
+#include "card/CardDetailPanes.h"
+#include "card/CardMethodCommandBar.h"
+#include "card/CardWorkSurface.h"
+#include "card/MetadataDrawer.h"
+#include "ui/ContentUnavailableView.h"
+#include "ui/Identifiers.h"
+
+#include "support/TestCards.h"
+#include "support/ViewScreenshots.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QtTest>
+
+using namespace sarvinel;
+using namespace sarvinel::testing;
+using ItemID = CardFieldItem::ID;
+
+namespace {
+
+// Plays the workbench: owns the state the surface binds to, an index of
+// known item ids, and records every action the panes call.
+class Bench {
+public:
+    Bench()
+    {
+        auto *layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        surface = new CardWorkSurface(&window);
+        layout->addWidget(surface);
+        window.resize(900, 640);
+        window.show();
+        window.activateWindow();
+        QApplication::setActiveWindow(&window);
+    }
+
+    CardWorkSurfaceInputs inputs()
+    {
+        CardWorkSurfaceInputs inputs;
+        inputs.selectedItem = selected;
+        inputs.containsItem = [this](const ItemID &id) { return index.contains(id.id); };
+        CardPaneActions &actions = inputs.actions;
+        actions.proposals = proposals;
+        actions.titleFocusToken = titleFocusToken;
+        actions.bibliography = bibliography;
+        actions.updateTitle = [this](const CardFieldItem &item, const QString &title) {
+            calls.append(QStringLiteral("title %1: %2").arg(item.cardID(), title));
+        };
+        actions.updateBody = [this](const CardFieldItem &item, const QString &body) {
+            calls.append(QStringLiteral("body %1: %2").arg(item.cardID(), body));
+        };
+        actions.updateCardHubStatus = [this](const ZettelCard &card, bool isHub) {
+            calls.append(QStringLiteral("hub %1: %2").arg(card.zettelID).arg(isHub));
+        };
+        actions.deleteUnplacedCard = [this](const UnplacedCard &card) { calls.append("delete " + card.title); };
+        actions.discardPendingLiteratureNote = [this](const PendingLiteratureNote &note) {
+            calls.append("discard " + note.title);
+        };
+        actions.createFromProposal = [this](const MethodActionProposal &proposal) {
+            calls.append("create " + proposal.proposedID);
+        };
+        actions.openCardID = [this](const QString &address) { calls.append("open " + address); };
+        actions.openArtifactReference = [this](const ArtifactReference &artifact, const ZettelCard &card) {
+            calls.append(QStringLiteral("open artifact %1 of %2").arg(artifact.destination, card.zettelID));
+        };
+        actions.revealArtifactReference = [this](const ArtifactReference &artifact, const ZettelCard &card) {
+            calls.append(QStringLiteral("reveal artifact %1 of %2").arg(artifact.destination, card.zettelID));
+        };
+        actions.focusBibTeXKey = [this](const QString &key) { calls.append("focus key " + key); };
+        inputs.selectedItemID = {[this] { return selection(); }, [](const std::optional<ItemID> &) {}};
+        inputs.pendingPlacedTitleFocusID = {[this] { return titleRequest; },
+            [this](const std::optional<QString> &id) { titleRequest = id; }};
+        inputs.pendingBodyFocusID = {[this] { return bodyRequest; },
+            [this](const std::optional<ItemID> &id) { bodyRequest = id; }};
+        inputs.focusMode = {[this] { return mode; }, [this](const MainBoxFocusMode &value) { mode = value; }};
+        return inputs;
+    }
+
+    std::optional<ItemID> selection() const
+    {
+        return selected ? std::optional<ItemID>(selected->id()) : std::nullopt;
+    }
+
+    // Shows `item` as the selection of an index that holds it (and keeps
+    // the ids it held before unless told otherwise).
+    void show(const CardFieldItem &item, bool keepEarlierIDs = true)
+    {
+        if (!keepEarlierIDs)
+            index.clear();
+        index.insert(item.cardID());
+        selected = item;
+        surface->update(inputs());
+        // A replaced pane goes on the next turn; lookups must not find it.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    template <typename Card>
+    void show(const Card &card, bool keepEarlierIDs = true)
+    {
+        show(CardFieldItem(card), keepEarlierIDs);
+    }
+
+    CardDetailPane *pane() const { return surface->pane(); }
+    template <typename Widget = QWidget>
+    Widget *find(const QString &identifier) const
+    {
+        return findByIdentifier<Widget>(&window, identifier);
+    }
+    void typeInBody(const QString &text)
+    {
+        QPlainTextEdit *editor = pane()->body()->editor()->textView();
+        editor->setFocus();
+        editor->moveCursor(QTextCursor::End);
+        QTest::keyClicks(editor, text);
+    }
+
+    QWidget window;
+    CardWorkSurface *surface = nullptr;
+    std::optional<CardFieldItem> selected;
+    QSet<QString> index;
+    MethodActionProposals proposals;
+    int titleFocusToken = 0;
+    BibTeXBibliography bibliography;
+    std::optional<QString> titleRequest;
+    std::optional<ItemID> bodyRequest;
+    MainBoxFocusMode mode = MainBoxFocusMode::resultList;
+    QStringList calls;
+};
+
+ZettelCard cardWithReferences()
+{
+    ZettelCard card = placedCard(QStringLiteral("4a"), QStringLiteral("Rope"), QString(), QStringLiteral("U-4A"));
+    card.metadata.insert(QStringLiteral("updated"), QStringLiteral("2026-01-02T03:04:05Z"));
+    card.references.cardLinks = {{QStringLiteral("4a1"), std::nullopt, QStringLiteral("[[4a1]]"), 0},
+        {QStringLiteral("4a1"), QStringLiteral("Origins"), QStringLiteral("[[4a1 | Origins]]"), 1}};
+    card.references.citationReferences = {
+        {QStringLiteral("Doe2020"), QStringLiteral("p. 12"), QStringLiteral("[@Doe2020, p. 12]"), 0},
+        {QStringLiteral("Roe:x"), std::nullopt, QStringLiteral("[@Roe:x]"), 1}};
+    card.references.artifactReferences = {
+        {ArtifactReference::Kind::image, QString(), QStringLiteral("images/a.png"), QStringLiteral("![](images/a.png)"), 0},
+        {ArtifactReference::Kind::link, QStringLiteral("Site"), QStringLiteral("https://example.org"),
+            QStringLiteral("[Site](https://example.org)"), 0}};
+    return card;
+}
+
+BibTeXBibliography doeBibliography(const QString &authorField = QStringLiteral("author"))
+{
+    BibTeXEntry entry;
+    entry.key = QStringLiteral("doe2020");
+    entry.fields.insert(QStringLiteral("title"), QStringLiteral("Knots"));
+    entry.fields.insert(authorField, QStringLiteral("Doe, Jane"));
+    entry.fields.insert(QStringLiteral("year"), QStringLiteral("2020"));
+    return BibTeXBibliography(std::nullopt, {{QStringLiteral("doe2020"), entry}});
+}
+
+} // namespace
+
+class CardDetailPanesTest final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void keyedIdentifiers_data();
+    void keyedIdentifiers();
+    void theSurfaceShowsThePaneOfTheSelectedKind();
+    void aRenamedCardKeepsItsPaneAndDrafts();
+    void aTwinUUIDGetsItsOwnPaneAndTheDraftGoesToItsCard();
+    void aNewPaneStartsWithItsDrawerCollapsed();
+    void focusInputsNameOnlyTheirOwnPane();
+    void returnInThePlacedTitleMovesToTheBody();
+    void methodBarShowsAndCreatesProposals();
+    void hubCheckboxOnlyAsks();
+    void derivedReferencesRowsAndActions();
+    void citationDetail_data();
+    void citationDetail();
+    void addressStatusShowsOnlyForNonValidAddresses();
+    void removeAndDiscardOnlyAsk();
+    void screenshots();
+};
+
+void CardDetailPanesTest::keyedIdentifiers_data()
+{
+    QTest::addColumn<CardFieldItem>("item");
+    QTest::addColumn<QString>("pane");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("body");
+
+    QTest::newRow("a placed address goes in unchanged")
+        << CardFieldItem(placedCard(QStringLiteral("4a1/x"))) << "mainBox.currentCard.4a1/x" << "mainBox.cardTitle.4a1/x"
+        << "mainBox.cardBody.4a1/x";
+    QTest::newRow("inbox identifiers are fixed") << CardFieldItem(inboxCard(QStringLiteral("i.md")))
+                                                 << "mainBox.currentUnplaced" << "mainBox.unplacedTitle"
+                                                 << "mainBox.unplacedBody";
+    QTest::newRow("an empty citekey falls back to note")
+        << CardFieldItem(literatureNote(QString(), QString(), QString(), QStringLiteral("n.md")))
+        << "mainBox.currentLiterature.note" << "mainBox.literatureTitle.note" << "mainBox.literatureBody.note";
+    QTest::newRow("a colon between two words becomes a hyphen")
+        << CardFieldItem(literatureNote(QStringLiteral("doe:knots"))) << "mainBox.currentLiterature.doe-knots"
+        << "mainBox.literatureTitle.doe-knots" << "mainBox.literatureBody.doe-knots";
+    QTest::newRow("punctuation only keeps one hyphen each, no fallback")
+        << CardFieldItem(literatureNote(QStringLiteral("::"))) << "mainBox.currentLiterature.--"
+        << "mainBox.literatureTitle.--" << "mainBox.literatureBody.--";
+    QTest::newRow("a pending note is keyed by its display key")
+        << CardFieldItem(pendingNote(QStringLiteral("p.md"), QStringLiteral("ABCDEF123"), QStringLiteral(" tmp.key ")))
+        << "mainBox.currentPendingLiterature.tmp-key" << "mainBox.pendingLiteratureTitle.tmp-key"
+        << "mainBox.pendingLiteratureBody.tmp-key";
+}
+
+void CardDetailPanesTest::keyedIdentifiers()
+{
+    QFETCH(CardFieldItem, item);
+    QFETCH(QString, pane);
+    QFETCH(QString, title);
+    QFETCH(QString, body);
+    QCOMPARE(cardPaneIdentifiers(item), (CardPaneIdentifiers{pane, title, body}));
+
+    // The pane and its editors carry them.
+    Bench bench;
+    bench.show(item);
+    QCOMPARE(bench.pane()->objectName(), pane);
+    QCOMPARE(bench.pane()->titleEditor()->objectName(), title);
+    QCOMPARE(bench.pane()->body()->editor()->textView()->objectName(), body);
+}
+
+void CardDetailPanesTest::theSurfaceShowsThePaneOfTheSelectedKind()
+{
+    Bench bench;
+    QVERIFY(bench.surface->emptySurface()->isVisible());
+    QCOMPARE(bench.surface->emptySurface()->objectName(), QStringLiteral("card.emptySurface"));
+    QCOMPARE(bench.surface->emptySurface()->title(), QStringLiteral("No Card Selected"));
+
+    bench.show(placedCard(QStringLiteral("4"), QStringLiteral("Four")));
+    QVERIFY(qobject_cast<CurrentCardView *>(bench.pane()));
+    QCOMPARE(bench.pane()->titleEditor()->text(), QStringLiteral("Four"));
+    QCOMPARE(bench.pane()->keyLabel()->text(), QStringLiteral("4"));
+    QVERIFY(!bench.surface->emptySurface()->isVisible());
+
+    bench.show(inboxCard(QStringLiteral("i.md"), QStringLiteral("Idea")));
+    QVERIFY(qobject_cast<UnplacedCardDetail *>(bench.pane()));
+    QCOMPARE(bench.pane()->keyLabel()->text(), QStringLiteral("Inbox"));
+
+    bench.show(pendingNote(QStringLiteral("p.md"), QStringLiteral("src"), std::nullopt, QStringLiteral("Waiting")));
+    QVERIFY(qobject_cast<PendingLiteratureNoteDetail *>(bench.pane()));
+    QVERIFY(bench.find(QStringLiteral("mainBox.pendingLiterature.badge")));
+
+    bench.selected.reset();
+    bench.surface->update(bench.inputs());
+    QVERIFY(!bench.pane());
+    QVERIFY(bench.surface->emptySurface()->isVisible());
+}
+
+void CardDetailPanesTest::aRenamedCardKeepsItsPaneAndDrafts()
+{
+    Bench bench;
+    bench.show(placedCard(QStringLiteral("1a"), QStringLiteral("Beta"), QStringLiteral("Text"), QStringLiteral("U-1"),
+        QStringLiteral("1a--beta.md")));
+    QPointer<CardDetailPane> pane = bench.pane();
+    bench.pane()->findChild<MetadataDrawer *>()->toggle()->click();
+    bench.typeInBody(QStringLiteral(" more"));
+
+    // The title save renamed the file: a new id, the old one gone.
+    bench.show(placedCard(QStringLiteral("1a"), QStringLiteral("Rope"), QStringLiteral("Text"), QStringLiteral("U-1"),
+                   QStringLiteral("1a--rope.md")),
+        false);
+    QCOMPARE(bench.pane(), pane.data());
+    QCOMPARE(pane->body()->draft(), QStringLiteral("Text more"));
+    QVERIFY(pane->findChild<MetadataDrawer *>()->isExpanded());
+    QCOMPARE(pane->titleEditor()->text(), QStringLiteral("Rope"));
+
+    // A placed card without a uuid is known by its id.
+    bench.show(placedCard(QStringLiteral("2"), QStringLiteral("Two")), false);
+    pane = bench.pane();
+    bench.show(placedCard(QStringLiteral("2"), QStringLiteral("Two, saved")), false);
+    QCOMPARE(bench.pane(), pane.data());
+}
+
+void CardDetailPanesTest::aTwinUUIDGetsItsOwnPaneAndTheDraftGoesToItsCard()
+{
+    Bench bench;
+    const UnplacedCard first = inboxCard(QStringLiteral("a.md"), QStringLiteral("A"), QStringLiteral("Alpha"),
+        QStringLiteral("U-TWIN"));
+    const UnplacedCard copy = inboxCard(QStringLiteral("b.md"), QStringLiteral("B"), QStringLiteral("Beta"),
+        QStringLiteral("U-TWIN"));
+    bench.show(first);
+    QPointer<CardDetailPane> pane = bench.pane();
+    bench.typeInBody(QStringLiteral(" typed"));
+    // The copy is selected well within the autosave pause; both files exist.
+    bench.show(copy);
+    QVERIFY(bench.pane() != pane.data());
+    QCOMPARE(bench.calls, QStringList{QStringLiteral("body /vault/cards/a.md: Alpha typed")});
+    QCOMPARE(bench.pane()->body()->draft(), QStringLiteral("Beta"));
+}
+
+void CardDetailPanesTest::aNewPaneStartsWithItsDrawerCollapsed()
+{
+    Bench bench;
+    bench.show(inboxCard(QStringLiteral("a.md"), QStringLiteral("A")));
+    auto *toggle = bench.find<MetadataDrawerToggle>(QStringLiteral("mainBox.unplacedMetadata.toggle"));
+    QCOMPARE(toggle->property("accessibilityValue").toString(), QStringLiteral("Collapsed"));
+    QCOMPARE(toggle->accessibleName(), QStringLiteral("Inbox metadata"));
+    toggle->click();
+    QCOMPARE(toggle->property("accessibilityValue").toString(), QStringLiteral("Expanded"));
+
+    bench.show(inboxCard(QStringLiteral("b.md"), QStringLiteral("B")));
+    QCOMPARE(bench.find(QStringLiteral("mainBox.unplacedMetadata.toggle"))->property("accessibilityValue").toString(),
+        QStringLiteral("Collapsed"));
+    bench.show(inboxCard(QStringLiteral("a.md"), QStringLiteral("A")));
+    QCOMPARE(bench.find(QStringLiteral("mainBox.unplacedMetadata.toggle"))->property("accessibilityValue").toString(),
+        QStringLiteral("Collapsed"));
+
+    // The literature drawer's grid carries its content identifier.
+    bench.show(literatureNote(QStringLiteral("doe2020")));
+    QVERIFY(bench.find(QStringLiteral("mainBox.literatureMetadata.content")));
+}
+
+void CardDetailPanesTest::focusInputsNameOnlyTheirOwnPane()
+{
+    Bench bench;
+    const CardFieldItem a(placedCard(QStringLiteral("1"), QString(), QString(), std::nullopt, QStringLiteral("a.md")));
+    const CardFieldItem b(placedCard(QStringLiteral("2"), QString(), QString(), std::nullopt, QStringLiteral("b.md")));
+    bench.selected = b;
+    bench.titleRequest = a.cardID();
+    bench.mode = MainBoxFocusMode::title;
+    CardWorkSurfaceInputs inputs = bench.inputs();
+
+    const CardPaneFocus forB = cardPaneFocus(inputs, b);
+    QVERIFY(!forB.autoFocusTitle);
+    QVERIFY(!forB.canFocusTitle());
+    forB.consumeTitleFocus();
+    QCOMPARE(bench.titleRequest, std::optional<QString>(a.cardID()));
+    const CardPaneFocus forA = cardPaneFocus(inputs, a);
+    QVERIFY(forA.autoFocusTitle);
+    QVERIFY(forA.canFocusTitle());
+    forA.consumeTitleFocus();
+    QCOMPARE(bench.titleRequest, std::nullopt);
+
+    // Other kinds may take the title whenever the mode is title.
+    const CardFieldItem inbox(inboxCard(QStringLiteral("b.md")));
+    QVERIFY(cardPaneFocus(inputs, inbox).canFocusTitle());
+
+    // A body request names one kind: unplaced(x) is not placed(x).
+    bench.bodyRequest = ItemID::unplaced(b.cardID());
+    bench.mode = MainBoxFocusMode::body;
+    QVERIFY(!cardPaneFocus(inputs, b).autoFocusBody);
+    QVERIFY(!cardPaneFocus(inputs, b).canFocusBody());
+    QVERIFY(cardPaneFocus(inputs, inbox).canFocusBody());
+    bench.mode = MainBoxFocusMode::resultList;
+    QVERIFY(!cardPaneFocus(inputs, inbox).canFocusBody());
+
+    // focusBody points the request at the selection.
+    cardPaneFocus(inputs, a).focusBody();
+    QCOMPARE(bench.mode, MainBoxFocusMode::body);
+    QCOMPARE(bench.bodyRequest, std::optional<ItemID>(b.id()));
+}
+
+void CardDetailPanesTest::returnInThePlacedTitleMovesToTheBody()
+{
+    Bench bench;
+    bench.mode = MainBoxFocusMode::title;
+    bench.show(placedCard(QStringLiteral("1"), QStringLiteral("One")));
+    EditableCardTitle *title = bench.pane()->titleEditor();
+    title->setFocus();
+    QTRY_VERIFY(title->hasFocus());
+    QCOMPARE(bench.mode, MainBoxFocusMode::title);
+    QTest::keyClick(title, Qt::Key_Return);
+    QTRY_COMPARE(bench.mode, MainBoxFocusMode::body);
+    QCOMPARE(bench.bodyRequest, std::optional<ItemID>(bench.selected->id()));
+    // The body takes the keyboard once it sees the request.
+    bench.surface->update(bench.inputs());
+    QTRY_VERIFY(bench.pane()->body()->editor()->textView()->hasFocus());
+    QCOMPARE(bench.bodyRequest, std::nullopt);
+
+    // Return in an inbox title only commits.
+    bench.mode = MainBoxFocusMode::title;
+    bench.show(inboxCard(QStringLiteral("i.md"), QStringLiteral("Idea")));
+    title = bench.pane()->titleEditor();
+    title->setFocus();
+    QTRY_VERIFY(title->hasFocus());
+    QTest::keyClick(title, Qt::Key_Return);
+    QTest::qWait(20);
+    QCOMPARE(bench.mode, MainBoxFocusMode::title);
+    QVERIFY(title->hasFocus());
+}
+
+void CardDetailPanesTest::methodBarShowsAndCreatesProposals()
+{
+    Bench bench;
+    bench.show(placedCard(QStringLiteral("4a"), QStringLiteral("Four")));
+    auto *under = bench.find<CompactMethodButton>(QStringLiteral("method.under-this"));
+    auto *beside = bench.find<CompactMethodButton>(QStringLiteral("method.beside-this"));
+    QVERIFY(under && beside);
+    QVERIFY(!under->isEnabled());
+    QCOMPARE(under->toolTip(), QStringLiteral("Under This is unavailable for this card."));
+    QCOMPARE(beside->accessibleName(), QStringLiteral("Beside This None"));
+    QCOMPARE(beside->property("accessibilityValue").toString(), QStringLiteral("None"));
+
+    bench.proposals.continueThought = MethodActionProposal{MethodActionKind::continueThought, QStringLiteral("4a1"),
+        QStringLiteral("Continue the thought under 4a."), QStringLiteral("4a -> 4a1")};
+    bench.show(placedCard(QStringLiteral("4a"), QStringLiteral("Four")));
+    QVERIFY(under->isEnabled());
+    QCOMPARE(under->accessibleName(), QStringLiteral("Under This 4a1"));
+    QCOMPARE(under->toolTip(), QStringLiteral("Continue the thought under 4a."));
+    QTest::mouseClick(under, Qt::LeftButton);
+    QCOMPARE(bench.calls, QStringList{QStringLiteral("create 4a1")});
+    // A disabled button does nothing.
+    QTest::mouseClick(beside, Qt::LeftButton);
+    QCOMPARE(bench.calls.size(), 1);
+}
+
+void CardDetailPanesTest::hubCheckboxOnlyAsks()
+{
+    Bench bench;
+    bench.show(cardWithReferences());
+    auto *hubToggle = bench.find<QCheckBox>(QStringLiteral("mainBox.cardMetadata.hubToggle"));
+    QVERIFY(hubToggle);
+    bench.find<MetadataDrawerToggle>(QStringLiteral("mainBox.cardMetadata.toggle"))->click();
+    QVERIFY(hubToggle->isVisible());
+    // The box still shows the card's flag, so a second click asks again.
+    hubToggle->click();
+    QVERIFY(!hubToggle->isChecked());
+    hubToggle->click();
+    QCOMPARE(bench.calls, (QStringList{QStringLiteral("hub 4a: 1"), QStringLiteral("hub 4a: 1")}));
+
+    // The rewritten card brings the flag.
+    bench.show(hub(cardWithReferences(), QStringLiteral("true")));
+    QVERIFY(bench.find<QCheckBox>(QStringLiteral("mainBox.cardMetadata.hubToggle"))->isChecked());
+
+    // No "updated" row: no hub row.
+    bench.show(placedCard(QStringLiteral("5"), QStringLiteral("Five")));
+    QVERIFY(!bench.find(QStringLiteral("mainBox.cardMetadata.hubToggle")));
+    QVERIFY(!bench.find(QStringLiteral("mainBox.metadata.references"))->isVisibleTo(bench.pane()));
+}
+
+void CardDetailPanesTest::derivedReferencesRowsAndActions()
+{
+    Bench bench;
+    bench.bibliography = doeBibliography();
+    bench.show(cardWithReferences());
+    bench.find<MetadataDrawerToggle>(QStringLiteral("mainBox.cardMetadata.toggle"))->click();
+
+    // Two links to one address share an identifier; a missing label shows
+    // the address twice.
+    const QList<QWidget *> chips = bench.window.findChildren<QWidget *>(QStringLiteral("mainBox.link.card.4a1"));
+    QCOMPARE(chips.size(), 2);
+    QStringList chipTexts;
+    for (const QLabel *label : chips.first()->findChildren<QLabel *>())
+        chipTexts.append(label->text());
+    QCOMPARE(chipTexts, (QStringList{QStringLiteral("4a1"), QStringLiteral("4a1")}));
+    QCOMPARE(chips.last()->findChildren<QLabel *>().last()->text(), QStringLiteral("Origins"));
+    QCOMPARE(chips.first()->accessibleName(), QStringLiteral("Open card link 4a1"));
+    QTest::mouseClick(chips.last(), Qt::LeftButton);
+
+    // Citations by occurrence; the key text keeps its case and locator.
+    auto *doe = bench.find(QStringLiteral("mainBox.citation.Doe2020-0"));
+    QVERIFY(doe);
+    QCOMPARE(doe->findChild<QLabel *>(QStringLiteral("citationKey"))->text(), QStringLiteral("Doe2020, p. 12"));
+    QCOMPARE(doe->findChild<QLabel *>(QStringLiteral("citationTitle"))->text(), QStringLiteral("Knots"));
+    QCOMPARE(doe->findChild<QLabel *>(QStringLiteral("citationDetail"))->text(), QStringLiteral("Doe, Jane, 2020"));
+    QTest::mouseClick(doe, Qt::LeftButton, {}, QPoint(2, 2));
+    auto *missing = bench.find(QStringLiteral("mainBox.citation.Roe-x-1"));
+    QVERIFY(missing);
+    QCOMPARE(missing->findChild<QLabel *>(QStringLiteral("citationTitle"))->text(),
+        QStringLiteral("Missing BibTeX record"));
+    QVERIFY(!missing->findChild<QLabel *>(QStringLiteral("citationDetail")));
+
+    // An image with a blank label shows its destination; a web link has no
+    // Reveal.
+    auto *image = bench.find(QStringLiteral("mainBox.link.artifact.images-a-png"));
+    QVERIFY(image);
+    QCOMPARE(image->findChild<QLabel *>(QStringLiteral("artifactLabel"))->text(), QStringLiteral("images/a.png"));
+    QVERIFY(image->findChild<QLabel *>(QStringLiteral("symbol.photo")));
+    bench.find<QPushButton>(QStringLiteral("mainBox.link.artifact.open.images-a-png"))->click();
+    bench.find<QPushButton>(QStringLiteral("mainBox.link.artifact.reveal.images-a-png"))->click();
+    QVERIFY(bench.find(QStringLiteral("mainBox.link.artifact.open.https---example-org")));
+    QVERIFY(!bench.find(QStringLiteral("mainBox.link.artifact.reveal.https---example-org")));
+    QVERIFY(bench.find(QStringLiteral("mainBox.link.artifact.https---example-org"))
+                ->findChild<QLabel *>(QStringLiteral("symbol.doc")));
+
+    QCOMPARE(bench.calls, (QStringList{QStringLiteral("open 4a1"), QStringLiteral("focus key Doe2020"),
+                              QStringLiteral("open artifact images/a.png of 4a"),
+                              QStringLiteral("reveal artifact images/a.png of 4a")}));
+}
+
+void CardDetailPanesTest::citationDetail_data()
+{
+    QTest::addColumn<QStringList>("fields");
+    QTest::addColumn<QString>("detail");
+    QTest::newRow("author and year") << QStringList{"author", "Doe", "year", " 2020 "} << "Doe, 2020";
+    QTest::newRow("editor without an author key") << QStringList{"editor", "Ed", "date", "2021-05"} << "Ed, 2021-05";
+    QTest::newRow("an empty author hides the editor") << QStringList{"author", " ", "editor", "Ed", "year", "1999"}
+                                                      << "1999";
+    QTest::newRow("neither creator nor year") << QStringList{"title", "T"} << "";
+}
+
+void CardDetailPanesTest::citationDetail()
+{
+    QFETCH(QStringList, fields);
+    BibTeXEntry entry;
+    for (qsizetype i = 0; i + 1 < fields.size(); i += 2)
+        entry.fields.insert(fields.at(i), fields.at(i + 1));
+    QTEST(bibTeXEntryDetail(entry), "detail");
+}
+
+void CardDetailPanesTest::addressStatusShowsOnlyForNonValidAddresses()
+{
+    Bench bench;
+    bench.show(placedCard(QStringLiteral("4a")));
+    auto *view = qobject_cast<CurrentCardView *>(bench.pane());
+    QVERIFY(!view->addressStatus());
+    bench.show(placedCard(QStringLiteral("4.2")));
+    view = qobject_cast<CurrentCardView *>(bench.pane());
+    QVERIFY(view->addressStatus());
+    QCOMPARE(view->addressStatus()->findChild<QLabel *>(QStringLiteral("addressStatus.label"))->text(),
+        QStringLiteral("Invalid"));
+    QVERIFY(!view->addressStatus()->findChild<QLabel *>(QStringLiteral("addressStatus.reason"))->text().isEmpty());
+}
+
+void CardDetailPanesTest::removeAndDiscardOnlyAsk()
+{
+    Bench bench;
+    bench.show(inboxCard(QStringLiteral("i.md"), QStringLiteral("Idea")));
+    auto *remove = bench.find<QToolButton>(QStringLiteral("mainBox.unplaced.delete"));
+    QCOMPARE(remove->accessibleName(), QStringLiteral("Remove inbox note Idea"));
+    QCOMPARE(remove->toolTip(), QStringLiteral("Remove inbox note"));
+    remove->click();
+    bench.show(pendingNote(QStringLiteral("p.md"), QStringLiteral("src"), std::nullopt, QStringLiteral("Waiting")));
+    auto *discard = bench.find<QToolButton>(QStringLiteral("mainBox.pendingLiterature.discard"));
+    QCOMPARE(discard->accessibleName(), QStringLiteral("Discard pending source Waiting"));
+    discard->click();
+    QCOMPARE(bench.calls, (QStringList{QStringLiteral("delete Idea"), QStringLiteral("discard Waiting")}));
+}
+
+void CardDetailPanesTest::screenshots()
+{
+    Bench bench;
+    bench.bibliography = doeBibliography();
+    bench.proposals.continueThought = MethodActionProposal{MethodActionKind::continueThought, QStringLiteral("4a1"),
+        QStringLiteral("Continue the thought under 4a."), QStringLiteral("4a -> 4a1")};
+    ZettelCard card = cardWithReferences();
+    card.body = QStringLiteral("A rope is a chain of thoughts.\n\n[[4a1]] and [@Doe2020, p. 12]");
+    card.metadata.insert(QStringLiteral("created"), QStringLiteral("2026-01-01T10:00:00Z"));
+    card.metadata.insert(QStringLiteral("tags"), QStringLiteral("rope, knots"));
+    bench.show(card);
+    bench.find<MetadataDrawerToggle>(QStringLiteral("mainBox.cardMetadata.toggle"))->click();
+    screenshot(&bench.window, QStringLiteral("card-pane-placed"));
+    bench.show(pendingNote(QStringLiteral("p.md"), QStringLiteral("abcdef123"), std::nullopt, QStringLiteral("Waiting")));
+    bench.find<MetadataDrawerToggle>(QStringLiteral("mainBox.pendingLiteratureMetadata.toggle"))->click();
+    screenshot(&bench.window, QStringLiteral("card-pane-pending"));
+}
+
+QTEST_MAIN(CardDetailPanesTest)
+#include "tst_card_detail_panes.moc"
