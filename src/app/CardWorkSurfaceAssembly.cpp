@@ -3,6 +3,7 @@
 #include "app/MainBoxAssembly.h"
 #include "workbench/CardSaveActions.h"
 #include "workbench/ImageCommands.h"
+#include "workbench/NewCardCommands.h"
 #include "workbench/SelectionResolution.h"
 #include "workbench/Workbench.h"
 
@@ -90,6 +91,8 @@ CardWorkSurfaceInputs cardWorkSurfaceInputs(Workbench &workbench)
         [](Workbench &bench, const PendingLiteratureNote &note) {
             bench.state().setPendingLiteratureDeletionCandidate(note);
         });
+    actions.createFromProposal = onWorkbench<const MethodActionProposal &>(bench,
+        [](Workbench &bench, const MethodActionProposal &proposal) { bench.newCards().createMainBoxZettel(proposal); });
     actions.openCardID = onWorkbench<const QString &>(bench,
         [](Workbench &bench, const QString &address) { bench.state().openCardLinkTarget(address); });
     actions.openArtifactReference = onWorkbench<const ArtifactReference &, const ZettelCard &>(bench,

@@ -20,6 +20,7 @@ inline QPalette darkPalette()
     palette.setColor(QPalette::Button, QColor(60, 60, 63));
     palette.setColor(QPalette::ButtonText, QColor(235, 235, 235));
     palette.setColor(QPalette::Highlight, QColor(10, 110, 220));
+    palette.setColor(QPalette::Link, QColor(90, 160, 255));
     return palette;
 }
 
