@@ -6,9 +6,19 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <ctime>
 #include <vector>
 
 // Shared pieces of the benchmarks that time widgets.
+
+// CPU time of this thread: what an action costs whatever else the machine
+// is busy with; on an idle machine its wall time is about this.
+inline double threadCPUMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1.0e6;
+}
 
 // The sample below which `fraction` of the samples lie (nearest rank).
 inline double percentile(std::vector<double> samples, double fraction)

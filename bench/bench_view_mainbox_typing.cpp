@@ -19,7 +19,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <ctime>
 #include <cstdlib>
 #include <vector>
 
@@ -36,15 +35,6 @@ const QStringList typedQueries{
     QStringLiteral("memory network"), QStringLiteral("zettelkasten method"), QStringLiteral("theory -draft"),
     QStringLiteral("4a1"), QStringLiteral("cafe muller"), QStringLiteral("kalomiren"),
 };
-
-// CPU time of this thread: what a keystroke costs whatever else the
-// machine is busy with; on an idle machine its wall time is about this.
-double threadCPUMilliseconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1.0e6;
-}
 
 void keystrokeToResults(benchmark::State &state)
 {

@@ -2,6 +2,7 @@
 
 #include "app/WindowRegistry.h"
 #include "card/ZettelMarkdownPreviewTextView.h"
+#include "workbench/LiteratureNoteCommands.h"
 #include "workbench/PinCommands.h"
 #include "workbench/Workbench.h"
 
@@ -22,6 +23,19 @@ Binding<T> stateBinding(Workbench &workbench, Get get, Set set)
             if (guarded)
                 set(guarded->state(), value);
         }};
+}
+
+// An action that runs one of the literature-note commands while the
+// workbench lives.
+template <typename... Arguments>
+Action<const Arguments &...> literatureNoteAction(Workbench &workbench,
+    void (LiteratureNoteCommands::*command)(const Arguments &...))
+{
+    QPointer<Workbench> guarded(&workbench);
+    return [guarded, command](const Arguments &...arguments) {
+        if (guarded)
+            (guarded->literatureNoteCommands().*command)(arguments...);
+    };
 }
 
 } // namespace
@@ -95,6 +109,19 @@ VaultInspectorInputs vaultInspectorInputs(Workbench &workbench)
         if (guarded)
             guarded->pinCommands().insertPinnedCardLink(pinned);
     };
+    VaultInspectorActions &actions = inputs.actions;
+    actions.insertBibTeXCitation = [guarded](const BibTeXEntry &entry, bool withLocator) {
+        if (guarded)
+            guarded->literatureNoteCommands().insertBibTeXCitation(entry, withLocator);
+    };
+    using Commands = LiteratureNoteCommands;
+    actions.openOrCreateLiteratureNote = literatureNoteAction(workbench, &Commands::openOrCreateLiteratureNote);
+    actions.bindInboxToLiteratureNote = literatureNoteAction(workbench, &Commands::bindInboxToLiteratureNote);
+    actions.reconcilePendingLiteratureNote = literatureNoteAction(workbench, &Commands::reconcilePendingLiteratureNote);
+    actions.openBibTeXURL = literatureNoteAction(workbench, &Commands::openBibTeXURL);
+    actions.openBibTeXDOI = literatureNoteAction(workbench, &Commands::openBibTeXDOI);
+    actions.openBibTeXAttachment = literatureNoteAction(workbench, &Commands::openBibTeXAttachment);
+    actions.revealBibTeXAttachment = literatureNoteAction(workbench, &Commands::revealBibTeXAttachment);
     // The remaining actions reach workbench commands that are added with
     // the tabs that call them.
     return inputs;

@@ -81,7 +81,20 @@ bool WorkbenchKeyEventBridge::handleWorkbenchKeyDown(QKeyEvent &event)
     const int command = workbenchCommandForShortcut(input);
     if (command != WorkbenchCommand::noShortcut && performWorkbenchCommand(command, *commands))
         return true;
+    // Return and Tab in a field of the context rail (the Bib search) belong
+    // to that field, not to the Main Box's search and result list.
+    if (focusIsInContextRail())
+        return false;
     return commands->handleKeyDown(&event);
+}
+
+bool WorkbenchKeyEventBridge::focusIsInContextRail()
+{
+    for (QWidget *widget = QApplication::focusWidget(); widget; widget = widget->parentWidget()) {
+        if (widget->objectName() == QLatin1String("mainBox.contextRail"))
+            return true;
+    }
+    return false;
 }
 
 bool WorkbenchKeyEventBridge::eventFilter(QObject *receiver, QEvent *event)

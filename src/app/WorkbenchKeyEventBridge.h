@@ -44,6 +44,8 @@ private:
     // Whether the registered card body editor has its window's focus: it
     // then owns plain Up and Down and its own Ctrl+Return.
     static bool focusIsBodyEditor();
+    // Whether the focused control lies in the context rail beside the Main Box.
+    static bool focusIsInContextRail();
 
     bool m_installed = false;
 };

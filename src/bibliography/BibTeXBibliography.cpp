@@ -1,9 +1,11 @@
 #include "bibliography/BibTeXBibliography.h"
+#include "bibliography/BibTeXLimitedSearch.h"
 
 #include "platform/CodePoints.h"
 #include "platform/TextCompare.h"
 
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 namespace sarvinel {
@@ -186,33 +188,46 @@ std::optional<BibTeXSearchMatch> bibTeXSearchScore(const BibTeXSearchRecord &rec
 
 QList<BibTeXEntry> BibTeXBibliography::search(const QString &text) const
 {
+    return searchBibliography(*this, text, std::numeric_limits<qsizetype>::max());
+}
+
+QList<BibTeXEntry> searchBibliography(const BibTeXBibliography &bibliography, const QString &text, qsizetype limit)
+{
     const QString trimmed = text.trimmed();
     const QString query = trimmed.toLower();
     const QStringList words = splitAtWhitespace(query);
     if (words.isEmpty())
-        return sortedEntries.mid(0, blankQueryLimit);
+        return bibliography.sortedEntries.mid(0, std::min(blankQueryLimit, limit));
 
     struct Ranked {
-        BibTeXSearchMatch match;
-        QString title; // in its own case: ties are ordered by it
+        int score;
+        qsizetype position; // in bibliography order
+        QString title;      // in its own case: ties are ordered by it
     };
     std::vector<Ranked> ranked;
-    for (const BibTeXSearchRecord &record : searchRecords) {
-        if (std::optional<BibTeXSearchMatch> match = bibTeXSearchScore(record, words, query))
-            ranked.push_back({std::move(*match), QString()});
+    const QList<BibTeXSearchRecord> &records = bibliography.searchRecords;
+    for (qsizetype position = 0; position < records.size(); ++position) {
+        if (std::optional<BibTeXSearchMatch> match = bibTeXSearchScore(records.at(position), words, query))
+            ranked.push_back({match->score, position, match->entry.displayTitle()});
     }
-    for (Ranked &item : ranked)
-        item.title = item.match.entry.displayTitle();
-    std::stable_sort(ranked.begin(), ranked.end(), [](const Ranked &a, const Ranked &b) {
-        if (a.match.score != b.match.score)
-            return a.match.score > b.match.score;
-        return standardCompare(a.title, b.title) < 0;
-    });
+    // Better scores first, then titles; bibliography order settles the rest,
+    // so that a cut list is the head of the whole one.
+    const auto precedes = [](const Ranked &a, const Ranked &b) {
+        if (a.score != b.score)
+            return a.score > b.score;
+        if (const int title = standardCompare(a.title, b.title); title != 0)
+            return title < 0;
+        return a.position < b.position;
+    };
+    // A one-letter query matches nearly every entry: choosing the first
+    // `limit` compares far fewer titles than ordering them all.
+    const auto end = ranked.begin() + qsizetype(std::min<size_t>(ranked.size(), size_t(std::max<qsizetype>(limit, 0))));
+    std::partial_sort(ranked.begin(), end, ranked.end(), precedes);
 
     QList<BibTeXEntry> result;
-    result.reserve(qsizetype(ranked.size()));
-    for (const Ranked &item : ranked)
-        result.append(item.match.entry);
+    result.reserve(end - ranked.begin());
+    for (auto item = ranked.begin(); item != end; ++item)
+        result.append(records.at(item->position).entry);
     return result;
 }
 

@@ -1,6 +1,7 @@
 #include "rail/PinnedItemRow.h"
 
 #include "rail/ContextMiniCard.h"
+#include "rail/RailControls.h"
 #include "rail/RailPalette.h"
 #include "ui/Identifiers.h"
 #include "ui/SymbolIcon.h"
@@ -9,7 +10,6 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QToolButton>
@@ -20,47 +20,6 @@ namespace sarvinel {
 namespace {
 
 constexpr int iconSize = 16;
-
-// The display identifier and title of a row; a click anywhere in it
-// previews the item.
-class PinnedItemIdentityArea final : public QWidget {
-public:
-    PinnedItemIdentityArea(std::function<void()> clicked, QWidget *parent)
-        : QWidget(parent)
-        , m_clicked(std::move(clicked))
-    {
-        setCursor(Qt::PointingHandCursor);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_clicked)
-            m_clicked();
-    }
-
-private:
-    std::function<void()> m_clicked;
-};
-
-// A one-point line in the rail's separator colour.
-class SeparatorLine final : public QWidget {
-public:
-    explicit SeparatorLine(QWidget *parent)
-        : QWidget(parent)
-    {
-        setFixedHeight(1);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), RailPalette::separator(palette()));
-    }
-};
 
 QToolButton *iconButton(const QString &title, const QString &symbol, const QString &identifier, QWidget *parent)
 {
@@ -172,7 +131,7 @@ PinnedItemRow::PinnedItemRow(const CardFieldItem &item, bool isPreviewing, Actio
 
     auto *header = new QHBoxLayout;
     header->setSpacing(8);
-    m_identity = new PinnedItemIdentityArea(actions.openPreview, this);
+    m_identity = new RailClickArea(actions.openPreview, this);
     setIdentifier(m_identity, QStringLiteral("mainBox.pin.item.") + component,
         QStringLiteral("Pinned ") + pinnedItemKindWord(item.kind()) + QLatin1Char(' ') + item.displayID());
     auto *identity = new QVBoxLayout(m_identity);
@@ -262,7 +221,7 @@ PinnedItemPreviewPanel::PinnedItemPreviewPanel(const CardFieldItem &item, const 
     header->addWidget(m_close, 0, Qt::AlignTop);
     stack->addLayout(header);
 
-    stack->addWidget(new SeparatorLine(this));
+    stack->addWidget(new RailSeparatorLine(this));
 
     if (makeBodyView) {
         m_body = makeBodyView(item.body(), cardKeys, this);

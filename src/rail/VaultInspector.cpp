@@ -1,5 +1,6 @@
 #include "rail/VaultInspector.h"
 
+#include "rail/BibContextRail.h"
 #include "rail/ContextRailTabStrip.h"
 #include "rail/GlobalVaultContextRail.h"
 #include "rail/LocalNeighborhoodRail.h"
@@ -106,9 +107,14 @@ QWidget *VaultInspector::makeRail(ContextRailKind kind, const VaultInspectorInpu
                                       inputs.actions.insertPinnedCardReference, inputs.actions.insertPinnedCardLink,
                                       inputs.actions.makePinnedBodyView},
             this);
-    case ContextRailKind::bib:
-        return placeholderRail(QStringLiteral("mainBox.bibContext"), tr("Bib"),
-            tr("The bibliography is not available yet."), this);
+    case ContextRailKind::bib: {
+        const VaultInspectorActions &actions = inputs.actions;
+        return new BibContextRail(inputs.bindings.bibQuery,
+            {actions.insertBibTeXCitation, actions.openOrCreateLiteratureNote, actions.bindInboxToLiteratureNote,
+                actions.reconcilePendingLiteratureNote, actions.openBibTeXURL, actions.openBibTeXDOI,
+                actions.openBibTeXAttachment, actions.revealBibTeXAttachment, actions.makePinnedBodyView},
+            this);
+    }
     }
     return new QWidget(this);
 }
@@ -127,10 +133,17 @@ void VaultInspector::updateRail(const VaultInspectorInputs &inputs)
     case ContextRailKind::pin:
         static_cast<PinContextRail *>(m_rail)->setInputs(inputs.snapshot.pinnedItems, index.occupiedZettelIDs());
         break;
+    case ContextRailKind::bib: {
+        const VaultInspectorSnapshot &snapshot = inputs.snapshot;
+        static_cast<BibContextRail *>(m_rail)->setSnapshot({snapshot.selectedItemID, snapshot.selectedCard,
+            snapshot.selectedUnplacedCard, snapshot.selectedPendingLiteratureNote, index.bibliography(),
+            index.literatureNotes(), index.occupiedZettelIDs(), index.diagnostics(),
+            inputs.bindings.bibQuery.value()});
+        break;
+    }
     case ContextRailKind::index:
     case ContextRailKind::placement:
     case ContextRailKind::nearbyUnavailable:
-    case ContextRailKind::bib:
         break;
     }
 }

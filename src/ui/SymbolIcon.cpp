@@ -1,9 +1,13 @@
 #include "ui/SymbolIcon.h"
 
+#include <QCoreApplication>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
+#include <QThread>
 
 #include <cmath>
+#include <initializer_list>
 
 namespace sarvinel::SymbolIcon {
 namespace {
@@ -47,6 +51,38 @@ QPainterPath folderPath()
     path.quadTo(3, 19, 3, 17);
     path.closeSubpath();
     return path;
+}
+
+// A page with its top right corner folded over.
+void page(QPainter &p)
+{
+    QPainterPath path;
+    path.moveTo(14, 3);
+    path.lineTo(6.5, 3);
+    path.quadTo(4.5, 3, 4.5, 5);
+    path.lineTo(4.5, 19);
+    path.quadTo(4.5, 21, 6.5, 21);
+    path.lineTo(17.5, 21);
+    path.quadTo(19.5, 21, 19.5, 19);
+    path.lineTo(19.5, 8.5);
+    path.closeSubpath();
+    path.moveTo(14, 3);
+    path.lineTo(14, 8.5);
+    path.lineTo(19.5, 8.5);
+    p.drawPath(path);
+}
+
+// A closed book standing upright, its spine on the left.
+void closedBook(QPainter &p)
+{
+    p.drawRoundedRect(QRectF(5, 3, 14, 18), 2, 2);
+    p.drawLine(QPointF(8.5, 3), QPointF(8.5, 21));
+}
+
+void textLines(QPainter &p, qreal left, qreal right, std::initializer_list<qreal> ys)
+{
+    for (const qreal y : ys)
+        p.drawLine(QPointF(left, y), QPointF(right, y));
 }
 
 void arrowHead(QPainter &p, QPointF tip, qreal angleDegrees)
@@ -261,6 +297,70 @@ void draw(QPainter &p, const QString &name, const QColor &color)
         p.drawLine(QPointF(7, 14.5), QPointF(10, 14.5));
         p.drawEllipse(QPointF(15.5, 15.5), 3.3, 3.3);
         p.drawLine(QPointF(18, 18), QPointF(21, 21));
+    } else if (name == QLatin1String("doc.richtext")) {
+        page(p);
+        textLines(p, 8, 16, {12.5, 15.5, 18});
+    } else if (name == QLatin1String("doc.badge.questionmark")) {
+        page(p);
+        QPainterPath question;
+        question.moveTo(9.5, 12);
+        question.cubicTo(9.5, 9, 14.5, 9, 14.5, 12);
+        question.cubicTo(14.5, 14, 12, 14, 12, 16);
+        p.drawPath(question);
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        p.drawEllipse(QPointF(12, 18.6), 1.1, 1.1);
+    } else if (name == QLatin1String("note.text")) {
+        p.drawRoundedRect(QRectF(4, 4, 16, 16), 3, 3);
+        textLines(p, 7.5, 16.5, {9, 12.5});
+        p.drawLine(QPointF(7.5, 16), QPointF(13, 16));
+    } else if (name == QLatin1String("text.quote")) {
+        p.setPen(linePen(color, 2.4));
+        p.drawLine(QPointF(5, 5), QPointF(5, 19));
+        p.setPen(linePen(color));
+        textLines(p, 9.5, 20, {7, 12});
+        p.drawLine(QPointF(9.5, 17), QPointF(16, 17));
+    } else if (name == QLatin1String("quote.opening")) {
+        for (const qreal x : {8.0, 16.0}) {
+            QPainterPath tail;
+            tail.moveTo(x - 3.2, 14);
+            tail.quadTo(x - 3.2, 8, x + 1.5, 6.5);
+            p.drawPath(tail);
+            p.setPen(Qt::NoPen);
+            p.setBrush(color);
+            p.drawEllipse(QPointF(x - 0.6, 14.5), 2.8, 2.8);
+            p.setBrush(Qt::NoBrush);
+            p.setPen(linePen(color));
+        }
+    } else if (name == QLatin1String("book.closed")) {
+        closedBook(p);
+    } else if (name == QLatin1String("safari")) {
+        p.drawEllipse(QPointF(12, 12), 9, 9);
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        p.drawPolygon(QPolygonF{QPointF(16.5, 7.5), QPointF(13.2, 13.2), QPointF(10.8, 10.8)});
+        p.setBrush(Qt::NoBrush);
+        p.setPen(linePen(color, 1.2));
+        p.drawPolygon(QPolygonF{QPointF(7.5, 16.5), QPointF(10.8, 10.8), QPointF(13.2, 13.2)});
+    } else if (name == QLatin1String("checkmark.seal")) {
+        QPolygonF seal;
+        for (int i = 0; i < 24; ++i) {
+            const qreal a = qDegreesToRadians(15.0 * i);
+            const qreal r = i % 2 == 0 ? 9.5 : 8.0;
+            seal << QPointF(12 + r * std::cos(a), 12 + r * std::sin(a));
+        }
+        p.drawPolygon(seal);
+        checkmark(p, color, 1.8);
+    } else if (name == QLatin1String("chevron.up")) {
+        p.setPen(linePen(color, 2.2));
+        p.drawPolyline(QPolygonF{QPointF(6, 15), QPointF(12, 9), QPointF(18, 15)});
+    } else if (name == QLatin1String("chevron.down")) {
+        p.setPen(linePen(color, 2.2));
+        p.drawPolyline(QPolygonF{QPointF(6, 9), QPointF(12, 15), QPointF(18, 9)});
+    } else if (name == QLatin1String("magnifyingglass")) {
+        p.drawEllipse(QPointF(10.5, 10.5), 6.5, 6.5);
+        p.setPen(linePen(color, 2.2));
+        p.drawLine(QPointF(15.3, 15.3), QPointF(20.5, 20.5));
     } else if (name == QLatin1String("photo")) {
         p.drawRoundedRect(QRectF(3, 5, 18, 14), 2, 2);
         p.drawPolyline(QPolygonF{QPointF(3.5, 17), QPointF(9, 11.5), QPointF(13, 15.5), QPointF(15.5, 13),
@@ -324,12 +424,25 @@ bool isKnown(const QString &name)
         "books.vertical", "arrow.triangle.2.circlepath", "arrow.clockwise", "shippingbox", "doc.text.magnifyingglass",
         "point.3.connected.trianglepath.dotted", "photo", "pin", "pin.fill", "pin.slash", "tray", "link.badge.plus",
         "xmark", "ellipsis.circle", "arrow.up.forward.app", "trash", "lock", "doc", "text.book.closed", "finder",
-        "clock.arrow.circlepath"};
+        "clock.arrow.circlepath", "doc.richtext", "doc.badge.questionmark", "note.text", "text.quote", "quote.opening",
+        "book.closed", "safari", "checkmark.seal", "chevron.up", "chevron.down", "magnifyingglass"};
     return names.contains(name);
 }
 
 QPixmap pixmap(const QString &name, const QColor &color, int size, qreal devicePixelRatio)
 {
+    // Lists draw the same few symbols in every row and on every paint: a
+    // symbol is drawn once per colour and size. The pixmap cache belongs to
+    // the main thread.
+    const bool cached = QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
+    const QString key = QStringLiteral("sarvinel.symbol:%1:%2:%3:%4")
+                            .arg(name)
+                            .arg(color.rgba(), 0, 16)
+                            .arg(size)
+                            .arg(devicePixelRatio);
+    QPixmap found;
+    if (cached && QPixmapCache::find(key, &found))
+        return found;
     QPixmap result(QSize(size, size) * devicePixelRatio);
     result.setDevicePixelRatio(devicePixelRatio);
     result.fill(Qt::transparent);
@@ -337,6 +450,9 @@ QPixmap pixmap(const QString &name, const QColor &color, int size, qreal deviceP
     painter.setRenderHint(QPainter::Antialiasing);
     painter.scale(size / grid, size / grid);
     draw(painter, name, color);
+    painter.end();
+    if (cached)
+        QPixmapCache::insert(key, result);
     return result;
 }
 

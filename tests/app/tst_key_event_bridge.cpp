@@ -79,6 +79,7 @@ private slots:
     void otherWindowsPassKeysThrough();
     void verticalMovesRouteToTheFocusedControl();
     void bodyEditorKeepsItsArrowsAndCommandReturn();
+    void railFieldsKeepTheirReturnAndTab();
 };
 
 void KeyEventBridgeTest::shortcutRunsOnceAndNotThroughTheMenu()
@@ -170,6 +171,27 @@ void KeyEventBridgeTest::bodyEditorKeepsItsArrowsAndCommandReturn()
     bench.field->setFocus();
     QTest::keyClick(bench.field, Qt::Key_Return, Qt::ControlModifier);
     QCOMPARE(bench.createContinues, 1);
+}
+
+void KeyEventBridgeTest::railFieldsKeepTheirReturnAndTab()
+{
+    FakeWorkbench bench;
+    auto *rail = new QWidget(bench.window.get());
+    rail->setObjectName(QStringLiteral("mainBox.contextRail"));
+    auto *railField = new QLineEdit(rail);
+    auto *nextField = new QLineEdit(rail);
+    bench.window->layout()->addWidget(rail);
+    rail->show();
+    QVERIFY(QTest::qWaitForWindowActive(bench.window.get()));
+    railField->setFocus();
+    // The Main Box would take Tab and Return as "open the selection".
+    QTest::keyClick(railField, Qt::Key_Return);
+    QTest::keyClick(railField, Qt::Key_Tab);
+    QCOMPARE(bench.keyDowns, 0);
+    QCOMPARE(QApplication::focusWidget(), nextField);
+    // Workbench shortcuts still work from the rail.
+    QTest::keyClick(nextField, Qt::Key_L, Qt::ControlModifier);
+    QCOMPARE(bench.focusSearches, 1);
 }
 
 QTEST_MAIN(KeyEventBridgeTest)

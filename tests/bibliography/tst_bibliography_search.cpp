@@ -1,4 +1,5 @@
 #include "bibliography/BibTeXBibliography.h"
+#include "bibliography/BibTeXLimitedSearch.h"
 #include "bibliography/BibTeXParser.h"
 
 #include <QLocale>
@@ -45,6 +46,7 @@ private slots:
     void ranksMatches_data();
     void ranksMatches();
     void blankQueryShowsTheFirstForty();
+    void limitedSearchIsTheHeadOfTheWholeOne();
     void emptyBibliographyFindsNothing();
 };
 
@@ -138,6 +140,24 @@ void BibliographySearchTest::blankQueryShowsTheFirstForty()
     }());
     QCOMPARE(forty.search(QString()), forty.sortedEntries);
     QCOMPARE(forty.search(QString()).size(), 40);
+}
+
+void BibliographySearchTest::limitedSearchIsTheHeadOfTheWholeOne()
+{
+    // Equal scores and equal titles: the cut must keep the whole search's
+    // order, bibliography order included.
+    QString source;
+    for (int i = 0; i < 30; ++i)
+        source += QStringLiteral("@misc{k%1, author = {Author %2}, title = {%3}}\n")
+                      .arg(i)
+                      .arg(29 - i)
+                      .arg(i % 3 == 0 ? QStringLiteral("Same title") : QStringLiteral("Title %1").arg(i % 7));
+    const BibTeXBibliography bibliography = bibliographyOf(source);
+    for (const QString &query : {QStringLiteral("t"), QStringLiteral("k1"), QStringLiteral("same"), QString()}) {
+        const QList<BibTeXEntry> whole = bibliography.search(query);
+        for (const qsizetype limit : {0, 1, 5, 12, 100})
+            QCOMPARE(searchBibliography(bibliography, query, limit), whole.mid(0, limit));
+    }
 }
 
 void BibliographySearchTest::emptyBibliographyFindsNothing()

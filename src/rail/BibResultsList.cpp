@@ -1,0 +1,219 @@
+#include "rail/BibResultsList.h"
+
+#include "rail/BibEntryDetail.h"
+#include "rail/PinnedItemRow.h"
+#include "rail/RailControls.h"
+#include "rail/RailPalette.h"
+#include "ui/Identifiers.h"
+#include "ui/SymbolIcon.h"
+
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace sarvinel {
+
+namespace {
+
+constexpr int listInset = 12;
+constexpr int rowSpacing = 8;
+
+} // namespace
+
+QList<BibSourceMenuItem> bibSourceMenuItems(const BibTeXEntry &entry, bool hasLiteratureNote,
+    const BibResultCapabilities &capabilities, const std::shared_ptr<BibResultActionRelay> &actions)
+{
+    using Item = BibSourceMenuItem;
+    QList<Item> items;
+    const QString key = entry.key;
+    // Each trigger reads the relay when it runs: the tab's latest closures.
+    const auto call = [actions, entry](auto member) {
+        return [actions, entry, member] { ((*actions).*member)(entry); };
+    };
+    if (capabilities.canInsert)
+        items.append({Item::Kind::action, QStringLiteral("Insert Citation With Page"), QStringLiteral("number"),
+            QStringLiteral("mainBox.bib.insertLocator.") + key, [actions, entry] { actions->insertCitation(entry, true); }});
+    items.append({Item::Kind::action,
+        hasLiteratureNote ? QStringLiteral("Open Literature Note in Main Box") : QStringLiteral("Create Literature Note"),
+        QStringLiteral("note.text"), QStringLiteral("mainBox.bib.literature.") + key,
+        call(&BibResultActionRelay::openOrCreateLiteratureNote)});
+    if (capabilities.canBindInbox)
+        items.append({Item::Kind::action, QStringLiteral("Bind Selected Inbox Note to Source"),
+            QStringLiteral("link.badge.plus"), QStringLiteral("mainBox.bib.bindInbox.") + key,
+            call(&BibResultActionRelay::bindInboxToLiteratureNote)});
+    if (capabilities.canReconcilePending)
+        items.append({Item::Kind::action, QStringLiteral("Reconcile Pending Literature Note"),
+            QStringLiteral("checkmark.seal"), QStringLiteral("mainBox.bib.reconcilePending.") + key,
+            call(&BibResultActionRelay::reconcilePendingLiteratureNote)});
+    const QList<BibTeXAttachment> attachments = entry.attachments();
+    if (entry.hasDOI() || entry.hasURL() || !attachments.isEmpty())
+        items.append({Item::Kind::divider, QString(), QString(), QString(), {}});
+    if (entry.hasDOI())
+        items.append({Item::Kind::action, QStringLiteral("Open DOI"), QStringLiteral("link"), QString(),
+            call(&BibResultActionRelay::openDOI)});
+    if (entry.hasURL())
+        items.append({Item::Kind::action, QStringLiteral("Open URL"), QStringLiteral("safari"), QString(),
+            call(&BibResultActionRelay::openURL)});
+    for (const BibTeXAttachment &attachment : attachments) {
+        const QString name = attachment.displayName();
+        items.append({Item::Kind::action, QStringLiteral("Open ") + name, attachmentSystemImage(attachment), QString(),
+            [actions, entry, attachment] { actions->openAttachment(entry, attachment); }});
+        items.append({Item::Kind::action, QStringLiteral("Reveal ") + name + QStringLiteral(" in Finder"),
+            QStringLiteral("finder"), QString(),
+            [actions, entry, attachment] { actions->revealAttachment(entry, attachment); }});
+    }
+    return items;
+}
+
+BibResultRow::BibResultRow(const BibTeXEntry &entry, const std::optional<LiteratureNote> &literatureNote,
+    bool isSelected, const BibResultCapabilities &capabilities, std::shared_ptr<BibResultActionRelay> actions,
+    QWidget *parent)
+    : RailItemSurface({isSelected, true, 1.0, 10}, parent)
+    , m_entry(entry)
+    , m_hasLiteratureNote(literatureNote.has_value())
+    , m_capabilities(capabilities)
+    , m_relay(std::move(actions))
+{
+    const QString key = entry.key;
+    setIdentifier(this, QStringLiteral("mainBox.bib.result.") + key);
+    auto *stack = static_cast<QVBoxLayout *>(layout());
+    stack->setSpacing(7);
+
+    auto *header = new QHBoxLayout;
+    header->setSpacing(8);
+    // A click on the text column selects the source; the buttons beside it
+    // do not.
+    m_textColumn = new RailClickArea([relay = m_relay, entry] { relay->selectEntry(entry); }, this);
+    m_textColumn->setAccessibleName(QStringLiteral("Source ") + key);
+    auto *texts = new QVBoxLayout(m_textColumn);
+    texts->setContentsMargins(0, 0, 0, 0);
+    texts->setSpacing(4);
+    texts->addWidget(new RailTextLabel(key, RailPalette::monospacedCaption(font(), QFont::DemiBold), RailPalette::accent,
+        m_textColumn));
+    m_title = new RailWrappedTextLabel(entry.displayTitle(), RailPalette::caption(font(), QFont::DemiBold),
+        RailPalette::primaryText, maxTitleLines, m_textColumn);
+    texts->addWidget(m_title);
+    m_subtitle = new RailWrappedTextLabel(bibResultSubtitle(entry), RailPalette::caption2(font()),
+        RailPalette::secondaryText, maxSubtitleLines, m_textColumn);
+    texts->addWidget(m_subtitle);
+    header->addWidget(m_textColumn, 1, Qt::AlignTop);
+
+    if (capabilities.canInsert) {
+        m_insert = new RailIconButton(tr("Insert Citation"), QStringLiteral("quote.opening"),
+            QStringLiteral("mainBox.bib.insert.") + key, RailPalette::link, this);
+        connect(m_insert, &QToolButton::clicked, this, [relay = m_relay, entry] { relay->insertCitation(entry, false); });
+        header->addWidget(m_insert, 0, Qt::AlignTop);
+    }
+
+    m_actions = new RailIconButton(tr("Source Actions"), QStringLiteral("ellipsis.circle"),
+        QStringLiteral("mainBox.bib.actions.") + key, RailPalette::link, this);
+    // The menu is made when it is asked for: a list of fifty sources
+    // would otherwise build fifty menus on every keystroke.
+    connect(m_actions, &QToolButton::clicked, this, [this] {
+        QMenu *menu = makeActionsMenu(this);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(m_actions->mapToGlobal(QPoint(0, m_actions->height())));
+    });
+    header->addWidget(m_actions, 0, Qt::AlignTop);
+    stack->addLayout(header);
+
+    m_badges = new BibSourceBadges(entry, m_hasLiteratureNote, this);
+    stack->addWidget(m_badges, 0, Qt::AlignLeft);
+}
+
+bool BibResultRow::shows(const BibTeXEntry &entry, bool hasLiteratureNote, bool isSelected,
+    const BibResultCapabilities &capabilities, const std::shared_ptr<BibResultActionRelay> &actions) const
+{
+    return m_entry == entry && m_hasLiteratureNote == hasLiteratureNote && this->isSelected() == isSelected
+        && m_capabilities == capabilities && m_relay == actions;
+}
+
+QMenu *BibResultRow::makeActionsMenu(QWidget *parent) const
+{
+    auto *menu = new QMenu(parent);
+    setIdentifier(menu, QStringLiteral("mainBox.bib.actionsMenu.") + m_entry.key);
+    const QColor iconColor = palette().color(QPalette::Text);
+    for (const BibSourceMenuItem &item : bibSourceMenuItems(m_entry, m_hasLiteratureNote, m_capabilities, m_relay)) {
+        if (item.kind == BibSourceMenuItem::Kind::divider) {
+            menu->addSeparator();
+            continue;
+        }
+        QAction *action = menu->addAction(SymbolIcon::icon(item.symbol, iconColor), item.title);
+        action->setProperty("symbol", item.symbol);
+        if (!item.identifier.isEmpty())
+            action->setObjectName(item.identifier);
+        connect(action, &QAction::triggered, menu, [trigger = item.trigger] { trigger(); });
+    }
+    return menu;
+}
+
+BibResultsList::BibResultsList(QWidget *parent)
+    : QWidget(parent)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *content = new QWidget;
+    m_rows = new QVBoxLayout(content);
+    m_rows->setContentsMargins(listInset, listInset, listInset, listInset);
+    m_rows->setSpacing(rowSpacing);
+    m_rows->addStretch(1);
+    m_scrollArea = railScrollArea(content, this);
+    m_scrollArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // Tab goes from the search field straight to the first row's buttons.
+    m_scrollArea->setFocusPolicy(Qt::NoFocus);
+    setIdentifier(m_scrollArea, QStringLiteral("mainBox.bib.results"));
+    layout->addWidget(m_scrollArea);
+}
+
+QList<BibResultRow *> BibResultsList::rows() const
+{
+    return layoutWidgets<BibResultRow>(m_rows);
+}
+
+void BibResultsList::render(const BibResultsListContent &content)
+{
+    ++m_renderCount;
+    QWidget *holder = m_scrollArea->widget();
+    // Rows that show the same as before stay: typing one more letter keeps
+    // most of the sources listed, and a row is costlier to make than to keep.
+    QHash<QString, BibResultRow *> kept;
+    while (m_rows->count() > 1) {
+        QLayoutItem *item = m_rows->takeAt(0);
+        auto *row = qobject_cast<BibResultRow *>(item->widget());
+        if (row && !kept.contains(row->entry().id()))
+            kept.insert(row->entry().id(), row);
+        else if (item->widget())
+            discardLater(item->widget());
+        delete item;
+    }
+
+    if (content.entries.isEmpty()) {
+        auto *empty = new ContentUnavailableView({QStringLiteral("magnifyingglass"), tr("No Sources"), QString(),
+                                                     QString(), QString(), QString()},
+            {}, holder);
+        empty->setAutoFillBackground(false);
+        empty->setMinimumHeight(emptyStateMinimumHeight);
+        setIdentifier(empty, QStringLiteral("mainBox.bib.noSources"));
+        m_rows->insertWidget(0, empty);
+    }
+    int position = 0;
+    for (const BibTeXEntry &entry : content.entries) {
+        const std::optional<LiteratureNote> note = literatureNoteForBibEntry(entry, content.literatureNotes);
+        const bool isSelected = content.selectedEntryID && *content.selectedEntryID == entry.id();
+        BibResultRow *row = kept.take(entry.id());
+        if (row && !row->shows(entry, note.has_value(), isSelected, content.capabilities, content.actions)) {
+            discardLater(row);
+            row = nullptr;
+        }
+        if (!row)
+            row = new BibResultRow(entry, note, isSelected, content.capabilities, content.actions, holder);
+        m_rows->insertWidget(position++, row);
+        row->show();
+    }
+    for (BibResultRow *row : std::as_const(kept))
+        discardLater(row);
+}
+
+} // namespace sarvinel

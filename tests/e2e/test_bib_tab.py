@@ -1,0 +1,102 @@
+"""The Bib tab of the real program: a source found by typing its key gets a
+literature note from its "Source Actions" menu, and the new note becomes the
+Main Box selection. With SARVINEL_SCREENSHOT_DIR set, the window is saved
+there with the source's detail shown and after the note was made."""
+
+import os
+import shutil
+import sys
+
+sys.path.insert(0, os.path.dirname(__file__))
+from harness import CaseFailure, list_files, make_vault, run_cases, wait_until  # noqa: E402
+
+CARD = ":ZETTEL:\n:type: zettel\n:zettel-id: 1\n:title: Spacing\n:END:\n\n# Spacing\n\nSee [@Kroeger2019].\n"
+
+BIBLIOGRAPHY = """@Article{Kroeger2019,
+  author  = {Kr{\\"o}ger, Anneliese and Nu{\\~n}ez, Jos{\\'e}},
+  title   = {{Spaced} Retrieval and the Long-Term Retention of Knowledge},
+  journal = {Nature Reviews Neuroscience},
+  year    = {2019},
+  doi     = {10.1038/s41583-019-0221-x}
+}
+
+@book{Holloway2005,
+  editor = {Beaumont, Claire},
+  title  = {Notes on Keeping a Box of Cards},
+  year   = {2005}
+}
+"""
+
+
+def keep_screenshot(session, window, name):
+    folder = os.environ.get("SARVINEL_SCREENSHOT_DIR")
+    if folder:
+        shutil.copy(session.screenshot(os.path.join(session.case.tmp, name), window), os.path.join(folder, name))
+
+
+def literature_notes(vault):
+    notes = []
+    for relative in list_files(os.path.join(vault, "cards")):
+        with open(os.path.join(vault, "cards", relative), encoding="utf-8") as handle:
+            if ":type: lit\n" in handle.read():
+                notes.append(relative)
+    return notes
+
+
+def case_create_literature_note_from_the_tab(app):
+    vault = make_vault(app.tmp, {
+        "cards/1--spacing.md": CARD,
+        "bibliography/bibliography.bib": BIBLIOGRAPHY,
+    }, name="Sources")
+    session = app(vault=vault)
+    window = session.wait_for_title("Sources")
+    # With a card selected every row offers "Insert Citation" before its
+    # menu, and the menu starts with "Insert Citation With Page".
+    # The content starts below the menu bar and the toolbar, where the
+    # rail's tab strip begins; the Main Box's first row lies about 100 below.
+    top = session.content_top(window)
+    for attempt in range(5):
+        session.click(window, 200, top + 100)
+        try:
+            session.wait_for_state(selection="1", timeout=3)
+            break
+        except CaseFailure:
+            if attempt == 4:
+                raise
+    # Ctrl+5 shows the Bib tab; its search field lies under the tab strip
+    # (36) and the header's inset (12), across the rail at the trailing edge.
+    session.key("ctrl+5")
+    width = session.window_width(window)
+    for attempt in range(5):
+        session.click(window, width - 170, top + 60)
+        session.key("ctrl+a")
+        session.type("kroeger2019")
+        # The exact key opens the source's detail. The row's two buttons
+        # follow the search field in the focus chain: Space on the second
+        # opens the menu, whose second item is "Create Literature Note".
+        keep_screenshot(session, window, "e2e-bib-detail.png")
+        session.key("Tab", "Tab", "space")
+        session.key("Down", "Down", "Return")
+        try:
+            session.wait_for_state(selection="Kroeger2019", timeout=4)
+            break
+        except CaseFailure:
+            session.key("Escape")
+            if attempt == 4:
+                raise
+    notes = wait_until("a literature note file", lambda: literature_notes(vault))
+    if len(notes) != 1:
+        raise CaseFailure(f"expected one literature note, found {notes}")
+    with open(os.path.join(vault, "cards", notes[0]), encoding="utf-8") as handle:
+        text = handle.read()
+    if "Kroeger2019" not in text:
+        raise CaseFailure(f"the note does not name its source:\n{text}")
+    # Neither button of the row wrote into the selected card.
+    with open(os.path.join(vault, "cards", "1--spacing.md"), encoding="utf-8") as handle:
+        if handle.read() != CARD:
+            raise CaseFailure("the selected card was changed")
+    keep_screenshot(session, window, "e2e-bib-note.png")
+
+
+if __name__ == "__main__":
+    run_cases(globals())

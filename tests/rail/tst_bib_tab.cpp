@@ -1,0 +1,592 @@
+#include "bibliography/BibTeXParser.h"
+#include "rail/BibContextRail.h"
+#include "rail/BibDiagnosticsBar.h"
+#include "rail/BibEntryDetail.h"
+#include "rail/BibResultsList.h"
+#include "rail/BibTabRules.h"
+#include "rail/RailControls.h"
+#include "rail/RailPalette.h"
+#include "support/TestCards.h"
+#include "support/ViewScreenshots.h"
+#include "ui/Identifiers.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QSplitter>
+#include <QStyleFactory>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace sarvinel;
+using namespace sarvinel::testing;
+
+namespace {
+
+using BibFields = QMap<QString, QString>;
+
+const QString fixturePath = QStringLiteral(SARVINEL_FIXTURES_DIR "/bibliography/bib-tab.bib");
+
+BibTeXBibliography bibliographyFrom(const QList<BibTeXEntry> &entries, const QString &file)
+{
+    return BibTeXBibliography(file, keyBibTeXEntries(entries));
+}
+
+BibTeXBibliography fixtureBibliography()
+{
+    QFile file(fixturePath);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("fixture missing");
+    return bibliographyFrom(parseBibTeX(QString::fromUtf8(file.readAll()), fixturePath), fixturePath);
+}
+
+BibTeXEntry entryWith(const QString &type, const QString &key, const QMap<QString, QString> &fields)
+{
+    return {type, key, fields, QStringLiteral("/vault/bibliography/bibliography.bib")};
+}
+
+// The tab as the workbench holds it: the search text lives here, and every
+// call the tab makes is written down.
+struct BibTabHost {
+    QString query;
+    QStringList calls;
+    BibContextSnapshot snapshot;
+    std::unique_ptr<BibContextRail> tab;
+
+    explicit BibTabHost(const BibTeXBibliography &bibliography = fixtureBibliography())
+    {
+        snapshot.bibliography = bibliography;
+        const auto record = [this](const QString &what) {
+            return [this, what](const BibTeXEntry &entry) { calls.append(what + QLatin1Char(':') + entry.key); };
+        };
+        BibContextActions actions;
+        actions.insertCitation = [this](const BibTeXEntry &entry, bool withLocator) {
+            calls.append((withLocator ? QStringLiteral("insertWithPage:") : QStringLiteral("insert:")) + entry.key);
+        };
+        actions.openOrCreateLiteratureNote = record(QStringLiteral("literature"));
+        actions.bindInboxToLiteratureNote = record(QStringLiteral("bind"));
+        actions.reconcilePendingLiteratureNote = record(QStringLiteral("reconcile"));
+        actions.openURL = record(QStringLiteral("url"));
+        actions.openDOI = record(QStringLiteral("doi"));
+        actions.openAttachment = [this](const BibTeXEntry &entry, const BibTeXAttachment &attachment) {
+            calls.append(QStringLiteral("open:") + entry.key + QLatin1Char(':') + attachment.displayName());
+        };
+        actions.revealAttachment = [this](const BibTeXEntry &entry, const BibTeXAttachment &attachment) {
+            calls.append(QStringLiteral("reveal:") + entry.key + QLatin1Char(':') + attachment.displayName());
+        };
+        Binding<QString> binding{[this] { return query; }, [this](const QString &text) { query = text; }};
+        tab = std::make_unique<BibContextRail>(binding, actions);
+        tab->resize(360, 700);
+        render();
+        tab->show();
+    }
+
+    // The workbench renders again with its current state.
+    void render()
+    {
+        snapshot.query = query;
+        tab->setSnapshot(snapshot);
+    }
+
+    void select(const std::optional<CardFieldItem::ID> &id, const std::optional<ZettelCard> &card = std::nullopt,
+        const std::optional<UnplacedCard> &inbox = std::nullopt,
+        const std::optional<PendingLiteratureNote> &pending = std::nullopt)
+    {
+        snapshot.selectedItemID = id;
+        snapshot.selectedCard = card;
+        snapshot.selectedUnplacedCard = inbox;
+        snapshot.selectedPendingLiteratureNote = pending;
+        render();
+    }
+
+    void type(const QString &text) { QTest::keyClicks(tab->searchField(), text); }
+
+    QList<BibResultRow *> rows() const { return tab->resultsList()->rows(); }
+    BibResultRow *row(const QString &key) const
+    {
+        return findByIdentifier<BibResultRow>(tab.get(), QStringLiteral("mainBox.bib.result.") + key);
+    }
+    QStringList rowKeys() const
+    {
+        QStringList keys;
+        for (BibResultRow *row : rows())
+            keys.append(row->entry().key);
+        return keys;
+    }
+    std::optional<QString> shownDetailKey() const
+    {
+        if (!tab->detail())
+            return std::nullopt;
+        return tab->detail()->content().entry.key;
+    }
+    QStringList selectedRowKeys() const
+    {
+        QStringList keys;
+        for (BibResultRow *row : rows()) {
+            if (row->isSelected())
+                keys.append(row->entry().key);
+        }
+        return keys;
+    }
+};
+
+// A source's menu as one line: item titles, "---" for the divider.
+QString menuText(const BibResultRow *row)
+{
+    std::unique_ptr<QMenu> menu(row->makeActionsMenu(nullptr));
+    QStringList titles;
+    for (QAction *action : menu->actions())
+        titles.append(action->isSeparator() ? QStringLiteral("---") : action->text());
+    return titles.join(QStringLiteral(" | "));
+}
+
+QAction *menuAction(QMenu *menu, const QString &title)
+{
+    for (QAction *action : menu->actions()) {
+        if (action->text() == title)
+            return action;
+    }
+    return nullptr;
+}
+
+void clickTextColumn(BibResultRow *row)
+{
+    QTest::mouseClick(row->textColumn(), Qt::LeftButton, {}, QPoint(4, 4));
+}
+
+VaultIndexDiagnostic diagnostic(VaultIndexDiagnostic::Kind kind, const QString &message, const QString &file)
+{
+    return {kind, message, file};
+}
+
+} // namespace
+
+class BibTabTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion"))); }
+
+    void yearAndSubtitle_data();
+    void yearAndSubtitle();
+    void attachmentSymbols_data();
+    void attachmentSymbols();
+    void fixtureRowsShowReadableTeX();
+    void sourceMenusFollowTheSelection_data();
+    void sourceMenusFollowTheSelection();
+    void rowActionsReachTheWorkbench();
+    void newClosuresDoNotRedrawTheList();
+    void exactKeyShowsItsDetailUntilClosed();
+    void selectedRowShowsItsDetailUntilTheQueryChanges();
+    void detailOfSourceWithoutNote();
+    void detailOfSourceWithNote();
+    void badges();
+    void diagnosticsBarCountsTheSelectedCardsReferenceProblems();
+    void withoutEntriesTheTabAsksForAFile_data();
+    void withoutEntriesTheTabAsksForAFile();
+    void resultsAreCapped();
+    void paneHeights();
+    void screenshots();
+};
+
+void BibTabTest::yearAndSubtitle_data()
+{
+    QTest::addColumn<BibFields>("fields");
+    QTest::addColumn<QString>("year");
+    QTest::addColumn<QString>("subtitle");
+    using Fields = BibFields;
+    QTest::newRow("year and date") << Fields{{"author", "Ada"}, {"year", "2019"}, {"date", "2018"}} << "2019"
+                                   << "Ada · 2019 · Article";
+    QTest::newRow("only a date, kept as stored") << Fields{{"date", " 2005-03 "}} << " 2005-03 " << "2005-03 · Article";
+    // An empty year hides the date in both places.
+    QTest::newRow("empty year") << Fields{{"year", ""}, {"date", "2021"}} << "n.d." << "Article";
+    QTest::newRow("neither") << Fields{} << "n.d." << "Article";
+    QTest::newRow("blank creator dropped") << Fields{{"author", "  "}, {"year", "2001"}} << "2001" << "2001 · Article";
+}
+
+void BibTabTest::yearAndSubtitle()
+{
+    QFETCH(BibFields, fields);
+    const BibTeXEntry entry = entryWith(QStringLiteral("article"), QStringLiteral("k"), fields);
+    QFETCH(QString, year);
+    QFETCH(QString, subtitle);
+    QCOMPARE(bibEntryYearText(entry), year);
+    QCOMPARE(bibResultSubtitle(entry), subtitle);
+}
+
+void BibTabTest::attachmentSymbols_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("symbol");
+    QTest::newRow("pdf in capitals") << "/papers/A.PDF" << "doc.richtext";
+    QTest::newRow("epub") << "/books/b.epub" << "book.closed";
+    QTest::newRow("htm") << "/web/page.htm" << "safari";
+    QTest::newRow("html file URL") << "file:///web/page%20one.html" << "safari";
+    QTest::newRow("txt") << "/notes/c.txt" << "doc";
+    QTest::newRow("no extension") << "/notes/README" << "doc";
+}
+
+void BibTabTest::attachmentSymbols()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, symbol);
+    QCOMPARE(attachmentSystemImage({path, 0}), symbol);
+}
+
+void BibTabTest::fixtureRowsShowReadableTeX()
+{
+    BibTabHost host;
+    QCOMPARE(host.tab->fileLineText(), QStringLiteral("bib-tab.bib"));
+    // The key written twice is listed once, as its first entry.
+    QCOMPARE(host.rows().size(), 5);
+    BibResultRow *kroeger = host.row(QStringLiteral("Kroeger2019"));
+    QVERIFY(kroeger);
+    QCOMPARE(kroeger->titleLabel()->text(), QStringLiteral("Spaced Retrieval and the Long-Term Retention of Knowledge"));
+    QCOMPARE(kroeger->subtitleLabel()->text(), QStringLiteral("Kröger, Anneliese and Nuñez, José · 2019 · Article"));
+    BibResultRow *holloway = host.row(QStringLiteral("Holloway2005"));
+    QVERIFY(holloway);
+    QCOMPARE(holloway->titleLabel()->text(), QStringLiteral("Notes on Keeping a Box of Cards"));
+    QCOMPARE(holloway->subtitleLabel()->text(), QStringLiteral("Beaumont, Claire and Dvořák, Tomáš · 2005-03 · Book"));
+    QVERIFY(!host.row(QStringLiteral("HOLLOWAY2005")));
+    // An empty author hides the editor; an empty year hides the date.
+    QCOMPARE(host.row(QStringLiteral("Sato2021"))->subtitleLabel()->text(), QStringLiteral("Inproceedings"));
+    QCOMPARE(host.row(QStringLiteral("bare:note.2020"))->subtitleLabel()->text(), QStringLiteral("Misc"));
+    // A long title is cut at two lines.
+    QVERIFY(kroeger->titleLabel()->lines().size() <= BibResultRow::maxTitleLines);
+    // Nothing selected in the Main Box: no row offers to insert a citation.
+    for (BibResultRow *row : host.rows())
+        QVERIFY(!row->insertButton());
+}
+
+void BibTabTest::sourceMenusFollowTheSelection_data()
+{
+    QTest::addColumn<QString>("selection");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("menu");
+    QTest::newRow("nothing selected, no divider") << "none" << "bare:note.2020" << "Create Literature Note";
+    QTest::newRow("inbox note") << "inbox" << "bare:note.2020"
+                                << "Insert Citation With Page | Create Literature Note | Bind Selected Inbox Note to Source";
+    QTest::newRow("pending note") << "pending" << "pending-source-2024"
+                                  << "Insert Citation With Page | Create Literature Note | Reconcile Pending Literature "
+                                     "Note | --- | Open URL";
+    // Two attachments give open and reveal for each, in the entry's order.
+    QTest::newRow("DOI, URL and two files")
+        << "none" << "Kroeger2019"
+        << "Create Literature Note | --- | Open DOI | Open URL | Open Kroeger2019.PDF | Reveal Kroeger2019.PDF in "
+           "Finder | Open Kroeger2019 - Supplement.epub | Reveal Kroeger2019 - Supplement.epub in Finder";
+    // The note's citation key differs from the source's only in case.
+    QTest::newRow("placed card, note bound") << "placed" << "Sato2021"
+                                             << "Insert Citation With Page | Open Literature Note in Main Box";
+}
+
+void BibTabTest::sourceMenusFollowTheSelection()
+{
+    QFETCH(QString, selection);
+    QFETCH(QString, key);
+    QFETCH(QString, menu);
+    BibTabHost host;
+    host.snapshot.literatureNotes = {literatureNote(QStringLiteral("sato2021"), QStringLiteral("Sato notes"))};
+    const UnplacedCard inbox = inboxCard(QStringLiteral("inbox.md"));
+    const PendingLiteratureNote pending
+        = pendingNote(QStringLiteral("pending.md"), QStringLiteral("S1"), QStringLiteral("pending-source-2024"));
+    const ZettelCard card = placedCard(QStringLiteral("4a"));
+    if (selection == QLatin1String("inbox"))
+        host.select(CardFieldItem::ID::unplaced(inbox.id), std::nullopt, inbox);
+    else if (selection == QLatin1String("pending"))
+        host.select(CardFieldItem::ID::pendingLiterature(pending.id), std::nullopt, std::nullopt, pending);
+    else if (selection == QLatin1String("placed"))
+        host.select(CardFieldItem::ID::placed(card.id), card);
+    else
+        host.render();
+    BibResultRow *row = host.row(key);
+    QVERIFY(row);
+    QCOMPARE(menuText(row), menu);
+    QCOMPARE(row->insertButton() != nullptr, selection != QLatin1String("none"));
+}
+
+void BibTabTest::rowActionsReachTheWorkbench()
+{
+    BibTabHost host;
+    const PendingLiteratureNote pending
+        = pendingNote(QStringLiteral("pending.md"), QStringLiteral("S1"), QStringLiteral("pending-source-2024"));
+    host.select(CardFieldItem::ID::pendingLiterature(pending.id), std::nullopt, std::nullopt, pending);
+    BibResultRow *kroeger = host.row(QStringLiteral("Kroeger2019"));
+    QTest::mouseClick(kroeger->insertButton(), Qt::LeftButton);
+    std::unique_ptr<QMenu> menu(kroeger->makeActionsMenu(nullptr));
+    // Identifiers keep the key as stored; items without one have none.
+    QCOMPARE(menu->findChild<QAction *>(QStringLiteral("mainBox.bib.reconcilePending.Kroeger2019")),
+        menuAction(menu.get(), QStringLiteral("Reconcile Pending Literature Note")));
+    for (const QString &title : {QStringLiteral("Insert Citation With Page"), QStringLiteral("Create Literature Note"),
+             QStringLiteral("Reconcile Pending Literature Note"), QStringLiteral("Open DOI"), QStringLiteral("Open URL"),
+             QStringLiteral("Open Kroeger2019.PDF"), QStringLiteral("Reveal Kroeger2019 - Supplement.epub in Finder")})
+        menuAction(menu.get(), title)->trigger();
+    QCOMPARE(menuAction(menu.get(), QStringLiteral("Open Kroeger2019.PDF"))->property("symbol").toString(),
+        QStringLiteral("doc.richtext"));
+    QCOMPARE(host.calls,
+        (QStringList{"insert:Kroeger2019", "insertWithPage:Kroeger2019", "literature:Kroeger2019",
+            "reconcile:Kroeger2019", "doi:Kroeger2019", "url:Kroeger2019", "open:Kroeger2019:Kroeger2019.PDF",
+            "reveal:Kroeger2019:Kroeger2019 - Supplement.epub"}));
+    // Neither the insert button nor the menu selected the row.
+    QVERIFY(!host.tab->selectedEntryID());
+
+    BibResultRow *bare = host.row(QStringLiteral("bare:note.2020"));
+    QVERIFY(findByIdentifier(bare, QStringLiteral("mainBox.bib.insert.bare:note.2020")));
+    QVERIFY(findByIdentifier(bare, QStringLiteral("mainBox.bib.actions.bare:note.2020")));
+    clickTextColumn(bare);
+    QCOMPARE(host.tab->selectedEntryID(), std::optional<QString>(QStringLiteral("bare:note.2020")));
+    QCOMPARE(host.shownDetailKey(), std::optional<QString>(QStringLiteral("bare:note.2020")));
+    QVERIFY(findByIdentifier(host.tab.get(), QStringLiteral("mainBox.bib.detail.bare:note.2020")));
+    QVERIFY(findByIdentifier(host.tab.get(), QStringLiteral("mainBox.bib.detail.close.bare:note.2020")));
+}
+
+void BibTabTest::newClosuresDoNotRedrawTheList()
+{
+    BibTabHost host;
+    const int renders = host.tab->resultsList()->renderCount();
+    const QList<BibResultRow *> rows = host.rows();
+    const std::shared_ptr<BibResultActionRelay> relay = host.tab->resultActions();
+    // A render of the workbench with a changed snapshot (here the
+    // diagnostics) writes new closures into the relay, nothing more.
+    host.snapshot.diagnostics = {diagnostic(VaultIndexDiagnostic::Kind::missingTitle, "x", "/elsewhere.md")};
+    host.render();
+    QCOMPARE(host.tab->resultsList()->renderCount(), renders);
+    QCOMPARE(host.rows(), rows);
+    QCOMPARE(host.tab->resultActions(), relay);
+
+    // Typing keeps the rows of sources still listed.
+    BibResultRow *kroeger = host.row(QStringLiteral("Kroeger2019"));
+    host.type(QStringLiteral("2019"));
+    QCOMPARE(host.rowKeys(), QStringList{"Kroeger2019"});
+    QCOMPARE(host.row(QStringLiteral("Kroeger2019")), kroeger);
+}
+
+void BibTabTest::exactKeyShowsItsDetailUntilClosed()
+{
+    BibTabHost host;
+    host.type(QStringLiteral("  kroeger2019 "));
+    QCOMPARE(host.query, QStringLiteral("  kroeger2019 "));
+    QCOMPARE(host.shownDetailKey(), std::optional<QString>(QStringLiteral("Kroeger2019")));
+    QCOMPARE(host.selectedRowKeys(), QStringList{"Kroeger2019"});
+
+    QTest::mouseClick(host.tab->detail()->closeButton(), Qt::LeftButton);
+    QVERIFY(!host.shownDetailKey());
+    QCOMPARE(host.tab->suppressedExactEntryKey(), std::optional<QString>(QStringLiteral("Kroeger2019")));
+    // While the text names the key, a click on another row shows nothing.
+    host.query = QStringLiteral("  kroeger2019 ");
+    host.render();
+    host.tab->selectBibEntry(host.snapshot.bibliography.entry(QStringLiteral("Sato2021")).value());
+    QVERIFY(!host.shownDetailKey());
+    QVERIFY(host.selectedRowKeys().isEmpty());
+
+    // One more character and back: the exact match shows again.
+    host.type(QStringLiteral("x"));
+    QTest::keyClick(host.tab->searchField(), Qt::Key_Backspace);
+    QCOMPARE(host.shownDetailKey(), std::optional<QString>(QStringLiteral("Kroeger2019")));
+
+    // The workbench writing the text (a followed citation) opens its source.
+    QTest::mouseClick(host.tab->detail()->closeButton(), Qt::LeftButton);
+    host.query = QStringLiteral("Sato2021");
+    host.render();
+    QCOMPARE(host.tab->searchField()->text(), QStringLiteral("Sato2021"));
+    QCOMPARE(host.shownDetailKey(), std::optional<QString>(QStringLiteral("Sato2021")));
+}
+
+void BibTabTest::selectedRowShowsItsDetailUntilTheQueryChanges()
+{
+    BibTabHost host;
+    host.type(QStringLiteral("a"));
+    clickTextColumn(host.row(QStringLiteral("Holloway2005")));
+    QCOMPARE(host.shownDetailKey(), std::optional<QString>(QStringLiteral("Holloway2005")));
+    QCOMPARE(host.selectedRowKeys(), QStringList{"Holloway2005"});
+    QVERIFY(host.tab->splitter()->count() == 2);
+    host.type(QStringLiteral("r"));
+    QVERIFY(!host.shownDetailKey());
+    QVERIFY(host.selectedRowKeys().isEmpty());
+}
+
+void BibTabTest::detailOfSourceWithoutNote()
+{
+    BibTabHost host;
+    const auto detailLines = [&host](const QString &key) {
+        host.query = key;
+        host.render();
+        QStringList lines;
+        for (BibDetailLine *line : host.tab->detail()->summaryLines())
+            lines.append(line->label() + QStringLiteral(": ") + line->value());
+        return lines;
+    };
+    // Missing fields: no creator line, no year, the type as its own line.
+    QCOMPARE(detailLines(QStringLiteral("bare:note.2020")), QStringList{"BIBTEX TYPE: Misc"});
+    QCOMPARE(host.tab->detail()->headerTexts(),
+        (QStringList{"bare:note.2020", "A Source With Only a Title", "n.d."}));
+    QVERIFY(!host.tab->detail()->noteView());
+
+    QCOMPARE(detailLines(QStringLiteral("Kroeger2019")),
+        (QStringList{"ARTICLE: Nature Reviews Neuroscience · 20(11) · pp. 663--679",
+            "DOI: 10.1038/s41583-019-0221-x", "URL: https://example.org/articles/s41583",
+            "FILES: Kroeger2019.PDF\nKroeger2019 - Supplement.epub"}));
+    QCOMPARE(host.tab->detail()->headerTexts(),
+        (QStringList{"Kroeger2019", "Spaced Retrieval and the Long-Term Retention of Knowledge",
+            "Kröger, Anneliese and Nuñez, José", "2019"}));
+
+    // Six files: only the first four are named.
+    QCOMPARE(detailLines(QStringLiteral("holloway2005")),
+        (QStringList{"BOOK: Holloway & Sons", "FILES: notes.htm\nnotes.txt\nREADME\na.pdf"}));
+    // An empty author hides the creator line altogether.
+    detailLines(QStringLiteral("Sato2021"));
+    QCOMPARE(host.tab->detail()->headerTexts(),
+        (QStringList{"Sato2021", "Graph Layouts for Personal Knowledge Bases", "n.d."}));
+}
+
+void BibTabTest::detailOfSourceWithNote()
+{
+    BibTabHost host;
+    host.snapshot.literatureNotes = {literatureNote(QStringLiteral("KROEGER2019"), QStringLiteral("Notes"),
+        QStringLiteral("Spacing works, see [[4a]]."))};
+    host.query = QStringLiteral("Kroeger2019");
+    host.render();
+    QWidget *note = host.tab->detail()->noteView();
+    QVERIFY(note);
+    QVERIFY(host.tab->detail()->summaryLines().isEmpty());
+    QCOMPARE(qobject_cast<QPlainTextEdit *>(note)->toPlainText(), QStringLiteral("Spacing works, see [[4a]]."));
+    QVERIFY(host.row(QStringLiteral("Kroeger2019"))->hasLiteratureNote());
+}
+
+void BibTabTest::badges()
+{
+    const auto summary = [](const BibTeXEntry &entry, bool hasNote) {
+        QStringList parts;
+        for (const BibSourceBadge &badge : bibSourceBadges(entry, hasNote))
+            parts.append((badge.symbol.isEmpty() ? badge.text : badge.symbol) + QLatin1Char('=') + badge.help);
+        return parts.join(u' ');
+    };
+    const BibTeXBibliography bibliography = fixtureBibliography();
+    const BibTeXEntry kroeger = *bibliography.entry(QStringLiteral("Kroeger2019"));
+    QCOMPARE(summary(kroeger, true), QStringLiteral("note.text=Literature note doc=Multiple files DOI=DOI link=URL"));
+    const BibTeXEntry oneFile = entryWith(QStringLiteral("misc"), QStringLiteral("k"), {{"file", "/a.pdf"}});
+    QCOMPARE(summary(oneFile, false), QStringLiteral("note.text=No literature note doc=File"));
+
+    QPalette palette = QApplication::palette();
+    const QList<BibSourceBadge> withNote = bibSourceBadges(kroeger, true);
+    const QList<BibSourceBadge> without = bibSourceBadges(kroeger, false);
+    QCOMPARE(withNote.first().color(palette), RailPalette::link(palette));
+    QCOMPARE(without.first().color(palette), RailPalette::withOpacity(RailPalette::secondaryText(palette), 0.55));
+}
+
+void BibTabTest::diagnosticsBarCountsTheSelectedCardsReferenceProblems()
+{
+    BibTabHost host;
+    const ZettelCard card = placedCard(QStringLiteral("4a"));
+    const ZettelCard other = placedCard(QStringLiteral("5"));
+    using Kind = VaultIndexDiagnostic::Kind;
+    host.snapshot.diagnostics = {diagnostic(Kind::missingCitationKey, "Missing citation key: nobody2000", card.fileURL),
+        diagnostic(Kind::brokenCardLink, "Broken link: 9z", card.fileURL),
+        diagnostic(Kind::missingArtifactPath, "Missing file: images/gone.png", card.fileURL),
+        diagnostic(Kind::missingCitationKey, "Missing citation key: other", other.fileURL)};
+    host.select(CardFieldItem::ID::placed(card.id), card);
+    BibDiagnosticsBar *bar = host.tab->diagnosticsBar();
+    QVERIFY(bar);
+    QCOMPARE(bar->toggle()->text(), QStringLiteral("2 reference issues"));
+    QCOMPARE(bar->toggle()->chevronSymbol(), QStringLiteral("chevron.up"));
+    QVERIFY(!bar->list());
+
+    QTest::mouseClick(bar->toggle(), Qt::LeftButton);
+    QVERIFY(host.tab->showsDiagnostics());
+    bar = host.tab->diagnosticsBar();
+    QVERIFY(bar->list());
+    QCOMPARE(bar->toggle()->chevronSymbol(), QStringLiteral("chevron.down"));
+    QApplication::processEvents();
+    // The list opens above the button: the bar grows upward.
+    QVERIFY(bar->list()->geometry().bottom() < bar->toggle()->geometry().top());
+    QStringList symbols;
+    for (RailSymbolView *symbol : bar->list()->findChildren<RailSymbolView *>())
+        symbols.append(symbol->symbol());
+    QCOMPARE(symbols, (QStringList{"text.quote", "doc.badge.questionmark"}));
+
+    // A literature note has no bar; the expansion is kept for the next one.
+    const LiteratureNote note = literatureNote(QStringLiteral("Kroeger2019"));
+    host.select(CardFieldItem::ID::literature(note.id));
+    QVERIFY(!host.tab->diagnosticsBar());
+    host.select(CardFieldItem::ID::placed(card.id), card);
+    QVERIFY(host.tab->diagnosticsBar()->list());
+
+    const auto oneIssue = QList<VaultIndexDiagnostic>{host.snapshot.diagnostics.first()};
+    host.snapshot.diagnostics = oneIssue;
+    host.render();
+    QCOMPARE(host.tab->diagnosticsBar()->toggle()->text(), QStringLiteral("1 reference issue"));
+    QCOMPARE(referenceIssueCountText(0), QStringLiteral("0 reference issues"));
+}
+
+void BibTabTest::withoutEntriesTheTabAsksForAFile_data()
+{
+    QTest::addColumn<std::optional<QString>>("file");
+    QTest::addColumn<QString>("fileLine");
+    QTest::newRow("no file") << std::optional<QString>() << "No BibTeX file found";
+    QTest::newRow("file without entries") << std::optional<QString>("/vault/bibliography/empty.bib") << "empty.bib";
+}
+
+void BibTabTest::withoutEntriesTheTabAsksForAFile()
+{
+    QFETCH(std::optional<QString>, file);
+    QFETCH(QString, fileLine);
+    BibTabHost host(BibTeXBibliography(file, {}));
+    QCOMPARE(host.tab->fileLineText(), fileLine);
+    QVERIFY(!host.tab->resultsList());
+    auto *panel = findByIdentifier<ContentUnavailableView>(host.tab.get(), QStringLiteral("mainBox.bib.unavailable"));
+    QVERIFY(panel && panel->isVisible());
+    QCOMPARE(panel->title(), QStringLiteral("Bib"));
+    QCOMPARE(panel->description(), QStringLiteral("Add a BibTeX file to the vault to search sources."));
+}
+
+void BibTabTest::resultsAreCapped()
+{
+    QList<BibTeXEntry> entries;
+    for (int number = 0; number < 60; ++number)
+        entries.append(entryWith(QStringLiteral("misc"), QStringLiteral("source%1").arg(number, 2, 10, QLatin1Char('0')),
+            {{"title", QStringLiteral("Shared word")}}));
+    BibTabHost host(bibliographyFrom(entries, QStringLiteral("/vault/b.bib")));
+    QCOMPARE(host.rows().size(), 40);
+    host.type(QStringLiteral("shared"));
+    QCOMPARE(host.rows().size(), 50);
+    // A selected source beyond the cap still shows its detail.
+    host.tab->selectBibEntry(entries.last());
+    QCOMPARE(host.shownDetailKey(), std::optional<QString>(QStringLiteral("source59")));
+
+    host.type(QStringLiteral("zzz"));
+    QVERIFY(host.rows().isEmpty());
+    auto *empty = findByIdentifier<ContentUnavailableView>(host.tab.get(), QStringLiteral("mainBox.bib.noSources"));
+    QVERIFY(empty);
+    QCOMPARE(empty->title(), QStringLiteral("No Sources"));
+}
+
+void BibTabTest::paneHeights()
+{
+    const BibPaneHeights heights = bibPaneHeights(300);
+    QCOMPARE(heights, (BibPaneHeights{120, 126, 225, 180, 174, 240}));
+    const BibPaneHeights tall = bibPaneHeights(1000);
+    QCOMPARE(tall, (BibPaneHeights{250, 420, 750, 250, 580, 750}));
+}
+
+void BibTabTest::screenshots()
+{
+    BibTabHost host;
+    const ZettelCard card = placedCard(QStringLiteral("4a"));
+    host.snapshot.diagnostics = {
+        diagnostic(VaultIndexDiagnostic::Kind::missingCitationKey, "Missing citation key: nobody2000", card.fileURL)};
+    host.snapshot.literatureNotes = {literatureNote(QStringLiteral("Sato2021"))};
+    host.select(CardFieldItem::ID::placed(card.id), card);
+    host.tab->resize(380, 760);
+    QApplication::processEvents();
+    QTest::mouseClick(host.tab->diagnosticsBar()->toggle(), Qt::LeftButton);
+    QApplication::processEvents();
+    screenshot(host.tab.get(), QStringLiteral("bib-tab-list"));
+    QTest::mouseClick(host.tab->diagnosticsBar()->toggle(), Qt::LeftButton);
+    host.type(QStringLiteral("Kroeger2019"));
+    QApplication::processEvents();
+    screenshot(host.tab.get(), QStringLiteral("bib-tab-detail"));
+}
+
+QTEST_MAIN(BibTabTest)
+#include "tst_bib_tab.moc"
