@@ -98,12 +98,7 @@ QColor border(const QPalette &palette)
 
 QColor link(const QPalette &palette)
 {
-    const QColor color = palette.color(QPalette::Link);
-    // Palettes often keep the light link colour in a dark scheme, where a
-    // deep blue cannot be read.
-    if (appearance(palette) == Appearance::dark && color.lightnessF() < 0.55)
-        return QColor(64, 156, 255);
-    return color;
+    return ViewPalette::link(palette);
 }
 
 QColor secondaryText(const QPalette &palette)

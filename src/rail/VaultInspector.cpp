@@ -7,6 +7,7 @@
 #include "rail/PinContextRail.h"
 #include "rail/RailPalette.h"
 #include "rail/RailSurfaces.h"
+#include "rail/UnplacedCardPlacementRail.h"
 #include "ui/Identifiers.h"
 
 #include <QPainter>
@@ -23,6 +24,17 @@ QWidget *placeholderRail(const QString &identifier, const QString &title, const 
     auto *rail = new ContextUnavailableRail(title, QStringLiteral("exclamationmark.triangle"), message, parent);
     setIdentifier(rail, identifier);
     return rail;
+}
+
+// The placement rail's part of the inspector's inputs, while an inbox card
+// is selected.
+UnplacedCardPlacementInputs placementInputs(const VaultInspectorInputs &inputs)
+{
+    const VaultInspectorSnapshot &snapshot = inputs.snapshot;
+    return {snapshot.index, *snapshot.selectedUnplacedCard, snapshot.selectedAnchor,
+        inputs.bindings.selectedAnchorID, inputs.bindings.selectedPlacementAction, inputs.bindings.anchorFinderMode,
+        inputs.bindings.anchorFilterText, inputs.actions.anchorNeighborhood, inputs.actions.placeUnplacedCard,
+        inputs.actions.placeUnplacedRootCard};
 }
 
 } // namespace
@@ -92,8 +104,7 @@ QWidget *VaultInspector::makeRail(ContextRailKind kind, const VaultInspectorInpu
         return placeholderRail(QStringLiteral("mainBox.indexContextRail"), tr("Index"),
             tr("The Index of terms is not available yet."), this);
     case ContextRailKind::placement:
-        return placeholderRail(QStringLiteral("mainBox.placementContextRail"), tr("Placement"),
-            tr("Placing inbox cards is not available yet."), this);
+        return new UnplacedCardPlacementRail(this);
     case ContextRailKind::neighborhood:
         return new LocalNeighborhoodRail(inputs.bindings.selectedCardID, inputs.actions.openWindow, this);
     case ContextRailKind::nearbyUnavailable: {
@@ -126,6 +137,9 @@ void VaultInspector::updateRail(const VaultInspectorInputs &inputs)
     case ContextRailKind::vault:
         static_cast<GlobalVaultContextRail *>(m_rail)->setInputs(index.cardsByID(), index.contextProjection());
         break;
+    case ContextRailKind::placement:
+        static_cast<UnplacedCardPlacementRail *>(m_rail)->setInputs(placementInputs(inputs));
+        break;
     case ContextRailKind::neighborhood:
         static_cast<LocalNeighborhoodRail *>(m_rail)->setInputs(inputs.snapshot.selectedCard,
             inputs.snapshot.neighborhood, index);
@@ -142,7 +156,6 @@ void VaultInspector::updateRail(const VaultInspectorInputs &inputs)
         break;
     }
     case ContextRailKind::index:
-    case ContextRailKind::placement:
     case ContextRailKind::nearbyUnavailable:
         break;
     }

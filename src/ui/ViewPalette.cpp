@@ -56,6 +56,16 @@ QColor separator(const QPalette &palette)
     return faded(primaryText(palette), 0.16);
 }
 
+QColor link(const QPalette &palette)
+{
+    const QColor color = palette.color(QPalette::Link);
+    // Palettes often keep the light link colour in a dark scheme, where a
+    // deep blue cannot be read.
+    if (isDark(palette) && color.lightnessF() < 0.55)
+        return QColor(64, 156, 255);
+    return color;
+}
+
 QColor controlBackground(const QPalette &palette)
 {
     return palette.color(QPalette::Base);

@@ -26,6 +26,9 @@ QColor orange(const QPalette &palette);
 QColor red(const QPalette &palette);
 
 QColor separator(const QPalette &palette);
+// The palette's link colour, lightened where a dark scheme kept the deep
+// blue of a light one.
+QColor link(const QPalette &palette);
 QColor controlBackground(const QPalette &palette);
 QColor barBackground(const QPalette &palette);
 
