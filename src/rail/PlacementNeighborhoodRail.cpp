@@ -24,21 +24,6 @@ QList<ZettelCard> firstCards(const QList<ZettelCard> &cards)
     return cards.first(std::min(cards.size(), PlacementNeighborhoodContent::relationLimit));
 }
 
-// A slot whose contents are replaced as a whole: the old ones are deleted
-// later, as one of them may be under the pointer.
-void clearSlot(QWidget *slot)
-{
-    QLayout *layout = slot->layout();
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            widget->hide();
-            widget->setParent(nullptr);
-            widget->deleteLater();
-        }
-        delete item;
-    }
-}
-
 QWidget *slotWidget(QWidget *parent, int spacing)
 {
     auto *slot = new QWidget(parent);
@@ -116,11 +101,6 @@ PlacementNeighborhoodRail::PlacementNeighborhoodRail(QWidget *parent)
     heading->setContentsMargins(sidePadding, sidePadding, sidePadding, 0);
     stack->addWidget(heading);
 
-    m_scroll = new QScrollArea(this);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->viewport()->setAutoFillBackground(false);
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(sidePadding, 0, sidePadding, 16);
@@ -132,8 +112,7 @@ PlacementNeighborhoodRail::PlacementNeighborhoodRail(QWidget *parent)
     m_below = slotWidget(content, 14);
     column->addWidget(m_below);
     column->addStretch(1);
-    m_scroll->setWidget(content);
-    content->setAutoFillBackground(false);
+    m_scroll = railScrollArea(content, this);
     stack->addWidget(m_scroll, 1);
 }
 
@@ -149,8 +128,9 @@ void PlacementNeighborhoodRail::setInputs(const PlacementNeighborhoodContent &co
 
 void PlacementNeighborhoodRail::renderNeighborhood(const PlacementNeighborhoodContent &content)
 {
-    clearSlot(m_above);
-    clearSlot(m_below);
+    // The old cards go later: one of them may be under the pointer.
+    discardLayoutItems(m_above->layout());
+    discardLayoutItems(m_below->layout());
     m_below->setVisible(content.anchor.has_value());
     if (!content.anchor) {
         m_above->layout()->addWidget(new CaptionParagraph(

@@ -411,6 +411,33 @@ void draw(QPainter &p, const QString &name, const QColor &color)
         p.drawArc(QRectF(4, 4, 16, 16), 200 * 16, -300 * 16);
         arrowHead(p, QPointF(4.6, 9.2), 110);
         p.drawPolyline(QPolygonF{QPointF(12, 8), QPointF(12, 12), QPointF(15, 14)});
+    } else if (name == QLatin1String("arrow.turn.down.right")) {
+        // Down from the top, then right: a child under its parent.
+        QPainterPath turn;
+        turn.moveTo(6, 4);
+        turn.lineTo(6, 13);
+        turn.quadTo(6, 16, 9, 16);
+        turn.lineTo(19, 16);
+        p.drawPath(turn);
+        arrowHead(p, QPointF(19.5, 16), 0);
+    } else if (name == QLatin1String("rectangle.split.2x1")) {
+        p.drawRoundedRect(QRectF(3, 6, 18, 12), 2, 2);
+        p.drawLine(QPointF(12, 6), QPointF(12, 18));
+    } else if (name == QLatin1String("arrow.down.doc.fill")) {
+        QPainterPath doc;
+        doc.moveTo(5, 5);
+        doc.quadTo(5, 3, 7, 3);
+        doc.lineTo(14, 3);
+        doc.lineTo(19, 8);
+        doc.lineTo(19, 19);
+        doc.quadTo(19, 21, 17, 21);
+        doc.lineTo(7, 21);
+        doc.quadTo(5, 21, 5, 19);
+        doc.closeSubpath();
+        // Drawn in outline: its one colour often sits on an accent fill.
+        p.drawPath(doc);
+        p.drawLine(QPointF(12, 8), QPointF(12, 16.5));
+        arrowHead(p, QPointF(12, 17), 90);
     }
 }
 
@@ -425,7 +452,8 @@ bool isKnown(const QString &name)
         "point.3.connected.trianglepath.dotted", "photo", "pin", "pin.fill", "pin.slash", "tray", "link.badge.plus",
         "xmark", "ellipsis.circle", "arrow.up.forward.app", "trash", "lock", "doc", "text.book.closed", "finder",
         "clock.arrow.circlepath", "doc.richtext", "doc.badge.questionmark", "note.text", "text.quote", "quote.opening",
-        "book.closed", "safari", "checkmark.seal", "chevron.up", "chevron.down", "magnifyingglass"};
+        "book.closed", "safari", "checkmark.seal", "chevron.up", "chevron.down", "magnifyingglass",
+        "arrow.turn.down.right", "rectangle.split.2x1", "arrow.down.doc.fill"};
     return names.contains(name);
 }
 
