@@ -15,15 +15,13 @@
 
 #include "BenchSize.h"
 #include "GeneratedVaultIndex.h"
+#include "ViewBench.h"
 
 #include "rail/AnchorCandidateListModel.h"
 #include "rail/AnchorFinderPanel.h"
 #include "rail/UnplacedCardPlacementRail.h"
 
-#include <QApplication>
 #include <QListView>
-
-#include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
@@ -43,12 +41,6 @@ const VaultIndex &vaultIndex()
     // The generator makes about four placed cards of every five files.
     static const VaultIndex index = buildVaultIndex(bench::generatedVaultSources(placedCardCount() * 5 / 4));
     return index;
-}
-
-double percentile(std::vector<double> values, double fraction)
-{
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, size_t(fraction * double(values.size() - 1) + 0.5))];
 }
 
 // An inbox card of about 2,500 words, drawn from the bodies of placed cards
@@ -123,8 +115,7 @@ struct Rail {
 
 void reportTimes(benchmark::State &state, const std::vector<double> &milliseconds, qsizetype rows)
 {
-    state.counters["p50_ms"] = percentile(milliseconds, 0.50);
-    state.counters["p95_ms"] = percentile(milliseconds, 0.95);
+    reportPercentiles(state, milliseconds);
     state.counters["rows"] = double(rows);
     state.counters["cards"] = double(vaultIndex().cards().size());
 }
@@ -195,11 +186,5 @@ BENCHMARK(unchangedRender)->Unit(benchmark::kMillisecond)->Iterations(50);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runViewBenchmarks(argc, argv);
 }
