@@ -5,7 +5,7 @@
 #include "platform/TextTrimming.h"
 #include "platform/UnicodeProperties.h"
 #include "rail/RailPalette.h"
-#include "rail/RailSeparatorLine.h"
+#include "rail/RailControls.h"
 #include "ui/Identifiers.h"
 #include "ui/ProminentButton.h"
 #include "ui/SymbolIcon.h"

@@ -2,7 +2,7 @@
 
 #include "rail/NeighborhoodMiniCard.h"
 #include "rail/RailPalette.h"
-#include "rail/RailSeparatorLine.h"
+#include "rail/RailControls.h"
 #include "rail/RailSurfaces.h"
 #include "ui/Identifiers.h"
 #include "ui/ViewPalette.h"
