@@ -4,10 +4,10 @@
 #include "ui/ContentUnavailableView.h"
 #include "ui/FocusTarget.h"
 #include "ui/Identifiers.h"
+#include "ui/SeparatorLine.h"
 #include "ui/ViewPalette.h"
 #include "workbench/RuntimeStateFile.h"
 
-#include <QFrame>
 #include <QLabel>
 #include <QLocale>
 #include <QSplitter>
@@ -64,11 +64,7 @@ MainBoxGlobalBrowser::MainBoxGlobalBrowser(QWidget *parent)
     ViewPalette::setForeground(m_headerLine, ViewPalette::secondaryText(palette()));
     header->addWidget(m_headerLine);
     column->addLayout(header);
-    auto *divider = new QFrame(m_resultsColumn);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Plain);
-    ViewPalette::setForeground(divider, ViewPalette::separator(palette()));
-    column->addWidget(divider);
+    column->addWidget(new SeparatorLine(Qt::Horizontal, m_resultsColumn));
 
     m_resultArea = new QStackedWidget(m_resultsColumn);
     m_resultTable = new MainBoxResultTable(m_resultArea);

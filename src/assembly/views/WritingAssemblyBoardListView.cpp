@@ -4,6 +4,7 @@
 #include "assembly/views/WritingAssemblyPoolCardView.h"
 #include "assembly/views/WritingAssemblySymbols.h"
 #include "ui/Identifiers.h"
+#include "ui/SeparatorLine.h"
 #include "ui/ViewPalette.h"
 
 #include <QBoxLayout>
@@ -57,10 +58,7 @@ WritingAssemblyBoardListView::WritingAssemblyBoardListView(WritingAssemblySessio
     layout->addWidget(m_picker);
     connect(m_picker, &QComboBox::activated, this, &WritingAssemblyBoardListView::chooseBoard);
 
-    auto *divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Sunken);
-    layout->addWidget(divider);
+    layout->addWidget(new SeparatorLine(Qt::Horizontal, this));
 
     buildPool(layout);
 

@@ -2,9 +2,10 @@
 
 #include "assembly/WritingAssemblyDropRules.h"
 #include "assembly/WritingAssemblySession.h"
-#include "model/CardKinds.h"
 #include "assembly/views/WritingAssemblySymbols.h"
+#include "model/CardKinds.h"
 #include "ui/Identifiers.h"
+#include "ui/SeparatorLine.h"
 #include "ui/ViewPalette.h"
 
 #include <QContextMenuEvent>
@@ -313,10 +314,7 @@ WritingAssemblyCanvasView::WritingAssemblyCanvasView(WritingAssemblySession &ses
             &QToolButton::clicked, this, &WritingAssemblyCanvasView::arrange);
     layout->addWidget(m_toolbar);
 
-    auto *divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Sunken);
-    layout->addWidget(divider);
+    layout->addWidget(new SeparatorLine(Qt::Horizontal, this));
 
     m_scroll = new QScrollArea(this);
     m_scroll->setObjectName(QStringLiteral("writingAssembly.canvas.scroll"));

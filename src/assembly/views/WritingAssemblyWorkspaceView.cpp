@@ -10,9 +10,9 @@
 #include "assembly/views/WritingAssemblySymbols.h"
 #include "assembly/views/WritingAssemblyWorkspaceDrag.h"
 #include "ui/Identifiers.h"
+#include "ui/SeparatorLine.h"
 
 #include <QEvent>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QMessageBox>
@@ -58,10 +58,7 @@ WritingAssemblyWorkspaceView::WritingAssemblyWorkspaceView(WritingAssemblySessio
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(buildToolbar());
-    auto *divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Sunken);
-    layout->addWidget(divider);
+    layout->addWidget(new SeparatorLine(Qt::Horizontal, this));
 
     m_root = new QWidget(this);
     m_root->setObjectName(QStringLiteral("writingAssembly.workspace.content"));
