@@ -29,14 +29,14 @@ ShortcutSearchTextField::ShortcutSearchTextField(QWidget *parent)
 void ShortcutSearchTextField::update(MainBoxSearchFieldInputs inputs)
 {
     m_inputs = std::move(inputs);
-    FocusTarget::search().registerStep(this, [this](int generation) { return runFocusStep(generation, true); });
+    FocusTarget::search().registerStep(this, [this](int generation) { return runFocusStep(generation); });
     const QString bound = m_inputs.text.value();
     // Equal text is left alone, so typing never moves the caret.
     if (text() != bound)
         setText(bound);
 }
 
-bool ShortcutSearchTextField::runFocusStep(int generation, bool repeat)
+bool ShortcutSearchTextField::runFocusStep(int generation)
 {
     FocusTarget &target = FocusTarget::search();
     if (!target.isCurrent(generation))
@@ -48,13 +48,25 @@ bool ShortcutSearchTextField::runFocusStep(int generation, bool repeat)
     }
     setFocus(Qt::OtherFocusReason);
     selectAll();
-    if (repeat) {
-        QTimer::singleShot(focusRepeatDelayMs, this, [self = QPointer<ShortcutSearchTextField>(this), generation] {
-            if (self)
-                self->runFocusStep(generation, false);
-        });
-    }
+    const QString textAtRequest = text();
+    QTimer::singleShot(focusRepeatDelayMs, this,
+                       [self = QPointer<ShortcutSearchTextField>(this), generation, textAtRequest] {
+                           if (self)
+                               self->repeatFocusStep(generation, textAtRequest);
+                       });
     return true;
+}
+
+void ShortcutSearchTextField::repeatFocusStep(int generation, const QString &textAtRequest)
+{
+    if (!FocusTarget::search().isCurrent(generation))
+        return;
+    // The repeat only wins back a focus the window's activation took away;
+    // whatever the user typed in between stays as typed.
+    if (!hasFocus())
+        setFocus(Qt::OtherFocusReason);
+    if (text() == textAtRequest)
+        selectAll();
 }
 
 bool ShortcutSearchTextField::respondToVerticalMove(VerticalMove move)

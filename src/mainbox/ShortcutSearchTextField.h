@@ -50,9 +50,11 @@ private:
     // of its own, before any editing key.
     bool handleShortcut(const QKeyEvent &event);
     bool handleFieldKey(const QKeyEvent &event);
-    // Focuses the field for a search focus request; runs once more 50 ms
-    // later unless a newer request or a cancel came in between.
-    bool runFocusStep(int generation, bool repeat);
+    // Focuses the field for a search focus request and selects its text;
+    // checks once more 50 ms later unless a newer request or a cancel came
+    // in between.
+    bool runFocusStep(int generation);
+    void repeatFocusStep(int generation, const QString &textAtRequest);
 
     MainBoxSearchFieldInputs m_inputs;
 };

@@ -181,6 +181,15 @@ void KeyboardControlsTest::searchFocusRequestsFollowTheLatestGeneration()
     QCOMPARE(w.field->selectedText(), QStringLiteral("kept"));
     QVERIFY(!target.pendingFocusGeneration());
 
+    // Letters typed right after a request survive the step's repeat.
+    w.field->deselect();
+    target.request();
+    QTRY_VERIFY(w.field->selectedText() == QStringLiteral("kept"));
+    QTest::keyClicks(w.field, QStringLiteral("al"));
+    QTest::qWait(120);
+    QCOMPARE(w.field->text(), QStringLiteral("al"));
+    QVERIFY(w.field->selectedText().isEmpty());
+
     // A request cancelled in the same turn moves no focus, not even with
     // the step's repeat 50 ms later.
     w.other->setFocus();
