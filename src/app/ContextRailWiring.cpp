@@ -4,6 +4,7 @@
 #include "card/ZettelMarkdownPreviewTextView.h"
 #include "workbench/LiteratureNoteCommands.h"
 #include "workbench/PinCommands.h"
+#include "workbench/PlacementCommands.h"
 #include "workbench/Workbench.h"
 
 #include <QPointer>
@@ -122,6 +123,14 @@ VaultInspectorInputs vaultInspectorInputs(Workbench &workbench)
     actions.openBibTeXDOI = literatureNoteAction(workbench, &Commands::openBibTeXDOI);
     actions.openBibTeXAttachment = literatureNoteAction(workbench, &Commands::openBibTeXAttachment);
     actions.revealBibTeXAttachment = literatureNoteAction(workbench, &Commands::revealBibTeXAttachment);
+    actions.placeUnplacedCard = [guarded](const UnplacedCard &card, const ZettelCard &anchor, MethodActionKind kind) {
+        if (guarded)
+            guarded->placements().placeUnplacedCard(card, anchor, kind);
+    };
+    actions.placeUnplacedRootCard = [guarded](const UnplacedCard &card, const QString &rootID) {
+        if (guarded)
+            guarded->placements().placeUnplacedRootCard(card, rootID);
+    };
     // The remaining actions reach workbench commands that are added with
     // the tabs that call them.
     return inputs;

@@ -211,4 +211,15 @@ size_t qHash(const FolgezettelID &id, size_t seed)
     return qHashMulti(seed, id.rawValue, qHashRange(id.segments.begin(), id.segments.end()), id.conformance);
 }
 
+bool isNumericRootText(QStringView text)
+{
+    const QList<QString> characters = graphemes(text);
+    for (const QString &character : characters) {
+        qsizetype position = 0;
+        if (!hasNumericType(nextCodePoint(character, position)))
+            return false;
+    }
+    return !characters.isEmpty();
+}
+
 } // namespace sarvinel

@@ -77,6 +77,11 @@ struct FolgezettelID {
     friend bool operator>=(const FolgezettelID &left, const FolgezettelID &right) { return !(left < right); }
 };
 
+// True when every user-perceived character of `text` is a number in the
+// Unicode sense (the digits of any script, fractions, Roman numerals): what
+// a root address typed by the user may hold. False for empty text.
+bool isNumericRootText(QStringView text);
+
 // The value of a lower-case letter run in bijective base 26 (a = 1, z = 26,
 // aa = 27). Saturates at the largest 64-bit value instead of overflowing.
 qint64 folgezettelLetterValue(QStringView run);

@@ -106,8 +106,10 @@ CardWriteResult<ZettelCard> placeInboxCardAsZettel(const UnplacedCard &card, con
     // at all (blank, "/", "..") must not reach the file system. Blanks or
     // line ends around it would pass the address check, reach the file name
     // and the drawer as typed, and slip past the occupied test ("4a" taken,
-    // " 4a" placed).
-    if (address != trimBlanksAndLineEnds(address) || FolgezettelID::parse(address).conformance.isInvalid())
+    // " 4a" placed). A root typed in numbers of another script ("١٢", "½")
+    // is written as typed: it holds nothing that could leave the folder.
+    const bool invalid = FolgezettelID::parse(address).conformance.isInvalid() && !isNumericRootText(address);
+    if (address != trimBlanksAndLineEnds(address) || invalid)
         throw PlacementError::invalidAddress(address);
 
     const QString folder = cardsRootURL(vaultURL);

@@ -18,6 +18,7 @@
 #include "workbench/PinCommands.h"
 #include "workbench/VaultCommands.h"
 #include "workbench/NewCardCommands.h"
+#include "workbench/PlacementCommands.h"
 #include "workbench/VaultChangeDelivery.h"
 #include "workbench/VaultRefresh.h"
 
@@ -52,6 +53,7 @@ Workbench::Workbench(const std::optional<QString> &initialVaultURL, WorkbenchSes
     , m_imageCommands(std::make_unique<ImageCommands>(*this))
     , m_newCards(std::make_unique<NewCardCommands>(*m_state, *m_commandFrame,
           NewCardServices::standard([this] { m_focusMovement->focusTitle(); })))
+    , m_placements(std::make_unique<PlacementCommands>(*m_state, *m_commandFrame))
 {
     m_focusMovement->setCreateInboxCardFromFilter([this] { m_newCards->createInboxCard(m_state->mainBoxFilterText()); });
     connect(m_cardSaves.get(), &CardSaveActions::savedCardApplied, this,
@@ -76,6 +78,7 @@ Workbench::~Workbench()
     m_cardSaves.reset();
     m_cardMutationQueue.reset();
     m_newCards.reset();
+    m_placements.reset();
     m_commandFrame.reset();
     m_delivery.reset();
 }

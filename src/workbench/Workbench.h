@@ -31,6 +31,7 @@ class VaultCommands;
 class CardSaveActions;
 class CommandFrame;
 class NewCardCommands;
+class PlacementCommands;
 class PendingIndexChanges;
 class VaultChangeDelivery;
 
@@ -69,6 +70,8 @@ public:
     CardMutationQueue &cardMutationQueue() { return *m_cardMutationQueue; }
     // New placed cards under or beside the selection, and new inbox cards.
     NewCardCommands &newCards() { return *m_newCards; }
+    // Placing an inbox card under or beside an anchor, or as a new root.
+    PlacementCommands &placements() { return *m_placements; }
 
     // The command families of the window.
     VaultCommands &vaultCommands() { return *m_vaultCommands; }
@@ -161,6 +164,7 @@ private:
     std::unique_ptr<PinCommands> m_pinCommands;
     std::unique_ptr<ImageCommands> m_imageCommands;
     std::unique_ptr<NewCardCommands> m_newCards;
+    std::unique_ptr<PlacementCommands> m_placements;
 };
 
 } // namespace sarvinel

@@ -45,6 +45,8 @@ private slots:
     void orderIsStrictAndTotalForLongAndExoticRuns();
     void letterValues();
     void displayText();
+    void numericRootText_data();
+    void numericRootText();
 };
 
 void FolgezettelIDTest::parsing_data()
@@ -176,6 +178,29 @@ void FolgezettelIDTest::displayText()
     QCOMPARE(FolgezettelID::parse(u"4/a").segmentDisplayText(), QString());
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     QCOMPARE(FolgezettelID::parse(u"1234").segmentDisplayText(), QStringLiteral("1.234"));
+}
+
+void FolgezettelIDTest::numericRootText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("numeric");
+    QTest::newRow("ascii digits") << QStringLiteral("120") << true;
+    QTest::newRow("arabic-indic digits") << QStringLiteral("\u0661\u0662") << true;
+    QTest::newRow("vulgar fraction and roman numeral") << QStringLiteral("\u00bd\u216b") << true;
+    QTest::newRow("han numeral") << QStringLiteral("\u4e00") << true;
+    QTest::newRow("digit outside the basic plane") << QStringLiteral("\U0001D7D9") << true;
+    QTest::newRow("digit with a combining mark") << QStringLiteral("1\u0301") << true;
+    QTest::newRow("letter") << QStringLiteral("12a") << false;
+    QTest::newRow("blank inside") << QStringLiteral("1 2") << false;
+    QTest::newRow("path") << QStringLiteral("../1") << false;
+    QTest::newRow("empty") << QString() << false;
+}
+
+void FolgezettelIDTest::numericRootText()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, numeric);
+    QCOMPARE(isNumericRootText(text), numeric);
 }
 
 QTEST_GUILESS_MAIN(FolgezettelIDTest)

@@ -59,6 +59,7 @@ private slots:
     void placementText();
     void placementRefusals_data();
     void placementRefusals();
+    void numericRootsOfAnyScript();
     void placementWithoutCardsFolder();
 };
 
@@ -186,6 +187,20 @@ void InboxCardWritersTest::placementRefusals()
     QCOMPARE(cardFiles(vault.filePath(QStringLiteral("cards"))), before);
     QVERIFY(QFile::exists(card.fileURL));
     QCOMPARE(QDir(vault.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"cards"});
+}
+
+void InboxCardWritersTest::numericRootsOfAnyScript()
+{
+    // Not addresses the box can order, but numbers the user typed as a
+    // root: written as typed.
+    for (const QString &root : {QStringLiteral("\u0661\u0662"), QStringLiteral("\u00bd")}) {
+        QTemporaryDir vault;
+        const UnplacedCard card = inboxCard(vault);
+        const ZettelCard placed = placeInboxCardAsZettel(card, vault.path(), root, std::nullopt, now).card;
+        QCOMPARE(placed.zettelID, root);
+        QVERIFY(placed.fileURL.endsWith(QStringLiteral("/") + root + QStringLiteral("--idea.md")));
+        QVERIFY(!QFile::exists(card.fileURL));
+    }
 }
 
 void InboxCardWritersTest::placementWithoutCardsFolder()
