@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libcmark-gfm-dev libcmark-gfm-extensions-dev
   libicu-dev libzip-dev libbenchmark-dev
-  python3 xvfb xdotool x11-apps
+  python3 xvfb xdotool x11-apps xclip
   libreoffice-writer-nogui
 )
 
