@@ -103,6 +103,8 @@ CardWorkSurfaceInputs cardWorkSurfaceInputs(Workbench &workbench)
         [](Workbench &bench, const ArtifactReference &artifact, const ZettelCard &card) {
             bench.imageCommands().revealArtifactReference(artifact, card);
         });
+    actions.stageSelectionForIndex = onWorkbench<const QString &>(bench,
+        [](Workbench &bench, const QString &text) { bench.newCards().stageSelectionForIndex(text); });
     actions.focusBibTeXKey = onWorkbench<const QString &>(bench,
         [](Workbench &bench, const QString &key) { bench.focusMovement().focusBibTeXKey(key); });
 

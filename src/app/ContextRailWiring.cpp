@@ -2,6 +2,7 @@
 
 #include "app/WindowRegistry.h"
 #include "card/ZettelMarkdownPreviewTextView.h"
+#include "workbench/IndexCommands.h"
 #include "workbench/LiteratureNoteCommands.h"
 #include "workbench/PinCommands.h"
 #include "workbench/PlacementCommands.h"
@@ -130,6 +131,14 @@ VaultInspectorInputs vaultInspectorInputs(Workbench &workbench)
     actions.placeUnplacedRootCard = [guarded](const UnplacedCard &card, const QString &rootID) {
         if (guarded)
             guarded->placements().placeUnplacedRootCard(card, rootID);
+    };
+    inputs.actions.addSelectedCardToIndex = [guarded](const QString &term) {
+        if (guarded)
+            guarded->indexCommands().addSelectedCardToIndex(term);
+    };
+    inputs.actions.removeCardFromIndex = [guarded](const ZettelCard &card, const IndexEntry &entry) {
+        if (guarded)
+            guarded->indexCommands().removeCardFromIndex(card, entry);
     };
     // The remaining actions reach workbench commands that are added with
     // the tabs that call them.

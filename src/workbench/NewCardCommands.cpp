@@ -17,7 +17,8 @@
 
 namespace sarvinel {
 
-NewCardServices NewCardServices::standard(std::function<void()> focusTitle)
+NewCardServices NewCardServices::standard(std::function<void()> focusTitle,
+    std::function<void(const QString &path)> revealInFileManager)
 {
     NewCardServices services;
     services.clipboardText = [] {
@@ -25,6 +26,7 @@ NewCardServices NewCardServices::standard(std::function<void()> focusTitle)
         return clipboard ? clipboard->text(QClipboard::Clipboard) : QString();
     };
     services.focusTitle = std::move(focusTitle);
+    services.revealInFileManager = std::move(revealInFileManager);
     return services;
 }
 
@@ -130,6 +132,36 @@ void NewCardCommands::createInboxFromClipboard()
         return;
     }
     runInboxCardCommand(*vaultURL, card->title, card->body);
+}
+
+void NewCardCommands::revealCurrentCardInFinder()
+{
+    std::optional<QString> fileURL;
+    if (const auto card = m_state.selectedZettelCard())
+        fileURL = card->fileURL;
+    else if (const auto inbox = m_state.selectedUnplacedCard())
+        fileURL = inbox->fileURL;
+    else if (const auto note = m_state.selectedLiteratureNote())
+        fileURL = note->fileURL;
+    if (!fileURL) {
+        m_frame.failPrecondition(tr("Select a card or literature note before revealing it in File Manager."));
+        return;
+    }
+    if (m_services.revealInFileManager)
+        m_services.revealInFileManager(*fileURL);
+}
+
+void NewCardCommands::stageSelectionForIndex(const QString &text)
+{
+    if (!m_state.selectedZettelCard())
+        return;
+    const QString term = text.simplified();
+    if (term.isEmpty())
+        return;
+    m_state.setIndexTermDraft(term);
+    m_state.setSelectedContextRailTab(ContextRailTab::index);
+    m_state.setContextVisible(true);
+    m_state.requestIndexTermFocus();
 }
 
 void NewCardCommands::runInboxCardCommand(const QString &vaultURL, const QString &title, const QString &body)

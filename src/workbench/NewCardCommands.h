@@ -25,9 +25,12 @@ struct NewCardServices {
     std::function<bool()> openReferenceAtPointerOrCaret;
     // Puts the keyboard into the selected placed card's title.
     std::function<void()> focusTitle;
+    // Shows the file selected in the file manager.
+    std::function<void(const QString &path)> revealInFileManager;
 
     // The system clipboard; no reference opener (the window sets it).
-    static NewCardServices standard(std::function<void()> focusTitle);
+    static NewCardServices standard(std::function<void()> focusTitle,
+        std::function<void(const QString &path)> revealInFileManager);
 };
 
 // Writes a new, empty placed card named after `proposal` into the vault's
@@ -52,6 +55,12 @@ public:
     // Return on a filter that finds nothing: an inbox card titled by it.
     void createInboxCard(const QString &text);
     void createInboxFromClipboard();
+    // Shows the selected card's or literature note's file in the file manager.
+    void revealCurrentCardInFinder();
+    // Proposes the text, its blanks folded, as the Index term for the
+    // selected placed card and puts the keyboard into the rail's term field.
+    // Writes nothing; silent without a placed card or text.
+    void stageSelectionForIndex(const QString &text);
 
     void setOpenReferenceAtPointerOrCaret(std::function<bool()> open)
     {

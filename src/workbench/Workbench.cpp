@@ -17,8 +17,11 @@
 #include "workbench/LiteratureNoteCommands.h"
 #include "workbench/PinCommands.h"
 #include "workbench/VaultCommands.h"
+#include "workbench/IndexCommands.h"
+#include "workbench/InboxDeletionCommands.h"
 #include "workbench/NewCardCommands.h"
 #include "workbench/PlacementCommands.h"
+#include "workbench/SecondaryWindowCommands.h"
 #include "workbench/VaultChangeDelivery.h"
 #include "workbench/VaultRefresh.h"
 
@@ -52,8 +55,12 @@ Workbench::Workbench(const std::optional<QString> &initialVaultURL, WorkbenchSes
     , m_pinCommands(std::make_unique<PinCommands>(*this))
     , m_imageCommands(std::make_unique<ImageCommands>(*this))
     , m_newCards(std::make_unique<NewCardCommands>(*m_state, *m_commandFrame,
-          NewCardServices::standard([this] { m_focusMovement->focusTitle(); })))
+          NewCardServices::standard([this] { m_focusMovement->focusTitle(); },
+              [this](const QString &path) { m_systemOpener->revealInFileManager(path); })))
     , m_placements(std::make_unique<PlacementCommands>(*m_state, *m_commandFrame))
+    , m_indexCommands(std::make_unique<IndexCommands>(*m_state, *m_commandFrame))
+    , m_inboxDeletion(std::make_unique<InboxDeletionCommands>(*m_state, *m_commandFrame, *m_focusMovement))
+    , m_secondaryWindows(std::make_unique<SecondaryWindowCommands>(*m_state, *m_commandFrame, SecondaryWindows()))
 {
     m_focusMovement->setCreateInboxCardFromFilter([this] { m_newCards->createInboxCard(m_state->mainBoxFilterText()); });
     connect(m_cardSaves.get(), &CardSaveActions::savedCardApplied, this,
@@ -79,6 +86,9 @@ Workbench::~Workbench()
     m_cardMutationQueue.reset();
     m_newCards.reset();
     m_placements.reset();
+    m_indexCommands.reset();
+    m_inboxDeletion.reset();
+    m_secondaryWindows.reset();
     m_commandFrame.reset();
     m_delivery.reset();
 }
@@ -237,6 +247,10 @@ WorkbenchCommandSet Workbench::workbenchCommandSet()
     set.createSibling = [this] { m_newCards->createSiblingCommand(); };
     set.createInboxFromClipboard = [this] { m_newCards->createInboxFromClipboard(); };
     set.toggleContextRail = [this] { toggleContextRail(); };
+    set.revealCurrentCardInFinder = [this] { m_newCards->revealCurrentCardInFinder(); };
+    set.deleteSelectedInboxNote = [this] { m_inboxDeletion->deleteSelectedInboxNote(); };
+    set.addSelectedCardToWritingAssembly = [this] { m_secondaryWindows->addSelectedCardToWritingAssembly(); };
+    set.openVaultMap = [this] { m_secondaryWindows->openVaultMap(); };
     set.handleKeyDown = [this](QKeyEvent *event) { return event && m_focusMovement->handleMainBoxKeyDown(*event); };
     set.createVault = [this] { m_vaultCommands->createVault(); };
     set.createTutorialVault = [this] { m_vaultCommands->createTutorialVault(); };

@@ -30,7 +30,10 @@ class SystemOpener;
 class VaultCommands;
 class CardSaveActions;
 class CommandFrame;
+class IndexCommands;
+class InboxDeletionCommands;
 class NewCardCommands;
+class SecondaryWindowCommands;
 class PlacementCommands;
 class PendingIndexChanges;
 class VaultChangeDelivery;
@@ -72,6 +75,12 @@ public:
     NewCardCommands &newCards() { return *m_newCards; }
     // Placing an inbox card under or beside an anchor, or as a new root.
     PlacementCommands &placements() { return *m_placements; }
+    // Filing the selected card under an Index term, taking a card out.
+    IndexCommands &indexCommands() { return *m_indexCommands; }
+    // Deleting an inbox note after its confirmation.
+    InboxDeletionCommands &inboxDeletion() { return *m_inboxDeletion; }
+    // The selected card into the Writing Assembly pool, or focused in the map.
+    SecondaryWindowCommands &secondaryWindows() { return *m_secondaryWindows; }
 
     // The command families of the window.
     VaultCommands &vaultCommands() { return *m_vaultCommands; }
@@ -165,6 +174,9 @@ private:
     std::unique_ptr<ImageCommands> m_imageCommands;
     std::unique_ptr<NewCardCommands> m_newCards;
     std::unique_ptr<PlacementCommands> m_placements;
+    std::unique_ptr<IndexCommands> m_indexCommands;
+    std::unique_ptr<InboxDeletionCommands> m_inboxDeletion;
+    std::unique_ptr<SecondaryWindowCommands> m_secondaryWindows;
 };
 
 } // namespace sarvinel

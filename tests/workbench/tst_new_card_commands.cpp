@@ -1,12 +1,6 @@
-#include "workbench/CommandFrame.h"
 #include "workbench/NewCardCommands.h"
-#include "workbench/RefreshIndicator.h"
-#include "workbench/VaultChangeDelivery.h"
-#include "workbench/VaultLoading.h"
-#include "workbench/VaultRefresh.h"
-#include "workbench/WorkbenchSessions.h"
-#include "workbench/WorkbenchState.h"
 
+#include "support/TestCommandFrame.h"
 #include "support/TestFiles.h"
 
 #include <QDir>
@@ -33,33 +27,27 @@ QByteArray placedText(const QString &address, const QString &title)
 
 // One window with a small vault (4, 4a, 4b and an inbox card) and the
 // new-card commands wired to recording services.
-struct Window {
-    QTemporaryDir dir;
-    NoWorkbenchSessions sessions;
-    WorkbenchState state;
-    RefreshIndicator indicator{state};
-    PendingIndexChanges pending;
-    VaultChangeDelivery delivery{state, sessions, indicator, pending};
-    CommandFrame frame{state, sessions, indicator, pending, [this] { delivery.cancel(); }};
+struct Window : TestCommandFrame {
     QString clipboard;
     bool referenceOpens = false;
     int referenceAsks = 0;
     int titleFocusCalls = 0;
+    QStringList revealed;
     std::optional<ID> selectionAtTitleFocus;
     NewCardCommands commands{state, frame, services()};
 
     // `cardsFolder`: the vault keeps its cards in "cards", else at the top.
     explicit Window(bool open = true, bool cardsFolder = true)
-        : state(open ? std::optional<QString>(dir.path()) : std::nullopt)
+        : TestCommandFrame(open)
     {
         root = cardsFolder ? dir.path() + QStringLiteral("/cards") : dir.path();
         write(root + QStringLiteral("/4--root.md"), placedText(QStringLiteral("4"), QStringLiteral("Root")));
         write(root + QStringLiteral("/4a--lamp.md"), placedText(QStringLiteral("4a"), QStringLiteral("Lamp")));
         write(root + QStringLiteral("/4b--wick.md"), placedText(QStringLiteral("4b"), QStringLiteral("Wick")));
         write(root + QStringLiteral("/20240101120000--loose.md"),
-            QByteArray(":INBOX:\n:id: INBOX-1\n:title: Loose\n:END:\n\n# Loose\n\nNote.\n"));
+            QByteArray(":ZETTEL:\n:id: INBOX-1\n:type: inbox\n:title: Loose\n:END:\n\n# Loose\n\nNote.\n"));
         if (open)
-            applyLoadedVault(state, sessions, loadVaultSnapshot(dir.path(), std::nullopt), dir.path());
+            load();
     }
     QString root;
 
@@ -75,23 +63,14 @@ struct Window {
             ++titleFocusCalls;
             selectionAtTitleFocus = state.selectedCardFieldItemID();
         };
+        s.revealInFileManager = [this](const QString &path) { revealed.append(path); };
         return s;
     }
 
     void select(const ID &id) { state.setSelectedCardFieldItemID(id); }
     QString path(const QString &name) const { return root + QLatin1Char('/') + name; }
     ID placed(const QString &name) const { return ID::placed(path(name)); }
-    void settle()
-    {
-        frame.waitForCommandWorkers();
-        // The worker's outcome is posted to this thread: take it, so that a
-        // refresh it starts is under way before waiting for its end.
-        QCoreApplication::sendPostedEvents();
-        QTRY_VERIFY_WITH_TIMEOUT(!state.isRefreshingVault() && !indicator.isArmed(), 20000);
-        QTest::qWait(50);
-    }
     QStringList files() const { return QDir(root).entryList({QStringLiteral("*.md")}, QDir::Files, QDir::Name); }
-    QString errorMessage() const { return state.cardError() ? state.cardError()->message : QString(); }
 };
 
 const QRegularExpression newZettelText(QStringLiteral(
@@ -121,6 +100,10 @@ private slots:
     void inboxCardPreconditions_data();
     void inboxCardPreconditions();
     void inboxCardFromClipboard();
+
+    void revealCurrentCard_data();
+    void revealCurrentCard();
+    void stageSelectionForIndex();
 };
 
 void NewCardCommandsTest::newZettel_data()
@@ -314,6 +297,60 @@ void NewCardCommandsTest::inboxCardFromClipboard()
     QCOMPARE(window.state.mainBoxFilterText(), QString());
     QCOMPARE(window.state.selectedContextRailTab(), ContextRailTab::nearby);
     QCOMPARE(window.state.pendingBodyFocusID(), std::optional(ID::unplaced(selected->id)));
+}
+
+void NewCardCommandsTest::revealCurrentCard_data()
+{
+    QTest::addColumn<QString>("selection");
+    QTest::addColumn<QString>("revealedName");
+    const QString message = QStringLiteral("Select a card or literature note before revealing it in File Manager.");
+    QTest::newRow("placed card") << QStringLiteral("placed") << QStringLiteral("4a--lamp.md");
+    QTest::newRow("inbox card") << QStringLiteral("inbox") << QStringLiteral("20240101120000--loose.md");
+    QTest::newRow("pending literature note") << QStringLiteral("pending") << QString();
+    QTest::newRow("nothing") << QString() << QString();
+}
+
+void NewCardCommandsTest::revealCurrentCard()
+{
+    QFETCH(QString, selection);
+    QFETCH(QString, revealedName);
+    Window window;
+    if (selection == QStringLiteral("placed"))
+        window.select(window.placed(QStringLiteral("4a--lamp.md")));
+    else if (selection == QStringLiteral("inbox"))
+        window.select(ID::unplaced(window.path(QStringLiteral("20240101120000--loose.md"))));
+    else if (selection == QStringLiteral("pending"))
+        window.select(ID::pendingLiterature(window.path(QStringLiteral("pending.md"))));
+    window.commands.revealCurrentCardInFinder();
+    if (revealedName.isEmpty()) {
+        QCOMPARE(window.errorMessage(),
+            QStringLiteral("Select a card or literature note before revealing it in File Manager."));
+        QCOMPARE(window.revealed, QStringList());
+    } else {
+        QCOMPARE(window.errorMessage(), QString());
+        QCOMPARE(window.revealed, QStringList{window.path(revealedName)});
+    }
+}
+
+void NewCardCommandsTest::stageSelectionForIndex()
+{
+    Window window;
+    window.state.setContextVisible(false);
+    window.select(ID::unplaced(window.path(QStringLiteral("20240101120000--loose.md"))));
+    window.commands.stageSelectionForIndex(QStringLiteral("lamp oil"));
+    QCOMPARE(window.state.indexTermDraft(), QString());
+    QCOMPARE(window.state.isContextVisible(), false);
+
+    window.select(window.placed(QStringLiteral("4a--lamp.md")));
+    const int focusRequest = window.state.indexTermFocusRequest();
+    window.commands.stageSelectionForIndex(QStringLiteral("   "));
+    QCOMPARE(window.state.indexTermFocusRequest(), focusRequest);
+    window.commands.stageSelectionForIndex(QStringLiteral("  lamp \n   oil\t"));
+    QCOMPARE(window.state.indexTermDraft(), QStringLiteral("lamp oil"));
+    QCOMPARE(window.state.selectedContextRailTab(), ContextRailTab::index);
+    QVERIFY(window.state.isContextVisible());
+    QCOMPARE(window.state.indexTermFocusRequest(), focusRequest + 1);
+    QVERIFY(window.files().size() == 4);
 }
 
 QTEST_MAIN(NewCardCommandsTest)

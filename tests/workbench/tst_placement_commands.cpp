@@ -1,12 +1,6 @@
-#include "workbench/CommandFrame.h"
 #include "workbench/PlacementCommands.h"
-#include "workbench/RefreshIndicator.h"
-#include "workbench/VaultChangeDelivery.h"
-#include "workbench/VaultLoading.h"
-#include "workbench/VaultRefresh.h"
-#include "workbench/WorkbenchSessions.h"
-#include "workbench/WorkbenchState.h"
 
+#include "support/TestCommandFrame.h"
 #include "support/TestFiles.h"
 
 #include <QDir>
@@ -37,19 +31,12 @@ const QByteArray inboxText = ":ZETTEL:\n:id: INBOX-UUID\n:title: Loose thought\n
 const QString inboxName = QStringLiteral("20260203040506--loose-thought.md");
 
 // One window over a small vault: 4, 4a, 4b, a legacy 0 and one inbox card.
-struct Window {
-    QTemporaryDir dir;
-    NoWorkbenchSessions sessions;
-    WorkbenchState state;
-    RefreshIndicator indicator{state};
-    PendingIndexChanges pending;
-    VaultChangeDelivery delivery{state, sessions, indicator, pending};
-    CommandFrame frame{state, sessions, indicator, pending, [this] { delivery.cancel(); }};
+struct Window : TestCommandFrame {
     PlacementCommands commands{state, frame};
     QString root;
 
     explicit Window(bool open = true)
-        : state(open ? std::optional<QString>(dir.path()) : std::nullopt)
+        : TestCommandFrame(open)
         , root(dir.path() + QStringLiteral("/cards"))
     {
         write(path(QStringLiteral("4--root.md")), placedText(QStringLiteral("4"), QStringLiteral("Root"), "UUID-4"));
@@ -58,7 +45,7 @@ struct Window {
         write(path(QStringLiteral("0--zero.md")), placedText(QStringLiteral("0"), QStringLiteral("Zero"), "UUID-0"));
         write(path(inboxName), inboxText);
         if (open)
-            applyLoadedVault(state, sessions, loadVaultSnapshot(dir.path(), std::nullopt), dir.path());
+            load();
     }
 
     QString path(const QString &name) const { return root + QLatin1Char('/') + name; }
@@ -79,15 +66,7 @@ struct Window {
         state.setSelectedItemID(ID::unplaced(path(inboxName)));
         state.setSelectedPlacementAction(MethodActionKind::continueThought);
     }
-    void settle()
-    {
-        frame.waitForCommandWorkers();
-        QCoreApplication::sendPostedEvents();
-        QTRY_VERIFY_WITH_TIMEOUT(!state.isRefreshingVault() && !indicator.isArmed(), 20000);
-        QTest::qWait(50);
-    }
     QStringList files() const { return QDir(root).entryList({QStringLiteral("*.md")}, QDir::Files, QDir::Name); }
-    QString errorMessage() const { return state.cardError() ? state.cardError()->message : QString(); }
 };
 
 } // namespace

@@ -1,0 +1,234 @@
+#include "assembly/WritingAssemblyPersistence.h"
+#include "assembly/WritingAssemblySession.h"
+#include "map/VaultMapSession.h"
+#include "workbench/InboxDeletionCommands.h"
+#include "workbench/MainBoxFocusMovement.h"
+#include "workbench/SecondaryWindowCommands.h"
+
+#include "support/TestCommandFrame.h"
+#include "support/TestFiles.h"
+
+#include <QDir>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace sarvinel;
+using namespace sarvinel::testing;
+
+namespace {
+
+using ID = CardFieldItem::ID;
+
+QByteArray inboxText(const QString &title)
+{
+    return (QStringLiteral(":ZETTEL:\n:id: INBOX-") + title + QStringLiteral("\n:title: ") + title
+        + QStringLiteral("\n:type: inbox\n:END:\n\n# ") + title + QStringLiteral("\n"))
+        .toUtf8();
+}
+
+// One window over card 4 and three inbox cards, with the deletion and the
+// secondary-window commands; the map and the Writing Assembly are sessions
+// of the test's own.
+struct Window : TestCommandFrame {
+    CardFieldSearchCache searchCache;
+    MainBoxFocusMovement focusMovement{state, searchCache};
+    InboxDeletionCommands deletion{state, frame, focusMovement};
+    WritingAssemblySession writingAssembly;
+    VaultMapSession vaultMap{[](const QString &) { return VaultMapVaultLoad(); }};
+    int mapWindowOpenings = 0;
+    SecondaryWindowCommands windows{state, frame, secondaryWindows()};
+
+    explicit Window(bool open = true)
+        : TestCommandFrame(open)
+    {
+        write(card(QStringLiteral("4--root.md")),
+            ":ZETTEL:\n:id: UUID-4\n:type: zettel\n:zettel-id: 4\n:title: Root\n:END:\n\n# Root\n");
+        for (const QString &title : {QStringLiteral("Alpha idea"), QStringLiteral("Beta idea"),
+                 QStringLiteral("Gamma note")})
+            write(card(inboxName(title)), inboxText(title));
+        if (open)
+            load();
+    }
+
+    SecondaryWindows secondaryWindows()
+    {
+        return {&writingAssembly, &vaultMap, [this] { ++mapWindowOpenings; }};
+    }
+    static QString inboxName(const QString &title) { return QStringLiteral("2026--") + title + QStringLiteral(".md"); }
+    QString card(const QString &name) const { return dir.path() + QStringLiteral("/cards/") + name; }
+    ID inboxID(const QString &title) const { return ID::unplaced(card(inboxName(title))); }
+    UnplacedCard inbox(const QString &title) const { return *state.vaultIndex().unplacedCard(card(inboxName(title))); }
+    QStringList trash() const { return QDir(dir.path() + QStringLiteral("/trash")).entryList(QDir::Files); }
+};
+
+} // namespace
+
+class InboxAndWindowCommandsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void init() { QSettings().clear(); }
+
+    void deleteCommandNamesTheSelectedInboxNote();
+    void confirmedDeletionSelectsTheNeighbour_data();
+    void confirmedDeletionSelectsTheNeighbour();
+    void deletionNeedsAVault();
+
+    void writingAssemblyRefusals_data();
+    void writingAssemblyRefusals();
+    void cardJoinsThePoolOnce();
+    void vaultMapFocusesTheSelection();
+};
+
+void InboxAndWindowCommandsTest::deleteCommandNamesTheSelectedInboxNote()
+{
+    Window window;
+    window.state.setSelectedCardFieldItemID(ID::placed(window.card(QStringLiteral("4--root.md"))));
+    window.deletion.deleteSelectedInboxNote();
+    QCOMPARE(window.errorMessage(), QStringLiteral("Select an inbox note before deleting it."));
+    QCOMPARE(window.state.inboxDeletionCandidate(), std::nullopt);
+
+    window.state.setCardError(std::nullopt);
+    window.state.setSelectedCardFieldItemID(window.inboxID(QStringLiteral("Beta idea")));
+    window.deletion.deleteSelectedInboxNote();
+    QCOMPARE(window.errorMessage(), QString());
+    QCOMPARE(window.state.inboxDeletionCandidate(), std::optional(window.inbox(QStringLiteral("Beta idea"))));
+    // Nothing goes before the user confirms.
+    window.settle();
+    QVERIFY(QFile::exists(window.card(Window::inboxName(QStringLiteral("Beta idea")))));
+}
+
+void InboxAndWindowCommandsTest::confirmedDeletionSelectsTheNeighbour_data()
+{
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("selected");
+    QTest::addColumn<QString>("deleted");
+    QTest::addColumn<QString>("expected");
+    // "last" and "first" stand for the rows of the filtered list.
+    QTest::newRow("last listed: the row above") << QStringLiteral("idea") << QStringLiteral("last")
+                                                << QStringLiteral("last") << QStringLiteral("first");
+    QTest::newRow("only listed: nothing") << QStringLiteral("gamma") << QStringLiteral("Gamma note")
+                                          << QStringLiteral("Gamma note") << QString();
+    QTest::newRow("not listed: the selection stays") << QStringLiteral("idea") << QStringLiteral("first")
+                                                     << QStringLiteral("Gamma note") << QStringLiteral("first");
+}
+
+void InboxAndWindowCommandsTest::confirmedDeletionSelectsTheNeighbour()
+{
+    QFETCH(QString, filter);
+    QFETCH(QString, selected);
+    QFETCH(QString, deleted);
+    QFETCH(QString, expected);
+    Window window;
+    window.state.setMainBoxFilterText(filter);
+    const QList<CardFieldItem> listed = window.focusMovement.filteredMainBoxItems();
+    const auto idOf = [&](const QString &name) -> std::optional<ID> {
+        if (name.isEmpty())
+            return std::nullopt;
+        if (name == QStringLiteral("first"))
+            return listed.first().id();
+        if (name == QStringLiteral("last"))
+            return listed.last().id();
+        return window.inboxID(name);
+    };
+    window.state.setSelectedCardFieldItemID(idOf(selected));
+    const std::optional<ID> deletedID = idOf(deleted);
+    const UnplacedCard card = *window.state.vaultIndex().unplacedCard(deletedID->id);
+    const std::optional<ID> expectedID = idOf(expected);
+    const int scrollRequest = window.state.mainBoxScrollRequest();
+
+    window.deletion.deleteInboxNote(card);
+    window.settle();
+    QCOMPARE(window.errorMessage(), QString());
+    QVERIFY(!QFile::exists(card.fileURL));
+    QCOMPARE(window.trash().size(), 1);
+    QVERIFY(!window.state.vaultIndex().unplacedCard(card.id));
+    QCOMPARE(window.state.selectedCardFieldItemID(), expectedID);
+    if (expectedID) {
+        QCOMPARE(window.state.mainBoxScrollTargetID(), expectedID);
+        QVERIFY(window.state.mainBoxScrollRequest() > scrollRequest);
+    }
+}
+
+void InboxAndWindowCommandsTest::deletionNeedsAVault()
+{
+    Window window;
+    const UnplacedCard card = window.inbox(QStringLiteral("Beta idea"));
+    window.state.setVaultStatus(VaultStatus());
+    window.deletion.deleteInboxNote(card);
+    window.settle();
+    QCOMPARE(window.errorMessage(), QStringLiteral("Open a vault before deleting an inbox note."));
+    QVERIFY(QFile::exists(card.fileURL));
+}
+
+void InboxAndWindowCommandsTest::writingAssemblyRefusals_data()
+{
+    QTest::addColumn<bool>("open");
+    QTest::addColumn<bool>("inboxSelected");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no vault") << false << false
+                              << QStringLiteral("Open a vault before adding a card to Writing Assembly.");
+    QTest::newRow("inbox card selected") << true << true
+                                         << QStringLiteral("Select a placed Zettel card before adding it to Writing Assembly.");
+}
+
+void InboxAndWindowCommandsTest::writingAssemblyRefusals()
+{
+    QFETCH(bool, open);
+    QFETCH(bool, inboxSelected);
+    QFETCH(QString, message);
+    Window window(open);
+    window.state.setSelectedCardFieldItemID(inboxSelected ? window.inboxID(QStringLiteral("Beta idea"))
+                                                          : ID::placed(window.card(QStringLiteral("4--root.md"))));
+    window.windows.addSelectedCardToWritingAssembly();
+    QCOMPARE(window.errorMessage(), message);
+    QCOMPARE(window.writingAssembly.vaultURL(), std::nullopt);
+}
+
+void InboxAndWindowCommandsTest::cardJoinsThePoolOnce()
+{
+    Window window;
+    window.state.setSelectedCardFieldItemID(ID::placed(window.card(QStringLiteral("4--root.md"))));
+    window.windows.addSelectedCardToWritingAssembly();
+    window.windows.addSelectedCardToWritingAssembly();
+    for (int round = 0; round < 3; ++round) {
+        window.writingAssembly.waitForPersistence();
+        QCoreApplication::sendPostedEvents();
+    }
+    QCOMPARE(window.errorMessage(), QString());
+    QCOMPARE(window.writingAssembly.vaultURL(), std::optional(window.dir.path()));
+    const QList<WritingAssemblyCardReference> pool = window.writingAssembly.state().activeBoard()->pool;
+    QCOMPARE(pool.size(), 1);
+    QCOMPARE(pool.first().cardUUID, std::optional(QStringLiteral("UUID-4")));
+    // Saved into the vault by the Writing Assembly's own store.
+    QVERIFY(contents(WritingAssemblyPersistence::boardFileURL(window.dir.path())).contains("UUID-4"));
+    QCOMPARE(window.mapWindowOpenings, 0);
+}
+
+void InboxAndWindowCommandsTest::vaultMapFocusesTheSelection()
+{
+    // Needs no vault; an inbox card selected focuses the origin.
+    Window window(false);
+    window.state.setSelectedCardFieldItemID(window.inboxID(QStringLiteral("Beta idea")));
+    window.windows.openVaultMap();
+    window.windows.openVaultMap();
+    QCOMPARE(window.vaultMap.focusRequest()->sequence, 2);
+    QCOMPARE(window.vaultMap.focusRequest()->nodeID, VaultMapDisplayNodeID::origin());
+    QCOMPARE(window.vaultMap.focusRequest()->linkOverlay, std::nullopt);
+    QCOMPARE(window.mapWindowOpenings, 2);
+    QCOMPARE(window.errorMessage(), QString());
+
+    Window open;
+    const QString root = open.card(QStringLiteral("4--root.md"));
+    open.state.setSelectedCardFieldItemID(ID::placed(root));
+    open.windows.openVaultMap();
+    QCOMPARE(open.vaultMap.focusRequest()->sequence, 1);
+    QCOMPARE(open.vaultMap.focusRequest()->nodeID, VaultMapDisplayNodeID::placed(root));
+    QCOMPARE(open.mapWindowOpenings, 1);
+}
+
+QTEST_MAIN(InboxAndWindowCommandsTest)
+#include "tst_inbox_and_window_commands.moc"
