@@ -4,6 +4,7 @@
 #include "app/MainBoxAssembly.h"
 #include "app/RefreshIndicatorView.h"
 #include "app/CardWorkSurfaceAssembly.h"
+#include "app/WindowRegistry.h"
 #include "app/WorkbenchPresentations.h"
 #include "card/CardBodyEditorCommandTarget.h"
 #include "card/CardWorkSurface.h"
@@ -20,7 +21,9 @@
 #include "vault/views/VaultStatusFooter.h"
 #include "workbench/CardMutationQueue.h"
 #include "workbench/LiteratureNoteCommands.h"
+#include "workbench/InboxDeletionCommands.h"
 #include "workbench/NewCardCommands.h"
+#include "workbench/SecondaryWindowCommands.h"
 #include "workbench/VaultCommands.h"
 
 #include <QCloseEvent>
@@ -59,6 +62,8 @@ WorkbenchWindow::WorkbenchWindow(const std::optional<QString> &initialVaultURL, 
     // pointer or at the caret.
     m_workbench->newCards().setOpenReferenceAtPointerOrCaret(
         [] { return CardBodyEditorCommandTarget::shared().openReferenceAtPointerOrCaret(); });
+    m_workbench->secondaryWindows().setOpenVaultMapWindow(
+        [] { WindowRegistry::shared().openWindow(QString::fromLatin1(vaultMapWindowID)); });
 
     m_content = new QWidget(this);
     setIdentifier(m_content, QStringLiteral("workbench.content"));
@@ -120,7 +125,10 @@ WorkbenchWindow::WorkbenchWindow(const std::optional<QString> &initialVaultURL, 
     }
     buildToolbar();
     m_presentations = new WorkbenchPresentations(this, m_workbench->state(),
-        {[](const UnplacedCard &) {},
+        {[workbench = QPointer<Workbench>(m_workbench)](const UnplacedCard &card) {
+             if (workbench)
+                 workbench->inboxDeletion().deleteInboxNote(card);
+         },
             [workbench = QPointer<Workbench>(m_workbench)](const PendingLiteratureNote &note) {
                 if (workbench)
                     workbench->literatureNoteCommands().discardPendingLiteratureNote(note);
