@@ -60,7 +60,7 @@ QList<BibSourceMenuItem> bibSourceMenuItems(const BibTeXEntry &entry, bool hasLi
         const QString name = attachment.displayName();
         items.append({Item::Kind::action, QStringLiteral("Open ") + name, attachmentSystemImage(attachment), QString(),
             [actions, entry, attachment] { actions->openAttachment(entry, attachment); }});
-        items.append({Item::Kind::action, QStringLiteral("Reveal ") + name + QStringLiteral(" in Finder"),
+        items.append({Item::Kind::action, QStringLiteral("Reveal ") + name + QStringLiteral(" in File Manager"),
             QStringLiteral("finder"), QString(),
             [actions, entry, attachment] { actions->revealAttachment(entry, attachment); }});
     }

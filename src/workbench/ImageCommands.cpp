@@ -137,7 +137,7 @@ void ImageCommands::openArtifactReference(const ArtifactReference &artifact, con
 void ImageCommands::revealArtifactReference(const ArtifactReference &artifact, const ZettelCard &card)
 {
     if (!artifact.isLocalFile()) {
-        m_workbench.state().reportCardError(tr("Only local artifact files can be revealed in Finder."));
+        m_workbench.state().reportCardError(tr("Only local artifact files can be revealed in File Manager."));
         return;
     }
     if (const std::optional<QUrl> url = artifactTargetURL(artifact, card))

@@ -91,7 +91,7 @@ void VaultCommands::openVault()
 void VaultCommands::revealVaultInFinder()
 {
     const std::optional<QString> folder =
-        m_workbench.commandFrame().requireOpenVault(tr("Open a vault before revealing it in Finder."));
+        m_workbench.commandFrame().requireOpenVault(tr("Open a vault before revealing it in File Manager."));
     if (folder)
         m_workbench.systemOpener().revealInFileManager(*folder);
 }

@@ -275,7 +275,7 @@ void BibTabTest::sourceMenusFollowTheSelection_data()
     QTest::newRow("DOI, URL and two files")
         << "none" << "Kroeger2019"
         << "Create Literature Note | --- | Open DOI | Open URL | Open Kroeger2019.PDF | Reveal Kroeger2019.PDF in "
-           "Finder | Open Kroeger2019 - Supplement.epub | Reveal Kroeger2019 - Supplement.epub in Finder";
+           "File Manager | Open Kroeger2019 - Supplement.epub | Reveal Kroeger2019 - Supplement.epub in File Manager";
     // The note's citation key differs from the source's only in case.
     QTest::newRow("placed card, note bound") << "placed" << "Sato2021"
                                              << "Insert Citation With Page | Open Literature Note in Main Box";
@@ -320,7 +320,7 @@ void BibTabTest::rowActionsReachTheWorkbench()
         menuAction(menu.get(), QStringLiteral("Reconcile Pending Literature Note")));
     for (const QString &title : {QStringLiteral("Insert Citation With Page"), QStringLiteral("Create Literature Note"),
              QStringLiteral("Reconcile Pending Literature Note"), QStringLiteral("Open DOI"), QStringLiteral("Open URL"),
-             QStringLiteral("Open Kroeger2019.PDF"), QStringLiteral("Reveal Kroeger2019 - Supplement.epub in Finder")})
+             QStringLiteral("Open Kroeger2019.PDF"), QStringLiteral("Reveal Kroeger2019 - Supplement.epub in File Manager")})
         menuAction(menu.get(), title)->trigger();
     QCOMPARE(menuAction(menu.get(), QStringLiteral("Open Kroeger2019.PDF"))->property("symbol").toString(),
         QStringLiteral("doc.richtext"));

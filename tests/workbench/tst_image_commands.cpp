@@ -169,9 +169,9 @@ void ImageCommandsTest::openAndRevealArtifacts_data()
     QTest::newRow("web link opened without a check") << "https://example.org/x" << false << "https://example.org/x"
                                                      << "" << "";
     QTest::newRow("web link cannot be revealed") << "https://example.org/x" << true << "" << ""
-                                                 << "Only local artifact files can be revealed in Finder.";
+                                                 << "Only local artifact files can be revealed in File Manager.";
     QTest::newRow("fragment is not local") << "#part" << true << "" << ""
-                                           << "Only local artifact files can be revealed in Finder.";
+                                           << "Only local artifact files can be revealed in File Manager.";
     QTest::newRow("local file opened") << "../images/a%20b.png" << false << "file://<vault>/images/a b.png" << ""
                                        << "";
     QTest::newRow("local file revealed") << "../images/a%20b.png" << true << "" << "<vault>/images/a b.png" << "";

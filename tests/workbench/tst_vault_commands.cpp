@@ -179,7 +179,7 @@ void VaultCommandsTest::commandsThatNeedAVault_data()
 {
     QTest::addColumn<int>("command");
     QTest::addColumn<QString>("message");
-    QTest::newRow("reveal") << 0 << "Open a vault before revealing it in Finder.";
+    QTest::newRow("reveal") << 0 << "Open a vault before revealing it in File Manager.";
     QTest::newRow("reload") << 1 << "Open a vault before reloading it.";
     QTest::newRow("bibliography") << 2 << "Open a vault before choosing a bibliography.";
     QTest::newRow("export") << 3 << "Open a vault before exporting a physical Duduradiduza package.";
