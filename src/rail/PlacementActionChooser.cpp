@@ -135,6 +135,8 @@ PlacementActionChooser::PlacementActionChooser(QWidget *parent)
     rootRow->addWidget(m_rootField, 1);
     m_rootConfirm = new ProminentButton(QStringLiteral("arrow.down.doc.fill"), this);
     setIdentifier(m_rootConfirm, QStringLiteral("placement.rootConfirm"));
+    // The field gives way in a narrow rail; the button keeps its whole title.
+    m_rootConfirm->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(m_rootConfirm, &QAbstractButton::clicked, this, [this] { m_inputs.confirmRootPlacement(); });
     rootRow->addWidget(m_rootConfirm);
     rootBlock->addLayout(rootRow);

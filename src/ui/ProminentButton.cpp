@@ -4,6 +4,7 @@
 #include "ui/ViewPalette.h"
 
 #include <QPainter>
+#include <QtMath>
 
 namespace sarvinel {
 
@@ -35,7 +36,8 @@ ProminentButton::ProminentButton(const QString &systemImage, QWidget *parent)
 
 QSize ProminentButton::sizeHint() const
 {
-    const int title = QFontMetrics(titleFont(font())).horizontalAdvance(text());
+    // Rounded up: a title that gets exactly its rounded width can be elided.
+    const int title = qCeil(QFontMetricsF(titleFont(font())).horizontalAdvance(text()));
     return QSize(2 * horizontalPadding + symbolSize + symbolSpacing + title, buttonHeight);
 }
 
@@ -70,7 +72,9 @@ void ProminentButton::paintEvent(QPaintEvent *)
     const QFont font = titleFont(this->font());
     const QFontMetrics metrics(font);
     const int available = width() - 2 * horizontalPadding - symbolSize - symbolSpacing;
-    const QString title = metrics.elidedText(text(), Qt::ElideRight, std::max(0, available));
+    const QString title = metrics.horizontalAdvance(text()) <= available
+        ? text()
+        : metrics.elidedText(text(), Qt::ElideRight, std::max(0, available));
     const int contentWidth = symbolSize + symbolSpacing + metrics.horizontalAdvance(title);
     const int left = std::max(horizontalPadding, (width() - contentWidth) / 2);
     painter.drawPixmap(left, (height() - symbolSize) / 2,
