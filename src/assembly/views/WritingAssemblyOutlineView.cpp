@@ -25,7 +25,10 @@ WritingAssemblyOutlineView::WritingAssemblyOutlineView(WritingAssemblySession &s
     m_empty->setWordWrap(true);
     m_empty->setFont(ViewPalette::font(font(), ViewPalette::TextStyle::callout));
     ViewPalette::setForeground(m_empty, ViewPalette::secondaryText(palette()));
-    layout->addWidget(m_empty);
+    // The note takes the list's room while the list is hidden, so the
+    // heading stays at the top of the column.
+    m_empty->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    layout->addWidget(m_empty, 1);
     m_list = new QListWidget(this);
     m_list->setObjectName(QStringLiteral("writingAssembly.outline.list"));
     m_list->setFrameShape(QFrame::NoFrame);
