@@ -17,6 +17,7 @@ CMake registers every test_*.py file as one CTest test (label "e2e").
 """
 
 import os
+import random
 import shutil
 import signal
 import struct
@@ -99,6 +100,21 @@ def write_file(path, data):
         handle.write(data)
 
 
+def placed_card(address, title, drawer="", body=""):
+    """The text of a placed card file at `address` (no uuid: the loader
+    gives it one)."""
+    return (f":ZETTEL:\n:type: zettel\n:zettel-id: {address}\n:title: {title}\n{drawer}:END:\n\n"
+            f"# {title}\n\n{body}\n")
+
+
+def keep_screenshot(session, window, name):
+    """Saves the window as `name` into SARVINEL_SCREENSHOT_DIR when that is
+    set, for looking at by eye."""
+    folder = os.environ.get("SARVINEL_SCREENSHOT_DIR")
+    if folder:
+        shutil.copy(session.screenshot(os.path.join(session.case.tmp, name), window), os.path.join(folder, name))
+
+
 def make_vault(parent, files, name="vault", cards_folder=True):
     """A vault folder below `parent` holding `files` (relative path -> text)."""
     folder = os.path.join(parent, name)
@@ -118,19 +134,30 @@ def list_files(folder):
 
 
 class Display:
-    """One Xvfb server on a free display number."""
+    """One Xvfb server on a display number of its own.
+
+    The number is drawn at random from a wide range rather than taken as the
+    lowest free one: a server of another test that is just shutting down
+    removes its socket after its lock, so the lowest number can be handed out
+    while the old server still deletes the socket under the new one."""
 
     def __init__(self, width=1400, height=1000):
-        read_end, write_end = os.pipe()
-        self.process = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp"],
-            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        with os.fdopen(read_end) as reader:
-            number = reader.readline().strip()
-        if not number:
-            raise CaseFailure("Xvfb did not start")
-        self.name = f":{number}"
+        for _ in range(20):
+            number = random.randint(100, 30000)
+            socket_path = f"/tmp/.X11-unix/X{number}"
+            if os.path.exists(f"/tmp/.X{number}-lock") or os.path.exists(socket_path):
+                continue
+            self.process = subprocess.Popen(
+                ["Xvfb", f":{number}", "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp"],
+                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            deadline = time.monotonic() + 10
+            while self.process.poll() is None and not os.path.exists(socket_path) and time.monotonic() < deadline:
+                time.sleep(0.02)
+            if self.process.poll() is None and os.path.exists(socket_path):
+                self.name = f":{number}"
+                return
+            self.stop()
+        raise CaseFailure("Xvfb did not start")
 
     def stop(self):
         self.process.terminate()

@@ -4,11 +4,10 @@ Main Box selection. With SARVINEL_SCREENSHOT_DIR set, the window is saved
 there with the source's detail shown and after the note was made."""
 
 import os
-import shutil
 import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
-from harness import CaseFailure, list_files, make_vault, run_cases, wait_until  # noqa: E402
+from harness import CaseFailure, keep_screenshot, list_files, make_vault, run_cases, wait_until  # noqa: E402
 
 CARD = ":ZETTEL:\n:type: zettel\n:zettel-id: 1\n:title: Spacing\n:END:\n\n# Spacing\n\nSee [@Kroeger2019].\n"
 
@@ -26,12 +25,6 @@ BIBLIOGRAPHY = """@Article{Kroeger2019,
   year   = {2005}
 }
 """
-
-
-def keep_screenshot(session, window, name):
-    folder = os.environ.get("SARVINEL_SCREENSHOT_DIR")
-    if folder:
-        shutil.copy(session.screenshot(os.path.join(session.case.tmp, name), window), os.path.join(folder, name))
 
 
 def literature_notes(vault):

@@ -6,11 +6,10 @@ SARVINEL_SCREENSHOT_DIR set, the window is saved there before the
 placement."""
 
 import os
-import shutil
 import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
-from harness import make_vault, run_cases, type_query, wait_until  # noqa: E402
+from harness import keep_screenshot, make_vault, placed_card, run_cases, type_query, wait_until  # noqa: E402
 
 # The accent colour that fills the "Place as" button.
 PLACE_BUTTON = (48, 140, 198)
@@ -20,26 +19,15 @@ UNDER_THIS_FROM_RIGHT = 268
 UNDER_THIS_BELOW_TOP = 521
 
 
-def placed_card(address, title, body):
-    return (f":ZETTEL:\n:type: zettel\n:zettel-id: {address}\n:title: {title}\n:END:\n\n"
-            f"# {title}\n\n{body}\n")
-
-
 INBOX_CARD = (":ZETTEL:\n:type: inbox\n:id: 6A0C3C2E-5B1D-4F4E-9A53-2E1F0D6B7C11\n"
               ":created: 2026-12-14T09:30:00Z\n:END:\n\n# Spaced memory\n\n"
               "Memory fades without spaced review.\n")
 
 
-def keep_screenshot(session, window, name):
-    folder = os.environ.get("SARVINEL_SCREENSHOT_DIR")
-    if folder:
-        shutil.copy(session.screenshot(os.path.join(session.case.tmp, name), window), os.path.join(folder, name))
-
-
 def case_inbox_card_placed_under_a_suggested_anchor(app):
     vault = make_vault(app.tmp, {
-        "cards/1--writing-habits.md": placed_card("1", "Writing habits", "Write every day."),
-        "cards/2--palaces.md": placed_card("2", "Palaces", "Loci help memory."),
+        "cards/1--writing-habits.md": placed_card("1", "Writing habits", body="Write every day."),
+        "cards/2--palaces.md": placed_card("2", "Palaces", body="Loci help memory."),
         "cards/20261214093000--spaced-memory.md": INBOX_CARD,
     }, name="Placing")
     session = app(vault=vault)

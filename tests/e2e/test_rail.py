@@ -3,22 +3,10 @@ card in the workbench, and the Nearby tab's cards move the selection. With SARVI
 there before and after the click."""
 
 import os
-import shutil
 import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
-from harness import CaseFailure, make_vault, run_cases  # noqa: E402
-
-
-def placed_card(address, title, drawer="", body=""):
-    return (f":ZETTEL:\n:type: zettel\n:zettel-id: {address}\n:title: {title}\n{drawer}:END:\n\n"
-            f"# {title}\n\n{body}\n")
-
-
-def keep_screenshot(session, window, name):
-    folder = os.environ.get("SARVINEL_SCREENSHOT_DIR")
-    if folder:
-        shutil.copy(session.screenshot(os.path.join(session.case.tmp, name), window), os.path.join(folder, name))
+from harness import CaseFailure, keep_screenshot, make_vault, placed_card, run_cases  # noqa: E402
 
 
 def case_vault_row_selects_its_card(app):

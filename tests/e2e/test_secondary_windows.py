@@ -3,21 +3,10 @@ real program, each with the workbench's vault. With SARVINEL_SCREENSHOT_DIR
 set, both windows are saved there."""
 
 import os
-import shutil
 import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
-from harness import make_vault, run_cases, wait_until  # noqa: E402
-
-
-def placed_card(address, title):
-    return f":ZETTEL:\n:type: zettel\n:zettel-id: {address}\n:title: {title}\n:END:\n\n# {title}\n"
-
-
-def keep_screenshot(session, window, name):
-    folder = os.environ.get("SARVINEL_SCREENSHOT_DIR")
-    if folder:
-        shutil.copy(session.screenshot(os.path.join(session.case.tmp, name), window), os.path.join(folder, name))
+from harness import keep_screenshot, make_vault, placed_card, run_cases, wait_until  # noqa: E402
 
 
 def case_each_window_opens_from_the_workbench(app):

@@ -4,21 +4,10 @@ SARVINEL_SCREENSHOT_DIR set, the window is saved there with the rail shown
 and hidden."""
 
 import os
-import shutil
 import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
-from harness import RAIL_TAB_STRIP, make_vault, run_cases, wait_until, xwd_pixels  # noqa: E402
-
-
-def placed_card(address, title):
-    return f":ZETTEL:\n:type: zettel\n:zettel-id: {address}\n:title: {title}\n:END:\n\n# {title}\n"
-
-
-def keep_screenshot(session, window, name):
-    folder = os.environ.get("SARVINEL_SCREENSHOT_DIR")
-    if folder:
-        shutil.copy(session.screenshot(os.path.join(session.case.tmp, name), window), os.path.join(folder, name))
+from harness import RAIL_TAB_STRIP, keep_screenshot, make_vault, placed_card, run_cases, wait_until, xwd_pixels  # noqa: E402
 
 
 def rail_shown(session, window):
