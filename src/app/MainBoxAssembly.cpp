@@ -34,6 +34,7 @@ MainBoxBrowserInputs mainBoxBrowserInputs(Workbench &workbench)
     MainBoxBrowserInputs inputs;
     const WorkbenchState &state = workbench.state();
     inputs.vaultIndex = state.vaultIndex();
+    inputs.isFirstLoadRunning = state.isAwaitingFirstLoad();
     inputs.pinnedItemIDs = state.pinnedItemIDs();
     inputs.scrollTargetID = state.mainBoxScrollTargetID();
     inputs.scrollRequest = state.mainBoxScrollRequest();

@@ -221,7 +221,7 @@ void WorkbenchWindow::render()
     else if (state.vaultLoadError())
         page = m_loadErrorView;
     m_mainBoxColumn->setCurrentWidget(page);
-    m_footer->setSnapshot(status, vaultFooterCardCount(state.vaultIndex()));
+    m_footer->setSnapshot(status, vaultFooterCardCount(state.vaultIndex()), state.isAwaitingFirstLoad());
     m_cardWorkSurface->update(cardWorkSurfaceInputs(*m_workbench));
     m_contextRail->setVisible(state.isContextVisible());
     // The divider is kept only while both panes show.

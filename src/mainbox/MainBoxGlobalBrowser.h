@@ -24,6 +24,9 @@ class ContentUnavailableView;
 // operation; every action reads the live state when it runs.
 struct MainBoxBrowserInputs {
     VaultIndex vaultIndex;
+    // The vault's first load is still running: its empty index says nothing
+    // about the folder yet.
+    bool isFirstLoadRunning = false;
     Binding<std::optional<CardFieldItem::ID>> selectedItemID;
     Binding<QString> filterText;
     Binding<MainBoxFocusMode> focusMode;

@@ -47,6 +47,9 @@ void MainBoxWorkspaceView::update(MainBoxBrowserInputs inputs)
             m_browser = nullptr;
         }
         setCurrentWidget(m_noCards);
+        // Not "No Card Files" before the folder has been read: the window's
+        // refresh overlay shows that it is being read.
+        m_noCards->setVisible(!inputs.isFirstLoadRunning);
         return;
     }
     if (!m_browser) {

@@ -99,6 +99,13 @@ public:
     // Why the open folder could not be loaded, as a sentence shown in the
     // window; none when it loaded (an empty vault included).
     const std::optional<QString> &vaultLoadError() const { return m_vaultLoadError; }
+    // A folder is named but not read yet: the status still holds the seed a
+    // load starts with (not readable, no counts) and no load has failed. A
+    // folder that cannot be read gets its load error when its load ends.
+    bool isAwaitingFirstLoad() const
+    {
+        return m_vaultStatus.hasVault() && !m_vaultStatus.isReadable && !m_vaultLoadError;
+    }
     void setVaultLoadError(const std::optional<QString> &error) { assign(m_vaultLoadError, error, Field::vaultLoadError); }
 
     const std::optional<CardFieldItem::ID> &selectedCardFieldItemID() const { return m_selectedCardFieldItemID; }

@@ -2,6 +2,8 @@
 #include "app/WindowBridges.h"
 #include "workbench/WorkbenchCommandTarget.h"
 #include "app/WorkbenchWindow.h"
+#include "vault/views/VaultPlaceholderViews.h"
+#include "vault/views/VaultStatusFooter.h"
 #include "card/EditableCardBody.h"
 #include "ui/ContentUnavailableView.h"
 #include "ui/Identifiers.h"
@@ -34,6 +36,7 @@ private slots:
     void refreshIndicatorFollowsState();
     void closingDuringLoadLeavesNothingBehind();
     void failedLoadReadsAsSentence();
+    void folderNotYetReadShowsNoVerdict();
     void searchFieldFollowsTheFilter();
     void closingSavesTheDraftOfTheSelectedCard();
 };
@@ -176,6 +179,35 @@ void WorkbenchWindowTest::failedLoadReadsAsSentence()
     QTRY_VERIFY(page() && page()->isVisible());
     QCOMPARE(page()->description(), *window.workbench().state().vaultLoadError());
     QCOMPARE(window.windowTitle(), QStringLiteral("Missing"));
+}
+
+void WorkbenchWindowTest::folderNotYetReadShowsNoVerdict()
+{
+    QTemporaryDir dir;
+    QDir(dir.path()).mkpath(QStringLiteral("cards"));
+    WorkbenchWindow window(dir.path());
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    QSignalSpy applied(&window.workbench(), &Workbench::vaultLoadApplied);
+    window.show();
+    QVERIFY(applied.wait());
+    auto *footer = window.findChild<VaultStatusFooter *>();
+    auto *noCards = window.findChild<NoCardsView *>();
+    QVERIFY(noCards);
+    QTRY_COMPARE(footer->statusText(), QStringLiteral("Ready"));
+
+    // The status a load starts with is no verdict on the folder: neither
+    // "Unreadable" nor "No Card Files" while it is read.
+    WorkbenchState &state = window.workbench().state();
+    VaultStatus seed;
+    seed.url = dir.path();
+    state.setVaultStatus(seed);
+    state.setVaultIndex(VaultIndex());
+    QTRY_COMPARE(footer->statusText(), QString());
+    QVERIFY(!noCards->isVisible());
+
+    // A folder that could not be read says so once its load has ended.
+    state.setVaultLoadError(QStringLiteral("cannot be opened"));
+    QTRY_COMPARE(footer->statusText(), QStringLiteral("Unreadable"));
 }
 
 void WorkbenchWindowTest::searchFieldFollowsTheFilter()

@@ -97,11 +97,14 @@ VaultStatusFooter::VaultStatusFooter(QWidget *parent)
     setSnapshot(VaultStatus::empty(), 0);
 }
 
-void VaultStatusFooter::setSnapshot(const VaultStatus &status, qsizetype cardCount)
+void VaultStatusFooter::setSnapshot(const VaultStatus &status, qsizetype cardCount, bool isFirstLoadRunning)
 {
+    m_statusSymbol->setVisible(!isFirstLoadRunning);
+    m_statusText->setVisible(!isFirstLoadRunning);
+    m_divider->setVisible(!isFirstLoadRunning);
     m_status = status;
     m_cardCount = cardCount;
-    m_statusText->setText(vaultFooterStatusLabel(status).text);
+    m_statusText->setText(isFirstLoadRunning ? QString() : vaultFooterStatusLabel(status).text);
     m_cardsValue->setText(QLocale().toString(qlonglong(cardCount)));
     m_vaultValue->setText(status.url ? lastPathComponent(*status.url) : tr("None"));
     applyColors();

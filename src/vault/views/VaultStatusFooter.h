@@ -35,7 +35,10 @@ class VaultStatusFooter final : public QWidget {
 public:
     explicit VaultStatusFooter(QWidget *parent = nullptr);
 
-    void setSnapshot(const VaultStatus &status, qsizetype cardCount);
+    // While the first load of the folder runs, the status it was seeded
+    // with (not yet read, no counts) is no verdict on the folder: the
+    // ready/unreadable label stays hidden until the load is applied.
+    void setSnapshot(const VaultStatus &status, qsizetype cardCount, bool isFirstLoadRunning = false);
 
     QString statusText() const;
     QString cardCountText() const;
