@@ -42,7 +42,7 @@ MainBoxResultRenderUpdate MainBoxResultModel::render(Render next)
     refreshRows(update.selectionRowsToRefresh - update.rowsToReload, rowStateRoles);
     // The Index marks follow the Index tab's term as it is typed.
     if (indexMarksChanged && !m_shown.isEmpty())
-        emit dataChanged(index(0), index(rowCount() - 1), {IndexStatusToolTipRole, IndexStatusIdentifierRole});
+        emit dataChanged(index(0), index(rowCount() - 1), {IndexStatusToolTipRole, IndexStatusIdentifierRole, Qt::AccessibleDescriptionRole});
     return update;
 }
 
@@ -81,7 +81,16 @@ QVariant MainBoxResultModel::data(const QModelIndex &index, int role) const
     case TitleRole: return item.title();
     case IdentifierRole: return resultAccessibilityIdentifier(item);
     case Qt::AccessibleTextRole: return resultAccessibilityLabel(item);
-    case Qt::AccessibleDescriptionRole: return highlighted ? QStringLiteral("selected") : QString();
+    case Qt::AccessibleDescriptionRole: {
+        // The painted Index mark has no widget of its own to carry its
+        // description, so the row carries it.
+        QStringList description;
+        if (highlighted)
+            description.append(QStringLiteral("selected"));
+        if (indexStatusTooltip(m_render.indexMembershipsByItemID.value(id), m_render.activeIndexTerm))
+            description.append(QStringLiteral("Indexed under active index term"));
+        return description.join(QStringLiteral(", "));
+    }
     case ItemIDRole: return QVariant::fromValue(id);
     case DisplayIDRole: return item.displayID();
     case SnippetRole: return resultSnippet(item);

@@ -212,6 +212,11 @@ void ResultTableTest::highlightIsMirroredWithoutEcho()
     QCOMPARE(host.selectedRow(), 3);
     QCOMPARE(host.table.view()->currentIndex().row(), 3);
     QVERIFY(host.shown(3, MainBoxResultModel::HighlightedRole) == QLatin1String("true"));
+    // The painted Index mark is described on its row.
+    host.inputs.indexMembershipsByItemID.insert(host.inputs.items[3].id(), {QStringLiteral("Memory")});
+    host.render();
+    QCOMPARE(host.shown(3, Qt::AccessibleDescriptionRole), QStringLiteral("selected, Indexed under active index term"));
+    QCOMPARE(host.shown(0, Qt::AccessibleDescriptionRole), QString());
     // An unlisted highlight clears the list's selection.
     host.inputs.highlightedItemID = ID::placed(QStringLiteral("/elsewhere.md"));
     host.render();
