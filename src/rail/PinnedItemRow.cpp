@@ -77,6 +77,17 @@ RailWrappedTextLabel::RailWrappedTextLabel(const QString &text, const QFont &fon
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
+    setAccessibleName(text);
+}
+
+void RailWrappedTextLabel::setText(const QString &text)
+{
+    if (text == m_text)
+        return;
+    m_text = text;
+    setAccessibleName(text);
+    updateGeometry();
+    update();
 }
 
 QStringList RailWrappedTextLabel::linesAt(int width) const

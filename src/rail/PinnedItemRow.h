@@ -36,6 +36,7 @@ public:
         QWidget *parent = nullptr);
 
     QString text() const { return m_text; }
+    void setText(const QString &text);
     // The lines as drawn at the current width.
     QStringList lines() const;
 

@@ -33,16 +33,6 @@ QWidget *slotWidget(QWidget *parent, int spacing)
     return slot;
 }
 
-// The caption-sized text of a relation without cards.
-class EmptyRelationText final : public RailTextLabel {
-public:
-    EmptyRelationText(const QString &text, QWidget *parent)
-        : RailTextLabel(text, RailPalette::caption(parent->font()), RailPalette::secondaryText, parent)
-    {
-        setContentsMargins(0, 5, 0, 5);
-    }
-};
-
 // A paragraph in the caption font and the secondary colour.
 class CaptionParagraph final : public QLabel {
 public:

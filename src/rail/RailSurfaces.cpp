@@ -133,6 +133,12 @@ ContextSectionLabel::ContextSectionLabel(const QString &title, QWidget *parent)
 {
 }
 
+EmptyRelationText::EmptyRelationText(const QString &text, QWidget *parent)
+    : RailTextLabel(text, RailPalette::caption(parent ? parent->font() : QFont()), RailPalette::secondaryText, parent)
+{
+    setContentsMargins(0, 5, 0, 5);
+}
+
 EmptyNeighborhoodSlot::EmptyNeighborhoodSlot(const QString &title, QWidget *parent)
     : RailEmptySurface(parent)
 {

@@ -121,6 +121,15 @@ public:
     explicit ContextSectionLabel(const QString &title, QWidget *parent = nullptr);
 };
 
+// The caption-sized text of a relation or list without entries, with 5
+// points of space above and below.
+class EmptyRelationText final : public RailTextLabel {
+    Q_OBJECT
+
+public:
+    EmptyRelationText(const QString &text, QWidget *parent);
+};
+
 // The line shown where a list has no cards, on an empty surface.
 class EmptyNeighborhoodSlot final : public RailEmptySurface {
     Q_OBJECT

@@ -34,16 +34,21 @@ ProminentButton::ProminentButton(const QString &systemImage, QWidget *parent)
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
+int ProminentButton::symbolSpace() const
+{
+    return m_systemImage.isEmpty() ? 0 : symbolSize + symbolSpacing;
+}
+
 QSize ProminentButton::sizeHint() const
 {
     // Rounded up: a title that gets exactly its rounded width can be elided.
     const int title = qCeil(QFontMetricsF(titleFont(font())).horizontalAdvance(text()));
-    return QSize(2 * horizontalPadding + symbolSize + symbolSpacing + title, buttonHeight);
+    return QSize(2 * horizontalPadding + symbolSpace() + title, buttonHeight);
 }
 
 QSize ProminentButton::minimumSizeHint() const
 {
-    return QSize(2 * horizontalPadding + symbolSize, buttonHeight);
+    return QSize(2 * horizontalPadding + (m_systemImage.isEmpty() ? 0 : symbolSize), buttonHeight);
 }
 
 void ProminentButton::paintEvent(QPaintEvent *)
@@ -71,17 +76,18 @@ void ProminentButton::paintEvent(QPaintEvent *)
 
     const QFont font = titleFont(this->font());
     const QFontMetrics metrics(font);
-    const int available = width() - 2 * horizontalPadding - symbolSize - symbolSpacing;
+    const int available = width() - 2 * horizontalPadding - symbolSpace();
     const QString title = metrics.horizontalAdvance(text()) <= available
         ? text()
         : metrics.elidedText(text(), Qt::ElideRight, std::max(0, available));
-    const int contentWidth = symbolSize + symbolSpacing + metrics.horizontalAdvance(title);
+    const int contentWidth = symbolSpace() + metrics.horizontalAdvance(title);
     const int left = std::max(horizontalPadding, (width() - contentWidth) / 2);
-    painter.drawPixmap(left, (height() - symbolSize) / 2,
-        SymbolIcon::pixmap(m_systemImage, ink, symbolSize, devicePixelRatioF()));
+    if (!m_systemImage.isEmpty())
+        painter.drawPixmap(left, (height() - symbolSize) / 2,
+            SymbolIcon::pixmap(m_systemImage, ink, symbolSize, devicePixelRatioF()));
     painter.setFont(font);
     painter.setPen(ink);
-    painter.drawText(QRect(left + symbolSize + symbolSpacing, 0, metrics.horizontalAdvance(title) + 1, height()),
+    painter.drawText(QRect(left + symbolSpace(), 0, metrics.horizontalAdvance(title) + 1, height()),
         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, title);
 }
 
