@@ -2,6 +2,7 @@
 
 #include "app/WindowRegistry.h"
 #include "card/ZettelMarkdownPreviewTextView.h"
+#include "ui/SystemOpener.h"
 #include "workbench/IndexCommands.h"
 #include "workbench/LiteratureNoteCommands.h"
 #include "workbench/PinCommands.h"
@@ -140,8 +141,10 @@ VaultInspectorInputs vaultInspectorInputs(Workbench &workbench)
         if (guarded)
             guarded->indexCommands().removeCardFromIndex(card, entry);
     };
-    // The remaining actions reach workbench commands that are added with
-    // the tabs that call them.
+    inputs.actions.revealIndexCard = [guarded](const IndexEntry &entry) {
+        if (guarded)
+            guarded->systemOpener().revealInFileManager(entry.fileURL);
+    };
     return inputs;
 }
 

@@ -169,6 +169,12 @@ void IndexSelectedCardFooter::dismiss()
     setValidationRequest(std::nullopt);
 }
 
+void IndexSelectedCardFooter::closeValidation()
+{
+    if (m_validationRequest)
+        setValidationRequest(std::nullopt);
+}
+
 void IndexSelectedCardFooter::clear()
 {
     m_inputs.termDraft.setValue(QString());

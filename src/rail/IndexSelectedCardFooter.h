@@ -58,6 +58,8 @@ public:
     QString normalizedTermDraft() const;
     void submit();
     void clear();
+    // Closes the Add to Index dialog, keeping the typed text.
+    void closeValidation();
 
     const std::optional<IndexTermValidationRequest> &validationRequest() const { return m_validationRequest; }
     // The open dialog, or nullptr.

@@ -3,6 +3,7 @@
 #include "rail/BibContextRail.h"
 #include "rail/ContextRailTabStrip.h"
 #include "rail/GlobalVaultContextRail.h"
+#include "rail/IndexContextRail.h"
 #include "rail/LocalNeighborhoodRail.h"
 #include "rail/PinContextRail.h"
 #include "rail/RailPalette.h"
@@ -16,15 +17,6 @@
 namespace sarvinel {
 
 namespace {
-
-// Stands in for a tab whose rail is not part of the application yet, under
-// the identifier that rail will carry.
-QWidget *placeholderRail(const QString &identifier, const QString &title, const QString &message, QWidget *parent)
-{
-    auto *rail = new ContextUnavailableRail(title, QStringLiteral("exclamationmark.triangle"), message, parent);
-    setIdentifier(rail, identifier);
-    return rail;
-}
 
 // The placement rail's part of the inspector's inputs, while an inbox card
 // is selected.
@@ -101,8 +93,10 @@ QWidget *VaultInspector::makeRail(ContextRailKind kind, const VaultInspectorInpu
     case ContextRailKind::vault:
         return new GlobalVaultContextRail(inputs.bindings.selectedCardID, this);
     case ContextRailKind::index:
-        return placeholderRail(QStringLiteral("mainBox.indexContextRail"), tr("Index"),
-            tr("The Index of terms is not available yet."), this);
+        return new IndexContextRail(
+            {inputs.bindings.indexQuery, inputs.bindings.mainBoxQuery, inputs.bindings.indexTermDraft},
+            {inputs.actions.addSelectedCardToIndex, inputs.actions.removeCardFromIndex, inputs.actions.revealIndexCard},
+            this);
     case ContextRailKind::placement:
         return new UnplacedCardPlacementRail(this);
     case ContextRailKind::neighborhood:
@@ -156,6 +150,9 @@ void VaultInspector::updateRail(const VaultInspectorInputs &inputs)
         break;
     }
     case ContextRailKind::index:
+        static_cast<IndexContextRail *>(m_rail)->setSnapshot(
+            {inputs.snapshot.selectedCard, index, inputs.snapshot.indexTermFocusRequest});
+        break;
     case ContextRailKind::nearbyUnavailable:
         break;
     }

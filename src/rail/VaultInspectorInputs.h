@@ -87,6 +87,8 @@ struct VaultInspectorActions {
     Action<const BibTeXEntry &, const BibTeXAttachment &> revealBibTeXAttachment;
     Action<const QString &> addSelectedCardToIndex;
     Action<const ZettelCard &, const IndexEntry &> removeCardFromIndex;
+    // Shows an Index term's file in the file manager.
+    Action<const IndexEntry &> revealIndexCard;
 };
 
 struct VaultInspectorInputs {

@@ -1,0 +1,352 @@
+#include "rail/IndexContextRail.h"
+
+#include "platform/Folding.h"
+#include "platform/TextTrimming.h"
+#include "rail/AnchorCandidates.h"
+#include "rail/IndexEntryListModel.h"
+#include "rail/IndexEntryRowDelegate.h"
+#include "rail/IndexEntryRows.h"
+#include "rail/IndexLetterGrid.h"
+#include "rail/IndexSelectedCardFooter.h"
+#include "rail/RailControls.h"
+#include "rail/RailSurfaces.h"
+#include "ui/Identifiers.h"
+
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace sarvinel {
+
+namespace {
+
+// Rows laid out at once when the list is filled; the rest follow while
+// the application is idle, so a keystroke paints without measuring
+// thousands of rows first.
+constexpr int listLayoutBatch = 100;
+
+// The list, its rows kept clear of the rail's edges.
+class EntryListView final : public QListView {
+public:
+    explicit EntryListView(QWidget *parent)
+        : QListView(parent)
+    {
+        setViewportMargins(8, 6, 8, 6);
+    }
+};
+
+} // namespace
+
+IndexContextRail::IndexContextRail(IndexContextBindings bindings, IndexContextActions actions, QWidget *parent)
+    : QWidget(parent)
+    , m_bindings(std::move(bindings))
+    , m_actions(std::move(actions))
+{
+    setIdentifier(this, QStringLiteral("mainBox.indexContextRail"), QStringLiteral("Index"));
+    auto *stack = new QVBoxLayout(this);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(0);
+
+    auto *browse = new QVBoxLayout;
+    browse->setContentsMargins(12, 11, 12, 9);
+    browse->setSpacing(7);
+    browse->addWidget(new ContextSectionLabel(QStringLiteral("Browse"), this));
+    m_letters = new IndexLetterGrid([this](const QString &letter) { selectIndexLetter(letter); }, this);
+    browse->addWidget(m_letters);
+    stack->addLayout(browse);
+
+    auto *filterRow = new QVBoxLayout;
+    filterRow->setContentsMargins(12, 0, 12, 10);
+    m_filter = new QLineEdit(this);
+    m_filter->setPlaceholderText(QStringLiteral("Find index term"));
+    setIdentifier(m_filter, QStringLiteral("index.termFilter"), QStringLiteral("Find index term"));
+    connect(m_filter, &QLineEdit::textEdited, this, &IndexContextRail::takeTypedFilter);
+    filterRow->addWidget(m_filter);
+    stack->addLayout(filterRow);
+    stack->addWidget(new RailSeparatorLine(this));
+
+    m_results = new QStackedWidget(this);
+    m_model = new IndexEntryListModel(this);
+    m_list = new EntryListView(m_results);
+    setIdentifier(m_list, QStringLiteral("index.entries"), QStringLiteral("Index terms"));
+    m_list->setModel(m_model);
+    auto *delegate = new IndexEntryRowDelegate(m_list);
+    m_list->setItemDelegate(delegate);
+    m_list->setLayoutMode(QListView::Batched);
+    m_list->setBatchSize(listLayoutBatch);
+    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setSelectionMode(QAbstractItemView::NoSelection);
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setMouseTracking(true);
+    m_list->viewport()->setAutoFillBackground(false);
+    m_list->setAutoFillBackground(false);
+    connect(delegate, &IndexEntryRowDelegate::openRequested, this, &IndexContextRail::openRow);
+    connect(delegate, &IndexEntryRowDelegate::actionsRequested, this, &IndexContextRail::showActionsMenu);
+    // Return on the row with the keyboard opens its term.
+    connect(m_list, &QListView::activated, this, &IndexContextRail::openRow);
+    m_results->addWidget(m_list);
+
+    m_empty = new QWidget(m_results);
+    auto *emptyLayout = new QVBoxLayout(m_empty);
+    emptyLayout->setContentsMargins(12, 12, 12, 12);
+    m_emptyText = new EmptyRelationText(QString(), m_empty);
+    emptyLayout->addWidget(m_emptyText);
+    emptyLayout->addStretch(1);
+    m_results->addWidget(m_empty);
+    stack->addWidget(m_results, 1);
+
+    m_footerLine = new RailSeparatorLine(this);
+    stack->addWidget(m_footerLine);
+    m_footer = new IndexSelectedCardFooter(this);
+    stack->addWidget(m_footer);
+    m_footerLine->hide();
+    m_footer->hide();
+}
+
+IndexContextRail::~IndexContextRail() = default;
+
+IndexEntryRow *IndexContextRail::expandedRow() const
+{
+    return m_expanded;
+}
+
+QMessageBox *IndexContextRail::finalRemovalConfirmation() const
+{
+    return m_confirmation;
+}
+
+void IndexContextRail::setSnapshot(const IndexContextSnapshot &snapshot)
+{
+    m_snapshot = snapshot;
+    const QString mainBoxQuery = m_bindings.mainBoxQuery.value();
+    // On the first showing and on every later change of the Main Box
+    // search; a render with the same search leaves the selection alone.
+    if (m_seenMainBoxQuery != mainBoxQuery) {
+        m_seenMainBoxQuery = mainBoxQuery;
+        syncIndexSelectionFromMainBoxQuery();
+    }
+    const QString query = m_bindings.query.value();
+    m_queryText = query;
+    if (m_filter->text() != query)
+        m_filter->setText(query);
+    refresh();
+}
+
+void IndexContextRail::takeTypedFilter(const QString &text)
+{
+    m_queryText = text;
+    m_bindings.query.setValue(text);
+    refresh();
+}
+
+void IndexContextRail::selectIndexLetter(const QString &letter)
+{
+    m_selectedLetter = letter;
+    m_queryText.clear();
+    m_filter->clear();
+    m_bindings.query.setValue(QString());
+    m_selectedEntryID.reset();
+    refresh();
+}
+
+void IndexContextRail::openIndexEntry(const IndexEntry &entry)
+{
+    m_selectedEntryID = entry.id;
+    m_selectedLetter = indexLetterKey(entry.title);
+    refreshList(true);
+    // The Main Box lists the term's Zettels; the new search selects the
+    // same term again when it comes back through the next render.
+    m_bindings.mainBoxQuery.setValue(QStringLiteral("i:") + entry.title);
+    refresh();
+}
+
+void IndexContextRail::syncIndexSelectionFromMainBoxQuery()
+{
+    const std::optional<QString> term = indexTermFromMainBoxQuery(m_seenMainBoxQuery.value_or(QString()));
+    if (!term || !m_snapshot)
+        return;
+    const VaultIndexEntryProjection &projection = m_snapshot->index.indexEntryProjection();
+    const auto found = projection.entriesByNormalizedTitle.constFind(fold(trimBlanksAndLineEnds(*term)));
+    if (found == projection.entriesByNormalizedTitle.cend())
+        return;
+    m_selectedEntryID = found->id;
+    m_selectedLetter = indexLetterKey(found->title);
+}
+
+QList<IndexEntry> IndexContextRail::visibleIndexEntries() const
+{
+    if (!m_snapshot)
+        return {};
+    return m_snapshot->index.indexEntryProjection().entries(m_queryText, m_selectedLetter);
+}
+
+void IndexContextRail::refresh()
+{
+    if (!m_snapshot)
+        return;
+    const VaultIndexEntryProjection &projection = m_snapshot->index.indexEntryProjection();
+    const bool filterIsBlank = trimBlanksAndLineEnds(m_queryText).isEmpty();
+    m_letters->setState(filterIsBlank ? std::optional(m_selectedLetter) : std::nullopt,
+        projection.letterKeysWithEntries);
+    refreshList(false);
+    updateFooter();
+}
+
+void IndexContextRail::refreshList(bool scrollToSelection)
+{
+    const QString filter = trimBlanksAndLineEnds(m_queryText);
+    const VaultIndex &index = m_snapshot->index;
+    if (m_listing && m_listing->filter == filter && m_listing->letter == m_selectedLetter
+        && m_listing->selectedEntryID == m_selectedEntryID && isSameIndex(index, m_listing->index)) {
+        return;
+    }
+    // The same letter or filter keeps where the list was, also over a new
+    // index (a term just edited); another one starts at the top.
+    const bool sameEntries = m_listing && m_listing->filter == filter && m_listing->letter == m_selectedLetter;
+    const int scrolled = m_list->verticalScrollBar()->value();
+    m_listing = Listing{filter, m_selectedLetter, m_selectedEntryID, index};
+
+    const QList<IndexEntry> entries = index.indexEntryProjection().entries(filter, m_selectedLetter);
+    m_model->setEntries(entries, m_selectedEntryID);
+    if (entries.isEmpty()) {
+        m_emptyText->setText(index.indexEntryProjection().records.isEmpty()
+                ? QStringLiteral("No index entries yet.")
+                : QStringLiteral("No entries for this letter or term."));
+        m_results->setCurrentWidget(m_empty);
+        return;
+    }
+    m_results->setCurrentWidget(m_list);
+    if (sameEntries)
+        m_list->verticalScrollBar()->setValue(scrolled);
+    else
+        m_list->scrollToTop();
+    placeExpandedRow(scrollToSelection);
+}
+
+void IndexContextRail::placeExpandedRow(bool scrollToSelection)
+{
+    const int row = m_model->selectedRow();
+    if (row < 0)
+        return;
+    const IndexEntry entry = m_model->entries().at(row);
+    IndexEntryRow::Actions actions;
+    actions.openEntry = [this, entry] { openIndexEntry(entry); };
+    actions.removeCard = [this, entry](const ZettelCard &card) { requestIndexEntryPointRemoval(card, entry); };
+    actions.revealIndexCard = [this, entry] { m_actions.revealIndexCard(entry); };
+    m_expanded = new IndexEntryRow(entry, m_snapshot->index.cardsByZettelID(), true, actions);
+    const QModelIndex position = m_model->index(row);
+    m_list->setIndexWidget(position, m_expanded);
+    m_model->setExpandedHeight(m_expanded->sizeHint().height());
+    if (scrollToSelection)
+        m_list->scrollTo(position);
+}
+
+void IndexContextRail::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (m_expanded)
+        m_model->setExpandedHeight(m_expanded->sizeHint().height());
+}
+
+void IndexContextRail::openRow(const QModelIndex &row)
+{
+    if (row.isValid() && row.row() < m_model->entries().size())
+        openIndexEntry(m_model->entries().at(row.row()));
+}
+
+void IndexContextRail::showActionsMenu(const QModelIndex &row, const QPoint &globalPosition)
+{
+    if (!row.isValid() || row.row() >= m_model->entries().size())
+        return;
+    const IndexEntry entry = m_model->entries().at(row.row());
+    IndexEntryRow::Actions actions;
+    actions.revealIndexCard = [this, entry] { m_actions.revealIndexCard(entry); };
+    // The menu of a painted row is the one its expanded row would offer.
+    IndexEntryRow probe(entry, {}, false, actions);
+    QMenu *menu = probe.makeActionsMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(globalPosition);
+}
+
+void IndexContextRail::updateFooter()
+{
+    const std::optional<ZettelCard> &card = m_snapshot->selectedCard;
+    m_footerLine->setVisible(card.has_value());
+    m_footer->setVisible(card.has_value());
+    if (!card) {
+        // The dialog belongs to the card that was selected.
+        m_footer->closeValidation();
+        return;
+    }
+    IndexSelectedCardFooterInputs inputs;
+    inputs.card = *card;
+    inputs.entries = selectedCardMemberships(m_snapshot->index.indexEntryProjection(), card);
+    inputs.selectedEntryID = m_selectedEntryID;
+    inputs.termDraft = m_bindings.termDraft;
+    inputs.termFocusRequest = m_snapshot->termFocusRequest;
+    inputs.openEntry = [this](const IndexEntry &entry) { openIndexEntry(entry); };
+    inputs.removeEntry = [this, card = *card](const IndexEntry &entry) { requestIndexEntryPointRemoval(card, entry); };
+    inputs.resolveTerm = [projection = m_snapshot->index.indexEntryProjection(), card = *card](const QString &term) {
+        return projection.resolveTerm(term, card);
+    };
+    inputs.addTerm = [this](const QString &term) { m_actions.addSelectedCard(term); };
+    m_footer->setInputs(std::move(inputs));
+}
+
+IndexSelectedCardFooter *IndexContextRail::footer() const
+{
+    return m_footer->isHidden() ? nullptr : m_footer;
+}
+
+QString IndexContextRail::emptyText() const
+{
+    return m_results->currentWidget() == m_empty ? m_emptyText->text() : QString();
+}
+
+void IndexContextRail::requestIndexEntryPointRemoval(const ZettelCard &card, const IndexEntry &entry)
+{
+    // Ask before the term loses its last entry point (its file then goes
+    // to the Trash): also when its only links name the card in two
+    // spellings, since the removal takes them all.
+    if (indexRemovalTakesLastEntryPoint(card, entry)) {
+        m_pendingFinalRemoval = IndexRelationshipRemoval{card, entry};
+        showFinalRemovalConfirmation();
+        return;
+    }
+    m_actions.removeCardFromEntry(card, entry);
+}
+
+void IndexContextRail::showFinalRemovalConfirmation()
+{
+    if (m_confirmation) {
+        m_confirmation->disconnect(this);
+        m_confirmation->deleteLater();
+    }
+    auto *box = new QMessageBox(QMessageBox::Warning, indexFinalRemovalTitle(m_pendingFinalRemoval),
+        indexFinalRemovalTitle(m_pendingFinalRemoval), QMessageBox::NoButton, this);
+    setIdentifier(box, QStringLiteral("index.finalRemovalConfirmation"));
+    box->setInformativeText(indexFinalRemovalMessage(*m_pendingFinalRemoval));
+    QPushButton *remove = box->addButton(QStringLiteral("Remove Final Entry Point and Delete Index Term"),
+        QMessageBox::DestructiveRole);
+    QPushButton *cancel = box->addButton(QMessageBox::Cancel);
+    box->setDefaultButton(cancel);
+    box->setEscapeButton(cancel);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    connect(box, &QMessageBox::finished, this, [this, box, remove] {
+        const std::optional<IndexRelationshipRemoval> pending = std::exchange(m_pendingFinalRemoval, std::nullopt);
+        if (box->clickedButton() == remove && pending)
+            m_actions.removeCardFromEntry(pending->card, pending->entry);
+    });
+    m_confirmation = box;
+    box->open();
+}
+
+} // namespace sarvinel

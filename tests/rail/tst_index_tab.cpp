@@ -1,0 +1,409 @@
+#include "index/VaultIndex.h"
+#include "rail/IndexContextRail.h"
+#include "rail/IndexEntryListModel.h"
+#include "rail/IndexEntryRowDelegate.h"
+#include "rail/IndexEntryRows.h"
+#include "rail/IndexLetterGrid.h"
+#include "rail/IndexSelectedCardFooter.h"
+#include "rail/RailSurfaces.h"
+#include "support/TestCards.h"
+#include "support/ViewScreenshots.h"
+#include "ui/Identifiers.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QListView>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace sarvinel;
+using namespace sarvinel::testing;
+
+namespace {
+
+IndexEntry entryWith(const QString &id, const QString &title, const QStringList &zettelIDs)
+{
+    IndexEntry entry;
+    entry.id = id;
+    entry.title = title;
+    for (const QString &zettelID : zettelIDs)
+        entry.links.append({zettelID, QStringLiteral("Title of ") + zettelID});
+    entry.fileURL = QStringLiteral("/vault/index/") + id + QStringLiteral(".md");
+    return entry;
+}
+
+const QList<ZettelCard> &cards()
+{
+    static const QList<ZettelCard> list{placedCard(QStringLiteral("1"), QStringLiteral("Virtue")),
+        placedCard(QStringLiteral("2"), QStringLiteral("Duty")), placedCard(QStringLiteral("4a"), QStringLiteral("Lamp")),
+        placedCard(QStringLiteral("5"), QStringLiteral("Wick"))};
+    return list;
+}
+
+QList<IndexEntry> vaultEntries()
+{
+    return {entryWith(QStringLiteral("ethik"), QStringLiteral("Ethik"), {"1", "2", "4a"}),
+        entryWith(QStringLiteral("episteme"), QStringLiteral("Épistémè"), {"1"}),
+        entryWith(QStringLiteral("stoa"), QStringLiteral("Stoa"), {"4A"}),
+        entryWith(QStringLiteral("stoics"), QStringLiteral("Later Stoa"), {"2"}),
+        entryWith(QStringLiteral("year"), QStringLiteral("1848 revolutions"), {"5"}),
+        entryWith(QStringLiteral("quote"), QStringLiteral("«Guillemets»"), {}),
+        entryWith(QStringLiteral("street"), QStringLiteral("Straße"), {"5"}),
+        entryWith(QStringLiteral("life"), QStringLiteral("Жизнь"), {"1"}),
+        entryWith(QStringLiteral("twice"), QStringLiteral("Twice"), {"4a", "4A"})};
+}
+
+VaultIndex indexWith(const QList<IndexEntry> &entries)
+{
+    VaultIndexSources sources;
+    sources.placedCards = cards();
+    sources.indexEntries = entries;
+    return buildVaultIndex(sources);
+}
+
+// The tab as the workbench holds it: the three texts live here, and every
+// call the tab makes is written down.
+struct IndexTabHost {
+    QString query;
+    QString mainBoxQuery;
+    QString termDraft;
+    QStringList calls;
+    IndexContextSnapshot snapshot;
+    std::unique_ptr<IndexContextRail> tab;
+
+    explicit IndexTabHost(const QList<IndexEntry> &entries = vaultEntries(), const QString &mainBox = QString())
+        : mainBoxQuery(mainBox)
+    {
+        snapshot.index = indexWith(entries);
+        IndexContextBindings bindings{{[this] { return query; }, [this](const QString &text) { query = text; }},
+            {[this] { return mainBoxQuery; }, [this](const QString &text) { mainBoxQuery = text; }},
+            {[this] { return termDraft; }, [this](const QString &text) { termDraft = text; }}};
+        IndexContextActions actions;
+        actions.addSelectedCard = [this](const QString &term) { calls.append("add " + term); };
+        actions.removeCardFromEntry = [this](const ZettelCard &card, const IndexEntry &entry) {
+            calls.append("remove " + card.zettelID + " from " + entry.title);
+        };
+        actions.revealIndexCard = [this](const IndexEntry &entry) { calls.append("reveal " + entry.fileURL); };
+        tab = std::make_unique<IndexContextRail>(bindings, actions);
+        tab->resize(380, 760);
+        render();
+        tab->show();
+    }
+
+    // The workbench renders again with its current state.
+    void render() { tab->setSnapshot(snapshot); }
+    void select(const std::optional<ZettelCard> &card)
+    {
+        snapshot.selectedCard = card;
+        render();
+    }
+    QStringList titles() const
+    {
+        QStringList list;
+        for (const IndexEntry &entry : tab->visibleIndexEntries())
+            list.append(entry.title);
+        return list;
+    }
+    QStringList listedTitles() const
+    {
+        QStringList list;
+        for (const IndexEntry &entry : tab->entryModel()->entries())
+            list.append(entry.title);
+        return list;
+    }
+    QStringList highlightedLetters() const
+    {
+        QStringList letters;
+        for (const IndexLetterButton *button : tab->letterGrid()->buttons()) {
+            if (button->isSelected())
+                letters.append(button->letter());
+        }
+        return letters;
+    }
+    // Clicks the title of a listed term, as painted by the list.
+    void clickTitle(const QString &title)
+    {
+        const QStringList listed = listedTitles();
+        const QModelIndex row = tab->entryModel()->index(int(listed.indexOf(title)));
+        QVERIFY(row.isValid());
+        QListView *list = tab->entryList();
+        list->scrollTo(row);
+        const QRect rect = list->visualRect(row);
+        const auto parts = IndexEntryRowDelegate::geometry(rect, list->font(),
+            row.data(IndexEntryListModel::CountTextRole).toString());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, parts.title.center());
+    }
+};
+
+} // namespace
+
+class IndexTabTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void firstShowingListsTheDigitLetter();
+    void vaultWithoutTerms();
+    void filterAndLetters();
+    void letterKeys();
+    void openingATermWritesTheMainBoxSearch();
+    void mainBoxSearchSelectsItsTerm_data();
+    void mainBoxSearchSelectsItsTerm();
+    void removalAsksBeforeTheLastEntryPoint_data();
+    void removalAsksBeforeTheLastEntryPoint();
+    void footerFollowsThePlacedSelection();
+    void addingATermFromTheFooter();
+    void screenshots();
+};
+
+void IndexTabTest::firstShowingListsTheDigitLetter()
+{
+    IndexTabHost host;
+    QCOMPARE(host.tab->selectedLetter(), QStringLiteral("0"));
+    QCOMPARE(host.highlightedLetters(), QStringList{"0"});
+    QCOMPARE(host.listedTitles(), (QStringList{"«Guillemets»", "1848 revolutions"}));
+    QCOMPARE(host.tab->letterGrid()->button(QStringLiteral("S"))->accessibilityValue(), QStringLiteral("Has entries"));
+    QCOMPARE(host.tab->letterGrid()->button(QStringLiteral("Q"))->accessibilityValue(), QStringLiteral("No entries"));
+
+    IndexTabHost lettersOnly(QList<IndexEntry>{entryWith(QStringLiteral("a"), QStringLiteral("Alpha"), {})});
+    QCOMPARE(lettersOnly.tab->emptyText(), QStringLiteral("No entries for this letter or term."));
+}
+
+void IndexTabTest::vaultWithoutTerms()
+{
+    IndexTabHost host(QList<IndexEntry>{});
+    QCOMPARE(host.tab->emptyText(), QStringLiteral("No index entries yet."));
+    for (const IndexLetterButton *button : host.tab->letterGrid()->buttons()) {
+        QCOMPARE(button->accessibilityValue(),
+            button->letter() == QLatin1String("0") ? QStringLiteral("Selected") : QStringLiteral("No entries"));
+        QVERIFY(button->isEnabled());
+    }
+    QTest::mouseClick(host.tab->letterGrid()->button(QStringLiteral("K")), Qt::LeftButton);
+    QCOMPARE(host.highlightedLetters(), QStringList{"K"});
+    QCOMPARE(host.tab->emptyText(), QStringLiteral("No index entries yet."));
+}
+
+void IndexTabTest::filterAndLetters()
+{
+    IndexTabHost host;
+    QTest::mouseClick(host.tab->letterGrid()->button(QStringLiteral("E")), Qt::LeftButton);
+    QCOMPARE(host.listedTitles(), (QStringList{"Épistémè", "Ethik"}));
+
+    QTest::keyClicks(host.tab->filterField(), QStringLiteral("stoa"));
+    QCOMPARE(host.query, QStringLiteral("stoa"));
+    QCOMPARE(host.listedTitles(), (QStringList{"Later Stoa", "Stoa"}));
+    QCOMPARE(host.highlightedLetters(), QStringList{});
+    // Full case folding: "ss" finds the sharp s.
+    host.tab->filterField()->clear();
+    QTest::keyClicks(host.tab->filterField(), QStringLiteral("STRASS"));
+    QCOMPARE(host.listedTitles(), QStringList{"Straße"});
+    QTest::keyClicks(host.tab->filterField(), QStringLiteral("x"));
+    QCOMPARE(host.tab->emptyText(), QStringLiteral("No entries for this letter or term."));
+
+    QTest::mouseClick(host.tab->letterGrid()->button(QStringLiteral("T")), Qt::LeftButton);
+    QCOMPARE(host.query, QString());
+    QCOMPARE(host.tab->filterField()->text(), QString());
+    QCOMPARE(host.listedTitles(), QStringList{"Twice"});
+    QCOMPARE(host.highlightedLetters(), QStringList{"T"});
+    // The workbench hands the filter back: a render keeps the list.
+    host.render();
+    QCOMPARE(host.listedTitles(), QStringList{"Twice"});
+}
+
+void IndexTabTest::letterKeys()
+{
+    QCOMPARE(indexLetterKey(u"Épistémè"), QStringLiteral("E"));
+    QCOMPARE(indexLetterKey(u"1848 revolutions"), QStringLiteral("0"));
+    QCOMPARE(indexLetterKey(u"«Guillemets»"), QStringLiteral("0"));
+    // A letter outside A to Z has no button; an "i:" search reaches it and
+    // lists its key's terms with no letter highlighted.
+    IndexTabHost host(vaultEntries(), QStringLiteral("i:жизнь"));
+    QCOMPARE(host.tab->selectedLetter(), QStringLiteral("Ж"));
+    QCOMPARE(host.tab->selectedEntryID(), std::optional<QString>(QStringLiteral("life")));
+    QCOMPARE(host.listedTitles(), QStringList{"Жизнь"});
+    QCOMPARE(host.highlightedLetters(), QStringList{});
+}
+
+void IndexTabTest::openingATermWritesTheMainBoxSearch()
+{
+    IndexTabHost host;
+    QTest::mouseClick(host.tab->letterGrid()->button(QStringLiteral("E")), Qt::LeftButton);
+    host.clickTitle(QStringLiteral("Ethik"));
+    QCOMPARE(host.mainBoxQuery, QStringLiteral("i:Ethik"));
+    QCOMPARE(host.tab->selectedEntryID(), std::optional<QString>(QStringLiteral("ethik")));
+    QCOMPARE(host.highlightedLetters(), QStringList{"E"});
+    QVERIFY(host.tab->expandedRow());
+    QCOMPARE(host.tab->expandedRow()->entry().title, QStringLiteral("Ethik"));
+    QCOMPARE(host.tab->expandedRow()->entryPointLines().size(), 3);
+    // The expanded row stands over its own place in the list.
+    const QModelIndex row = host.tab->entryModel()->index(host.tab->entryModel()->selectedRow());
+    QCOMPARE(host.tab->entryList()->indexWidget(row), static_cast<QWidget *>(host.tab->expandedRow()));
+    QTRY_COMPARE(host.tab->entryList()->visualRect(row).height(),
+        host.tab->expandedRow()->sizeHint().height() + IndexEntryRowDelegate::rowSpacing);
+
+    // The workbench renders with the new search: the same term stays.
+    host.render();
+    QCOMPARE(host.tab->selectedEntryID(), std::optional<QString>(QStringLiteral("ethik")));
+
+    // A letter clears the selection but not the Main Box search.
+    QTest::mouseClick(host.tab->letterGrid()->button(QStringLiteral("S")), Qt::LeftButton);
+    QCOMPARE(host.tab->selectedEntryID(), std::nullopt);
+    QCOMPARE(host.mainBoxQuery, QStringLiteral("i:Ethik"));
+    host.render();
+    QCOMPARE(host.tab->selectedEntryID(), std::nullopt);
+}
+
+void IndexTabTest::mainBoxSearchSelectsItsTerm_data()
+{
+    QTest::addColumn<QString>("mainBox");
+    QTest::addColumn<QString>("entryID");
+    QTest::addColumn<QString>("letter");
+
+    QTest::newRow("long prefix, blanks, any case") << "  Index: ETHIK  " << "ethik" << "E";
+    QTest::newRow("accents folded") << "i:episteme" << "episteme" << "E";
+    QTest::newRow("digit letter") << "I:1848 revolutions" << "year" << "0";
+    QTest::newRow("prefix alone") << "i:" << "" << "0";
+    QTest::newRow("long prefix alone") << "index:" << "" << "0";
+    QTest::newRow("another prefix") << "in:ethik" << "" << "0";
+    QTest::newRow("no such term") << "i:ethics" << "" << "0";
+}
+
+void IndexTabTest::mainBoxSearchSelectsItsTerm()
+{
+    QFETCH(QString, mainBox);
+    QFETCH(QString, entryID);
+    QFETCH(QString, letter);
+    // On appearing, and on a later change of the search.
+    IndexTabHost appearing(vaultEntries(), mainBox);
+    IndexTabHost changing;
+    changing.mainBoxQuery = mainBox;
+    changing.render();
+    for (const IndexTabHost *host : {&appearing, &changing}) {
+        QCOMPARE(host->tab->selectedEntryID().value_or(QString()), entryID);
+        QCOMPARE(host->tab->selectedLetter(), letter);
+        QCOMPARE(host->query, QString());
+        QCOMPARE(host->mainBoxQuery, mainBox);
+    }
+}
+
+void IndexTabTest::removalAsksBeforeTheLastEntryPoint_data()
+{
+    QTest::addColumn<QString>("term");
+    QTest::addColumn<bool>("asks");
+
+    QTest::newRow("three links") << "Ethik" << false;
+    QTest::newRow("the last link, in another case") << "Stoa" << true;
+    // Both links name the card: removing it empties the term.
+    QTest::newRow("two spellings of the card") << "Twice" << true;
+}
+
+void IndexTabTest::removalAsksBeforeTheLastEntryPoint()
+{
+    QFETCH(QString, term);
+    QFETCH(bool, asks);
+    IndexTabHost host(vaultEntries(), QStringLiteral("i:") + term);
+    const ZettelCard lamp = cards().at(2);
+    host.select(lamp);
+    auto *row = findByIdentifier<IndexEntryPointRow>(host.tab.get(),
+        QStringLiteral("index.entryPoint.") + host.tab->selectedEntryID().value() + QStringLiteral(".4a"));
+    QVERIFY(row);
+    row->removeButton()->click();
+    const QString removal = "remove 4a from " + term;
+    if (!asks) {
+        QCOMPARE(host.calls, QStringList{removal});
+        QVERIFY(!host.tab->finalRemovalConfirmation());
+        return;
+    }
+    QCOMPARE(host.calls, QStringList{});
+    QMessageBox *box = host.tab->finalRemovalConfirmation();
+    QVERIFY(box);
+    QCOMPARE(box->text(), QStringLiteral("Delete Index Term \u201C") + term + QStringLiteral("\u201D?"));
+    QVERIFY(box->informativeText().startsWith(QStringLiteral("\u201C4a Lamp\u201D is the final entry point.")));
+    QCOMPARE(host.tab->pendingFinalRemoval()->identity(),
+        host.tab->selectedEntryID().value() + QStringLiteral(":") + lamp.id);
+    box->button(QMessageBox::Cancel)->click();
+    QVERIFY(!host.tab->pendingFinalRemoval());
+    QCOMPARE(host.calls, QStringList{});
+
+    // From the footer's membership row, then confirmed.
+    auto *membership = findByIdentifier<QToolButton>(host.tab.get(),
+        QStringLiteral("index.removeMembership.") + host.tab->selectedEntryID().value() + QStringLiteral(".4a"));
+    QVERIFY(membership);
+    membership->click();
+    box = host.tab->finalRemovalConfirmation();
+    QVERIFY(box);
+    QPushButton *confirm = nullptr;
+    for (QAbstractButton *button : box->buttons()) {
+        if (button->text() == QLatin1String("Remove Final Entry Point and Delete Index Term"))
+            confirm = static_cast<QPushButton *>(button);
+    }
+    QVERIFY(confirm);
+    confirm->click();
+    QCOMPARE(host.calls, QStringList{removal});
+    QVERIFY(!host.tab->pendingFinalRemoval());
+}
+
+void IndexTabTest::footerFollowsThePlacedSelection()
+{
+    IndexTabHost host;
+    QVERIFY(!host.tab->footer());
+    host.select(cards().at(2));
+    IndexSelectedCardFooter *footer = host.tab->footer();
+    QVERIFY(footer);
+    // Links name 4a as "4a" and "4A"; the term that names it twice is one.
+    QStringList terms;
+    for (const IndexMembershipRow *row : footer->membershipRows())
+        terms.append(row->openButton()->accessibleName());
+    QCOMPARE(terms, (QStringList{"Open index term Ethik", "Open index term Stoa", "Open index term Twice"}));
+    QCOMPARE(footer->membershipSummary()->text(), QStringLiteral("Indexed under 3 terms"));
+
+    // Opened from the footer while the filter hides it, the term stays
+    // selected.
+    QTest::keyClicks(host.tab->filterField(), QStringLiteral("stoa"));
+    QTest::mouseClick(footer->membershipRows().at(0)->openButton(), Qt::LeftButton);
+    QCOMPARE(host.mainBoxQuery, QStringLiteral("i:Ethik"));
+    host.render();
+    QCOMPARE(host.listedTitles(), (QStringList{"Later Stoa", "Stoa"}));
+    QVERIFY(!host.tab->expandedRow());
+    QVERIFY(host.tab->footer()->membershipRows().at(0)->isSelected());
+
+    // The dialog goes with the selected card; the typed term stays.
+    IndexSelectedCardFooter *shown = host.tab->footer();
+    QTest::keyClicks(shown->termField(), QStringLiteral("zeno"));
+    shown->submit();
+    QVERIFY(shown->validationPopover());
+    host.select(std::nullopt);
+    QVERIFY(!host.tab->footer());
+    QVERIFY(!shown->validationRequest());
+    QCOMPARE(host.termDraft, QStringLiteral("zeno"));
+}
+
+void IndexTabTest::addingATermFromTheFooter()
+{
+    IndexTabHost host;
+    host.select(cards().at(0));
+    IndexSelectedCardFooter *footer = host.tab->footer();
+    QTest::keyClicks(footer->termField(), QStringLiteral("stoas"));
+    QCOMPARE(host.termDraft, QStringLiteral("stoas"));
+    QTest::keyClick(footer->termField(), Qt::Key_Return);
+    QVERIFY(footer->validationPopover());
+    QCOMPARE(footer->validationRequest()->resolution.kind, IndexTermResolution::Kind::numberVariant);
+    QTest::keyClick(footer->validationPopover()->view(), Qt::Key_Return);
+    QCOMPARE(host.calls, QStringList{"add Stoa"});
+    QCOMPARE(host.termDraft, QString());
+}
+
+void IndexTabTest::screenshots()
+{
+    IndexTabHost host(vaultEntries(), QStringLiteral("i:Ethik"));
+    host.select(cards().at(2));
+    host.termDraft = QStringLiteral("Light");
+    host.render();
+    screenshot(host.tab.get(), QStringLiteral("index-tab"));
+    QTest::keyClicks(host.tab->filterField(), QStringLiteral("a"));
+    screenshot(host.tab.get(), QStringLiteral("index-tab-filter"));
+}
+
+QTEST_MAIN(IndexTabTest)
+#include "tst_index_tab.moc"
