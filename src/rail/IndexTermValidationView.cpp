@@ -166,7 +166,6 @@ IndexTermValidationPopover::IndexTermValidationPopover(const IndexTermResolution
     std::function<void(const QString &)> commit, std::function<void()> dismissed, QWidget *anchor)
     : QDialog(anchor, Qt::Popup)
 {
-    setAttribute(Qt::WA_TranslucentBackground);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(1, 1, 1, 1);
     m_view = new IndexTermValidationView(resolution, std::move(commit), dismissed, this);
@@ -198,11 +197,12 @@ void IndexTermValidationPopover::showAbove(QWidget *anchor)
 
 void IndexTermValidationPopover::paintEvent(QPaintEvent *)
 {
+    // A square panel: without a compositor a popup cannot show rounded
+    // corners over what lies behind it.
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillRect(rect(), palette().color(QPalette::Window));
     painter.setPen(QPen(ViewPalette::separator(palette()), 1.0));
-    painter.setBrush(palette().color(QPalette::Window));
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+    painter.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
 }
 
 } // namespace sarvinel
