@@ -9,7 +9,7 @@
 #include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
-
+#include <numeric>
 #include <vector>
 
 namespace sarvinel::CardFieldSearch {
@@ -146,12 +146,23 @@ QList<CardFieldItem> searchRecords(const Query &query, const CardFieldSearchSour
     if (candidateCount)
         *candidateCount = candidates.size();
 
+    const std::vector<qsizetype> ranked =
+        rankRecords(query, {candidates.constData(), size_t(candidates.size())});
     QList<CardFieldItem> result;
+    result.reserve(qsizetype(ranked.size()));
+    for (const qsizetype position : ranked)
+        result.append(candidates.at(position)->item);
+    return result;
+}
+
+std::vector<qsizetype> rankRecords(const Query &query, std::span<const CardFieldSearchRecord *const> candidates)
+{
+    const qsizetype candidateCount = qsizetype(candidates.size());
+    std::vector<qsizetype> order;
     if (query.positiveTerms.isEmpty() && query.excludedTerms.isEmpty()) {
-        result.reserve(candidates.size());
-        for (const CardFieldSearchRecord *record : candidates)
-            result.append(record->item);
-        return result;
+        order.resize(candidates.size());
+        std::iota(order.begin(), order.end(), qsizetype(0));
+        return order;
     }
 
     const QList<PreparedTerm> positiveTerms = prepared(query.positiveTerms);
@@ -161,11 +172,11 @@ QList<CardFieldItem> searchRecords(const Query &query, const CardFieldSearchSour
     // candidate order and read from the highest score down. The buckets are
     // counted rather than allocated, and only up to the highest score met,
     // so a long pasted query costs no memory for scores nobody reached.
-    std::vector<int> scores(size_t(candidates.size()), -1);
+    std::vector<int> scores(candidates.size(), -1);
     const auto scoreRange = [&](qsizetype begin) {
-        const qsizetype end = std::min(begin + candidatesPerTask, candidates.size());
+        const qsizetype end = std::min(begin + candidatesPerTask, candidateCount);
         for (qsizetype i = begin; i < end; ++i) {
-            const CardFieldSearchRecord &record = *candidates.at(i);
+            const CardFieldSearchRecord &record = *candidates[size_t(i)];
             const bool excluded = std::any_of(excludedTerms.cbegin(), excludedTerms.cend(),
                 [&record](const PreparedTerm &term) { return excludedTermMatches(record, term); });
             if (excluded)
@@ -177,7 +188,7 @@ QList<CardFieldItem> searchRecords(const Query &query, const CardFieldSearchSour
     // Scoring is a pass over every candidate's folded texts; on a large vault
     // it is shared out, each task writing only its own candidates' scores.
     QList<qsizetype> starts;
-    for (qsizetype begin = 0; begin < candidates.size(); begin += candidatesPerTask)
+    for (qsizetype begin = 0; begin < candidateCount; begin += candidatesPerTask)
         starts.append(begin);
     if (starts.size() > 1)
         QtConcurrent::blockingMap(starts, scoreRange);
@@ -186,7 +197,7 @@ QList<CardFieldItem> searchRecords(const Query &query, const CardFieldSearchSour
 
     const int highestScore = scores.empty() ? -1 : *std::max_element(scores.cbegin(), scores.cend());
     if (highestScore < 0)
-        return result;
+        return order;
 
     Q_ASSERT(highestScore <= largestTermScore * positiveTerms.size());
     std::vector<qsizetype> bucketStart(size_t(highestScore) + 2, 0);
@@ -200,16 +211,13 @@ QList<CardFieldItem> searchRecords(const Query &query, const CardFieldSearchSour
     for (size_t bucket = 1; bucket < bucketStart.size(); ++bucket)
         bucketStart[bucket] += bucketStart[bucket - 1];
 
-    std::vector<qsizetype> order(static_cast<size_t>(matched));
-    for (qsizetype i = 0; i < candidates.size(); ++i) {
+    order.resize(size_t(matched));
+    for (qsizetype i = 0; i < candidateCount; ++i) {
         const int score = scores[size_t(i)];
         if (score >= 0)
             order[size_t(bucketStart[size_t(highestScore - score)]++)] = i;
     }
-    result.reserve(matched);
-    for (const qsizetype i : order)
-        result.append(candidates.at(i)->item);
-    return result;
+    return order;
 }
 
 } // namespace sarvinel::CardFieldSearch

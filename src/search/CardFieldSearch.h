@@ -10,6 +10,8 @@
 #include <QStringView>
 
 #include <optional>
+#include <span>
+#include <vector>
 
 namespace sarvinel {
 
@@ -24,6 +26,11 @@ QList<CardFieldItem> searchRecords(QStringView text, const CardFieldSearchSource
     const std::optional<QList<CardFieldItem::ID>> &withinIDs = std::nullopt);
 QList<CardFieldItem> searchRecords(const Query &query, const CardFieldSearchSource &index,
     const std::optional<QList<CardFieldItem::ID>> &withinIDs = std::nullopt, qsizetype *candidateCount = nullptr);
+
+// The ranking of `searchRecords` over the given records of a scope other
+// than the Index: the positions of the matching records, by descending
+// score, equal scores in the given order.
+std::vector<qsizetype> rankRecords(const Query &query, std::span<const CardFieldSearchRecord *const> records);
 
 // The placed cards filed under every Index term whose folded title holds
 // all positive terms and none of the excluded ones, each card once, in the

@@ -2,6 +2,7 @@
 
 #include "platform/TextTrimming.h"
 #include "search/CardFieldSearch.h"
+#include "search/CardFieldSearchIndex.h"
 #include "search/CardFieldSearchSource.h"
 
 namespace sarvinel {
@@ -19,29 +20,92 @@ QList<CardFieldItem> CardFieldSearchCache::cachedResults(QStringView text, const
         m_lastCandidateRecordCount = index.indexEntries().size();
         m_previousQuery.reset();
         m_previousSourceSignature.reset();
-        m_previousResultIDs.clear();
+        forgetResults();
         return results;
     }
 
     const qint64 signature = index.cardFieldSearchIndex().signature(query.scope);
     const bool narrow = m_previousSourceSignature == signature && m_previousQuery
         && canNarrowPreviousQuery(query, *m_previousQuery);
-
-    QList<CardFieldItem> results;
-    if (narrow) {
-        results = CardFieldSearch::searchRecords(query, index, m_previousResultIDs);
-        m_lastCandidateRecordCount = m_previousResultIDs.size();
-    } else {
-        results = CardFieldSearch::searchRecords(query, index, std::nullopt, &m_lastCandidateRecordCount);
-    }
-
+    QList<CardFieldItem> results = searchScope(query, index, narrow);
     m_previousQuery = query;
     m_previousSourceSignature = signature;
-    m_previousResultIDs.clear();
-    m_previousResultIDs.reserve(results.size());
-    for (const CardFieldItem &item : results)
-        m_previousResultIDs.append(item.id());
+    m_previousResults = results;
     return results;
+}
+
+QList<CardFieldItem> CardFieldSearchCache::searchScope(const Query &query, const CardFieldSearchSource &index,
+    bool narrow)
+{
+    const std::shared_ptr<const CardFieldSearchScopeRecords> scopeRecords =
+        index.cardFieldSearchIndex().scopeRecords(query.scope);
+    const bool samePositions = narrow && m_previousScopeRecords == scopeRecords;
+
+    if (narrow && !samePositions) {
+        // Another index value with the same signature: its positions may
+        // differ, its ids do not.
+        const QList<CardFieldItem::ID> previousIDs = previousResultIDs();
+        QList<CardFieldItem> results = CardFieldSearch::searchRecords(query, index, previousIDs);
+        m_lastCandidateRecordCount = previousIDs.size();
+        forgetResults();
+        m_previousResultIDs.reserve(results.size());
+        for (const CardFieldItem &item : std::as_const(results))
+            m_previousResultIDs.append(item.id());
+        return results;
+    }
+
+    const std::vector<const CardFieldSearchRecord *> &scope = scopeRecords->records;
+    // The same query over the same records ranks them as before, as long as
+    // it is searched the way it was before: narrowed (a narrowed search of
+    // ranked results keeps their order), or in full when it has no text.
+    if (m_previousScopeRecords == scopeRecords && m_previousQuery == query
+        && (narrow || query.normalizedTermText.isEmpty())) {
+        m_lastCandidateRecordCount = narrow ? qsizetype(m_previousPositions.size()) : qsizetype(scope.size());
+        return m_previousResults;
+    }
+
+    std::vector<qsizetype> positions;
+    if (samePositions) {
+        std::vector<const CardFieldSearchRecord *> candidates;
+        candidates.reserve(m_previousPositions.size());
+        for (const qsizetype position : m_previousPositions)
+            candidates.push_back(scope[size_t(position)]);
+        positions = CardFieldSearch::rankRecords(query, candidates);
+        for (qsizetype &position : positions)
+            position = m_previousPositions[size_t(position)];
+        m_lastCandidateRecordCount = qsizetype(candidates.size());
+    } else {
+        positions = CardFieldSearch::rankRecords(query, scope);
+        m_lastCandidateRecordCount = qsizetype(scope.size());
+    }
+
+    QList<CardFieldItem> results;
+    results.reserve(qsizetype(positions.size()));
+    for (const qsizetype position : positions)
+        results.append(scope[size_t(position)]->item);
+    forgetResults();
+    m_previousScopeRecords = scopeRecords;
+    m_previousPositions = std::move(positions);
+    return results;
+}
+
+void CardFieldSearchCache::forgetResults()
+{
+    m_previousScopeRecords.reset();
+    m_previousPositions.clear();
+    m_previousResultIDs.clear();
+    m_previousResults.clear();
+}
+
+QList<CardFieldItem::ID> CardFieldSearchCache::previousResultIDs() const
+{
+    if (!m_previousScopeRecords)
+        return m_previousResultIDs;
+    QList<CardFieldItem::ID> ids;
+    ids.reserve(qsizetype(m_previousPositions.size()));
+    for (const qsizetype position : m_previousPositions)
+        ids.append(m_previousScopeRecords->records[size_t(position)]->id());
+    return ids;
 }
 
 bool CardFieldSearchCache::canNarrowPreviousQuery(const Query &newQuery, const Query &previousQuery)

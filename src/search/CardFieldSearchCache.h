@@ -6,11 +6,14 @@
 #include <QList>
 #include <QStringView>
 
+#include <memory>
 #include <optional>
+#include <vector>
 
 namespace sarvinel {
 
 class CardFieldSearchSource;
+struct CardFieldSearchScopeRecords;
 
 // Remembers the previous Main Box search so that a query that merely
 // refines it searches only the previous results. One per view; used on the
@@ -28,13 +31,26 @@ public:
 
     const std::optional<CardFieldSearch::Query> &previousQuery() const { return m_previousQuery; }
     const std::optional<qint64> &previousSourceSignature() const { return m_previousSourceSignature; }
-    const QList<CardFieldItem::ID> &previousResultIDs() const { return m_previousResultIDs; }
+    // The ids of the previous results, in result order.
+    QList<CardFieldItem::ID> previousResultIDs() const;
     qsizetype lastCandidateRecordCount() const { return m_lastCandidateRecordCount; }
 
 private:
+    QList<CardFieldItem> searchScope(const CardFieldSearch::Query &query, const CardFieldSearchSource &index,
+        bool narrow);
+    void forgetResults();
+
     std::optional<CardFieldSearch::Query> m_previousQuery;
     std::optional<qint64> m_previousSourceSignature;
+    // The previous results are remembered as positions in the scope records
+    // they were found in, which a refined query over the same index value
+    // reads without looking up a single id. A refined query over another
+    // value with the same signature narrows by the ids instead, which are
+    // then kept in `m_previousResultIDs`.
+    std::shared_ptr<const CardFieldSearchScopeRecords> m_previousScopeRecords;
+    std::vector<qsizetype> m_previousPositions;
     QList<CardFieldItem::ID> m_previousResultIDs;
+    QList<CardFieldItem> m_previousResults;
     qsizetype m_lastCandidateRecordCount = 0;
 };
 

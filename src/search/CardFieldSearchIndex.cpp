@@ -327,6 +327,47 @@ QList<const CardFieldSearchRecord *> CardFieldSearchIndex::recordPointers(Scope 
     return result;
 }
 
+std::shared_ptr<const CardFieldSearchScopeRecords> CardFieldSearchIndex::scopeRecords(Scope scope) const
+{
+    const size_t slot = scope == Scope::index ? size_t(Scope::main) : size_t(scope);
+    const std::lock_guard lock(m_scopeRecordsCache->mutex);
+    std::shared_ptr<const CardFieldSearchScopeRecords> &cached = m_scopeRecordsCache->byScope.at(slot);
+    if (cached)
+        return cached;
+
+    auto made = std::make_shared<CardFieldSearchScopeRecords>();
+    made->stored = storedRecords(scope);
+    made->overrides = m_recordOverridesByID;
+    made->records.reserve(size_t(made->stored.size()));
+    const bool updated = hasUpdates();
+    for (const CardFieldSearchRecord &record : std::as_const(made->stored)) {
+        if (!updated) {
+            made->records.push_back(&record);
+            continue;
+        }
+        const ID id = record.id();
+        if (const auto override = made->overrides.constFind(id); override != made->overrides.cend())
+            made->records.push_back(&*override);
+        else if (!m_removedRecordIDs.contains(id))
+            made->records.push_back(&record);
+    }
+    cached = std::move(made);
+    return cached;
+}
+
+bool CardFieldSearchIndex::operator==(const CardFieldSearchIndex &other) const
+{
+    return m_mainRecords == other.m_mainRecords && m_pendingRecords == other.m_pendingRecords
+        && m_hubRecords == other.m_hubRecords && m_literatureRecords == other.m_literatureRecords
+        && m_pendingLiteratureRecords == other.m_pendingLiteratureRecords && m_recordsByID == other.m_recordsByID
+        && m_recordOverridesByID == other.m_recordOverridesByID && m_removedRecordIDs == other.m_removedRecordIDs
+        && m_mainRecordsSignature == other.m_mainRecordsSignature
+        && m_pendingRecordsSignature == other.m_pendingRecordsSignature
+        && m_hubRecordsSignature == other.m_hubRecordsSignature
+        && m_literatureRecordsSignature == other.m_literatureRecordsSignature
+        && m_pendingLiteratureRecordsSignature == other.m_pendingLiteratureRecordsSignature;
+}
+
 RecordList CardFieldSearchIndex::records(Scope scope, const std::optional<QList<ID>> &candidateIDs) const
 {
     if (!candidateIDs && !hasUpdates())
@@ -374,6 +415,7 @@ QSet<ID> CardFieldSearchIndex::staleRecordIDs(const CardFieldItem &item) const
 
 void CardFieldSearchIndex::raiseSignatures()
 {
+    m_scopeRecordsCache = std::make_shared<ScopeRecordsCache>();
     m_mainRecordsSignature = nextRecordListSignature(m_mainRecordsSignature);
     m_pendingRecordsSignature = nextRecordListSignature(m_pendingRecordsSignature);
     m_hubRecordsSignature = nextRecordListSignature(m_hubRecordsSignature);

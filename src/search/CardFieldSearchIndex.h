@@ -8,7 +8,10 @@
 #include <QSet>
 #include <QString>
 
+#include <array>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -39,6 +42,16 @@ qint64 recordListSignature(const QList<CardFieldSearchRecord> &records);
 // The signature after one single-card update: one more, wrapping from the
 // largest value to the smallest.
 qint64 nextRecordListSignature(qint64 signature);
+
+// The records that a search of one scope scans, in list order: the stored
+// list with every single-card update applied. Holds its own share of the
+// lists it points into, so the pointers stay valid for as long as the value
+// lives, whatever becomes of the index it came from.
+struct CardFieldSearchScopeRecords {
+    QList<CardFieldSearchRecord> stored;
+    QHash<CardFieldItem::ID, CardFieldSearchRecord> overrides;
+    std::vector<const CardFieldSearchRecord *> records;
+};
 
 // The folded search records of every card of a vault, in the five lists
 // that the search scopes read, with one signature per list so that the
@@ -77,6 +90,10 @@ public:
     // search scans without copying every candidate.
     QList<const CardFieldSearchRecord *> recordPointers(CardFieldSearch::Scope scope,
         const std::optional<QList<ID>> &candidateIDs = std::nullopt) const;
+    // The records of `recordPointers` for a scope without candidates, worked
+    // out once per index value and shared by its copies: a search cache
+    // that keeps it can name records by their position in it.
+    std::shared_ptr<const CardFieldSearchScopeRecords> scopeRecords(CardFieldSearch::Scope scope) const;
     // The current record of one id, if it has one.
     std::optional<CardFieldSearchRecord> effectiveRecord(const ID &id) const;
     // The stored list that a scope reads, without resolving any update.
@@ -128,9 +145,18 @@ public:
     qint64 literatureRecordsSignature() const { return m_literatureRecordsSignature; }
     qint64 pendingLiteratureRecordsSignature() const { return m_pendingLiteratureRecordsSignature; }
 
-    bool operator==(const CardFieldSearchIndex &) const = default;
+    // Equal lists, tables and signatures; the scope records worked out so
+    // far do not count.
+    bool operator==(const CardFieldSearchIndex &other) const;
 
 private:
+    // The scope records of one index value, filled on first use. Copies of
+    // the value share it; every change makes a new one.
+    struct ScopeRecordsCache {
+        std::mutex mutex;
+        std::array<std::shared_ptr<const CardFieldSearchScopeRecords>, 5> byScope;
+    };
+
     RecordList m_mainRecords;
     RecordList m_pendingRecords;
     RecordList m_hubRecords;
@@ -144,6 +170,7 @@ private:
     qint64 m_hubRecordsSignature = 0;
     qint64 m_literatureRecordsSignature = 0;
     qint64 m_pendingLiteratureRecordsSignature = 0;
+    std::shared_ptr<ScopeRecordsCache> m_scopeRecordsCache = std::make_shared<ScopeRecordsCache>();
 
     static CardFieldSearchIndex assembleWithHashes(RecordList mainRecords, RecordList literatureRecords,
         RecordList pendingLiteratureRecords, const std::vector<size_t> &mainHashes,
@@ -152,6 +179,8 @@ private:
     bool hasUpdates() const { return !m_recordOverridesByID.isEmpty() || !m_removedRecordIDs.isEmpty(); }
     CardFieldSearchIndex withListsRebuiltFrom(const QList<ID> &mainIDs, const QList<ID> &literatureIDs,
         const QList<ID> &pendingLiteratureIDs) const;
+    // Raises all five signatures and drops the scope records worked out for
+    // the value before the change.
     void raiseSignatures();
     CardFieldSearchIndex replacingStaleRecords(const CardFieldItem &item, const QSet<ID> &stale,
         const QList<ID> &mainIDs, const QList<ID> &literatureIDs, const QList<ID> &pendingLiteratureIDs) const;
