@@ -94,6 +94,7 @@ PreparedTerm prepareTerm(const QString &term)
 {
     PreparedTerm prepared;
     prepared.text = term;
+    prepared.pairs = CodeUnitPairs::of(term);
     if (term.isEmpty())
         return prepared;
 

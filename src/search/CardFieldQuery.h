@@ -1,5 +1,7 @@
 #pragma once
 
+#include "search/CodeUnitPairs.h"
+
 #include <QList>
 #include <QString>
 #include <QStringView>
@@ -31,6 +33,8 @@ struct PreparedTerm {
     // Not empty, starts with a numeric character, and every character is
     // numeric or a letter (such as "4a").
     bool isAddressLike = false;
+    // The pairs of code units a text must hold to hold the term.
+    CodeUnitPairs pairs;
 
     bool operator==(const PreparedTerm &) const = default;
 };

@@ -29,6 +29,13 @@ bool contains(const QString &text, const QString &term)
     return containsSubstring(text, term);
 }
 
+bool bodyContains(const CardFieldSearchRecord &record, const PreparedTerm &term)
+{
+    if (record.bodyPairs && !record.bodyPairs->mayHold(term.pairs))
+        return false;
+    return contains(record.normalizedBody, term.text);
+}
+
 // The id starts with the term and goes on with a letter: an address below
 // the term's address ("12" continues as "12a" but not as "123").
 bool continuesWithLetter(const QString &id, const QString &term)
@@ -44,7 +51,7 @@ bool excludedTermMatches(const CardFieldSearchRecord &record, const PreparedTerm
     if (term.isNumericAddress)
         return record.normalizedID == term.text || continuesWithLetter(record.normalizedID, term.text);
     return contains(record.normalizedID, term.text) || contains(record.normalizedTitle, term.text)
-        || contains(record.normalizedBody, term.text);
+        || bodyContains(record, term);
 }
 
 std::optional<int> termScore(const CardFieldSearchRecord &record, const PreparedTerm &term)
@@ -68,7 +75,7 @@ std::optional<int> termScore(const CardFieldSearchRecord &record, const Prepared
         return idPart;
 
     const bool inTitle = contains(record.normalizedTitle, term.text);
-    const bool inBody = contains(record.normalizedBody, term.text);
+    const bool inBody = bodyContains(record, term);
     if (idPart == 0 && !inTitle && !inBody)
         return std::nullopt;
     return idPart + (inTitle ? titleScore : 0) + (inBody ? bodyScore : 0);

@@ -118,10 +118,11 @@ void enterFirst(QHash<ID, CardFieldSearchRecord> &table, const RecordList &recor
 
 CardFieldSearchRecord CardFieldSearchRecord::make(const CardFieldItem &item)
 {
-    CardFieldSearchRecord record{item, fold(item.displayID()), fold(item.title()), fold(item.body())};
+    CardFieldSearchRecord record{item, fold(item.displayID()), fold(item.title()), fold(item.body()), {}};
     // Folding can lengthen a text ("ß" gives "ss"), and the folded body
     // then holds room for far more than it keeps for as long as the index.
     record.normalizedBody.squeeze();
+    record.bodyPairs = std::make_shared<const CodeUnitPairs>(CodeUnitPairs::of(record.normalizedBody));
     return record;
 }
 

@@ -2,6 +2,7 @@
 
 #include "search/CardFieldItem.h"
 #include "search/CardFieldQuery.h"
+#include "search/CodeUnitPairs.h"
 
 #include <QHash>
 #include <QList>
@@ -25,12 +26,20 @@ struct CardFieldSearchRecord {
     QString normalizedID;
     QString normalizedTitle;
     QString normalizedBody;
+    // The pairs of the folded body, so that a search skips a body that
+    // cannot hold a term; shared by the record's copies. None: any term.
+    std::shared_ptr<const CodeUnitPairs> bodyPairs;
 
     static CardFieldSearchRecord make(const CardFieldItem &item);
 
     CardFieldItem::ID id() const { return item.id(); }
 
-    bool operator==(const CardFieldSearchRecord &) const = default;
+    // Equal texts; the body pairs follow from the body.
+    bool operator==(const CardFieldSearchRecord &other) const
+    {
+        return item == other.item && normalizedID == other.normalizedID && normalizedTitle == other.normalizedTitle
+            && normalizedBody == other.normalizedBody;
+    }
 };
 
 size_t qHash(const CardFieldSearchRecord &record, size_t seed = 0);
