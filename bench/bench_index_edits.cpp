@@ -5,6 +5,7 @@
 // load (BM_ColdLoad) of the same vault. The CPU column is the whole
 // process's, every thread counted, which stays comparable on a busy machine.
 
+#include "BenchCPUTime.h"
 #include "BenchSize.h"
 #include "VaultGenerator.h"
 
@@ -16,6 +17,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <memory>
 
 using namespace sarvinel;
@@ -41,6 +43,7 @@ const LoadedVault &vault()
 
 QString path() { return vault().dir.path(); }
 
+
 // A placed card from the middle of the box, away from either end, as a
 // save writes it: with a new "updated" stamp, which makes it the most
 // recent card.
@@ -59,15 +62,24 @@ void appendToFile(const QString &file, const QByteArray &text)
         qFatal("could not change %s", qPrintable(file));
 }
 
+// The load alone, timed by hand: the vault is generated and loaded once
+// before, and each loaded index is freed outside the timing, as the load
+// benchmark times it. The CPU column is then the load's own.
 void BM_ColdLoad(benchmark::State &state)
 {
-    // The vault is generated and loaded once before the clock starts.
     vault();
+    double cpu = 0;
     for (auto _ : state) {
+        const double cpuBefore = processCPUMilliseconds();
+        const auto start = std::chrono::steady_clock::now();
         VaultIndex index = loadVaultIndex(path(), path());
+        const auto end = std::chrono::steady_clock::now();
+        cpu += processCPUMilliseconds() - cpuBefore;
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
         benchmark::DoNotOptimize(index);
     }
     state.counters["cards"] = double(vault().index.indexedCards().size());
+    state.counters["load_cpu_ms"] = cpu / double(state.iterations());
 }
 
 void refreshFor(benchmark::State &state, const QSet<QString> &urls)
@@ -192,7 +204,7 @@ void BM_InsertPlacedCard(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_ColdLoad)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_ColdLoad)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_RefreshOneChangedCard)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(BM_RefreshOneNewCard)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(BM_RefreshOneDeletedCard)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();

@@ -6,6 +6,7 @@
 // Run by hand for real numbers (30,000 cards):  build/Release/bench_search
 // Set SARVINEL_BENCH_CARDS to try another size.
 
+#include "BenchCPUTime.h"
 #include "BenchSize.h"
 #include "GeneratedVaultIndex.h"
 
@@ -57,16 +58,6 @@ double percentile(std::vector<double> values, double fraction)
     std::sort(values.begin(), values.end());
     const size_t index = std::min(values.size() - 1, size_t(fraction * double(values.size() - 1) + 0.5));
     return values[index];
-}
-
-// CPU time of the whole process, every thread included: the work a
-// keystroke costs whatever else the machine is busy with. On an idle machine
-// the wall time of a keystroke is at most about this.
-double processCPUMilliseconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1.0e6;
 }
 
 void searchIndexBuild(benchmark::State &state)
