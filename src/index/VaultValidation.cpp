@@ -357,12 +357,18 @@ QList<VaultIndexDiagnostic> vaultDiagnostics(const QList<VaultIndexDiagnostic> &
 namespace {
 
 // Whether the last path component of `path` is in `names`, without
-// making a string of it unless its hash is that of one of them.
+// making a string of it unless it may be one of them: a few names (a single
+// edit names one or two files, and every card is asked about) are compared
+// with the end of the path, more by the hash of the component.
 class FileNameSet {
 public:
     explicit FileNameSet(const QSet<QString> &names)
         : m_names(names)
     {
+        if (names.size() <= fewNames) {
+            m_few = QStringList(names.cbegin(), names.cend());
+            return;
+        }
         for (const QString &name : names)
             m_hashes.insert(qHash(name));
     }
@@ -372,12 +378,21 @@ public:
         QStringView trimmed(path);
         while (trimmed.size() > 1 && trimmed.endsWith(u'/'))
             trimmed.chop(1);
+        if (m_names.size() <= fewNames) {
+            const bool endsWithName = std::any_of(m_few.cbegin(), m_few.cend(), [&](const QString &name) {
+                return trimmed.endsWith(name)
+                    && (trimmed.size() == name.size() || trimmed.at(trimmed.size() - name.size() - 1) == u'/');
+            });
+            return endsWithName && m_names.contains(lastPathComponent(path));
+        }
         const QStringView name = trimmed == u"/" ? trimmed : trimmed.mid(trimmed.lastIndexOf(u'/') + 1);
         return m_hashes.contains(qHash(name)) && m_names.contains(lastPathComponent(path));
     }
 
 private:
+    static constexpr qsizetype fewNames = 8;
     const QSet<QString> &m_names;
+    QStringList m_few;
     QSet<size_t> m_hashes;
 };
 
