@@ -30,7 +30,6 @@ QList<CardFieldItem> CardFieldSearchCache::cachedResults(QStringView text, const
     QList<CardFieldItem> results = searchScope(query, index, narrow);
     m_previousQuery = query;
     m_previousSourceSignature = signature;
-    m_previousResults = results;
     return results;
 }
 
@@ -39,33 +38,35 @@ QList<CardFieldItem> CardFieldSearchCache::searchScope(const Query &query, const
 {
     const std::shared_ptr<const CardFieldSearchScopeRecords> scopeRecords =
         index.cardFieldSearchIndex().scopeRecords(query.scope);
-    const bool samePositions = narrow && m_previousScopeRecords == scopeRecords;
-
-    if (narrow && !samePositions) {
+    const std::shared_ptr<const CardFieldSearchScopeRecords> previousRecords = m_previousScopeRecords.lock();
+    const bool samePositions = narrow && previousRecords == scopeRecords;
+    if (narrow && !samePositions && (previousRecords || m_previousByIDs)) {
         // Another index value with the same signature: its positions may
         // differ, its ids do not.
         const QList<CardFieldItem::ID> previousIDs = previousResultIDs();
         QList<CardFieldItem> results = CardFieldSearch::searchRecords(query, index, previousIDs);
         m_lastCandidateRecordCount = previousIDs.size();
         forgetResults();
+        m_previousByIDs = true;
         m_previousResultIDs.reserve(results.size());
         for (const CardFieldItem &item : std::as_const(results))
             m_previousResultIDs.append(item.id());
         return results;
     }
+    // A refined query whose previous records are gone with their index is
+    // searched in full, which finds the same cards.
+    narrow = samePositions;
 
     const std::vector<const CardFieldSearchRecord *> &scope = scopeRecords->records;
+    std::vector<qsizetype> positions;
     // The same query over the same records ranks them as before, as long as
     // it is searched the way it was before: narrowed (a narrowed search of
     // ranked results keeps their order), or in full when it has no text.
-    if (m_previousScopeRecords == scopeRecords && m_previousQuery == query
+    if (previousRecords == scopeRecords && m_previousQuery == query
         && (narrow || query.normalizedTermText.isEmpty())) {
-        m_lastCandidateRecordCount = narrow ? qsizetype(m_previousPositions.size()) : qsizetype(scope.size());
-        return m_previousResults;
-    }
-
-    std::vector<qsizetype> positions;
-    if (samePositions) {
+        positions = m_previousPositions;
+        m_lastCandidateRecordCount = narrow ? qsizetype(positions.size()) : qsizetype(scope.size());
+    } else if (narrow) {
         std::vector<const CardFieldSearchRecord *> candidates;
         candidates.reserve(m_previousPositions.size());
         for (const qsizetype position : m_previousPositions)
@@ -94,17 +95,18 @@ void CardFieldSearchCache::forgetResults()
     m_previousScopeRecords.reset();
     m_previousPositions.clear();
     m_previousResultIDs.clear();
-    m_previousResults.clear();
+    m_previousByIDs = false;
 }
 
 QList<CardFieldItem::ID> CardFieldSearchCache::previousResultIDs() const
 {
-    if (!m_previousScopeRecords)
+    const std::shared_ptr<const CardFieldSearchScopeRecords> records = m_previousScopeRecords.lock();
+    if (m_previousByIDs || !records)
         return m_previousResultIDs;
     QList<CardFieldItem::ID> ids;
     ids.reserve(qsizetype(m_previousPositions.size()));
     for (const qsizetype position : m_previousPositions)
-        ids.append(m_previousScopeRecords->records[size_t(position)]->id());
+        ids.append(records->records[size_t(position)]->id());
     return ids;
 }
 

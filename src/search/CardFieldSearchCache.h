@@ -31,7 +31,8 @@ public:
 
     const std::optional<CardFieldSearch::Query> &previousQuery() const { return m_previousQuery; }
     const std::optional<qint64> &previousSourceSignature() const { return m_previousSourceSignature; }
-    // The ids of the previous results, in result order.
+    // The ids of the previous results, in result order (none once the index
+    // they were found in is gone).
     QList<CardFieldItem::ID> previousResultIDs() const;
     qsizetype lastCandidateRecordCount() const { return m_lastCandidateRecordCount; }
 
@@ -44,13 +45,15 @@ private:
     std::optional<qint64> m_previousSourceSignature;
     // The previous results are remembered as positions in the scope records
     // they were found in, which a refined query over the same index value
-    // reads without looking up a single id. A refined query over another
-    // value with the same signature narrows by the ids instead, which are
-    // then kept in `m_previousResultIDs`.
-    std::shared_ptr<const CardFieldSearchScopeRecords> m_previousScopeRecords;
+    // reads without looking up a single id. The records are held weakly: a
+    // cache that is not asked again keeps no replaced index alive. A refined
+    // query over another value with the same signature narrows by the ids
+    // while the previous records live (and keeps those ids), else searches
+    // in full.
+    std::weak_ptr<const CardFieldSearchScopeRecords> m_previousScopeRecords;
     std::vector<qsizetype> m_previousPositions;
     QList<CardFieldItem::ID> m_previousResultIDs;
-    QList<CardFieldItem> m_previousResults;
+    bool m_previousByIDs = false;
     qsizetype m_lastCandidateRecordCount = 0;
 };
 

@@ -183,6 +183,7 @@ private slots:
     void typingMatchesThePlainWay_data();
     void typingMatchesThePlainWay();
     void equalRebuildAndEditBetweenKeystrokes();
+    void replacedIndexIsNotKeptAlive();
 
 private:
     VaultIndex m_vault;
@@ -262,6 +263,25 @@ void SearchFastPathTest::equalRebuildAndEditBetweenKeystrokes()
         QCOMPARE(displayIDs(cache.cachedResults(query, vault)), displayIDs(expected));
         QCOMPARE(cache.lastCandidateRecordCount(), plainCache.lastCandidateRecordCount);
     }
+}
+
+// A cache that is not asked again must not hold a replaced index's records;
+// a refined query after that index is gone searches in full and finds the
+// same cards.
+void SearchFastPathTest::replacedIndexIsNotKeptAlive()
+{
+    CardFieldSearchCache cache;
+    std::weak_ptr<const CardFieldSearchScopeRecords> searched;
+    {
+        const VaultIndex replaced = buildVaultIndex(generatedSources());
+        cache.cachedResults(QStringLiteral("me"), replaced);
+        searched = replaced.cardFieldSearchIndex().scopeRecords(Scope::main);
+    }
+    QVERIFY(searched.expired());
+
+    const QList<CardFieldItem> found = cache.cachedResults(QStringLiteral("mem"), m_vault);
+    QCOMPARE(found, CardFieldSearch::searchRecords(QStringLiteral("mem"), m_vault));
+    QCOMPARE(cache.lastCandidateRecordCount(), m_vault.cardFieldSearchIndex().records(Scope::main).size());
 }
 
 QTEST_GUILESS_MAIN(SearchFastPathTest)
