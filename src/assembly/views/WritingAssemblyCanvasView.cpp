@@ -2,7 +2,8 @@
 
 #include "assembly/WritingAssemblyDropRules.h"
 #include "assembly/WritingAssemblySession.h"
-#include "assembly/views/WritingAssemblySymbols.h"
+#include "assembly/views/WritingAssemblyCanvasToolbar.h"
+#include "assembly/views/WritingAssemblyCanvasZoom.h"
 #include "model/CardKinds.h"
 #include "ui/Identifiers.h"
 #include "ui/SeparatorLine.h"
@@ -31,9 +32,6 @@ namespace sarvinel {
 
 namespace {
 
-constexpr QPointF arrangeOrigin{220, 160};
-constexpr double arrangeRootGap = 84;
-
 QString firstBodyLine(const QString &body)
 {
     for (const QString &line : body.split(QLatin1Char('\n'))) {
@@ -42,6 +40,15 @@ QString firstBodyLine(const QString &body)
             return trimmed;
     }
     return QString();
+}
+
+// Under the grid: a light grey-blue in a light palette, the window colour
+// darkened in a dark one.
+QColor canvasBackground(const QPalette &palette)
+{
+    if (ViewPalette::isDark(palette))
+        return palette.color(QPalette::Window).darker(125);
+    return QColor::fromRgbF(0.925f, 0.932f, 0.942f);
 }
 
 } // namespace
@@ -113,7 +120,7 @@ void WritingAssemblyCanvasContent::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QPalette &pal = palette();
-    painter.fillRect(rect(), pal.color(QPalette::Base));
+    painter.fillRect(rect(), canvasBackground(pal));
     const std::optional<WritingAssemblyBoard> board = m_session.state().activeBoard();
     if (!board)
         return;
@@ -276,44 +283,15 @@ WritingAssemblyCanvasView::WritingAssemblyCanvasView(WritingAssemblySession &ses
                                                      WritingAssemblyDragCallbacks callbacks, QWidget *parent)
     : QWidget(parent)
     , m_session(session)
+    , m_zoomInForce(WritingAssemblyCanvasZoom::zoomInForce(session.state()))
 {
     setObjectName(QStringLiteral("writingAssembly.canvas"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    m_toolbar = new QWidget(this);
-    m_toolbar->setAutoFillBackground(true);
-    m_toolbar->setBackgroundRole(QPalette::Window);
-    auto *tools = new QHBoxLayout(m_toolbar);
-    tools->setContentsMargins(10, 6, 10, 6);
-    tools->setSpacing(4);
-    auto *heading = new QLabel(tr("Canvas"), m_toolbar);
-    heading->setFont(ViewPalette::font(font(), ViewPalette::TextStyle::headline));
-    tools->addWidget(heading);
-    tools->addStretch(1);
-    connect(addToolButton(QStringLiteral("minus.magnifyingglass"), tr("Zoom Out"),
-                          QStringLiteral("writingAssembly.canvas.zoomOut")),
-            &QToolButton::clicked, this, &WritingAssemblyCanvasView::zoomOut);
-    m_zoomLabel = new QLabel(m_toolbar);
-    m_zoomLabel->setObjectName(QStringLiteral("writingAssembly.canvas.zoomLevel"));
-    m_zoomLabel->setAlignment(Qt::AlignCenter);
-    m_zoomLabel->setMinimumWidth(QFontMetrics(m_zoomLabel->font()).horizontalAdvance(QStringLiteral("000%")) + 8);
-    tools->addWidget(m_zoomLabel);
-    connect(addToolButton(QStringLiteral("plus.magnifyingglass"), tr("Zoom In"),
-                          QStringLiteral("writingAssembly.canvas.zoomIn")),
-            &QToolButton::clicked, this, &WritingAssemblyCanvasView::zoomIn);
-    connect(addToolButton(QStringLiteral("1.magnifyingglass"), tr("Actual Size"),
-                          QStringLiteral("writingAssembly.canvas.actualSize")),
-            &QToolButton::clicked, this, [this] { setZoom(1.0); });
-    connect(addToolButton(QStringLiteral("arrow.up.left.and.arrow.down.right"), tr("Zoom to Fit"),
-                          QStringLiteral("writingAssembly.canvas.zoomToFit")),
-            &QToolButton::clicked, this, &WritingAssemblyCanvasView::zoomToFit);
-    connect(addToolButton(QStringLiteral("rectangle.3.group"), tr("Arrange Cards"),
-                          QStringLiteral("writingAssembly.canvas.arrange")),
-            &QToolButton::clicked, this, &WritingAssemblyCanvasView::arrange);
+    m_toolbar = new WritingAssemblyCanvasToolbar(session, [this] { return m_viewportSize; }, this);
     layout->addWidget(m_toolbar);
-
     layout->addWidget(new SeparatorLine(Qt::Horizontal, this));
 
     m_scroll = new QScrollArea(this);
@@ -324,108 +302,31 @@ WritingAssemblyCanvasView::WritingAssemblyCanvasView(WritingAssemblySession &ses
     m_content = new WritingAssemblyCanvasContent(session, canvasSize, std::move(callbacks));
     m_scroll->setWidget(m_content);
     layout->addWidget(m_scroll, 1);
+    m_scroll->viewport()->installEventFilter(this);
     registry.report(WritingAssemblyWorkspaceMeasuredElement::canvasContent(), m_content);
 
     connect(&m_session, &WritingAssemblySession::stateChanged, this, &WritingAssemblyCanvasView::refresh);
     connect(&m_session, &WritingAssemblySession::vaultIndexChanged, this, &WritingAssemblyCanvasView::refresh);
-    updateSymbols();
     refresh();
-}
-
-QToolButton *WritingAssemblyCanvasView::addToolButton(const QString &symbol, const QString &help,
-                                                      const QString &identifier)
-{
-    auto *button = new QToolButton(m_toolbar);
-    setIdentifier(button, identifier, help);
-    button->setToolTip(help);
-    button->setAutoRaise(true);
-    button->setProperty("symbol", symbol);
-    m_toolbar->layout()->addWidget(button);
-    m_toolButtons.append(button);
-    return button;
-}
-
-void WritingAssemblyCanvasView::updateSymbols()
-{
-    for (QToolButton *button : std::as_const(m_toolButtons))
-        WritingAssemblySymbols::apply(button, button->property("symbol").toString());
-}
-
-void WritingAssemblyCanvasView::changeEvent(QEvent *event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange)
-        updateSymbols();
 }
 
 void WritingAssemblyCanvasView::refresh()
 {
-    const std::optional<WritingAssemblyBoard> board = m_session.state().activeBoard();
-    const double zoom = board ? board->zoomScale : 1.0;
-    m_zoomLabel->setText(QString::number(std::lround(zoom * 100)) + QLatin1Char('%'));
-    for (QToolButton *button : std::as_const(m_toolButtons))
-        button->setEnabled(board.has_value());
+    // Every change of the zoom in force is saved, whatever made it: the
+    // slider, a button, a fit, or a switch to a board of another zoom.
+    const double zoom = WritingAssemblyCanvasZoom::zoomInForce(m_session.state());
+    if (zoom != m_zoomInForce) {
+        m_zoomInForce = zoom;
+        m_session.saveState();
+    }
     m_content->updateSize();
 }
 
-void WritingAssemblyCanvasView::resizeEvent(QResizeEvent *event)
+bool WritingAssemblyCanvasView::eventFilter(QObject *watched, QEvent *event)
 {
-    QWidget::resizeEvent(event);
-    m_viewportSize = QSizeF(m_scroll->viewport()->size());
-}
-
-void WritingAssemblyCanvasView::setZoom(double zoom)
-{
-    const double clamped = std::clamp(zoom, minimumZoom, maximumZoom);
-    m_session.updateState([clamped](WritingAssemblyState &state) {
-        if (const std::optional<qsizetype> index = state.activeBoardIndex())
-            state.boards[*index].zoomScale = clamped;
-    });
-    m_session.saveState();
-}
-
-void WritingAssemblyCanvasView::zoomIn()
-{
-    const std::optional<WritingAssemblyBoard> board = m_session.state().activeBoard();
-    setZoom((board ? board->zoomScale : 1.0) * 1.25);
-}
-
-void WritingAssemblyCanvasView::zoomOut()
-{
-    const std::optional<WritingAssemblyBoard> board = m_session.state().activeBoard();
-    setZoom((board ? board->zoomScale : 1.0) / 1.25);
-}
-
-void WritingAssemblyCanvasView::zoomToFit()
-{
-    const std::optional<WritingAssemblyBoard> board = m_session.state().activeBoard();
-    const std::optional<QRectF> bounds = board ? board->itemsBoundingRect(writingAssemblyCardSize) : std::nullopt;
-    if (!bounds || bounds->width() <= 0 || bounds->height() <= 0)
-        return;
-    const QSizeF viewport = m_viewportSize - QSizeF(48, 48);
-    setZoom(std::min(viewport.width() / bounds->width(), viewport.height() / bounds->height()));
-    scrollToItems();
-}
-
-void WritingAssemblyCanvasView::scrollToItems()
-{
-    const std::optional<WritingAssemblyBoard> board = m_session.state().activeBoard();
-    const std::optional<QRectF> bounds = board ? board->itemsBoundingRect(writingAssemblyCardSize) : std::nullopt;
-    if (!bounds)
-        return;
-    const double zoom = board->zoomScale;
-    m_scroll->horizontalScrollBar()->setValue(static_cast<int>(bounds->left() * zoom) - 24);
-    m_scroll->verticalScrollBar()->setValue(static_cast<int>(bounds->top() * zoom) - 24);
-}
-
-void WritingAssemblyCanvasView::arrange()
-{
-    m_session.updateState([](WritingAssemblyState &state) {
-        if (const std::optional<qsizetype> index = state.activeBoardIndex())
-            state.boards[*index].arrangeRoots(writingAssemblyCardSize, arrangeOrigin, arrangeRootGap);
-    });
-    m_session.saveState();
-    scrollToItems();
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize)
+        m_viewportSize = QSizeF(m_scroll->viewport()->size());
+    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace sarvinel

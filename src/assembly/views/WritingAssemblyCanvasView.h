@@ -8,12 +8,11 @@
 
 #include <optional>
 
-class QLabel;
 class QScrollArea;
-class QToolButton;
 
 namespace sarvinel {
 
+class WritingAssemblyCanvasToolbar;
 class WritingAssemblySession;
 struct WritingAssemblyBoard;
 struct WritingAssemblyItem;
@@ -64,48 +63,34 @@ private:
     std::optional<WritingAssemblyWorkspaceDragSession> m_dragSession;
 };
 
-// The canvas column: a toolbar (zoom, fit, arrange) over the scrolled
-// canvas of the active board.
+// The canvas column: the toolbar (title, fit, organize, zoom) over the
+// scrolled canvas of the active board.
 class WritingAssemblyCanvasView final : public QWidget {
     Q_OBJECT
 
 public:
-    static constexpr double minimumZoom = 0.25;
-    static constexpr double maximumZoom = 3.0;
-
     WritingAssemblyCanvasView(WritingAssemblySession &session, QSizeF canvasSize,
                               WritingAssemblyWorkspaceFrameRegistry &registry, WritingAssemblyDragCallbacks callbacks,
                               QWidget *parent = nullptr);
 
+    WritingAssemblyCanvasToolbar *toolbar() const { return m_toolbar; }
     WritingAssemblyCanvasContent *content() const { return m_content; }
     QScrollArea *scrollArea() const { return m_scroll; }
+    // The visible canvas area; 540 x 640 until the canvas is first laid out.
     QSizeF viewportSize() const { return m_viewportSize; }
 
-    void setZoom(double zoom);
-    void zoomIn();
-    void zoomOut();
-    // Zooms so that every card fits the visible region, and shows them.
-    void zoomToFit();
-    // Puts the top-level trees in one column at the top left.
-    void arrange();
-
 protected:
-    void resizeEvent(QResizeEvent *event) override;
-    void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    QToolButton *addToolButton(const QString &symbol, const QString &help, const QString &identifier);
     void refresh();
-    void updateSymbols();
-    void scrollToItems();
 
     WritingAssemblySession &m_session;
+    WritingAssemblyCanvasToolbar *m_toolbar = nullptr;
     QScrollArea *m_scroll = nullptr;
     WritingAssemblyCanvasContent *m_content = nullptr;
-    QWidget *m_toolbar = nullptr;
-    QLabel *m_zoomLabel = nullptr;
-    QList<QToolButton *> m_toolButtons;
     QSizeF m_viewportSize{540, 640};
+    double m_zoomInForce = 1.0;
 };
 
 } // namespace sarvinel

@@ -63,18 +63,13 @@ void draw(QPainter &p, const QString &name)
         p.drawLine(QPointF(5, 7), QPointF(9, 7));
         if (name.startsWith(QLatin1String("plus")))
             p.drawLine(QPointF(7, 5), QPointF(7, 9));
-    } else if (name == QLatin1String("1.magnifyingglass")) {
-        p.drawEllipse(QPointF(7, 7), 4.5, 4.5);
-        p.drawLine(QPointF(10.5, 10.5), QPointF(14, 14));
-        p.drawLine(QPointF(7, 4.5), QPointF(7, 9.5));
-    } else if (name == QLatin1String("arrow.up.left.and.arrow.down.right")) {
-        p.drawLine(QPointF(3, 3), QPointF(13, 13));
-        p.drawPolyline(QPolygonF{QPointF(3, 7), QPointF(3, 3), QPointF(7, 3)});
-        p.drawPolyline(QPolygonF{QPointF(9, 13), QPointF(13, 13), QPointF(13, 9)});
-    } else if (name == QLatin1String("rectangle.3.group")) {
-        p.drawRect(QRectF(2, 2.5, 7, 3));
-        p.drawRect(QRectF(5, 7, 7, 3));
-        p.drawRect(QRectF(5, 11.5, 7, 3));
+    } else if (name == QLatin1String("arrow.down.left.and.arrow.up.right")) {
+        p.drawLine(QPointF(3, 13), QPointF(13, 3));
+        p.drawPolyline(QPolygonF{QPointF(3, 9), QPointF(3, 13), QPointF(7, 13)});
+        p.drawPolyline(QPolygonF{QPointF(9, 3), QPointF(13, 3), QPointF(13, 7)});
+    } else if (name == QLatin1String("arrow.clockwise")) {
+        p.drawArc(QRectF(2.5, 2.5, 11, 11), 60 * 16, 300 * 16);
+        p.drawPolyline(QPolygonF{QPointF(9.5, 1.5), QPointF(11.2, 3.4), QPointF(9, 5.2)});
     }
 }
 
