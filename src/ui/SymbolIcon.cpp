@@ -354,6 +354,20 @@ void draw(QPainter &p, const QString &name, const QColor &color)
     } else if (name == QLatin1String("chevron.up")) {
         p.setPen(linePen(color, 2.2));
         p.drawPolyline(QPolygonF{QPointF(6, 15), QPointF(12, 9), QPointF(18, 15)});
+    } else if (name == QLatin1String("chevron.right")) {
+        p.setPen(linePen(color, 2.2));
+        p.drawPolyline(QPolygonF{QPointF(9, 6), QPointF(15, 12), QPointF(9, 18)});
+    } else if (name == QLatin1String("xmark.circle.fill")) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        p.drawEllipse(QPointF(12, 12), 10, 10);
+        p.setPen(linePen(onFill, 2.2));
+        p.drawLine(QPointF(8.5, 8.5), QPointF(15.5, 15.5));
+        p.drawLine(QPointF(15.5, 8.5), QPointF(8.5, 15.5));
+    } else if (name == QLatin1String("arrow.up.forward.square")) {
+        p.drawRoundedRect(QRectF(3.5, 3.5, 17, 17), 3.5, 3.5);
+        p.drawLine(QPointF(9, 15), QPointF(15.5, 8.5));
+        p.drawPolyline(QPolygonF{QPointF(10, 8.5), QPointF(15.5, 8.5), QPointF(15.5, 14)});
     } else if (name == QLatin1String("chevron.down")) {
         p.setPen(linePen(color, 2.2));
         p.drawPolyline(QPolygonF{QPointF(6, 9), QPointF(12, 15), QPointF(18, 9)});
@@ -452,7 +466,8 @@ bool isKnown(const QString &name)
         "point.3.connected.trianglepath.dotted", "photo", "pin", "pin.fill", "pin.slash", "tray", "link.badge.plus",
         "xmark", "ellipsis.circle", "arrow.up.forward.app", "trash", "lock", "doc", "text.book.closed", "finder",
         "clock.arrow.circlepath", "doc.richtext", "doc.badge.questionmark", "note.text", "text.quote", "quote.opening",
-        "book.closed", "safari", "checkmark.seal", "chevron.up", "chevron.down", "magnifyingglass",
+        "book.closed", "safari", "checkmark.seal", "chevron.up", "chevron.down", "chevron.right", "magnifyingglass",
+        "xmark.circle.fill", "arrow.up.forward.square",
         "arrow.turn.down.right", "rectangle.split.2x1", "arrow.down.doc.fill"};
     return names.contains(name);
 }

@@ -3,6 +3,7 @@
 #include "assembly/WritingAssemblySession.h"
 #include "assembly/views/WritingAssemblyCanvasZoom.h"
 #include "assembly/views/WritingAssemblySymbols.h"
+#include "rail/RailSurfaces.h"
 #include "ui/Identifiers.h"
 #include "ui/SeparatorLine.h"
 #include "ui/ViewPalette.h"
@@ -10,7 +11,6 @@
 #include <QBoxLayout>
 #include <QEvent>
 #include <QLabel>
-#include <QPainter>
 #include <QSlider>
 #include <QSpacerItem>
 #include <QToolButton>
@@ -27,23 +27,6 @@ constexpr int wideSliderWidth = 140;
 constexpr int compactSliderWidth = 96;
 const QMargins wideMargins(14, 10, 14, 10);
 const QMargins compactMargins(12, 8, 12, 8);
-
-// A one-line label cut at the tail when its room is short.
-class TailElidedLabel final : public QLabel {
-public:
-    using QLabel::QLabel;
-
-    QSize minimumSizeHint() const override { return QSize(0, QLabel::minimumSizeHint().height()); }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setPen(palette().color(foregroundRole()));
-        painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter,
-                         fontMetrics().elidedText(text(), Qt::ElideRight, width()));
-    }
-};
 
 } // namespace
 
@@ -62,9 +45,10 @@ WritingAssemblyCanvasToolbar::WritingAssemblyCanvasToolbar(WritingAssemblySessio
     auto *titleLayout = new QHBoxLayout(m_titleGroup);
     titleLayout->setContentsMargins(0, 0, 0, 0);
     titleLayout->setSpacing(8);
-    m_title = new TailElidedLabel(m_titleGroup);
+    m_title = new RailTextLabel(QString(), ViewPalette::font(font(), ViewPalette::TextStyle::headline),
+                                [](const QPalette &palette) { return ViewPalette::primaryText(palette); },
+                                m_titleGroup);
     setIdentifier(m_title, QStringLiteral("writingAssembly.board.title"));
-    m_title->setFont(ViewPalette::font(font(), ViewPalette::TextStyle::headline));
     m_title->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     titleLayout->addWidget(m_title);
     m_count = new QLabel(m_titleGroup);

@@ -1,12 +1,11 @@
 #pragma once
 
-#include "assembly/views/WritingAssemblyDragGesture.h"
+#include "assembly/views/WritingAssemblyCanvasContent.h"
 #include "assembly/views/WritingAssemblyWorkspaceFrameRegistry.h"
 
 #include <QSizeF>
 #include <QWidget>
 
-#include <optional>
 
 class QScrollArea;
 
@@ -14,54 +13,6 @@ namespace sarvinel {
 
 class WritingAssemblyCanvasToolbar;
 class WritingAssemblySession;
-struct WritingAssemblyBoard;
-struct WritingAssemblyItem;
-
-// The scrolled content of the canvas: the active board's cards drawn at
-// the board's zoom, the lines from each card to its children, the card an
-// item would attach to, and the drag gesture of each card.
-class WritingAssemblyCanvasContent final : public QWidget {
-    Q_OBJECT
-
-public:
-    WritingAssemblyCanvasContent(WritingAssemblySession &session, QSizeF canvasSize,
-                                 WritingAssemblyDragCallbacks callbacks, QWidget *parent = nullptr);
-
-    void setDragSession(const std::optional<WritingAssemblyWorkspaceDragSession> &drag);
-    void setAttachPreviewTargetID(const std::optional<QString> &itemID);
-    const std::optional<QString> &attachPreviewTargetID() const { return m_attachPreviewTargetID; }
-    const std::optional<QString> &selectedItemID() const { return m_selectedItemID; }
-    // The workspace rectangle of an item's card in this widget's coordinates.
-    QRectF cardRect(const WritingAssemblyItem &item) const;
-    // The topmost item whose card holds the point, if any.
-    std::optional<QString> itemAt(QPointF point) const;
-    void updateSize();
-
-    // Per-card actions: open its source card, take it off the board.
-    void openSource(const QString &itemID);
-    void removeItem(const QString &itemID);
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void mouseDoubleClickEvent(QMouseEvent *event) override;
-    void contextMenuEvent(QContextMenuEvent *event) override;
-
-private:
-    double zoom() const;
-    void paintCard(QPainter &painter, const WritingAssemblyItem &item, bool isDragged);
-
-    WritingAssemblySession &m_session;
-    QSizeF m_canvasSize;
-    WritingAssemblyDragCallbacks m_callbacks;
-    WritingAssemblyDragGesture m_gesture;
-    std::optional<QString> m_pressedItemID;
-    std::optional<QString> m_selectedItemID;
-    std::optional<QString> m_attachPreviewTargetID;
-    std::optional<WritingAssemblyWorkspaceDragSession> m_dragSession;
-};
 
 // The canvas column: the toolbar (title, fit, organize, zoom) over the
 // scrolled canvas of the active board.

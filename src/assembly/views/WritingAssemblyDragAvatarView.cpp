@@ -1,19 +1,58 @@
 #include "assembly/views/WritingAssemblyDragAvatarView.h"
 
-#include "assembly/WritingAssemblyDropRules.h"
 #include "assembly/WritingAssemblySession.h"
+#include "assembly/views/WritingAssemblyCanvasCardView.h"
+#include "assembly/views/WritingAssemblyPoolCardView.h"
 #include "assembly/views/WritingAssemblyWorkspaceDrag.h"
-#include "ui/ViewPalette.h"
 
-#include <QFontMetricsF>
+#include <QLayout>
 #include <QPainter>
-#include <QPainterPath>
 #include <QSet>
 
 #include <algorithm>
-#include <cmath>
 
 namespace sarvinel {
+
+namespace {
+
+constexpr double avatarOpacity = 0.94;
+
+// Draws a widget that is never shown into the painter at `target`.
+void renderInto(QPainter &painter, QWidget &widget, const QRectF &target)
+{
+    widget.ensurePolished();
+    widget.resize(target.size().toSize());
+    if (widget.layout())
+        widget.layout()->activate();
+    widget.render(&painter, target.topLeft().toPoint(), QRegion(), QWidget::DrawChildren);
+}
+
+} // namespace
+
+QList<WritingAssemblyDragAvatarView::TilePlacement>
+WritingAssemblyDragAvatarView::subtreePlacements(const WritingAssemblyBoard &board, const QString &itemID,
+                                                 double zoomScale)
+{
+    QSet<QString> ids{itemID};
+    for (const QString &id : board.descendantIDs(itemID))
+        ids.insert(id);
+    const QSizeF size = WritingAssemblyCanvasCardView::tileSize(zoomScale);
+    QList<TilePlacement> placements;
+    QRectF bounds;
+    for (const WritingAssemblyOutlineRow &row : board.outlineRows()) {
+        if (!ids.contains(row.item.id))
+            continue;
+        const QPointF center = row.item.position * zoomScale;
+        const QRectF rect(center - QPointF(size.width() / 2, size.height() / 2), size);
+        bounds = placements.isEmpty() ? rect : bounds.united(rect);
+        placements.append({row.item.id, rect, row.depth});
+    }
+    for (TilePlacement &placement : placements)
+        placement.rect.translate(-bounds.topLeft());
+    std::stable_sort(placements.begin(), placements.end(),
+                     [](const TilePlacement &a, const TilePlacement &b) { return a.depth < b.depth; });
+    return placements;
+}
 
 WritingAssemblyDragAvatarView::WritingAssemblyDragAvatarView(WritingAssemblySession &session, QWidget *parent)
     : QWidget(parent)
@@ -22,88 +61,113 @@ WritingAssemblyDragAvatarView::WritingAssemblyDragAvatarView(WritingAssemblySess
     setObjectName(QStringLiteral("writingAssembly.dragAvatar"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
     hide();
+    // The picture follows the board and the cards while the drag lasts.
+    const auto rerender = [this] {
+        if (m_drag) {
+            renderPicture();
+            update();
+        }
+    };
+    connect(&m_session, &WritingAssemblySession::stateChanged, this, rerender);
+    connect(&m_session, &WritingAssemblySession::vaultIndexChanged, this, rerender);
 }
 
 void WritingAssemblyDragAvatarView::setDragSession(const std::optional<WritingAssemblyWorkspaceDragSession> &drag)
 {
+    const bool sameSource = m_drag && drag && m_drag->source == drag->source
+                            && m_drag->avatarFrame.size() == drag->avatarFrame.size();
     m_drag = drag;
     if (!drag) {
+        m_picture = QPixmap();
+        m_shapes.clear();
         hide();
         return;
     }
+    if (!sameSource)
+        renderPicture();
     const QPointF center = dragAvatarCenter(*drag);
     const QSizeF size = drag->avatarFrame.size();
-    setGeometry(QRectF(center - QPointF(size.width() / 2, size.height() / 2), size).toAlignedRect());
+    const QRect frame = QRectF(center - QPointF(size.width() / 2, size.height() / 2), size).toAlignedRect();
+    setGeometry(frame.adjusted(-shadowMargin, -shadowMargin, shadowMargin, shadowMargin));
     show();
     raise();
     update();
 }
 
-void WritingAssemblyDragAvatarView::paintPlate(QPainter &painter, const QRectF &rect, const QString &title,
-                                               const QString &address, double scale)
+void WritingAssemblyDragAvatarView::renderPicture()
 {
-    const QPalette &pal = palette();
-    QPainterPath shape;
-    shape.addRoundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), 6 * scale, 6 * scale);
-    painter.fillPath(shape, ViewPalette::controlBackground(pal));
-    painter.setPen(QPen(pal.color(QPalette::Highlight), 1.5));
-    painter.drawPath(shape);
-    QFont titleFont = ViewPalette::font(font(), ViewPalette::TextStyle::callout, QFont::DemiBold);
-    titleFont.setPointSizeF(std::max(1.0, titleFont.pointSizeF() * scale));
-    QFont smallFont = ViewPalette::font(font(), ViewPalette::TextStyle::caption);
-    smallFont.setPointSizeF(std::max(1.0, smallFont.pointSizeF() * scale));
-    const QRectF text = rect.adjusted(10 * scale, 4 * scale, -10 * scale, -4 * scale);
-    painter.setFont(smallFont);
-    painter.setPen(ViewPalette::secondaryText(pal));
-    painter.drawText(text, Qt::AlignLeft | Qt::AlignBottom,
-                     QFontMetricsF(smallFont).elidedText(address, Qt::ElideRight, text.width()));
-    painter.setFont(titleFont);
-    painter.setPen(ViewPalette::primaryText(pal));
-    painter.drawText(text, Qt::AlignLeft | Qt::AlignTop,
-                     QFontMetricsF(titleFont).elidedText(title, Qt::ElideRight, text.width()));
+    m_picture = QPixmap();
+    m_shapes.clear();
+    const std::optional<WritingAssemblyBoard> board = m_session.state().activeBoard();
+    if (!m_drag || !board)
+        return;
+    const QSize frame = m_drag->avatarFrame.size().toSize();
+    if (frame.isEmpty())
+        return;
+    const qreal ratio = devicePixelRatioF();
+    QPixmap picture(frame * ratio);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+
+    if (m_drag->source.kind == WritingAssemblyWorkspaceDragSource::Kind::poolReference) {
+        const auto reference = std::find_if(board->pool.cbegin(), board->pool.cend(), [this](const auto &candidate) {
+            return candidate.id() == m_drag->source.key;
+        });
+        if (reference == board->pool.cend())
+            return;
+        WritingAssemblyPoolCardView chip(*reference);
+        chip.setPalette(palette());
+        renderInto(painter, chip, QRectF(QPointF(0, 0), QSizeF(frame)));
+        m_shapes.append(QRectF(QPointF(0, 0), QSizeF(frame)));
+    } else {
+        const double zoom = board->zoomScale;
+        const QList<TilePlacement> placements = subtreePlacements(*board, m_drag->source.key, zoom);
+        if (placements.isEmpty())
+            return;
+        QRectF bounds;
+        for (const TilePlacement &placement : placements)
+            bounds = bounds.isNull() ? placement.rect : bounds.united(placement.rect);
+        // The subtree is centred in the frame.
+        const QPointF offset((frame.width() - bounds.width()) / 2, (frame.height() - bounds.height()) / 2);
+        QHash<QString, int> childCounts;
+        QHash<QString, const WritingAssemblyItem *> byID;
+        for (const WritingAssemblyItem &item : board->items) {
+            byID.insert(item.id, &item);
+            if (item.parentItemID)
+                ++childCounts[*item.parentItemID];
+        }
+        for (const TilePlacement &placement : placements) {
+            const WritingAssemblyItem &item = *byID.value(placement.itemID);
+            WritingAssemblyCanvasCardView tile(WritingAssemblyCanvasCardView::Style::dragTile);
+            tile.setPalette(palette());
+            WritingAssemblyCanvasCardView::Content content;
+            content.item = item;
+            content.card = cardForAssemblyReference(item.cardReference, m_session.vaultIndex());
+            content.zoomScale = zoom;
+            content.childCount = childCounts.value(item.id);
+            tile.setContent(content);
+            const QRectF target = placement.rect.translated(offset);
+            renderInto(painter, tile, target);
+            m_shapes.append(target);
+        }
+    }
+    painter.end();
+    m_picture = picture;
 }
 
 void WritingAssemblyDragAvatarView::paintEvent(QPaintEvent *)
 {
-    if (!m_drag)
+    if (m_picture.isNull())
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setOpacity(0.92);
-    const std::optional<WritingAssemblyBoard> board = m_session.state().activeBoard();
-    if (m_drag->source.kind == WritingAssemblyWorkspaceDragSource::Kind::poolReference) {
-        if (!board)
-            return;
-        for (const WritingAssemblyCardReference &reference : board->pool) {
-            if (reference.id() == m_drag->source.key) {
-                paintPlate(painter, QRectF(rect()), reference.titleSnapshot, reference.zettelIDSnapshot, 1.0);
-                return;
-            }
-        }
-        return;
-    }
-    if (!board)
-        return;
-    const double zoom = board->zoomScale;
-    QSet<QString> subtree{m_drag->source.key};
-    for (const QString &id : board->descendantIDs(m_drag->source.key))
-        subtree.insert(id);
-    QList<WritingAssemblyItem> dragged;
-    for (const WritingAssemblyItem &item : board->items) {
-        if (subtree.contains(item.id))
-            dragged.append(item);
-    }
-    // The cards keep their places relative to the subtree's top-left corner.
-    const std::optional<QRectF> bounds =
-        itemsFrameInWorkspace(dragged, QRectF(), zoom, writingAssemblyCardSize);
-    if (!bounds)
-        return;
-    for (const WritingAssemblyItem &item : dragged) {
-        const QRectF card = writingAssemblyCardRect(item, writingAssemblyCardSize);
-        const QRectF scaled(card.x() * zoom - bounds->x(), card.y() * zoom - bounds->y(), card.width() * zoom,
-                            card.height() * zoom);
-        paintPlate(painter, scaled, item.cardReference.titleSnapshot, item.cardReference.zettelIDSnapshot, zoom);
-    }
+    painter.translate(shadowMargin, shadowMargin);
+    for (const QRectF &shape : std::as_const(m_shapes))
+        WritingAssemblyCanvasCardView::paintShadow(painter, shape, 0.18, 10, 4);
+    painter.setOpacity(avatarOpacity);
+    painter.drawPixmap(0, 0, m_picture);
 }
 
 } // namespace sarvinel

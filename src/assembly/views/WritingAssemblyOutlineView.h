@@ -1,31 +1,66 @@
 #pragma once
 
+#include <QFont>
+#include <QRectF>
+#include <QStringList>
 #include <QWidget>
 
 class QLabel;
-class QListWidget;
+class QListView;
+class QStandardItemModel;
 
 namespace sarvinel {
 
 class WritingAssemblySession;
 
-// The numbered outline of the active board: one row per card in outline
-// order, indented by depth, with its outline number and current title.
+// Where the parts of one outline row go at a width: the number right-aligned
+// in a 50-point column after the indent (12 points a level, at most 36),
+// then the title (at most two lines) over the card's address (one line).
+struct WritingAssemblyOutlineRowLayout {
+    static constexpr double numberWidth = 50;
+    static constexpr double spacing = 8;
+    static constexpr double indentPerLevel = 12;
+    static constexpr double maximumIndent = 36;
+
+    QRectF numberRect;
+    QRectF titleRect;
+    QRectF idRect;
+    // The title as drawn: one or two lines, the last cut with "…".
+    QString titleText;
+    QString idText;
+    double height = 0;
+
+    static double indent(int depth);
+    static WritingAssemblyOutlineRowLayout make(int depth, const QString &title, const QString &zettelID, double width,
+                                                const QFont &titleFont, const QFont &idFont);
+};
+
+// The read-only outline of the active board: one row per card in outline
+// order with its outline number, the title and address snapshots of its
+// reference, indented by depth. Rows are drawn as they scroll into view.
 class WritingAssemblyOutlineView final : public QWidget {
     Q_OBJECT
 
 public:
     explicit WritingAssemblyOutlineView(WritingAssemblySession &session, QWidget *parent = nullptr);
 
-    // The rows as shown: number, a blank, title; indented by depth.
+    // The rows as shown: outline number, a blank, title snapshot.
     QStringList rowTexts() const;
+    QListView *list() const { return m_list; }
+    // The row's layout at the list's current width.
+    WritingAssemblyOutlineRowLayout rowLayout(int row) const;
+
+protected:
+    void changeEvent(QEvent *event) override;
 
 private:
     void refresh();
 
     WritingAssemblySession &m_session;
-    QListWidget *m_list = nullptr;
+    QLabel *m_count = nullptr;
     QLabel *m_empty = nullptr;
+    QListView *m_list = nullptr;
+    QStandardItemModel *m_model = nullptr;
 };
 
 } // namespace sarvinel

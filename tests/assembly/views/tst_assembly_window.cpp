@@ -3,6 +3,7 @@
 #include "assembly/WritingAssemblyPersistence.h"
 
 #include "assembly/views/WritingAssemblyBoardListView.h"
+#include "assembly/views/WritingAssemblyCanvasCardView.h"
 #include "assembly/views/WritingAssemblyCanvasView.h"
 #include "assembly/views/WritingAssemblyPoolCardView.h"
 #include "assembly/views/WritingAssemblyWorkspaceView.h"
@@ -60,6 +61,7 @@ private slots:
     void openPanelLoadsAndRemembers();
     void dragsCardsBetweenPoolAndCanvas();
     void outlineToggleKeepsTheThreeColumnLayout();
+    void boardOfADozenCards();
 };
 
 void AssemblyWindowTest::placeholderUntilAVaultOpens()
@@ -168,8 +170,9 @@ void AssemblyWindowTest::dragsCardsBetweenPoolAndCanvas()
     screenshot(&window, QStringLiteral("writing-assembly-workspace"));
 
     // The parent dragged back to the pool takes its child along.
-    const QPoint onParent = content->cardRect(session.state().activeBoard()->items[0]).center().toPoint();
-    dragWithMouse(content, onParent, root, workspace->boardList()->mapTo(root, QPoint(60, 300)));
+    QWidget *parentTile = content->tile(session.state().activeBoard()->items[0].id);
+    QVERIFY(parentTile);
+    dragWithMouse(parentTile, parentTile->rect().center(), root, workspace->boardList()->mapTo(root, QPoint(60, 300)));
     QTRY_COMPARE(session.state().activeBoard()->items.size(), 0);
     QCOMPARE(session.state().activeBoard()->pool.size(), 3);
     settleSession(session);
@@ -204,6 +207,47 @@ void AssemblyWindowTest::outlineToggleKeepsTheThreeColumnLayout()
     WritingAssemblyWindow again(std::nullopt, session, QSizeF(2400, 1800), fakePanels(panels));
     again.show();
     QVERIFY(!again.workspace()->isOutlineVisible());
+}
+
+void AssemblyWindowTest::boardOfADozenCards()
+{
+    QTemporaryDir vault;
+    WritingAssemblySession session;
+    QList<ZettelCard> cards;
+    for (int number = 1; number <= 12; ++number)
+        cards.append(placedCard(QString::number(number), QStringLiteral("Card number %1 of the draft").arg(number),
+                                QStringLiteral("Body of card %1 with [[1]].").arg(number),
+                                QStringLiteral("U%1").arg(number)));
+    openVault(session, vault, cards.mid(0, 11));
+    for (const ZettelCard &card : cards)
+        session.addCardToPool(card);
+    settleSession(session);
+    // Three trees of four: a root, two children, one grandchild; card 12
+    // is no longer in the vault.
+    session.updateState([](WritingAssemblyState &state) {
+        WritingAssemblyBoard &board = state.boards[*state.activeBoardIndex()];
+        board.title = QStringLiteral("Draft of chapter two");
+        for (int number = 1; number <= 12; ++number) {
+            const int tree = (number - 1) / 4;
+            const int place = (number - 1) % 4;
+            const QString key = QStringLiteral("uuid:u%1").arg(number);
+            board.placePoolReference(key, QPointF(300 + 90 * std::min(place, 2), 160 + tree * 260 + place * 56),
+                                     place == 0   ? std::nullopt
+                                     : place == 3 ? std::optional(board.items[board.items.size() - 1].id)
+                                                  : std::optional(board.items[tree * 4].id));
+        }
+        board.zoomScale = 0.88;
+    });
+    FakePanels *panels = nullptr;
+    WritingAssemblyWindow window(std::nullopt, session, QSizeF(2400, 1800), fakePanels(panels));
+    window.resize(1280, 860);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    WritingAssemblyCanvasContent *content = window.workspace()->canvas()->content();
+    QCOMPARE(session.state().activeBoard()->items.size(), 12);
+    content->setSelectedItemID(session.state().activeBoard()->items[4].id);
+    QVERIFY(content->tile(session.state().activeBoard()->items[11].id)->content().card == std::nullopt);
+    screenshot(&window, QStringLiteral("writing-assembly-board"));
 }
 
 QTEST_MAIN(AssemblyWindowTest)

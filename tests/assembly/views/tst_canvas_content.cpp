@@ -1,0 +1,187 @@
+#include "assembly/views/WritingAssemblyCanvasContent.h"
+
+#include "assembly/views/WritingAssemblyCanvasCardView.h"
+#include "assembly/views/WritingAssemblyGridBackground.h"
+#include "../BoardTesting.h"
+#include "AssemblyViewTesting.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace sarvinel;
+using namespace sarvinel::testing;
+namespace Grid = sarvinel::WritingAssemblyGridBackground;
+
+namespace {
+
+// A canvas content over a vault whose active board holds `items`.
+struct ContentFixture {
+    QTemporaryDir vault;
+    WritingAssemblySession session;
+    std::unique_ptr<WritingAssemblyCanvasContent> content;
+
+    explicit ContentFixture(const QList<WritingAssemblyItem> &items, double zoom = 1.0)
+    {
+        openVault(session, vault, threeCards());
+        session.addCardToPool(threeCards()[0]);
+        settleSession(session);
+        session.updateState([&](WritingAssemblyState &state) {
+            state.boards[*state.activeBoardIndex()].items = items;
+            state.boards[*state.activeBoardIndex()].zoomScale = zoom;
+        });
+        content = std::make_unique<WritingAssemblyCanvasContent>(session, QSizeF(2400, 1800),
+                                                                 WritingAssemblyDragCallbacks{});
+        QObject::connect(&session, &WritingAssemblySession::stateChanged, content.get(),
+                         &WritingAssemblyCanvasContent::refresh);
+    }
+
+    QStringList hiddenTiles() const
+    {
+        QStringList hidden;
+        for (const WritingAssemblyItem &item : session.state().activeBoard()->items) {
+            if (content->tile(item.id)->content().isHiddenForDrag)
+                hidden.append(item.id);
+        }
+        return hidden;
+    }
+};
+
+WritingAssemblyWorkspaceDragSession dragOf(WritingAssemblyWorkspaceDragSource source)
+{
+    WritingAssemblyWorkspaceDragSession drag;
+    drag.source = std::move(source);
+    return drag;
+}
+
+// A parent "p" with children "c0", "c1" (in sibling order) and a grandchild
+// "g" under "c1", plus a second top-level item "q" to the right of "p".
+QList<WritingAssemblyItem> family()
+{
+    return {boardItem("p", 300, 100), boardItem("c1", 390, 170, QStringLiteral("p"), 1),
+            boardItem("c0", 390, 150, QStringLiteral("p"), 0), boardItem("g", 420, 180, QStringLiteral("c1")),
+            boardItem("q", 900, 100)};
+}
+
+} // namespace
+
+class CanvasContentTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void gridSpacingAndLines();
+    void zOrdersStackDeeperAndLaterInFront();
+    void frontmostTileTakesTheClick();
+    void tilesSitAtTheZoomedPositions();
+    void draggedSubtreeIsHiddenInPlace();
+    void selectionAndRemoval();
+};
+
+void CanvasContentTest::gridSpacingAndLines()
+{
+    const QList<std::pair<double, double>> spacings{{1, 40}, {2, 80}, {0.5, 20}, {0.3, 12}, {0.25, 12}};
+    for (const auto &[zoom, spacing] : spacings)
+        QCOMPARE(Grid::spacing(zoom), spacing);
+    QCOMPARE(Grid::linePositions(100, 40), (QList<double>{0, 40, 80}));
+    QCOMPARE(Grid::linePositions(120, 40), (QList<double>{0, 40, 80, 120}));
+    QCOMPARE(Grid::linePositions(0, 40), QList<double>{0});
+    // Vertical and horizontal lines all go into one path.
+    QCOMPARE(Grid::path(QSizeF(100, 50), 1).elementCount(), (3 + 2) * 2);
+}
+
+void CanvasContentTest::zOrdersStackDeeperAndLaterInFront()
+{
+    const WritingAssemblyBoard board = boardOf(family());
+    // p, c1, c0, g, q: top level 10 + reading index, level 1 110 + sibling
+    // index, level 2 210 + sibling index.
+    QCOMPARE(writingAssemblyTileZOrders(board, {}), (QList<int>{10, 111, 110, 210, 11}));
+    // While c1 is dragged it and its child come to the front at depth + 1100.
+    const QSet<QString> dragged =
+        writingAssemblyDraggedItemIDs(board, dragOf(WritingAssemblyWorkspaceDragSource::canvasItem("c1")));
+    QCOMPARE(dragged, (QSet<QString>{"c1", "g"}));
+    QCOMPARE(writingAssemblyTileZOrders(board, dragged), (QList<int>{10, 1101, 110, 1102, 11}));
+    QVERIFY(writingAssemblyDraggedItemIDs(board, dragOf(WritingAssemblyWorkspaceDragSource::poolReference("x")))
+                .isEmpty());
+}
+
+void CanvasContentTest::frontmostTileTakesTheClick()
+{
+    ContentFixture fixture(family());
+    fixture.content->show();
+    QVERIFY(QTest::qWaitForWindowExposed(fixture.content.get()));
+    // c0, c1 and g overlap p and each other: the deepest and then the later
+    // sibling are in front, whatever the items order.
+    const QPoint overlap(420, 165);
+    QCOMPARE(fixture.content->itemAt(overlap), std::optional<QString>("g"));
+    QCOMPARE(fixture.content->childAt(overlap), fixture.content->tile("g"));
+    QCOMPARE(fixture.content->itemAt(QPoint(390, 150)), std::optional<QString>("c1"));
+    QCOMPARE(fixture.content->itemAt(QPoint(140, 100)), std::optional<QString>("p"));
+    QCOMPARE(fixture.content->itemAt(QPoint(10, 10)), std::nullopt);
+}
+
+void CanvasContentTest::tilesSitAtTheZoomedPositions()
+{
+    ContentFixture fixture({boardItem("a", 1000, 500)}, 0.5);
+    QCOMPARE(fixture.content->size(), QSize(1200, 900));
+    const WritingAssemblyItem item = fixture.session.state().activeBoard()->items[0];
+    QCOMPARE(fixture.content->cardRect(item), QRectF(415, 239.5, 170, 21));
+    QCOMPARE(fixture.content->tile("a")->geometry(), fixture.content->cardRect(item).toRect());
+    fixture.session.updateState([](WritingAssemblyState &state) { state.boards[0].zoomScale = 1.0; });
+    QCOMPARE(fixture.content->size(), QSize(2400, 1800));
+}
+
+void CanvasContentTest::draggedSubtreeIsHiddenInPlace()
+{
+    ContentFixture fixture(family());
+    const QRect before = fixture.content->tile("c1")->geometry();
+    fixture.content->setDragSession(dragOf(WritingAssemblyWorkspaceDragSource::poolReference("uuid:u1")));
+    QVERIFY(fixture.hiddenTiles().isEmpty());
+    fixture.content->setDragSession(dragOf(WritingAssemblyWorkspaceDragSource::canvasItem("c1")));
+    QCOMPARE(fixture.hiddenTiles(), (QStringList{"c1", "g"}));
+    QVERIFY(fixture.content->tile("c1")->isVisible() == fixture.content->isVisible());
+    QCOMPARE(fixture.content->tile("c1")->geometry(), before);
+    // The frontmost tile at a point is the hidden dragged one, as the
+    // stacking order says.
+    QCOMPARE(fixture.content->itemAt(before.center()), std::optional<QString>("g"));
+    fixture.content->setDragSession(std::nullopt);
+    QVERIFY(fixture.hiddenTiles().isEmpty());
+
+    fixture.content->setAttachPreviewTargetID(QStringLiteral("q"));
+    QVERIFY(fixture.content->tile("q")->content().isAttachPreviewTarget);
+    QVERIFY(!fixture.content->tile("p")->content().isAttachPreviewTarget);
+}
+
+void CanvasContentTest::selectionAndRemoval()
+{
+    ContentFixture fixture(family());
+    fixture.content->show();
+    QVERIFY(QTest::qWaitForWindowExposed(fixture.content.get()));
+    // A click on a tile selects only it; a click on the grid clears.
+    QTest::mouseClick(fixture.content->tile("q"), Qt::LeftButton, {}, QPoint(20, 20));
+    QCOMPARE(fixture.content->selectedItemID(), std::optional<QString>("q"));
+    QVERIFY(fixture.content->tile("q")->content().isSelected);
+    QVERIFY(!fixture.content->tile("p")->content().isSelected);
+    QTest::mouseClick(fixture.content.get(), Qt::LeftButton, {}, QPoint(1500, 1500));
+    QCOMPARE(fixture.content->selectedItemID(), std::nullopt);
+
+    // Removing another tile keeps the selection; removing the selected one
+    // clears it. A removed parent's children move up to its parent.
+    fixture.content->setSelectedItemID(QStringLiteral("q"));
+    fixture.content->removeItem(QStringLiteral("c1"));
+    QCOMPARE(fixture.content->selectedItemID(), std::optional<QString>("q"));
+    QCOMPARE(fixture.content->tile("c1"), nullptr);
+    const WritingAssemblyBoard board = *fixture.session.state().activeBoard();
+    const auto g = std::find_if(board.items.cbegin(), board.items.cend(), [](const auto &item) { return item.id == "g"; });
+    QCOMPARE(g->parentItemID, std::optional<QString>("p"));
+    fixture.content->removeItem(QStringLiteral("q"));
+    QCOMPARE(fixture.content->selectedItemID(), std::nullopt);
+
+    // Open asks the main window for the card's address.
+    QSignalSpy opened(&fixture.session, &WritingAssemblySession::openCardRequested);
+    fixture.content->openSource(QStringLiteral("p"));
+    QCOMPARE(opened.size(), 1);
+    QCOMPARE(opened[0][0].toString(), QStringLiteral("p"));
+}
+
+QTEST_MAIN(CanvasContentTest)
+#include "tst_canvas_content.moc"

@@ -1,0 +1,102 @@
+#include "assembly/views/WritingAssemblyOutlineView.h"
+
+#include "../BoardTesting.h"
+#include "AssemblyViewTesting.h"
+#include "ui/ViewPalette.h"
+
+#include <QLabel>
+#include <QListView>
+#include <QtTest>
+
+using namespace sarvinel;
+using namespace sarvinel::testing;
+
+namespace {
+
+using RowLayout = WritingAssemblyOutlineRowLayout;
+
+} // namespace
+
+class OutlinePanelTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void indentIsCapped();
+    void numbersEndAtOneEdgeAndTitlesWrapTwice();
+    void rowsFollowTheActiveBoard();
+};
+
+void OutlinePanelTest::indentIsCapped()
+{
+    const QList<double> indents{RowLayout::indent(0), RowLayout::indent(1), RowLayout::indent(2), RowLayout::indent(3),
+                                RowLayout::indent(7)};
+    QCOMPARE(indents, (QList<double>{0, 12, 24, 36, 36}));
+}
+
+void OutlinePanelTest::numbersEndAtOneEdgeAndTitlesWrapTwice()
+{
+    const QFont titleFont = ViewPalette::font(QFont(), ViewPalette::TextStyle::callout, QFont::Medium);
+    const QFont idFont = ViewPalette::monospacedFont(QFont(), ViewPalette::TextStyle::caption, QFont::Medium);
+    const RowLayout top = RowLayout::make(0, "A", "2", 260, titleFont, idFont);
+    const RowLayout nested = RowLayout::make(1, "B", "1.10", 260, titleFont, idFont);
+    // The number column is 50 wide after the indent, text right-aligned in it.
+    QCOMPARE(top.numberRect, QRectF(0, 0, 50, top.numberRect.height()));
+    QCOMPARE(nested.numberRect.left(), 12.0);
+    QCOMPARE(nested.titleRect.left(), 12.0 + 50 + 8);
+
+    const QString longTitle = QStringLiteral("A title long enough to need three lines in a narrow outline panel of "
+                                             "the writing window");
+    const RowLayout wrapped = RowLayout::make(0, longTitle, "4a1b2c3d4e5f6g7h8i9j10k11l12m", 200, titleFont, idFont);
+    QCOMPARE(wrapped.titleText.count('\n'), 1);
+    QVERIFY(wrapped.titleText.endsWith(QChar(0x2026)));
+    QVERIFY(!wrapped.idText.contains('\n'));
+    QVERIFY(wrapped.idRect.top() > wrapped.titleRect.bottom());
+    QVERIFY(wrapped.height > top.height);
+}
+
+void OutlinePanelTest::rowsFollowTheActiveBoard()
+{
+    QTemporaryDir vault;
+    WritingAssemblySession session;
+    openVault(session, vault, {});
+    WritingAssemblyOutlineView outline(session);
+    outline.resize(300, 400);
+    outline.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&outline));
+    auto *count = outline.findChild<QLabel *>("writingAssembly.outline.count");
+    auto *empty = outline.findChild<QLabel *>("writingAssembly.outline.empty");
+    QCOMPARE(count->text(), QStringLiteral("0"));
+    QVERIFY(empty->isVisible());
+    QCOMPARE(empty->text(), QStringLiteral("Drop cards on the board to build an outline."));
+
+    // Two top-level cards and three children: five rows, numbered in
+    // outline order, showing the stored title snapshots.
+    session.updateState([](WritingAssemblyState &state) {
+        state.boards[0].items = {boardItem("a", 100, 100, std::nullopt, 0, QStringLiteral("Stored A")),
+                                 boardItem("b", 100, 400),
+                                 boardItem("a1", 190, 150, QStringLiteral("a"), 0),
+                                 boardItem("a2", 190, 200, QStringLiteral("a"), 1),
+                                 boardItem("a2x", 280, 250, QStringLiteral("a2"), 0)};
+    });
+    QCOMPARE(count->text(), QStringLiteral("5"));
+    QVERIFY(!empty->isVisible());
+    QCOMPARE(outline.rowTexts(),
+             (QStringList{"1 Stored A", "1.1 a1", "1.2 a2", "1.2.1 a2x", "2 b"}));
+    QCOMPARE(outline.rowLayout(3).numberRect.left(), 24.0);
+
+    // Another board becomes active: its rows, or none.
+    session.updateState([](WritingAssemblyState &state) {
+        WritingAssemblyBoard other = boardOf({});
+        other.id = QStringLiteral("other");
+        state.boards.append(other);
+        state.activeBoardID = QStringLiteral("other");
+    });
+    QCOMPARE(count->text(), QStringLiteral("0"));
+    QVERIFY(outline.rowTexts().isEmpty());
+    QVERIFY(empty->isVisible());
+    QVERIFY(empty->geometry().top() < 80);
+}
+
+QTEST_MAIN(OutlinePanelTest)
+#include "tst_outline_panel.moc"
