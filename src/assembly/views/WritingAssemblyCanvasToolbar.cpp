@@ -159,17 +159,18 @@ void WritingAssemblyCanvasToolbar::refresh()
 
 void WritingAssemblyCanvasToolbar::zoomOut()
 {
-    m_session.updateState([](WritingAssemblyState &state) {
-        WritingAssemblyCanvasZoom::stepZoom(state, -WritingAssemblyCanvasZoom::zoomStep);
-    });
-    m_session.saveState();
+    zoomBy(-WritingAssemblyCanvasZoom::zoomStep);
 }
 
 void WritingAssemblyCanvasToolbar::zoomIn()
 {
-    m_session.updateState([](WritingAssemblyState &state) {
-        WritingAssemblyCanvasZoom::stepZoom(state, WritingAssemblyCanvasZoom::zoomStep);
-    });
+    zoomBy(WritingAssemblyCanvasZoom::zoomStep);
+}
+
+void WritingAssemblyCanvasToolbar::zoomBy(double step)
+{
+    m_session.updateState([step](WritingAssemblyState &state) { WritingAssemblyCanvasZoom::stepZoom(state, step); });
+    // Saved also without a board.
     m_session.saveState();
 }
 

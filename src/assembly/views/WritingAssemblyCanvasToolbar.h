@@ -39,6 +39,7 @@ protected:
 
 private:
     QToolButton *addButton(QWidget *parent, const QString &symbol, const QString &help, const QString &identifier);
+    void zoomBy(double step);
     void refresh();
     void updateSymbols();
     void setCompact(bool compact);
