@@ -127,13 +127,13 @@ IndexTermValidationView::IndexTermValidationView(const IndexTermResolution &reso
         });
     }
     buttonRow->addStretch(1);
-    for (const IndexTermValidationButton &spec : indexTermValidationButtons(resolution)) {
-        QPushButton *button = makeButton(spec.title);
-        if (spec.isDefault) {
+    for (const IndexTermValidationButton &choice : indexTermValidationButtons(resolution)) {
+        QPushButton *button = makeButton(choice.title);
+        if (choice.isDefault) {
             button->setDefault(true);
             m_default = button;
         }
-        connect(button, &QPushButton::clicked, this, [commit, cancel, term = spec.committedTerm] {
+        connect(button, &QPushButton::clicked, this, [commit, cancel, term = choice.committedTerm] {
             if (term) {
                 if (commit)
                     commit(*term);
