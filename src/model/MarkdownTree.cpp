@@ -33,12 +33,15 @@ const Extensions &coreExtensions()
     return extensions;
 }
 
-// cmark_parser_finish switches the extensions' inline characters on in a
-// process-wide table before it parses inlines and off again afterwards, so
-// two parsers finishing at once on different threads would change each
-// other's results. Each call has its own parser; this lock keeps their
-// parses apart.
-std::mutex &parseMutex()
+// cmark_parser_finish switches the inline characters of the attached inline
+// extensions on in a process-wide table before it parses inlines and off
+// again afterwards. Of ours only strikethrough is an inline extension, and
+// its one character is "~": a parse of text without "~" reads the same with
+// or without it and toggles nothing when it is left out. So text without
+// "~" is parsed without strikethrough and without any lock, and only text
+// that holds "~" takes the lock, so that no other parse switches "~" off
+// under it.
+std::mutex &strikethroughMutex()
 {
     static std::mutex mutex;
     return mutex;
@@ -47,6 +50,37 @@ std::mutex &parseMutex()
 struct ParserDeleter {
     void operator()(cmark_parser *parser) const { cmark_parser_free(parser); }
 };
+using ParserPointer = std::unique_ptr<cmark_parser, ParserDeleter>;
+
+ParserPointer makeParser(bool withStrikethrough)
+{
+    const Extensions &extensions = coreExtensions();
+    ParserPointer parser(cmark_parser_new(CMARK_OPT_DEFAULT));
+    cmark_syntax_extension *strikethrough = withStrikethrough ? extensions.strikethrough : nullptr;
+    for (cmark_syntax_extension *extension : {extensions.table, strikethrough, extensions.tasklist}) {
+        if (extension)
+            cmark_parser_attach_syntax_extension(parser.get(), extension);
+    }
+    return parser;
+}
+
+// A parser is reset by every finish and can parse again: each thread keeps
+// one of each kind instead of setting one up for every card.
+cmark_parser *threadParser(bool withStrikethrough)
+{
+    thread_local ParserPointer plain;
+    thread_local ParserPointer strikethrough;
+    ParserPointer &parser = withStrikethrough ? strikethrough : plain;
+    if (!parser)
+        parser = makeParser(withStrikethrough);
+    return parser.get();
+}
+
+cmark_node *parseWith(cmark_parser *parser, QByteArrayView utf8)
+{
+    cmark_parser_feed(parser, utf8.data(), size_t(utf8.size()));
+    return cmark_parser_finish(parser);
+}
 
 // Depth-first successor of `node` inside the subtree of `root`.
 cmark_node *nextInSubtree(cmark_node *node, cmark_node *root, bool descend)
@@ -72,16 +106,10 @@ void MarkdownTree::NodeDeleter::operator()(cmark_node *node) const
 
 MarkdownTree MarkdownTree::parse(QByteArrayView utf8)
 {
-    const Extensions &extensions = coreExtensions();
-    std::lock_guard lock(parseMutex());
-    std::unique_ptr<cmark_parser, ParserDeleter> parser(cmark_parser_new(CMARK_OPT_DEFAULT));
-    for (cmark_syntax_extension *extension :
-         {extensions.table, extensions.strikethrough, extensions.tasklist}) {
-        if (extension)
-            cmark_parser_attach_syntax_extension(parser.get(), extension);
-    }
-    cmark_parser_feed(parser.get(), utf8.data(), size_t(utf8.size()));
-    return MarkdownTree(cmark_parser_finish(parser.get()));
+    if (!utf8.contains('~'))
+        return MarkdownTree(parseWith(threadParser(false), utf8));
+    const std::lock_guard lock(strikethroughMutex());
+    return MarkdownTree(parseWith(threadParser(true), utf8));
 }
 
 void MarkdownTree::walk(const std::function<void(const Node &)> &visit) const

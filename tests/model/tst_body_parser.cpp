@@ -346,17 +346,26 @@ void BodyParserTest::substringForRange()
 
 void BodyParserTest::parsesOnManyThreadsAlike()
 {
-    // cmark-gfm keeps process-wide parser state; parses on several threads at
-    // once must still give the same documents as one thread alone.
-    const QString body = QStringLiteral(
-        "# T\n\n**a ~~b~~** | c\n\n| x | y |\n|---|---|\n| *1* | `2` |\n\n- [ ] [[4a]] [@k]\n");
-    const Document reference = parse(body);
+    // cmark-gfm keeps process-wide parser state (strikethrough switches "~"
+    // on and off for every parse that has it): bodies with and without "~",
+    // parsed on several threads at once, must still give the same documents
+    // as one thread alone.
+    const QStringList bodies = {
+        QStringLiteral("# T\n\n**a ~~b~~** | c\n\n| x | y |\n|---|---|\n| *1* | `2` |\n\n- [ ] [[4a]] [@k]\n"),
+        QStringLiteral("~~gone~~ and ~one~ and `~~code~~`\n\n| ~~a~~ | b |\n|---|---|\n| c | ~~d~~ |\n"),
+        QStringLiteral("*x* **y** `z` [[1]] ![i](p.png) [l](u)\n\n- [x] done\n1. item\n\n> quote *q*\n"),
+        QStringLiteral("| a | b |\n|---|---|\n| `1` | **2** |\n\n# H\n\nText\u00E9 \u65E5\u672C *em*\n"),
+    };
+    QList<Document> references;
+    for (const QString &body : bodies)
+        references.append(parse(body));
     std::atomic<int> mismatches = 0;
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t) {
-        threads.emplace_back([&] {
-            for (int i = 0; i < 300; ++i) {
-                if (parse(body) != reference)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 400; ++i) {
+                const qsizetype which = (i + t) % bodies.size();
+                if (parse(bodies.at(which)) != references.at(which))
                     ++mismatches;
             }
         });
@@ -364,6 +373,9 @@ void BodyParserTest::parsesOnManyThreadsAlike()
     for (std::thread &thread : threads)
         thread.join();
     QCOMPARE(mismatches.load(), 0);
+    // The tree reads "~~b~~" as strikethrough: the strong text "a b" is not
+    // in the source as written, so the strong span is the whole node.
+    QVERIFY(dump(references.at(0)).contains(QStringLiteral("strong @5+11")));
 }
 
 QTEST_GUILESS_MAIN(BodyParserTest)
