@@ -59,6 +59,14 @@ void runOnThreads(qsizetype threadCount, Run &&run)
 
 } // namespace detail
 
+// Runs `run(t)` for t in [0, threadCount), each on a thread of its own (t = 0
+// on the calling thread), for work that shares its items out by itself.
+template<typename Run>
+void runOnThreads(qsizetype threadCount, Run &&run)
+{
+    detail::runOnThreads(threadCount, std::forward<Run>(run));
+}
+
 // Runs `work(i)` for every i below `count`, items handed out one at a time
 // to the threads, which suits items of very different cost.
 template<typename Work>

@@ -12,18 +12,20 @@
 #include "store/IndexEntryFiles.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 
+#include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <limits>
+#include <mutex>
+#include <numeric>
 #include <variant>
 #include <vector>
 
 namespace sarvinel {
 
 namespace {
-
-// Files per thread below which reading or parsing on more threads does not
-// pay.
-constexpr qsizetype filesPerThread = 64;
 
 QStringList pathComponents(const QString &path)
 {
@@ -67,19 +69,22 @@ bool carriesKeyOfAnotherKind(const DrawerMetadata &metadata)
         || metadata.contains(QStringLiteral("hub"));
 }
 
-void route(LoadedFile &file, const ParsedCardDocument &document, const PendingBibliographySources &pendingSources)
+// The document's card, made with its raw body taken over; `rawBodyUTF8`,
+// when given, is exactly the raw body's UTF-8.
+void route(LoadedFile &file, ParsedCardDocument &&document, const PendingBibliographySources &pendingSources,
+           std::optional<QByteArrayView> rawBodyUTF8)
 {
     switch (document.noteType) {
     case ZettelNoteType::zettel:
-        if (std::optional<ZettelCard> card = ZettelCard::fromDocument(document))
+        if (std::optional<ZettelCard> card = ZettelCard::fromDocument(std::move(document), rawBodyUTF8))
             file.card = std::move(*card);
         break;
     case ZettelNoteType::inbox:
         if (!carriesKeyOfAnotherKind(document.metadata))
-            file.card = UnplacedCard::fromDocument(document);
+            file.card = UnplacedCard::fromDocument(std::move(document), rawBodyUTF8);
         break;
     case ZettelNoteType::lit:
-        if (std::optional<LiteratureNote> note = LiteratureNote::fromDocument(document))
+        if (std::optional<LiteratureNote> note = LiteratureNote::fromDocument(std::move(document), rawBodyUTF8))
             file.card = std::move(*note);
         break;
     case ZettelNoteType::litPending: {
@@ -87,7 +92,8 @@ void route(LoadedFile &file, const ParsedCardDocument &document, const PendingBi
             pendingSources.sourceForNoteFileName(lastPathComponent(document.fileURL));
         const std::optional<QString> temporaryKey =
             source ? std::optional<QString>(source->temporaryBibKey) : std::nullopt;
-        if (std::optional<PendingLiteratureNote> note = PendingLiteratureNote::fromDocument(document, temporaryKey))
+        if (std::optional<PendingLiteratureNote> note
+            = PendingLiteratureNote::fromDocument(std::move(document), temporaryKey, rawBodyUTF8))
             file.card = std::move(*note);
         break;
     }
@@ -95,6 +101,88 @@ void route(LoadedFile &file, const ParsedCardDocument &document, const PendingBi
         break;
     }
 }
+
+// Reads and parses one card file into `file`. `buffer` is the reading
+// thread's own, kept from file to file.
+void loadFile(LoadedFile &file, const QString &path, QByteArray &buffer,
+              const PendingBibliographySources &pendingSources, qint64 &readingNanoseconds)
+{
+    QElapsedTimer timer;
+    timer.start();
+    // The caller's read of the vault folder covers the file.
+    const bool read = readFileBytesInto(path, buffer);
+    readingNanoseconds += timer.nsecsElapsed();
+    if (!read)
+        return;
+    // Bytes that are not valid UTF-8 are never decoded with replacement
+    // characters: such a file becomes no card and is never rewritten.
+    std::optional<QString> text = decodeStrictUTF8(buffer);
+    if (!text)
+        return;
+    file.decodable = true;
+    const qsizetype units = text->size();
+    std::optional<TextRange> rawBodyRange;
+    // The document takes the text over: a huge card is not held twice.
+    ParsedCardDocument document = ParsedCardDocument::fromText(std::move(*text), file.url, &rawBodyRange);
+    text.reset();
+    file.diagnostics = documentParseDiagnostics(document);
+    // The Markdown parse reads the file's own bytes of the body.
+    std::optional<QByteArrayView> rawBodyUTF8;
+    if (rawBodyRange) {
+        const QByteArrayView utf8 = QByteArrayView(buffer).sliced(utf8ByteOrderMarkLength(buffer));
+        rawBodyUTF8 = utf8Slice(utf8, units, *rawBodyRange);
+    }
+    route(file, std::move(document), pendingSources, rawBodyUTF8);
+}
+
+// The card files as the walk finds them, shared between the walk and the
+// threads that read them.
+class CardFileQueue {
+public:
+    void add(const QStringList &paths)
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_paths.append(paths);
+        }
+        m_changed.notify_all();
+    }
+
+    void finish()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_listed = true;
+        }
+        m_changed.notify_all();
+    }
+
+    // The next file to read and its place in the walk; absent once the walk
+    // is over and every file is taken.
+    std::optional<std::pair<qsizetype, QString>> take()
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_next < m_paths.size() || m_listed; });
+        if (m_next == m_paths.size())
+            return std::nullopt;
+        const qsizetype index = m_next++;
+        return std::make_pair(index, m_paths.at(index));
+    }
+
+    // Every path, once the walk is over.
+    QStringList paths() const
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_paths;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    QStringList m_paths;
+    qsizetype m_next = 0;
+    bool m_listed = false;
+};
 
 double elapsedMilliseconds(QElapsedTimer &timer)
 {
@@ -116,48 +204,77 @@ VaultIndex loadVaultIndex(const QString &scanRoot, const QString &vaultURL, Vaul
     timer.start();
     VaultLoadTimings spent;
 
-    const QStringList scannedURLs = enumerateMarkdownFiles(cardsRootURL(scanRoot));
     const QStringList rootComponents = pathComponents(scanRoot);
     const PendingBibliographySources pendingSources = loadPendingBibliographySources(scanRoot);
-    const double listing = elapsedMilliseconds(timer);
 
-    // Each file is read and parsed by the same thread, one after the other,
-    // so that its bytes are dropped at once and their memory serves the next
-    // file. The two stages overlap on the threads; the timings split the
-    // stage by the time the threads spent in each.
-    std::vector<LoadedFile> files(scannedURLs.size());
+    // One thread walks the card folders and hands each file found to the
+    // threads that read and parse (it joins them once the walk is over and
+    // the files are put in order). Each file is read and parsed by one
+    // thread, so that its bytes are dropped at once and their memory serves
+    // the next file. The timings split the stage by the time the threads
+    // spent reading and parsing.
+    CardFileQueue queue;
+    std::vector<qsizetype> scanOrder;
+    QStringList scannedURLs;
+    const qsizetype threadCount = parallelThreadCount(std::numeric_limits<qsizetype>::max(), 1);
+    using LoadedFiles = std::vector<std::pair<qsizetype, LoadedFile>>;
+    std::vector<LoadedFiles> loadedByThread(static_cast<std::size_t>(threadCount));
     std::atomic<qint64> readingNanoseconds{0};
     std::atomic<qint64> parsingNanoseconds{0};
-    forEachIndexInParallel(scannedURLs.size(), filesPerThread, [&](qsizetype i) {
-        QElapsedTimer fileTimer;
-        fileTimer.start();
-        LoadedFile &file = files[i];
-        file.url = rebased(scannedURLs.at(i), rootComponents, vaultURL);
-        // The caller's read of the vault folder covers the file.
-        std::optional<QByteArray> read = readFileBytes(scannedURLs.at(i));
-        if (!read)
-            return;
-        QByteArray bytes = std::move(*read);
-        const qint64 readTime = fileTimer.nsecsElapsed();
-        readingNanoseconds += readTime;
-        // Bytes that are not valid UTF-8 are never decoded with replacement
-        // characters: such a file becomes no card and is never rewritten.
-        std::optional<QString> text = decodeStrictUTF8(bytes);
-        bytes = QByteArray();
-        if (text) {
-            file.decodable = true;
-            const ParsedCardDocument document = ParsedCardDocument::fromText(*text, file.url);
-            // The document holds copies of what it needs: a huge card is
-            // not kept twice while its references are parsed.
-            text.reset();
-            file.diagnostics = documentParseDiagnostics(document);
-            route(file, document, pendingSources);
+    std::atomic<qint64> listingNanoseconds{0};
+    runOnThreads(threadCount, [&](qsizetype thread) {
+        if (thread == 0) {
+            // The readers must not wait for files forever if the walk fails.
+            const auto finished = qScopeGuard([&queue] { queue.finish(); });
+            QElapsedTimer listingTimer;
+            listingTimer.start();
+            QStringList batch;
+            forEachMarkdownFile(cardsRootURL(scanRoot), [&](const QString &path) {
+                batch.append(path);
+                if (batch.size() == 64) {
+                    queue.add(batch);
+                    batch.clear();
+                }
+            });
+            queue.add(batch);
+            queue.finish();
+            scannedURLs = queue.paths();
+            scanOrder.resize(std::size_t(scannedURLs.size()));
+            std::iota(scanOrder.begin(), scanOrder.end(), qsizetype(0));
+            std::stable_sort(scanOrder.begin(), scanOrder.end(), [&](qsizetype a, qsizetype b) {
+                return precedesInCardFileOrder(scannedURLs.at(a), scannedURLs.at(b));
+            });
+            listingNanoseconds += listingTimer.nsecsElapsed();
         }
-        parsingNanoseconds += fileTimer.nsecsElapsed() - readTime;
+        thread_local QByteArray buffer;
+        auto &loaded = loadedByThread[std::size_t(thread)];
+        qint64 reading = 0;
+        qint64 working = 0;
+        while (const auto next = queue.take()) {
+            QElapsedTimer fileTimer;
+            fileTimer.start();
+            LoadedFile file;
+            file.url = rebased(next->second, rootComponents, vaultURL);
+            loadFile(file, next->second, buffer, pendingSources, reading);
+            loaded.emplace_back(next->first, std::move(file));
+            working += fileTimer.nsecsElapsed();
+        }
+        // The buffer of a huge card is not kept for the next load.
+        if (buffer.capacity() > (qsizetype(1) << 20))
+            buffer = QByteArray();
+        readingNanoseconds += reading;
+        parsingNanoseconds += working - reading;
     });
+    std::vector<LoadedFile> files(std::size_t(scannedURLs.size()));
+    for (auto &loaded : loadedByThread) {
+        for (auto &[index, file] : loaded)
+            files[std::size_t(index)] = std::move(file);
+        LoadedFiles().swap(loaded);
+    }
     const double readingAndParsing = elapsedMilliseconds(timer);
-    const double threadTime = double(std::max<qint64>(readingNanoseconds + parsingNanoseconds, 1));
-    spent.reading = listing + readingAndParsing * double(readingNanoseconds) / threadTime;
+    const double threadTime
+        = double(std::max<qint64>(listingNanoseconds + readingNanoseconds + parsingNanoseconds, 1));
+    spent.reading = readingAndParsing * double(listingNanoseconds + readingNanoseconds) / threadTime;
     spent.parsing = readingAndParsing * double(parsingNanoseconds) / threadTime;
 
     // The parse diagnostics: those of the documents in scan order, then one
@@ -167,7 +284,8 @@ VaultIndex loadVaultIndex(const QString &scanRoot, const QString &vaultURL, Vaul
     QSet<QString> cardDocumentURLs;
     cardDocumentURLs.reserve(scannedURLs.size());
     sources.placedCards.reserve(scannedURLs.size());
-    for (LoadedFile &file : files) {
+    for (const qsizetype index : scanOrder) {
+        LoadedFile &file = files[std::size_t(index)];
         cardDocumentURLs.insert(file.url);
         if (!file.decodable) {
             undecodableURLs.append(file.url);

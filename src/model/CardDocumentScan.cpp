@@ -16,7 +16,7 @@ namespace {
 
 // Symbolic links count as neither folder nor file: the walk never leaves
 // the vault through a link.
-void collectMarkdownFiles(const QString &folder, QStringList &found)
+void collectMarkdownFiles(const QString &folder, const std::function<void(const QString &)> &found)
 {
     const QFileInfoList entries = QDir(folder).entryInfoList(
         QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot, QDir::NoSort);
@@ -30,7 +30,7 @@ void collectMarkdownFiles(const QString &folder, QStringList &found)
             continue;
         }
         if (entry.isFile() && pathExtension(entry.fileName()).toLower() == u"md")
-            found.append(path);
+            found(path);
     }
     // A card file whose name is not UTF-8 cannot be read, but it must not
     // vanish unreported: it is listed under its shown name, its read fails
@@ -42,7 +42,7 @@ void collectMarkdownFiles(const QString &folder, QStringList &found)
         const QString path = appendingPathComponent(folder, entry.displayName);
         // A file whose name is exactly the shown name is listed already.
         if (!QFileInfo::exists(path))
-            found.append(path);
+            found(path);
     }
 }
 
@@ -59,14 +59,22 @@ QString cardsRootURL(const QString &vaultURL)
     return QFileInfo(cards).isDir() ? cards : vaultURL;
 }
 
+void forEachMarkdownFile(const QString &folderURL, const std::function<void(const QString &)> &found)
+{
+    if (QFileInfo(folderURL).isDir())
+        collectMarkdownFiles(folderURL, found);
+}
+
+bool precedesInCardFileOrder(const QString &a, const QString &b)
+{
+    return standardCompare(a, b) < 0;
+}
+
 QStringList enumerateMarkdownFiles(const QString &folderURL)
 {
     QStringList found;
-    if (!QFileInfo(folderURL).isDir())
-        return found;
-    collectMarkdownFiles(folderURL, found);
-    std::stable_sort(found.begin(), found.end(),
-                     [](const QString &a, const QString &b) { return standardCompare(a, b) < 0; });
+    forEachMarkdownFile(folderURL, [&found](const QString &path) { found.append(path); });
+    std::stable_sort(found.begin(), found.end(), precedesInCardFileOrder);
     return found;
 }
 

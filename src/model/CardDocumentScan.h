@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace sarvinel {
 
 // The vault's "cards" folder when it exists and is a folder, else the vault
@@ -19,6 +21,11 @@ QString cardsRootURL(const QString &vaultURL);
 // (invalid bytes as U+FFFD): it cannot be read, so a scan reports it as
 // undecodable. Empty when the folder cannot be listed.
 QStringList enumerateMarkdownFiles(const QString &folderURL);
+// The same files, each handed to `found` as the walk meets it, unsorted: a
+// load starts reading the first while the walk goes on.
+void forEachMarkdownFile(const QString &folderURL, const std::function<void(const QString &)> &found);
+// The order enumerateMarkdownFiles sorts the files in.
+bool precedesInCardFileOrder(const QString &a, const QString &b);
 
 // What a scan of a vault's card files found: every Markdown file, the
 // documents of the readable ones (in the same order) and the files that

@@ -7,6 +7,7 @@
 #include "platform/PathNames.h"
 #include "platform/TextTrimming.h"
 #include "platform/UnicodeNormalization.h"
+#include "platform/Utf8File.h"
 
 namespace sarvinel {
 
@@ -43,42 +44,29 @@ CommonFields commonFields(const ParsedCardDocument &document)
     return fields;
 }
 
-size_t hashOptional(const std::optional<QString> &value, size_t seed)
+// The same, the body made of the document's raw body, which it takes.
+CommonFields commonFieldsTakingBody(ParsedCardDocument &document, std::optional<QByteArrayView> rawBodyUTF8)
 {
-    return value ? qHashMulti(seed, 1, *value) : qHashMulti(seed, 0);
+    CommonFields fields;
+    fields.id = document.fileURL;
+    fields.title = document.resolvedTitle();
+    const qsizetype rawUnits = document.rawBody.size();
+    std::optional<TextRange> kept;
+    fields.body = cardBody(std::move(document.rawBody), drawerValue(document.metadata, QStringLiteral("title")), &kept);
+    fields.references = rawBodyUTF8 && kept
+        ? ZettelMarkdownProfile::parseReferences(fields.body, utf8Slice(*rawBodyUTF8, rawUnits, *kept))
+        : ZettelMarkdownProfile::parseReferences(fields.body);
+    // A body cut in place still holds the memory of the text it was cut
+    // from (the drawer, the heading): worth giving back unless it is a
+    // small part of it, as in a huge card, whose copy would cost more.
+    if (fields.body.capacity() - fields.body.size() > fields.body.size() / 8)
+        fields.body.squeeze();
+    return fields;
 }
 
-} // namespace
-
-QString cardBody(const QString &rawBody, const std::optional<QString> &drawerTitle)
+std::optional<ZettelCard> zettelCardOf(const ParsedCardDocument &document, CommonFields common)
 {
-    // Only the first line decides; the rest is read as views.
-    LineCursor lines(rawBody);
-    const QStringView firstLine = lines.next();
-    if (!firstLine.startsWith(u"# "))
-        return rawBody;
-    const QString heading = trimBlanksAndLineEnds(firstLine.mid(2));
-    // Canonically equivalent titles count as equal, as the file's own text
-    // and a typed title may differ in normalisation only.
-    if (!drawerTitle
-        || composedNormalForm(*drawerTitle) == composedNormalForm(heading)) {
-        // The heading goes, with the blank lines after it.
-        qsizetype rest = lines.position();
-        while (lines.hasNext() && trimBlanksAndLineEndsView(lines.next()).isEmpty())
-            rest = lines.position();
-        return joinLinesAndTrim(QStringView(rawBody).mid(rest));
-    }
-    return joinLinesAndTrim(rawBody);
-}
-
-std::optional<ZettelCard> ZettelCard::fromDocument(const ParsedCardDocument &document)
-{
-    if (document.noteType != ZettelNoteType::zettel)
-        return std::nullopt;
     const QString zettelID = trimBlanksAndLineEnds(document.metadata.value(QStringLiteral("zettel-id")));
-    if (zettelID.isEmpty())
-        return std::nullopt;
-    CommonFields common = commonFields(document);
     return ZettelCard{std::move(common.id),
                       drawerValue(document.metadata, QStringLiteral("id")),
                       zettelID,
@@ -90,17 +78,14 @@ std::optional<ZettelCard> ZettelCard::fromDocument(const ParsedCardDocument &doc
                       document.fileURL};
 }
 
-bool ZettelCard::isHub() const
+bool isPlacedDocument(const ParsedCardDocument &document)
 {
-    if (metadata.isEmpty() || trimmedLowerValue(metadata, QStringLiteral("type")) != u"zettel")
-        return false;
-    const QString hub = trimmedLowerValue(metadata, QStringLiteral("hub"));
-    return hub == u"true" || hub == u"yes" || hub == u"1";
+    return document.noteType == ZettelNoteType::zettel
+        && !trimBlanksAndLineEnds(document.metadata.value(QStringLiteral("zettel-id"))).isEmpty();
 }
 
-UnplacedCard UnplacedCard::fromDocument(const ParsedCardDocument &document)
+UnplacedCard unplacedCardOf(const ParsedCardDocument &document, CommonFields common)
 {
-    CommonFields common = commonFields(document);
     const DrawerMetadata &metadata = document.metadata;
     return UnplacedCard{common.id,
                         metadata.value(QStringLiteral("id"), common.id),
@@ -113,11 +98,8 @@ UnplacedCard UnplacedCard::fromDocument(const ParsedCardDocument &document)
                         document.fileURL};
 }
 
-std::optional<LiteratureNote> LiteratureNote::fromDocument(const ParsedCardDocument &document)
+LiteratureNote literatureNoteOf(const ParsedCardDocument &document, CommonFields common)
 {
-    if (document.noteType != ZettelNoteType::lit)
-        return std::nullopt;
-    CommonFields common = commonFields(document);
     const DrawerMetadata &metadata = document.metadata;
     return LiteratureNote{common.id,
                           metadata.value(QStringLiteral("id"), common.id),
@@ -132,12 +114,9 @@ std::optional<LiteratureNote> LiteratureNote::fromDocument(const ParsedCardDocum
                           document.fileURL};
 }
 
-std::optional<PendingLiteratureNote> PendingLiteratureNote::fromDocument(const ParsedCardDocument &document,
-                                                                         const std::optional<QString> &temporaryBibKey)
+PendingLiteratureNote pendingLiteratureNoteOf(const ParsedCardDocument &document,
+                                              const std::optional<QString> &temporaryBibKey, CommonFields common)
 {
-    if (document.noteType != ZettelNoteType::litPending)
-        return std::nullopt;
-    CommonFields common = commonFields(document);
     const DrawerMetadata &metadata = document.metadata;
     return PendingLiteratureNote{common.id,
                                  metadata.value(QStringLiteral("id"), common.id),
@@ -150,6 +129,119 @@ std::optional<PendingLiteratureNote> PendingLiteratureNote::fromDocument(const P
                                  metadata.value(QStringLiteral("updated")),
                                  metadata,
                                  document.fileURL};
+}
+
+// Where the body starts in the raw body, to be joined and trimmed from
+// there; absent when the raw body is the body as it stands.
+std::optional<qsizetype> cardBodyStart(QStringView rawBody, const std::optional<QString> &drawerTitle)
+{
+    // Only the first line decides; the rest is read as views.
+    LineCursor lines(rawBody);
+    const QStringView firstLine = lines.next();
+    if (!firstLine.startsWith(u"# "))
+        return std::nullopt;
+    const QString heading = trimBlanksAndLineEnds(firstLine.mid(2));
+    // Canonically equivalent titles count as equal, as the file's own text
+    // and a typed title may differ in normalisation only.
+    if (!drawerTitle || composedNormalForm(*drawerTitle) == composedNormalForm(heading)) {
+        // The heading goes, with the blank lines after it.
+        qsizetype rest = lines.position();
+        while (lines.hasNext() && trimBlanksAndLineEndsView(lines.next()).isEmpty())
+            rest = lines.position();
+        return rest;
+    }
+    return 0;
+}
+
+size_t hashOptional(const std::optional<QString> &value, size_t seed)
+{
+    return value ? qHashMulti(seed, 1, *value) : qHashMulti(seed, 0);
+}
+
+} // namespace
+
+QString cardBody(const QString &rawBody, const std::optional<QString> &drawerTitle)
+{
+    const std::optional<qsizetype> start = cardBodyStart(rawBody, drawerTitle);
+    return start ? joinLinesAndTrim(QStringView(rawBody).mid(*start)) : rawBody;
+}
+
+QString cardBody(QString &&rawBody, const std::optional<QString> &drawerTitle, std::optional<TextRange> *keptRange)
+{
+    const std::optional<qsizetype> start = cardBodyStart(rawBody, drawerTitle);
+    if (start)
+        return joinLinesAndTrim(std::move(rawBody), *start, keptRange);
+    if (keptRange)
+        *keptRange = TextRange{0, rawBody.size()};
+    return std::move(rawBody);
+}
+
+std::optional<ZettelCard> ZettelCard::fromDocument(const ParsedCardDocument &document)
+{
+    if (!isPlacedDocument(document))
+        return std::nullopt;
+    return zettelCardOf(document, commonFields(document));
+}
+
+std::optional<ZettelCard> ZettelCard::fromDocument(ParsedCardDocument &&document,
+                                                   std::optional<QByteArrayView> rawBodyUTF8)
+{
+    if (!isPlacedDocument(document))
+        return std::nullopt;
+    CommonFields common = commonFieldsTakingBody(document, rawBodyUTF8);
+    return zettelCardOf(document, std::move(common));
+}
+
+bool ZettelCard::isHub() const
+{
+    if (metadata.isEmpty() || trimmedLowerValue(metadata, QStringLiteral("type")) != u"zettel")
+        return false;
+    const QString hub = trimmedLowerValue(metadata, QStringLiteral("hub"));
+    return hub == u"true" || hub == u"yes" || hub == u"1";
+}
+
+UnplacedCard UnplacedCard::fromDocument(const ParsedCardDocument &document)
+{
+    return unplacedCardOf(document, commonFields(document));
+}
+
+UnplacedCard UnplacedCard::fromDocument(ParsedCardDocument &&document, std::optional<QByteArrayView> rawBodyUTF8)
+{
+    CommonFields common = commonFieldsTakingBody(document, rawBodyUTF8);
+    return unplacedCardOf(document, std::move(common));
+}
+
+std::optional<LiteratureNote> LiteratureNote::fromDocument(const ParsedCardDocument &document)
+{
+    if (document.noteType != ZettelNoteType::lit)
+        return std::nullopt;
+    return literatureNoteOf(document, commonFields(document));
+}
+
+std::optional<LiteratureNote> LiteratureNote::fromDocument(ParsedCardDocument &&document,
+                                                           std::optional<QByteArrayView> rawBodyUTF8)
+{
+    if (document.noteType != ZettelNoteType::lit)
+        return std::nullopt;
+    CommonFields common = commonFieldsTakingBody(document, rawBodyUTF8);
+    return literatureNoteOf(document, std::move(common));
+}
+
+std::optional<PendingLiteratureNote> PendingLiteratureNote::fromDocument(const ParsedCardDocument &document,
+                                                                         const std::optional<QString> &temporaryBibKey)
+{
+    if (document.noteType != ZettelNoteType::litPending)
+        return std::nullopt;
+    return pendingLiteratureNoteOf(document, temporaryBibKey, commonFields(document));
+}
+
+std::optional<PendingLiteratureNote> PendingLiteratureNote::fromDocument(ParsedCardDocument &&document,
+    const std::optional<QString> &temporaryBibKey, std::optional<QByteArrayView> rawBodyUTF8)
+{
+    if (document.noteType != ZettelNoteType::litPending)
+        return std::nullopt;
+    CommonFields common = commonFieldsTakingBody(document, rawBodyUTF8);
+    return pendingLiteratureNoteOf(document, temporaryBibKey, std::move(common));
 }
 
 QString PendingLiteratureNote::displayKey() const

@@ -37,14 +37,22 @@ QStringView LineCursor::next()
     return m_text.mid(start);
 }
 
-QString joinLinesAndTrim(QStringView text)
+std::optional<QStringView> joinedLinesAndTrimmedView(QStringView text)
 {
     // Trimming first gives the same text: every line end, a CR LF pair as
     // well, is in the trimmed set and becomes one line feed.
     const QStringView trimmed = trimBlanksAndLineEndsView(text);
     const auto isOtherLineEnd = [](QChar c) { return c != u'\n' && isLineEndUnit(c); };
     if (std::none_of(trimmed.cbegin(), trimmed.cend(), isOtherLineEnd))
-        return trimmed.toString();
+        return trimmed;
+    return std::nullopt;
+}
+
+QString joinLinesAndTrim(QStringView text)
+{
+    if (const std::optional<QStringView> unchanged = joinedLinesAndTrimmedView(text))
+        return unchanged->toString();
+    const QStringView trimmed = trimBlanksAndLineEndsView(text);
     QString joined;
     joined.reserve(trimmed.size());
     bool first = true;
@@ -54,6 +62,20 @@ QString joinLinesAndTrim(QStringView text)
         joined.append(lines.next());
     }
     return joined;
+}
+
+QString joinLinesAndTrim(QString &&text, qsizetype from, std::optional<TextRange> *keptRange)
+{
+    const QStringView whole(text);
+    const std::optional<QStringView> unchanged = joinedLinesAndTrimmedView(whole.mid(from));
+    if (!unchanged)
+        return joinLinesAndTrim(whole.mid(from));
+    const TextRange kept{unchanged->data() - whole.data(), unchanged->size()};
+    text.truncate(kept.end());
+    text.remove(0, kept.location);
+    if (keptRange)
+        *keptRange = kept;
+    return std::move(text);
 }
 
 } // namespace sarvinel

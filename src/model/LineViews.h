@@ -1,7 +1,11 @@
 #pragma once
 
+#include "platform/TextRange.h"
+
 #include <QString>
 #include <QStringView>
+
+#include <optional>
 
 namespace sarvinel {
 
@@ -27,5 +31,13 @@ private:
 // The lines of the text joined by line feeds, trimmed of blanks and line
 // ends: trimBlanksAndLineEnds(splitLinesJoiningCRLF(text).join(u'\n')).
 QString joinLinesAndTrim(QStringView text);
+// The same as a view of the text when joining changes nothing (every line
+// end inside the trimmed text is a line feed already); absent otherwise.
+std::optional<QStringView> joinedLinesAndTrimmedView(QStringView text);
+// joinLinesAndTrim of text.mid(from), made of the text itself, cut down in
+// place (no copy unless it is shared), when joining changes nothing; then
+// `keptRange` receives the stretch of the text that was kept, else it is
+// left absent.
+QString joinLinesAndTrim(QString &&text, qsizetype from, std::optional<TextRange> *keptRange);
 
 } // namespace sarvinel

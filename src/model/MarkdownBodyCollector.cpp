@@ -42,6 +42,11 @@ QString substringForRange(const TextRange &range, const QString &text)
     return text.mid(range.location, range.length);
 }
 
+MarkdownBodyCollector::MarkdownBodyCollector(const QString &source, Scope scope, QByteArrayView sourceUTF8)
+    : source(source), rangeMapper(source, sourceUTF8), m_subject(source), m_scope(scope)
+{
+}
+
 MarkdownBodyCollector::MarkdownBodyCollector(const QString &source, Scope scope)
     : source(source), rangeMapper(source), m_subject(source), m_scope(scope)
 {

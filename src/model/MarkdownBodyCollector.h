@@ -29,6 +29,9 @@ public:
     enum class Scope { everything, references };
 
     explicit MarkdownBodyCollector(const QString &source, Scope scope = Scope::everything);
+    // With `sourceUTF8`, exactly the source's UTF-8, which the tree then
+    // reads instead of an encoding of its own; it must outlive the collector.
+    MarkdownBodyCollector(const QString &source, Scope scope, QByteArrayView sourceUTF8);
 
     // The Markdown tree of the source, parsed from the mapper's UTF-8.
     MarkdownTree parseTree() const;

@@ -9,6 +9,12 @@
 
 namespace sarvinel {
 
+MarkdownSourceRangeMapper::MarkdownSourceRangeMapper(const QString &source, QByteArrayView utf8)
+    : m_source(source)
+    , m_utf8(utf8)
+{
+}
+
 MarkdownSourceRangeMapper::MarkdownSourceRangeMapper(const QString &source) : m_source(source)
 {
     const qsizetype units = source.size();
@@ -35,8 +41,8 @@ MarkdownSourceRangeMapper::MarkdownSourceRangeMapper(const QString &source) : m_
     // One pass encodes the text (a lone surrogate becomes U+FFFD) and
     // records the runs of wide characters. Written through a raw pointer:
     // this runs for every card of a vault.
-    m_utf8.resize(utf8Length);
-    char *bytes = m_utf8.data();
+    m_encoded.resize(utf8Length);
+    char *bytes = m_encoded.data();
     qsizetype length = 0;
     qsizetype index = 0;
     while (index < units) {
@@ -67,32 +73,73 @@ MarkdownSourceRangeMapper::MarkdownSourceRangeMapper(const QString &source) : m_
             bytes[length++] = char(0x80 | ((c >> 6) & 0x3F));
         }
         bytes[length++] = char(0x80 | (c & 0x3F));
-        const auto characterBytes = qint8(length - start);
-        if (!m_wideRuns.empty()) {
-            WideRun &last = m_wideRuns.back();
-            if (last.bytes == characterBytes && last.units == characterUnits
-                && last.utf8Start + last.count * last.bytes == start) {
-                ++last.count;
-                continue;
-            }
-        }
-        m_wideRuns.push_back({start, at, 1, characterBytes, characterUnits});
+        addWideCharacter(start, at, qint8(length - start), characterUnits);
     }
+    m_utf8 = m_encoded;
+    m_scannedBytes = length;
+    m_scannedUnits = units;
+}
 
-    m_lineStarts.append(0);
-    const char *begin = m_utf8.constData();
-    const char *end = begin + length;
-    for (const char *p = begin; (p = static_cast<const char *>(std::memchr(p, '\n', end - p))); )
-        m_lineStarts.append(++p - begin);
+void MarkdownSourceRangeMapper::addWideCharacter(qsizetype utf8Start, qsizetype utf16Start, qint8 bytes,
+                                                 qint8 units) const
+{
+    if (!m_wideRuns.empty()) {
+        WideRun &last = m_wideRuns.back();
+        if (last.bytes == bytes && last.units == units && last.utf8Start + last.count * last.bytes == utf8Start) {
+            ++last.count;
+            return;
+        }
+    }
+    m_wideRuns.push_back({utf8Start, utf16Start, 1, bytes, units});
+}
+
+void MarkdownSourceRangeMapper::scanWideRunsTo(qsizetype utf8Offset) const
+{
+    // The UTF-8 is valid, so a lead byte tells the character's length.
+    const auto *bytes = reinterpret_cast<const unsigned char *>(m_utf8.data());
+    const qsizetype size = m_utf8.size();
+    qsizetype at = m_scannedBytes;
+    qsizetype units = m_scannedUnits;
+    while (at < size && at <= utf8Offset) {
+        const unsigned char lead = bytes[at];
+        if (lead < 0x80) {
+            ++at;
+            ++units;
+            continue;
+        }
+        const qint8 characterBytes = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+        const qint8 characterUnits = characterBytes == 4 ? 2 : 1;
+        addWideCharacter(at, units, characterBytes, characterUnits);
+        at += characterBytes;
+        units += characterUnits;
+    }
+    m_scannedBytes = at;
+    m_scannedUnits = units;
+}
+
+const QList<qsizetype> &MarkdownSourceRangeMapper::lineStartUTF8Offsets() const
+{
+    if (!m_lineStarts) {
+        QList<qsizetype> starts{0};
+        const char *begin = m_utf8.data();
+        const char *end = begin + m_utf8.size();
+        for (const char *p = begin; p && p < end && (p = static_cast<const char *>(std::memchr(p, '\n', end - p)));)
+            starts.append(++p - begin);
+        m_lineStarts = std::move(starts);
+    }
+    return *m_lineStarts;
 }
 
 std::optional<qsizetype> MarkdownSourceRangeMapper::offset(const MarkdownSourcePosition &position) const
 {
-    if (position.line < 1 || position.line > m_lineStarts.size() || position.column < 1)
+    const QList<qsizetype> &lineStarts = lineStartUTF8Offsets();
+    if (position.line < 1 || position.line > lineStarts.size() || position.column < 1)
         return std::nullopt;
-    const qsizetype utf8Offset = m_lineStarts.at(position.line - 1) + position.column - 1;
+    const qsizetype utf8Offset = lineStarts.at(position.line - 1) + position.column - 1;
     if (utf8Offset < 0 || utf8Offset > m_utf8.size())
         return std::nullopt;
+    if (utf8Offset >= m_scannedBytes)
+        scanWideRunsTo(utf8Offset);
     // The last run starting at or before the offset; before the first run
     // the text is ASCII.
     const auto after = std::upper_bound(m_wideRuns.cbegin(), m_wideRuns.cend(), utf8Offset,

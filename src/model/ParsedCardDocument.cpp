@@ -59,12 +59,22 @@ std::optional<std::pair<QString, QString>> parseDrawerLine(QStringView line)
     return std::make_pair(std::move(key), trimBlanksAndLineEnds(rest.mid(colon + 1)));
 }
 
-DrawerDocument parseDrawerDocument(QStringView text, const QString &fileURL, QStringView drawerName)
+namespace {
+
+// A file's text split at its drawer: the metadata, where the body starts
+// (past the drawer and the blank lines after it) and the incipit.
+struct DrawerSplit {
+    DrawerMetadata metadata;
+    qsizetype bodyStart = 0;
+    QString incipit;
+};
+
+DrawerSplit splitDrawer(QStringView text, const QString &fileURL, QStringView drawerName)
 {
     // CR LF counts as one line end, so a file saved on Windows does not
     // gain an empty line after every body line when it is rewritten. Lines
     // are read as views of the text: a load runs this for every card.
-    DrawerDocument document;
+    DrawerSplit split;
     LineCursor lines(text);
     const QStringView firstLine = lines.next();
     qsizetype bodyStart = 0;
@@ -81,7 +91,7 @@ DrawerDocument parseDrawerDocument(QStringView text, const QString &fileURL, QSt
                 break;
             }
             if (auto entry = parseDrawerLine(line))
-                document.metadata.insert(std::move(entry->first), std::move(entry->second));
+                split.metadata.insert(std::move(entry->first), std::move(entry->second));
         }
     }
 
@@ -96,10 +106,18 @@ DrawerDocument parseDrawerDocument(QStringView text, const QString &fileURL, QSt
         }
         skipped = body.position();
     }
-    const QStringView bodyText = text.mid(bodyStart + skipped);
-    document.rawBody = joinLinesAndTrim(bodyText);
-    document.incipit = incipitOf(bodyText, fileURL);
-    return document;
+    split.bodyStart = bodyStart + skipped;
+    split.incipit = incipitOf(text.mid(split.bodyStart), fileURL);
+    return split;
+}
+
+} // namespace
+
+DrawerDocument parseDrawerDocument(QStringView text, const QString &fileURL, QStringView drawerName)
+{
+    DrawerSplit split = splitDrawer(text, fileURL, drawerName);
+    return DrawerDocument{std::move(split.metadata), joinLinesAndTrim(text.mid(split.bodyStart)),
+                          std::move(split.incipit)};
 }
 
 bool hasUnclosedDrawer(QStringView text, QStringView drawerName)
@@ -148,6 +166,15 @@ ParsedCardDocument ParsedCardDocument::fromText(QStringView text, const QString 
     const ZettelNoteType type = noteTypeFromDrawer(split.metadata);
     return ParsedCardDocument{fileURL, std::move(split.metadata), std::move(split.rawBody),
                               std::move(split.incipit), type};
+}
+
+ParsedCardDocument ParsedCardDocument::fromText(QString &&text, const QString &fileURL,
+                                                std::optional<TextRange> *rawBodyRange)
+{
+    DrawerSplit split = splitDrawer(text, fileURL, u"ZETTEL");
+    const ZettelNoteType type = noteTypeFromDrawer(split.metadata);
+    QString rawBody = joinLinesAndTrim(std::move(text), split.bodyStart, rawBodyRange);
+    return ParsedCardDocument{fileURL, std::move(split.metadata), std::move(rawBody), std::move(split.incipit), type};
 }
 
 ParsedCardDocument ParsedCardDocument::fromContentsOf(const QString &readURL, const std::optional<QString> &recordURL)

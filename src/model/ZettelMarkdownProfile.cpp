@@ -68,11 +68,12 @@ Document parse(const QString &body)
     return document;
 }
 
-CardReferences parseReferences(const QString &body)
+namespace {
+
+CardReferences collectReferences(MarkdownBodyCollector &collector)
 {
     // Code spans shield text from every reference, so the tree is still
     // walked for them; strikethrough shields nothing and is skipped.
-    MarkdownBodyCollector collector(body, MarkdownBodyCollector::Scope::references);
     collector.walk(collector.parseTree());
     collector.collectPatternMatches();
     numberOccurrences(collector);
@@ -91,6 +92,20 @@ CardReferences parseReferences(const QString &body)
         references.artifactReferences.append(ArtifactReference{artifact.kind, std::move(artifact.label),
             std::move(artifact.destination), std::move(artifact.rawText), artifact.occurrence});
     return references;
+}
+
+} // namespace
+
+CardReferences parseReferences(const QString &body)
+{
+    MarkdownBodyCollector collector(body, MarkdownBodyCollector::Scope::references);
+    return collectReferences(collector);
+}
+
+CardReferences parseReferences(const QString &body, QByteArrayView bodyUTF8)
+{
+    MarkdownBodyCollector collector(body, MarkdownBodyCollector::Scope::references, bodyUTF8);
+    return collectReferences(collector);
 }
 
 } // namespace sarvinel::ZettelMarkdownProfile

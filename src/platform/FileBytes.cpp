@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,6 +20,38 @@ std::optional<QByteArray> readFileBytes(const QString &path)
     if (file.error() != QFileDevice::NoError)
         return std::nullopt;
     return bytes;
+}
+
+bool readFileBytesInto(const QString &path, QByteArray &buffer)
+{
+    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        return false;
+    struct stat status = {};
+    if (::fstat(descriptor, &status) != 0 || S_ISDIR(status.st_mode)) {
+        ::close(descriptor);
+        return false;
+    }
+    // One byte more than the size, so that the end is seen by the first read.
+    buffer.resize(qsizetype(status.st_size) + 1);
+    qsizetype length = 0;
+    while (true) {
+        if (length == buffer.size())
+            buffer.resize(buffer.size() * 2);
+        const ssize_t count = ::read(descriptor, buffer.data() + length, size_t(buffer.size() - length));
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0) {
+            ::close(descriptor);
+            return false;
+        }
+        if (count == 0)
+            break;
+        length += count;
+    }
+    ::close(descriptor);
+    buffer.truncate(length);
+    return true;
 }
 
 std::optional<QByteArray> readRegularFileBytes(const QString &path, qint64 maxSize)

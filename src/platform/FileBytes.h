@@ -14,6 +14,11 @@ namespace sarvinel {
 // A whole file's bytes; absent when it cannot be opened or read to its end.
 std::optional<QByteArray> readFileBytes(const QString &path);
 
+// The same into `buffer`, which keeps its memory from one file to the next:
+// one read of the size the file has when opened, more only if it grew.
+// False (the buffer's content undefined) when it cannot be opened or read.
+bool readFileBytesInto(const QString &path, QByteArray &buffer);
+
 // The bytes of a regular file of at most `maxSize` bytes; absent for
 // anything else (a folder, a device, a pipe, a socket, a larger file) and
 // for a file that cannot be read. Symbolic links are followed. The file is

@@ -48,6 +48,32 @@ std::optional<QString> decodeStrictUTF8(const QByteArray &bytes)
     return text;
 }
 
+qsizetype utf8ByteOrderMarkLength(QByteArrayView bytes)
+{
+    return bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+}
+
+QByteArrayView utf8Slice(QByteArrayView utf8, qsizetype units, const TextRange &range)
+{
+    const auto *bytes = reinterpret_cast<const unsigned char *>(utf8.data());
+    const auto unitsOfLead = [](unsigned char lead) { return lead >= 0xF0 ? 2 : 1; };
+    const auto bytesOfLead = [](unsigned char lead) { return lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2; };
+    qsizetype start = 0;
+    for (qsizetype unit = 0; unit < range.location && start < utf8.size();) {
+        unit += unitsOfLead(bytes[start]);
+        start += bytesOfLead(bytes[start]);
+    }
+    // Backwards from the end: continuation bytes (10xxxxxx) lead nowhere.
+    qsizetype end = utf8.size();
+    for (qsizetype unit = units; unit > range.end() && end > start;) {
+        do
+            --end;
+        while (end > start && (bytes[end] & 0xC0) == 0x80);
+        unit -= unitsOfLead(bytes[end]);
+    }
+    return utf8.sliced(start, end - start);
+}
+
 QString readUTF8Text(const QString &path)
 {
     QFile file(path);

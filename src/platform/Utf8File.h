@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/TextRange.h"
+
+#include <QByteArrayView>
 #include <QString>
 
 #include <optional>
@@ -29,6 +32,15 @@ private:
 // Absent when the bytes are not valid UTF-8, including a sequence cut off
 // at the end.
 std::optional<QString> decodeStrictUTF8(const QByteArray &bytes);
+
+// The length of a leading byte-order mark (3) or 0: decodeStrictUTF8 drops
+// it, so the decoded text starts that many bytes in.
+qsizetype utf8ByteOrderMarkLength(QByteArrayView bytes);
+
+// The bytes of `range` of a text of `units` UTF-16 units whose exact UTF-8
+// is `utf8`: only the bytes before and after the range are walked, so a
+// short cut from a long text costs little.
+QByteArrayView utf8Slice(QByteArrayView utf8, qsizetype units, const TextRange &range);
 
 // Reads a whole file as strict UTF-8. Throws FileReadError when the file is
 // missing, unreadable or not valid UTF-8. Takes no coordination of its own.

@@ -1,4 +1,5 @@
 #include "index/VaultIndexLoading.h"
+#include "model/CardDocumentScan.h"
 #include "support/TestCards.h"
 
 #include <QDir>
@@ -118,6 +119,58 @@ private slots:
 
         // The self-coordinated form reads the same vault the same way.
         QCOMPARE(loadWorkingVaultIndex(vault), index);
+    }
+
+    // The load cuts each card's body out of the file's text in place and
+    // gives the Markdown parse the file's own bytes of it: every card must
+    // come out as a read of its file alone makes it, whatever the line
+    // ends, byte-order mark, wide characters before a code span (whose
+    // place is found from those bytes) or heading; and the files, handed
+    // to the readers as the walk finds them, come out in file order.
+    void cardsLoadAsTheirFilesReadAlone()
+    {
+        QTemporaryDir dir;
+        const QString cards = dir.path() + QStringLiteral("/cards");
+        const QByteArray drawer = ":ZETTEL:\n:id: U\n:type: zettel\n:zettel-id: %1\n:title: T\xF0\x9F\x98\x80\n:END:\n";
+        const QList<QByteArray> bodies = {
+            "\n# T\xF0\x9F\x98\x80\n\n\xC3\xA9\xE6\x97\xA5\xF0\x9F\x98\x80 `[[9]]` [[1]]`\xC3\xA9`[[8]] ~~x~~ [@k] ![i](a.png)\n",
+            "\n# Other title\n\n`\xF0\x9F\x98\x80[[9]]` \xC3\xA9[[2]]\n\n\xC3\xA9 `x` [[3]]  \n\n",
+            "\r\n# T\xF0\x9F\x98\x80\r\n\r\n\xC3\xA9 `[[9]]` [[4]]\r\nline\rnext\xE2\x80\xA8last `c` [[5]]\r\n",
+            "\n\n  \t\n\xE2\x80\x83 \xC3\xA9 `[[9]]` [[6]]\t\n\xE2\x80\x83\n",
+            "\n# T\n",
+            "",
+        };
+        QStringList paths;
+        for (qsizetype i = 0; i < bodies.size(); ++i) {
+            paths.append(cards + QStringLiteral("/%1--card.md").arg(i + 1));
+            writeFile(paths.last(), QByteArray(drawer).replace("%1", QByteArray::number(i + 1)) + bodies.at(i));
+        }
+        paths.append(cards + QStringLiteral("/bom--card.md"));
+        writeFile(paths.last(), "\xEF\xBB\xBF" + QByteArray(drawer).replace("%1", "20") + bodies.first());
+        paths.append(cards + QStringLiteral("/inbox/crlf.md"));
+        writeFile(paths.last(), ":ZETTEL:\r\n:type: inbox\r\n:END:\r\n\xC3\xA9 `[[9]]` [[7]]\r\n");
+        // Enough files in enough folders for the walk and the readers to
+        // overlap; every one becomes a diagnostic in file order.
+        for (int folder = 0; folder < 3; ++folder) {
+            for (int i = 0; i < 150; ++i)
+                writeFile(cards + QStringLiteral("/f%1/%2.md").arg(folder).arg(i), ":ZETTEL:\n:END:\nx");
+        }
+
+        const VaultIndex index = loadVaultIndex(dir.path(), dir.path());
+        for (const QString &path : std::as_const(paths)) {
+            const ParsedCardDocument document = ParsedCardDocument::fromContentsOf(path);
+            if (const std::optional<ZettelCard> alone = ZettelCard::fromDocument(document))
+                QCOMPARE(index.card(path), alone);
+            else
+                QCOMPARE(index.unplacedCard(path), std::optional(UnplacedCard::fromDocument(document)));
+        }
+        QCOMPARE(index.card(paths.first())->references.cardLinks.size(), 2);
+        QStringList expectedOrder = enumerateMarkdownFiles(cards);
+        expectedOrder.removeIf([&](const QString &path) { return paths.contains(path); });
+        QStringList order;
+        for (const VaultIndexDiagnostic &diagnostic : index.parseDiagnostics())
+            order.append(diagnostic.fileURL);
+        QCOMPARE(order, expectedOrder);
     }
 
     // A card file named in Latin-1 was skipped without a word.

@@ -83,6 +83,7 @@ private slots:
     void patternPasses();
     void referencesFollowTheMatches();
     void rangeMapping();
+    void rangeMappingOverWideCharacters_data();
     void rangeMappingOverWideCharacters();
     void substringForRange();
     void parsesOnManyThreadsAlike();
@@ -298,14 +299,28 @@ void BodyParserTest::rangeMapping()
     QCOMPARE(mapper.map({{1, 3}, {2, 1}}), std::optional<TextRange>());
 }
 
+void BodyParserTest::rangeMappingOverWideCharacters_data()
+{
+    QTest::addColumn<bool>("fromOwnUTF8");
+    QTest::newRow("encoded") << false;
+    QTest::newRow("own UTF-8") << true;
+}
+
 void BodyParserTest::rangeMappingOverWideCharacters()
 {
     // Characters of two, three and four UTF-8 bytes, alone and in runs, one
     // kind after another and between ASCII: every byte of a line maps to
     // where a plain walk over the characters puts it, and none inside one.
+    // The same from the text's own UTF-8 (as a card file gives it), where
+    // places are found only as far as asked: asked from the end first too.
     const QString text = QStringLiteral("a\u00E9\u20AC\U0001F600x\u65E5\u672C\u8A9E\u00DF\u00DF!\n\U0001F600\U0001F600\u00E9");
-    const MarkdownSourceRangeMapper mapper(text);
-    QCOMPARE(mapper.utf8(), text.toUtf8());
+    const QByteArray utf8 = text.toUtf8();
+    QFETCH(bool, fromOwnUTF8);
+    const MarkdownSourceRangeMapper mapper = fromOwnUTF8 ? MarkdownSourceRangeMapper(text, utf8)
+                                                         : MarkdownSourceRangeMapper(text);
+    QCOMPARE(mapper.utf8().toByteArray(), utf8);
+    if (fromOwnUTF8)
+        QCOMPARE(mapper.offset({2, 11}), std::optional<qsizetype>(text.size()));
     int line = 1;
     int column = 1;
     for (qsizetype index = 0; index <= text.size();) {
@@ -326,6 +341,8 @@ void BodyParserTest::rangeMappingOverWideCharacters()
         }
     }
     QCOMPARE(mapper.offset({line, column + 1}), std::optional<qsizetype>());
+    if (fromOwnUTF8)
+        return;
     // A lone surrogate is read as U+FFFD, three bytes for one unit.
     const MarkdownSourceRangeMapper lone(QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b"));
     QVERIFY(lone.hasLoneSurrogate());

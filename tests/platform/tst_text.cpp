@@ -1,3 +1,4 @@
+#include "platform/FileBytes.h"
 #include "platform/Folding.h"
 #include "platform/Graphemes.h"
 #include "platform/TextCompare.h"
@@ -35,6 +36,7 @@ private slots:
     void strictUTF8Reading_data();
     void strictUTF8Reading();
     void missingFileIsAReadError();
+    void utf8SlicesOfRanges();
 };
 
 void TextTest::trimming_data()
@@ -231,6 +233,10 @@ void TextTest::strictUTF8Reading()
     file.write(bytes);
     file.close();
 
+    // A buffer kept from a longer file holds exactly this file's bytes.
+    QByteArray buffer(64, 'x');
+    QVERIFY(readFileBytesInto(path, buffer));
+    QCOMPARE(buffer, bytes);
     if (valid) {
         QCOMPARE(readUTF8Text(path), text);
         return;
@@ -252,12 +258,38 @@ void TextTest::missingFileIsAReadError()
     } catch (const FileReadError &error) {
         QCOMPARE(error.kind(), FileReadError::Kind::missing);
     }
+    QByteArray buffer;
+    QVERIFY(!readFileBytesInto(folder.filePath(QStringLiteral("absent.md")), buffer));
+    QVERIFY(!readFileBytesInto(folder.path(), buffer));
     try {
         readUTF8Text(folder.path());
         QFAIL("a folder was read as text");
     } catch (const FileReadError &error) {
         QCOMPARE(error.kind(), FileReadError::Kind::unreadable);
     }
+}
+
+void TextTest::utf8SlicesOfRanges()
+{
+    // Characters of one to four bytes (one or two UTF-16 units): the slice
+    // of every range between characters is the UTF-8 of that range.
+    const QString text = QStringLiteral("a\u00E9\U0001F600\u65E5b\n\U0001F600\u00E9\u00E9\u20AC");
+    const QByteArray utf8 = text.toUtf8();
+    QList<qsizetype> boundaries;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i == text.size() || !text.at(i).isLowSurrogate())
+            boundaries.append(i);
+    }
+    for (const qsizetype start : std::as_const(boundaries)) {
+        for (const qsizetype end : std::as_const(boundaries)) {
+            if (end < start)
+                continue;
+            const TextRange range{start, end - start};
+            QCOMPARE(utf8Slice(utf8, text.size(), range).toByteArray(), text.mid(start, end - start).toUtf8());
+        }
+    }
+    QCOMPARE(utf8ByteOrderMarkLength("\xEF\xBB\xBF" "a"), 3);
+    QCOMPARE(utf8ByteOrderMarkLength("\xEF\xBB"), 0);
 }
 
 QTEST_GUILESS_MAIN(TextTest)
