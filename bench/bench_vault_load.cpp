@@ -1,7 +1,10 @@
 // The cold load of a whole vault, split into its stages, against the floor
 // of reading every card file and a bare Markdown parse of every body one
-// after another. Goals: the full load no slower than that floor, and peak
-// memory under ten times the vault's bytes on disk.
+// after another. Goals: the full load no slower than that floor, peak
+// memory under eight times the vault's bytes on disk, and 100,000 cards in
+// under three seconds on eight cores. Reported per size: the load's wall
+// time, the floor, the processor time of all threads, the cores that kept
+// busy on average (processor time over wall time) and the peak memory.
 
 #include "BenchMemory.h"
 #include "BenchSize.h"
@@ -136,6 +139,7 @@ void BM_VaultLoad(benchmark::State &state)
     state.counters["index_ms"] = total.indexEntries / runs;
     state.counters["build_ms"] = total.build / runs;
     state.counters["cpu_ms"] = cpu / runs;
+    state.counters["cores_used"] = cpu / std::max(wall, 1e-3);
     state.counters["floor_ms"] = floor;
     state.counters["load_per_floor"] = wall / runs / floor;
     state.counters["vault_MB"] = double(vault.bytes) / 1e6;
@@ -157,6 +161,7 @@ void sizes(benchmark::internal::Benchmark *benchmark)
     if (benchSize(1, 0) == 1) {
         benchmark->Arg(10000);
         benchmark->Arg(30000);
+        benchmark->Arg(100000);
     }
 }
 

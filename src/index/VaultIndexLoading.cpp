@@ -15,6 +15,9 @@
 #include <QScopeGuard>
 
 #include <algorithm>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <atomic>
 #include <condition_variable>
 #include <limits>
@@ -184,6 +187,18 @@ private:
     bool m_listed = false;
 };
 
+// A read buffer larger than this is dropped after the load.
+constexpr qsizetype keptBufferBytes = qsizetype(1) << 20;
+// A file this large leaves a lot of freed memory behind its parse.
+constexpr qsizetype hugeFileBytes = qsizetype(8) << 20;
+
+void releaseFreedMemory()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
 double elapsedMilliseconds(QElapsedTimer &timer)
 {
     const double elapsed = double(timer.nsecsElapsed()) / 1e6;
@@ -222,6 +237,7 @@ VaultIndex loadVaultIndex(const QString &scanRoot, const QString &vaultURL, Vaul
     std::atomic<qint64> readingNanoseconds{0};
     std::atomic<qint64> parsingNanoseconds{0};
     std::atomic<qint64> listingNanoseconds{0};
+    std::atomic<bool> sawHugeFile{false};
     runOnThreads(threadCount, [&](qsizetype thread) {
         if (thread == 0) {
             // The readers must not wait for files forever if the walk fails.
@@ -260,11 +276,18 @@ VaultIndex loadVaultIndex(const QString &scanRoot, const QString &vaultURL, Vaul
             working += fileTimer.nsecsElapsed();
         }
         // The buffer of a huge card is not kept for the next load.
-        if (buffer.capacity() > (qsizetype(1) << 20))
+        if (buffer.capacity() > hugeFileBytes)
+            sawHugeFile = true;
+        if (buffer.capacity() > keptBufferBytes)
             buffer = QByteArray();
         readingNanoseconds += reading;
         parsingNanoseconds += working - reading;
     });
+    // A huge card's Markdown tree, many times its size, was freed by the
+    // thread that parsed it; its pages go back to the system now, or the
+    // build would add its own peak on top of them.
+    if (sawHugeFile)
+        releaseFreedMemory();
     std::vector<LoadedFile> files(std::size_t(scannedURLs.size()));
     for (auto &loaded : loadedByThread) {
         for (auto &[index, file] : loaded)
