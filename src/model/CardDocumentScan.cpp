@@ -2,44 +2,73 @@
 
 #include "platform/PathNames.h"
 #include "platform/TextCompare.h"
-#include "platform/UndecodableNames.h"
 #include "platform/Utf8File.h"
 
-#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace sarvinel {
 
 namespace {
 
+bool isMarkdownFileName(const QString &name)
+{
+    return pathExtension(name).toLower() == u"md";
+}
+
+// The walk reads each folder once with the system's own listing, which
+// tells most entries' kinds without a status call per entry: a load lists
+// every card folder before it can finish.
 // Symbolic links count as neither folder nor file: the walk never leaves
-// the vault through a link.
+// the vault through a link. Hidden entries (a leading ".") are skipped.
 void collectMarkdownFiles(const QString &folder, const std::function<void(const QString &)> &found)
 {
-    const QFileInfoList entries = QDir(folder).entryInfoList(
-        QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot, QDir::NoSort);
-    for (const QFileInfo &entry : entries) {
-        if (entry.isSymLink())
+    DIR *directory = opendir(QFile::encodeName(folder).constData());
+    if (!directory)
+        return;
+    QStringList undecodableFiles;
+    while (const dirent *entry = readdir(directory)) {
+        const QByteArrayView rawName(entry->d_name);
+        if (rawName.startsWith('.'))
             continue;
-        const QString path = appendingPathComponent(folder, entry.fileName());
-        if (entry.isDir()) {
-            if (entry.fileName() != u"trash")
-                collectMarkdownFiles(path, found);
+        unsigned char type = entry->d_type;
+        if (type == DT_UNKNOWN) {
+            struct stat status {};
+            if (fstatat(dirfd(directory), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0)
+                continue;
+            type = S_ISREG(status.st_mode) ? DT_REG : S_ISDIR(status.st_mode) ? DT_DIR : DT_UNKNOWN;
+        }
+        if (type != DT_REG && type != DT_DIR)
+            continue;
+        const bool ascii = std::all_of(rawName.begin(), rawName.end(), [](char c) { return uchar(c) < 0x80; });
+        const std::optional<QString> name
+            = ascii ? std::optional<QString>(QString::fromLatin1(rawName)) : decodeStrictUTF8(rawName.toByteArray());
+        if (!name) {
+            // A card file whose name is not UTF-8 cannot be read, but it
+            // must not vanish unreported: it is listed under its shown name,
+            // its read fails and the load reports it as undecodable. Folders
+            // so named are not entered.
+            const QString shown = QString::fromUtf8(rawName);
+            if (type == DT_REG && !shown.startsWith(u'.') && isMarkdownFileName(shown))
+                undecodableFiles.append(appendingPathComponent(folder, shown));
             continue;
         }
-        if (entry.isFile() && pathExtension(entry.fileName()).toLower() == u"md")
+        const QString path = appendingPathComponent(folder, *name);
+        if (type == DT_DIR) {
+            if (*name != u"trash")
+                collectMarkdownFiles(path, found);
+        } else if (isMarkdownFileName(*name)) {
             found(path);
+        }
     }
-    // A card file whose name is not UTF-8 cannot be read, but it must not
-    // vanish unreported: it is listed under its shown name, its read fails
-    // and the load reports it as undecodable.
-    for (const UndecodableEntry &entry : undecodableEntries(folder)) {
-        if (!entry.isRegularFile || entry.displayName.startsWith(u'.')
-            || pathExtension(entry.displayName).toLower() != u"md")
-            continue;
-        const QString path = appendingPathComponent(folder, entry.displayName);
+    closedir(directory);
+    for (const QString &path : std::as_const(undecodableFiles)) {
         // A file whose name is exactly the shown name is listed already.
         if (!QFileInfo::exists(path))
             found(path);

@@ -217,6 +217,7 @@ void ParsedCardDocumentTest::scanOfAVault()
     writeFile(cards + "/broken.md", QByteArray(":ZETTEL:\n\xC3"));
     writeFile(vault.path() + "/outside.md", "not in cards");
     QVERIFY(QFile::link(cards + "/9.md", cards + "/link.md"));
+    QVERIFY(QFile::link(cards + "/sub", cards + "/linked-folder"));
 
     const CardDocumentScan scan = scanCardDocuments(vault.path());
     QStringList relative;
