@@ -5,6 +5,7 @@
 #include "index/ParallelWork.h"
 #include "index/VaultValidation.h"
 #include "model/CardDocumentScan.h"
+#include "model/CardFileReading.h"
 #include "platform/CoordinatedFileAccess.h"
 #include "platform/FileBytes.h"
 #include "platform/PathNames.h"
@@ -79,15 +80,15 @@ void route(LoadedFile &file, ParsedCardDocument &&document, const PendingBibliog
 {
     switch (document.noteType) {
     case ZettelNoteType::zettel:
-        if (std::optional<ZettelCard> card = ZettelCard::fromDocument(std::move(document), rawBodyUTF8))
+        if (std::optional<ZettelCard> card = placedCardTakingBody(std::move(document), rawBodyUTF8))
             file.card = std::move(*card);
         break;
     case ZettelNoteType::inbox:
         if (!carriesKeyOfAnotherKind(document.metadata))
-            file.card = UnplacedCard::fromDocument(std::move(document), rawBodyUTF8);
+            file.card = inboxCardTakingBody(std::move(document), rawBodyUTF8);
         break;
     case ZettelNoteType::lit:
-        if (std::optional<LiteratureNote> note = LiteratureNote::fromDocument(std::move(document), rawBodyUTF8))
+        if (std::optional<LiteratureNote> note = literatureNoteTakingBody(std::move(document), rawBodyUTF8))
             file.card = std::move(*note);
         break;
     case ZettelNoteType::litPending: {
@@ -96,7 +97,7 @@ void route(LoadedFile &file, ParsedCardDocument &&document, const PendingBibliog
         const std::optional<QString> temporaryKey =
             source ? std::optional<QString>(source->temporaryBibKey) : std::nullopt;
         if (std::optional<PendingLiteratureNote> note
-            = PendingLiteratureNote::fromDocument(std::move(document), temporaryKey, rawBodyUTF8))
+            = pendingLiteratureNoteTakingBody(std::move(document), temporaryKey, rawBodyUTF8))
             file.card = std::move(*note);
         break;
     }
@@ -126,7 +127,7 @@ void loadFile(LoadedFile &file, const QString &path, QByteArray &buffer,
     const qsizetype units = text->size();
     std::optional<TextRange> rawBodyRange;
     // The document takes the text over: a huge card is not held twice.
-    ParsedCardDocument document = ParsedCardDocument::fromText(std::move(*text), file.url, &rawBodyRange);
+    ParsedCardDocument document = parseCardDocumentTakingText(std::move(*text), file.url, &rawBodyRange);
     text.reset();
     file.diagnostics = documentParseDiagnostics(document);
     // The Markdown parse reads the file's own bytes of the body.

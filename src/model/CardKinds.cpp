@@ -1,5 +1,7 @@
 #include "model/CardKinds.h"
 
+#include "model/CardFileReading.h"
+
 #include "model/LineViews.h"
 #include "model/ZettelMarkdownProfile.h"
 
@@ -52,7 +54,8 @@ CommonFields commonFieldsTakingBody(ParsedCardDocument &document, std::optional<
     fields.title = document.resolvedTitle();
     const qsizetype rawUnits = document.rawBody.size();
     std::optional<TextRange> kept;
-    fields.body = cardBody(std::move(document.rawBody), drawerValue(document.metadata, QStringLiteral("title")), &kept);
+    fields.body = cardBodyTakingRawBody(std::move(document.rawBody),
+                                        drawerValue(document.metadata, QStringLiteral("title")), &kept);
     fields.references = rawBodyUTF8 && kept
         ? ZettelMarkdownProfile::parseReferences(fields.body, utf8Slice(*rawBodyUTF8, rawUnits, *kept))
         : ZettelMarkdownProfile::parseReferences(fields.body);
@@ -166,7 +169,8 @@ QString cardBody(const QString &rawBody, const std::optional<QString> &drawerTit
     return start ? joinLinesAndTrim(QStringView(rawBody).mid(*start)) : rawBody;
 }
 
-QString cardBody(QString &&rawBody, const std::optional<QString> &drawerTitle, std::optional<TextRange> *keptRange)
+QString cardBodyTakingRawBody(QString &&rawBody, const std::optional<QString> &drawerTitle,
+                              std::optional<TextRange> *keptRange)
 {
     const std::optional<qsizetype> start = cardBodyStart(rawBody, drawerTitle);
     if (start)
@@ -183,8 +187,8 @@ std::optional<ZettelCard> ZettelCard::fromDocument(const ParsedCardDocument &doc
     return zettelCardOf(document, commonFields(document));
 }
 
-std::optional<ZettelCard> ZettelCard::fromDocument(ParsedCardDocument &&document,
-                                                   std::optional<QByteArrayView> rawBodyUTF8)
+std::optional<ZettelCard> placedCardTakingBody(ParsedCardDocument &&document,
+                                               std::optional<QByteArrayView> rawBodyUTF8)
 {
     if (!isPlacedDocument(document))
         return std::nullopt;
@@ -205,7 +209,7 @@ UnplacedCard UnplacedCard::fromDocument(const ParsedCardDocument &document)
     return unplacedCardOf(document, commonFields(document));
 }
 
-UnplacedCard UnplacedCard::fromDocument(ParsedCardDocument &&document, std::optional<QByteArrayView> rawBodyUTF8)
+UnplacedCard inboxCardTakingBody(ParsedCardDocument &&document, std::optional<QByteArrayView> rawBodyUTF8)
 {
     CommonFields common = commonFieldsTakingBody(document, rawBodyUTF8);
     return unplacedCardOf(document, std::move(common));
@@ -218,8 +222,8 @@ std::optional<LiteratureNote> LiteratureNote::fromDocument(const ParsedCardDocum
     return literatureNoteOf(document, commonFields(document));
 }
 
-std::optional<LiteratureNote> LiteratureNote::fromDocument(ParsedCardDocument &&document,
-                                                           std::optional<QByteArrayView> rawBodyUTF8)
+std::optional<LiteratureNote> literatureNoteTakingBody(ParsedCardDocument &&document,
+                                                       std::optional<QByteArrayView> rawBodyUTF8)
 {
     if (document.noteType != ZettelNoteType::lit)
         return std::nullopt;
@@ -235,7 +239,7 @@ std::optional<PendingLiteratureNote> PendingLiteratureNote::fromDocument(const P
     return pendingLiteratureNoteOf(document, temporaryBibKey, commonFields(document));
 }
 
-std::optional<PendingLiteratureNote> PendingLiteratureNote::fromDocument(ParsedCardDocument &&document,
+std::optional<PendingLiteratureNote> pendingLiteratureNoteTakingBody(ParsedCardDocument &&document,
     const std::optional<QString> &temporaryBibKey, std::optional<QByteArrayView> rawBodyUTF8)
 {
     if (document.noteType != ZettelNoteType::litPending)

@@ -3,9 +3,7 @@
 #include "model/CardReferences.h"
 #include "model/FolgezettelID.h"
 #include "model/ParsedCardDocument.h"
-#include "platform/TextRange.h"
 
-#include <QByteArrayView>
 #include <QString>
 
 #include <optional>
@@ -32,12 +30,6 @@ struct ZettelCard {
 
     // Absent unless the document is of type zettel with a non-blank "zettel-id".
     static std::optional<ZettelCard> fromDocument(const ParsedCardDocument &document);
-    // The same, taking the document's raw body over for the card's body (no
-    // copy where it can be cut in place); `rawBodyUTF8`, when given, is
-    // exactly the raw body's UTF-8 and spares encoding it again. The load
-    // of a vault makes its cards so.
-    static std::optional<ZettelCard> fromDocument(ParsedCardDocument &&document,
-                                                  std::optional<QByteArrayView> rawBodyUTF8);
 
     // Type "zettel" with "hub" set to true, yes or 1 (any case, trimmed).
     bool isHub() const;
@@ -60,7 +52,6 @@ struct UnplacedCard {
 
     // Builds from any document: the caller chooses the kind.
     static UnplacedCard fromDocument(const ParsedCardDocument &document);
-    static UnplacedCard fromDocument(ParsedCardDocument &&document, std::optional<QByteArrayView> rawBodyUTF8);
 
     bool operator==(const UnplacedCard &) const = default;
 };
@@ -81,8 +72,6 @@ struct LiteratureNote {
 
     // Absent unless the document is of type lit.
     static std::optional<LiteratureNote> fromDocument(const ParsedCardDocument &document);
-    static std::optional<LiteratureNote> fromDocument(ParsedCardDocument &&document,
-                                                      std::optional<QByteArrayView> rawBodyUTF8);
 
     bool operator==(const LiteratureNote &) const = default;
 };
@@ -106,8 +95,6 @@ struct PendingLiteratureNote {
     // Absent unless the document is of type lit-pending.
     static std::optional<PendingLiteratureNote> fromDocument(const ParsedCardDocument &document,
                                                              const std::optional<QString> &temporaryBibKey);
-    static std::optional<PendingLiteratureNote> fromDocument(ParsedCardDocument &&document,
-        const std::optional<QString> &temporaryBibKey, std::optional<QByteArrayView> rawBodyUTF8);
 
     // The key shown where a literature note shows its citekey: the temporary
     // key, else "pending_" and the start of the source id, else the start of
@@ -120,11 +107,6 @@ struct PendingLiteratureNote {
 // The body a card shows: a leading "# " heading is dropped (with the blank
 // lines after it) when there is no drawer title or it equals the heading.
 QString cardBody(const QString &rawBody, const std::optional<QString> &drawerTitle);
-// The same, cutting the raw body down in place where the body is a stretch
-// of it as written; `keptRange` then receives that stretch, else it is
-// left absent.
-QString cardBody(QString &&rawBody, const std::optional<QString> &drawerTitle,
-                 std::optional<TextRange> *keptRange);
 
 size_t qHash(const ZettelCard &card, size_t seed = 0);
 size_t qHash(const UnplacedCard &card, size_t seed = 0);

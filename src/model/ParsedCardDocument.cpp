@@ -1,5 +1,6 @@
 #include "model/ParsedCardDocument.h"
 
+#include "model/CardFileReading.h"
 #include "model/LineViews.h"
 
 #include "platform/PathNames.h"
@@ -168,8 +169,8 @@ ParsedCardDocument ParsedCardDocument::fromText(QStringView text, const QString 
                               std::move(split.incipit), type};
 }
 
-ParsedCardDocument ParsedCardDocument::fromText(QString &&text, const QString &fileURL,
-                                                std::optional<TextRange> *rawBodyRange)
+ParsedCardDocument parseCardDocumentTakingText(QString &&text, const QString &fileURL,
+                                               std::optional<TextRange> *rawBodyRange)
 {
     DrawerSplit split = splitDrawer(text, fileURL, u"ZETTEL");
     const ZettelNoteType type = noteTypeFromDrawer(split.metadata);

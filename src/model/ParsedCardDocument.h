@@ -1,7 +1,5 @@
 #pragma once
 
-#include "platform/TextRange.h"
-
 #include <QHash>
 #include <QString>
 #include <QStringView>
@@ -64,12 +62,6 @@ struct ParsedCardDocument {
 
     // Builds the document of a file's text read from `fileURL`.
     static ParsedCardDocument fromText(QStringView text, const QString &fileURL);
-    // The same from a text it takes over: where the raw body is a stretch
-    // of the text as written, it keeps the text's own memory instead of a
-    // copy and `rawBodyRange` receives that stretch; else that is left
-    // absent.
-    static ParsedCardDocument fromText(QString &&text, const QString &fileURL,
-                                       std::optional<TextRange> *rawBodyRange);
     // Reads `readURL` as strict UTF-8 and records `recordURL` (the URL read
     // when absent). Throws FileReadError when the file cannot be read.
     static ParsedCardDocument fromContentsOf(const QString &readURL,

@@ -1,5 +1,6 @@
 #include "model/ZettelMarkdownProfile.h"
 
+#include "model/CardFileReading.h"
 #include "model/MarkdownBodyCollector.h"
 
 namespace sarvinel::ZettelMarkdownProfile {

@@ -3,7 +3,6 @@
 #include "model/CardReferences.h"
 #include "platform/TextRange.h"
 
-#include <QByteArrayView>
 #include <QList>
 #include <QString>
 
@@ -123,9 +122,6 @@ Document parse(const QString &body);
 // Only the references of a card body: the same as parse(body).references,
 // without collecting the highlight elements the references do not need.
 CardReferences parseReferences(const QString &body);
-// The same, reading `bodyUTF8` (exactly the body's UTF-8, as a card file
-// holds it) instead of encoding the body again.
-CardReferences parseReferences(const QString &body, QByteArrayView bodyUTF8);
 
 } // namespace ZettelMarkdownProfile
 

@@ -1,0 +1,53 @@
+#pragma once
+
+// Cards made from a card file's decoded text and its bytes, as a vault load
+// reads them: the text's memory becomes the card's body without a copy
+// where it can, and the Markdown parse reads the file's own bytes of the
+// body instead of an encoding of its own. Each gives the same card as the
+// forms that copy (ParsedCardDocument::fromText, ZettelCard::fromDocument
+// and the like).
+
+#include "model/CardKinds.h"
+#include "model/CardReferences.h"
+#include "model/ParsedCardDocument.h"
+#include "platform/TextRange.h"
+
+#include <QByteArrayView>
+#include <QString>
+
+#include <optional>
+
+namespace sarvinel {
+
+// ParsedCardDocument::fromText of a text it takes over: where the raw body
+// is a stretch of the text as written, it keeps the text's own memory and
+// `rawBodyRange` receives that stretch; else that is left absent.
+ParsedCardDocument parseCardDocumentTakingText(QString &&text, const QString &fileURL,
+                                               std::optional<TextRange> *rawBodyRange);
+
+// cardBody cutting the raw body down in place where the body is a stretch
+// of it as written; `keptRange` then receives that stretch, else it is
+// left absent.
+QString cardBodyTakingRawBody(QString &&rawBody, const std::optional<QString> &drawerTitle,
+                              std::optional<TextRange> *keptRange);
+
+// The fromDocument of each kind, taking the document's raw body over for
+// the card's body. `rawBodyUTF8`, when given, is exactly the raw body's
+// UTF-8.
+std::optional<ZettelCard> placedCardTakingBody(ParsedCardDocument &&document,
+                                               std::optional<QByteArrayView> rawBodyUTF8);
+UnplacedCard inboxCardTakingBody(ParsedCardDocument &&document, std::optional<QByteArrayView> rawBodyUTF8);
+std::optional<LiteratureNote> literatureNoteTakingBody(ParsedCardDocument &&document,
+                                                       std::optional<QByteArrayView> rawBodyUTF8);
+std::optional<PendingLiteratureNote> pendingLiteratureNoteTakingBody(ParsedCardDocument &&document,
+    const std::optional<QString> &temporaryBibKey, std::optional<QByteArrayView> rawBodyUTF8);
+
+namespace ZettelMarkdownProfile {
+
+// parseReferences(body), reading `bodyUTF8` (exactly the body's UTF-8, as a
+// card file holds it) instead of encoding the body again.
+CardReferences parseReferences(const QString &body, QByteArrayView bodyUTF8);
+
+} // namespace ZettelMarkdownProfile
+
+} // namespace sarvinel
