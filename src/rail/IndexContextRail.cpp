@@ -115,7 +115,18 @@ IndexContextRail::~IndexContextRail() = default;
 
 IndexEntryRow *IndexContextRail::expandedRow() const
 {
-    return m_expanded;
+    const QList<IndexEntryRow *> rows = expandedRows();
+    return rows.isEmpty() ? nullptr : rows.first();
+}
+
+QList<IndexEntryRow *> IndexContextRail::expandedRows() const
+{
+    QList<IndexEntryRow *> rows;
+    for (const QPointer<IndexEntryRow> &row : m_expanded) {
+        if (row)
+            rows.append(row.data());
+    }
+    return rows;
 }
 
 QMessageBox *IndexContextRail::finalRemovalConfirmation() const
@@ -228,32 +239,35 @@ void IndexContextRail::refreshList(bool scrollToSelection)
         m_list->verticalScrollBar()->setValue(scrolled);
     else
         m_list->scrollToTop();
-    placeExpandedRow(scrollToSelection);
+    placeExpandedRows(scrollToSelection);
 }
 
-void IndexContextRail::placeExpandedRow(bool scrollToSelection)
+void IndexContextRail::placeExpandedRows(bool scrollToSelection)
 {
-    const int row = m_model->selectedRow();
-    if (row < 0)
-        return;
-    const IndexEntry entry = m_model->entries().at(row);
-    IndexEntryRow::Actions actions;
-    actions.openEntry = [this, entry] { openIndexEntry(entry); };
-    actions.removeCard = [this, entry](const ZettelCard &card) { requestIndexEntryPointRemoval(card, entry); };
-    actions.revealIndexCard = [this, entry] { m_actions.revealIndexCard(entry); };
-    m_expanded = new IndexEntryRow(entry, m_snapshot->index.cardsByZettelID(), true, actions);
-    const QModelIndex position = m_model->index(row);
-    m_list->setIndexWidget(position, m_expanded);
-    m_model->setExpandedHeight(m_expanded->sizeHint().height());
-    if (scrollToSelection)
-        m_list->scrollTo(position);
+    // The model was reset: the list dropped the widgets it held.
+    m_expanded.clear();
+    for (const int row : m_model->selectedRows()) {
+        const IndexEntry entry = m_model->entries().at(row);
+        IndexEntryRow::Actions actions;
+        actions.openEntry = [this, entry] { openIndexEntry(entry); };
+        actions.removeCard = [this, entry](const ZettelCard &card) { requestIndexEntryPointRemoval(card, entry); };
+        actions.revealIndexCard = [this, entry] { m_actions.revealIndexCard(entry); };
+        auto *expanded = new IndexEntryRow(entry, m_snapshot->index.cardsByZettelID(), true, actions);
+        m_list->setIndexWidget(m_model->index(row), expanded);
+        m_model->setExpandedHeight(row, expanded->sizeHint().height());
+        m_expanded.insert(row, expanded);
+    }
+    if (scrollToSelection && m_model->selectedRow() >= 0)
+        m_list->scrollTo(m_model->index(m_model->selectedRow()));
 }
 
 void IndexContextRail::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    if (m_expanded)
-        m_model->setExpandedHeight(m_expanded->sizeHint().height());
+    for (auto row = m_expanded.cbegin(); row != m_expanded.cend(); ++row) {
+        if (*row)
+            m_model->setExpandedHeight(row.key(), (*row)->sizeHint().height());
+    }
 }
 
 void IndexContextRail::openRow(const QModelIndex &row)

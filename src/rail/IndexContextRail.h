@@ -8,6 +8,7 @@
 #include "ui/SnapshotView.h"
 
 #include <QList>
+#include <QMap>
 #include <QPointer>
 #include <QWidget>
 
@@ -90,6 +91,9 @@ public:
     // The expanded row of the selected term, or nullptr while the list
     // does not show it.
     IndexEntryRow *expandedRow() const;
+    // Every expanded row, top to bottom: more than one when copied Index
+    // cards share the selected term's id.
+    QList<IndexEntryRow *> expandedRows() const;
     // The text shown instead of an empty list, or an empty text.
     QString emptyText() const;
     // The footer, or nullptr without a selected placed card.
@@ -105,7 +109,7 @@ private:
     void takeTypedFilter(const QString &text);
     void refresh();
     void refreshList(bool scrollToSelection);
-    void placeExpandedRow(bool scrollToSelection);
+    void placeExpandedRows(bool scrollToSelection);
     void updateFooter();
     void showFinalRemovalConfirmation();
     void openRow(const QModelIndex &row);
@@ -137,7 +141,8 @@ private:
     IndexEntryListModel *m_model = nullptr;
     QWidget *m_empty = nullptr;
     EmptyRelationText *m_emptyText = nullptr;
-    QPointer<IndexEntryRow> m_expanded;
+    // By row of the list.
+    QMap<int, QPointer<IndexEntryRow>> m_expanded;
     RailSeparatorLine *m_footerLine = nullptr;
     IndexSelectedCardFooter *m_footer = nullptr;
     QPointer<QMessageBox> m_confirmation;

@@ -14,23 +14,21 @@ void IndexEntryListModel::setEntries(const QList<IndexEntry> &entries, const std
     beginResetModel();
     m_entries = entries;
     m_selectedEntryID = selectedEntryID;
-    m_selectedRow = -1;
+    m_selectedRows.clear();
     for (int row = 0; selectedEntryID && row < m_entries.size(); ++row) {
-        if (m_entries.at(row).id == *selectedEntryID) {
-            m_selectedRow = row;
-            break;
-        }
+        if (m_entries.at(row).id == *selectedEntryID)
+            m_selectedRows.append(row);
     }
-    m_expandedHeight = 0;
+    m_expandedHeights.clear();
     endResetModel();
 }
 
-void IndexEntryListModel::setExpandedHeight(int height)
+void IndexEntryListModel::setExpandedHeight(int row, int height)
 {
-    if (height == m_expandedHeight || m_selectedRow < 0)
+    if (!m_selectedRows.contains(row) || m_expandedHeights.value(row) == height)
         return;
-    m_expandedHeight = height;
-    emit dataChanged(index(m_selectedRow), index(m_selectedRow), {ExpandedHeightRole});
+    m_expandedHeights.insert(row, height);
+    emit dataChanged(index(row), index(row), {ExpandedHeightRole});
 }
 
 int IndexEntryListModel::rowCount(const QModelIndex &parent) const
@@ -58,7 +56,7 @@ QVariant IndexEntryListModel::data(const QModelIndex &index, int role) const
     case SelectedRole:
         return m_selectedEntryID == entry.id;
     case ExpandedHeightRole:
-        return index.row() == m_selectedRow ? m_expandedHeight : 0;
+        return m_expandedHeights.value(index.row());
     default:
         return {};
     }

@@ -3,6 +3,7 @@
 #include "index/VaultIndexEntryProjection.h"
 
 #include <QAbstractListModel>
+#include <QHash>
 #include <QList>
 
 #include <optional>
@@ -11,8 +12,9 @@ namespace sarvinel {
 
 // The terms the Index tab lists, one row per entry, with the tab's
 // selected entry marked. No widget per row: a filter that matches
-// thousands of terms costs only the rows on screen (the selected row is
-// the one the tab covers with its expanded widget).
+// thousands of terms costs only the rows on screen (the selected rows are
+// the ones the tab covers with their expanded widgets; more than one when
+// copied Index cards share the selected id).
 class IndexEntryListModel final : public QAbstractListModel {
     Q_OBJECT
 
@@ -25,7 +27,7 @@ public:
         // "3 Zettels".
         CountTextRole,
         SelectedRole,
-        // The height the selected row takes, set by the tab from its
+        // The height a selected row takes, set by the tab from its
         // expanded widget; 0 for every other row.
         ExpandedHeightRole,
     };
@@ -34,12 +36,14 @@ public:
 
     // Lists the entries afresh, `selectedEntryID` marked.
     void setEntries(const QList<IndexEntry> &entries, const std::optional<QString> &selectedEntryID);
-    void setExpandedHeight(int height);
+    void setExpandedHeight(int row, int height);
 
     const QList<IndexEntry> &entries() const { return m_entries; }
     const std::optional<QString> &selectedEntryID() const { return m_selectedEntryID; }
-    // The first row of the selected entry, or -1.
-    int selectedRow() const { return m_selectedRow; }
+    // The rows of the selected entry, top to bottom.
+    const QList<int> &selectedRows() const { return m_selectedRows; }
+    // The first of them, or -1.
+    int selectedRow() const { return m_selectedRows.isEmpty() ? -1 : m_selectedRows.first(); }
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role) const override;
@@ -48,8 +52,8 @@ public:
 private:
     QList<IndexEntry> m_entries;
     std::optional<QString> m_selectedEntryID;
-    int m_selectedRow = -1;
-    int m_expandedHeight = 0;
+    QList<int> m_selectedRows;
+    QHash<int, int> m_expandedHeights;
 };
 
 } // namespace sarvinel

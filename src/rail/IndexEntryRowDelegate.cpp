@@ -66,7 +66,7 @@ IndexEntryRowDelegate::Geometry IndexEntryRowDelegate::geometry(const QRect &row
 
 void IndexEntryRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    // The selected row is covered by its expanded widget.
+    // A selected row is covered by its expanded widget.
     if (index.data(IndexEntryListModel::ExpandedHeightRole).toInt() > 0)
         return;
     const QPalette &colors = option.palette;
@@ -77,7 +77,7 @@ void IndexEntryRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
     painter->save();
     const QRect surface = option.rect.adjusted(0, 0, 0, -rowSpacing);
     if (isSelected) {
-        // A second entry under the selected id: selected too.
+        // Selected, until its expanded widget covers it.
         painter->setRenderHint(QPainter::Antialiasing);
         painter->setPen(QPen(RailPalette::withOpacity(RailPalette::accent(colors), 0.88), 1.0));
         painter->setBrush(RailPalette::selectionTint(colors));

@@ -8,7 +8,7 @@ namespace sarvinel {
 
 // Paints a term of the Index tab's list as its collapsed entry row: the
 // title, the number of Zettels and the actions symbol, a separator line
-// below. Every collapsed row has one height; the selected row takes the
+// below. Every collapsed row has one height; a selected row takes the
 // height of the expanded widget that covers it, and is not painted. A
 // click on the title opens the term, a click on the symbol asks for the
 // term's actions menu.

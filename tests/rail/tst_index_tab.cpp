@@ -152,6 +152,7 @@ private slots:
     void mainBoxSearchSelectsItsTerm();
     void removalAsksBeforeTheLastEntryPoint_data();
     void removalAsksBeforeTheLastEntryPoint();
+    void copiesOfASelectedTermAllShowTheirEntryPoints();
     void footerFollowsThePlacedSelection();
     void addingATermFromTheFooter();
     void screenshots();
@@ -342,6 +343,35 @@ void IndexTabTest::removalAsksBeforeTheLastEntryPoint()
     confirm->click();
     QCOMPARE(host.calls, QStringList{removal});
     QVERIFY(!host.tab->pendingFinalRemoval());
+}
+
+// A copied Index card keeps the id in its drawer: every term under the
+// selected id is selected, and each lists its own entry points, each one
+// removable from its own term. A painted row under the id used to show
+// none.
+void IndexTabTest::copiesOfASelectedTermAllShowTheirEntryPoints()
+{
+    QList<IndexEntry> entries = vaultEntries();
+    entries.append(entryWith(QStringLiteral("ethik"), QStringLiteral("Ethics (copy)"), {"5", "2"}));
+    IndexTabHost host(entries, QStringLiteral("i:Ethik"));
+    QCOMPARE(host.listedTitles(), (QStringList{"Épistémè", "Ethics (copy)", "Ethik"}));
+    const QList<IndexEntryRow *> expanded = host.tab->expandedRows();
+    QCOMPARE(expanded.size(), 2);
+    QListView *list = host.tab->entryList();
+    for (const int row : {1, 2}) {
+        const QModelIndex position = host.tab->entryModel()->index(row);
+        QVERIFY(list->indexWidget(position));
+        QTRY_COMPARE(list->visualRect(position).height(),
+            list->indexWidget(position)->sizeHint().height() + IndexEntryRowDelegate::rowSpacing);
+    }
+    QCOMPARE(expanded.at(0)->entry().title, QStringLiteral("Ethics (copy)"));
+    QCOMPARE(expanded.at(0)->entryPointLines().size(), 2);
+    QCOMPARE(expanded.at(1)->entryPointLines().size(), 3);
+
+    const QList<IndexEntryPointRow *> copyPoints = expanded.at(0)->findChildren<IndexEntryPointRow *>();
+    QCOMPARE(copyPoints.size(), 2);
+    copyPoints.first()->removeButton()->click();
+    QCOMPARE(host.calls, QStringList{"remove 5 from Ethics (copy)"});
 }
 
 void IndexTabTest::footerFollowsThePlacedSelection()
