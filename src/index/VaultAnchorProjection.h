@@ -1,5 +1,6 @@
 #pragma once
 
+#include "index/AnchorTokenSet.h"
 #include "model/CardKinds.h"
 #include "model/FolgezettelID.h"
 
@@ -13,8 +14,6 @@
 #include <vector>
 
 namespace sarvinel {
-
-class AnchorSearchTables;
 
 // A placed card proposed as the anchor under or beside which an inbox card
 // is placed, and why.
@@ -30,30 +29,6 @@ struct AnchorCandidateMatch {
 // letters and numbers of at least four user-perceived characters, without
 // the common stop words.
 QSet<QString> anchorTokens(QStringView text);
-
-// The anchor tokens of one record, as a set. Records built together share
-// one vocabulary and hold only the ids of their words, which keeps a vault's
-// records small; sets from different builds still compare by their words.
-class AnchorTokenSet {
-public:
-    AnchorTokenSet() = default;
-    AnchorTokenSet(std::shared_ptr<const AnchorSearchTables> tables, qint32 position);
-
-    qsizetype size() const;
-    bool isEmpty() const { return size() == 0; }
-    bool contains(QStringView token) const;
-    QSet<QString> toSet() const;
-
-    bool operator==(const AnchorTokenSet &other) const;
-
-private:
-    const qint32 *begin() const;
-    const qint32 *end() const;
-
-    std::shared_ptr<const AnchorSearchTables> m_tables;
-    // The record's position in the tables it was built with.
-    qint32 m_position = -1;
-};
 
 // The read model behind the Anchor Finder: one search record per placed card
 // in box order, answering suggestions for an inbox card and filter matches.

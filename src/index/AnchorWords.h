@@ -1,0 +1,134 @@
+#pragma once
+
+// How anchor matching cuts text into words: the tokens that suggestions
+// compare and the runs of characters that the filter searches within.
+
+#include "platform/CodePoints.h"
+#include "platform/Graphemes.h"
+#include "platform/UnicodeProperties.h"
+
+#include <QChar>
+#include <QString>
+#include <QStringView>
+
+#include <algorithm>
+#include <iterator>
+
+namespace sarvinel::anchors {
+
+inline constexpr qsizetype minimumTokenLength = 4;
+
+inline bool isStopWord(QStringView word)
+{
+    static constexpr QStringView stopWords[] = {u"and", u"are", u"but", u"can", u"for", u"from", u"has", u"not",
+        u"that", u"the", u"this", u"what", u"when", u"where", u"with"};
+    return word.size() <= 5 && std::find(std::cbegin(stopWords), std::cend(stopWords), word) != std::cend(stopWords);
+}
+
+inline bool isAsciiAlphanumeric(char16_t unit)
+{
+    return (unit >= u'a' && unit <= u'z') || (unit >= u'A' && unit <= u'Z') || (unit >= u'0' && unit <= u'9');
+}
+
+inline bool isAscii(char16_t unit)
+{
+    return unit < 0x80;
+}
+
+// Calls `onWord(word, length)` for each maximal run of word characters: user-
+// perceived characters whose first code point is alphabetic or has a numeric
+// type. `length` counts user-perceived characters.
+//
+// Two adjacent ASCII characters other than CR LF always lie in different
+// user-perceived characters, so only the stretches around other characters
+// need the boundary analysis; cut at such pairs, they segment as they would
+// within the whole text.
+template<typename Emit>
+void forEachWord(QStringView text, Emit onWord)
+{
+    qsizetype start = -1;
+    qsizetype length = 0;
+    const auto character = [&](qsizetype at, bool isWordCharacter) {
+        if (isWordCharacter) {
+            if (start < 0) {
+                start = at;
+                length = 0;
+            }
+            ++length;
+        } else if (start >= 0) {
+            onWord(text.mid(start, at - start), length);
+            start = -1;
+        }
+    };
+    const qsizetype size = text.size();
+    qsizetype i = 0;
+    while (i < size) {
+        const char16_t unit = text.at(i).unicode();
+        if (isAscii(unit) && (i + 1 == size || isAscii(text.at(i + 1).unicode()))) {
+            character(i, isAsciiAlphanumeric(unit));
+            ++i;
+            continue;
+        }
+        qsizetype stretchEnd = i + 1;
+        while (stretchEnd < size) {
+            const char16_t before = text.at(stretchEnd - 1).unicode();
+            const char16_t after = text.at(stretchEnd).unicode();
+            if (isAscii(before) && isAscii(after) && !(before == u'\r' && after == u'\n'))
+                break;
+            ++stretchEnd;
+        }
+        const QStringView stretch = text.mid(i, stretchEnd - i);
+        const QList<qsizetype> boundaries = graphemeBoundaries(stretch);
+        for (qsizetype b = 0; b + 1 < boundaries.size(); ++b) {
+            qsizetype index = boundaries.at(b);
+            const char32_t first = nextCodePoint(stretch, index);
+            character(i + boundaries.at(b), isAlphabetic(first) || hasNumericType(first));
+        }
+        i = stretchEnd;
+    }
+    if (start >= 0)
+        onWord(text.mid(start), length);
+}
+
+template<typename Emit>
+void forEachToken(QStringView lowerCasedText, Emit onToken)
+{
+    forEachWord(lowerCasedText, [&](QStringView word, qsizetype length) {
+        if (length >= minimumTokenLength && !isStopWord(word))
+            onToken(word);
+    });
+}
+
+// Code units that never occur inside a token: ASCII other than letters and
+// digits, white space and control characters. Every occurrence of a token in
+// a searchable text therefore lies inside one run of other code units.
+inline bool separatesSearchWords(char16_t unit)
+{
+    if (unit < 0x80)
+        return !isAsciiAlphanumeric(unit);
+    return QChar::isSpace(unit) || QChar::category(char32_t(unit)) == QChar::Other_Control;
+}
+
+// Calls `onWord(word)` for each maximal run of code units that do not
+// separate search words.
+template<typename Emit>
+void forEachSearchWord(QStringView text, Emit onWord)
+{
+    qsizetype start = -1;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        const bool inWord = i < text.size() && !separatesSearchWords(text.at(i).unicode());
+        if (inWord && start < 0) {
+            start = i;
+        } else if (!inWord && start >= 0) {
+            onWord(text.mid(start, i - start));
+            start = -1;
+        }
+    }
+}
+
+inline QString joinedCardText(const QString &first, const QString &second)
+{
+    return first + u' ' + second;
+}
+
+} // namespace sarvinel::anchors
