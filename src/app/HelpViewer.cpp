@@ -1,6 +1,7 @@
 #include "app/HelpViewer.h"
 
 #include "app/HelpBook.h"
+#include "app/WindowRegistry.h"
 #include "ui/Identifiers.h"
 
 #include <QAction>
@@ -41,6 +42,9 @@ HelpViewer *HelpViewer::open()
         registerHelpResources();
         viewer = new HelpViewer;
         viewer->showPage(startPageName());
+        // The menus' shortcuts work here as in the other windows without
+        // the menu bar.
+        WindowRegistry::shared().prepareWindow(viewer);
     }
     viewer->show();
     viewer->raise();

@@ -26,14 +26,19 @@ QWidget *WindowRegistry::openWindow(const QString &identifier)
         // Closing hides the window; it keeps its state until the process ends,
         // like a single window that is opened again by name.
         window->setObjectName(identifier);
-        if (m_preparer)
-            m_preparer(window);
+        prepareWindow(window);
         m_windows.insert(identifier, window);
     }
     window->show();
     window->raise();
     window->activateWindow();
     return window;
+}
+
+void WindowRegistry::prepareWindow(QWidget *window) const
+{
+    if (m_preparer)
+        m_preparer(window);
 }
 
 QWidget *WindowRegistry::existingWindow(const QString &identifier) const

@@ -26,6 +26,8 @@ public:
     // Runs on every window the registry makes, right after its factory
     // (the application gives each window the menus' shortcuts).
     void setWindowPreparer(std::function<void(QWidget *)> preparer) { m_preparer = std::move(preparer); }
+    // Runs the preparer on a window made elsewhere (the help window).
+    void prepareWindow(QWidget *window) const;
     // Returns the shown window, or nullptr for an unknown identifier.
     QWidget *openWindow(const QString &identifier);
     // The window when it exists and has not been destroyed.

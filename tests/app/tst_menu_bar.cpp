@@ -1,4 +1,6 @@
+#include "app/HelpViewer.h"
 #include "app/VuvozidivezeZudedave.h"
+#include "app/WindowRegistry.h"
 #include "card/CardBodyEditorCommandTarget.h"
 #include "map/VaultMapSession.h"
 #include "workbench/WorkbenchCommandTarget.h"
@@ -7,6 +9,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTextBrowser>
 #include <QtTest>
 
 #include <memory>
@@ -127,6 +130,7 @@ private slots:
     void indexTermItemFollowsTheEditorSelection();
     void strikeOutReachesTheRegisteredEditor();
     void shortcutsWorkInAnotherWindowWithoutTakingItsKeys();
+    void shortcutsWorkInTheHelpWindow();
 };
 
 void MenuBarTest::menusHoldEveryItemInOrder()
@@ -354,6 +358,25 @@ void MenuBarTest::shortcutsWorkInAnotherWindowWithoutTakingItsKeys()
     QCOMPARE(workbench.calls,
         (QStringList{QStringLiteral("openVaultMap"), QStringLiteral("restoreFocus(body)"), QStringLiteral("reloadVault")}));
     QCOMPARE(ownReturns, 1);
+}
+
+void MenuBarTest::shortcutsWorkInTheHelpWindow()
+{
+    MenusUnderTest menus;
+    RecordingWorkbench workbench;
+    workbench.install();
+    WindowRegistry::shared().setWindowPreparer([&menus](QWidget *window) { menus.menus->addShortcutsTo(window); });
+    HelpViewer *help = HelpViewer::open();
+    WindowRegistry::shared().setWindowPreparer({});
+    QApplication::setActiveWindow(help);
+    QVERIFY(QTest::qWaitForWindowActive(help));
+
+    QTest::keyClick(help->browser(), Qt::Key_7, Qt::ControlModifier);
+    QTest::keyClick(help->browser(), Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier);
+    QCoreApplication::processEvents();
+    QCOMPARE(workbench.calls,
+        (QStringList{QStringLiteral("openVaultMap"), QStringLiteral("restoreFocus(body)"), QStringLiteral("reloadVault")}));
+    delete help;
 }
 
 QTEST_MAIN(MenuBarTest)
