@@ -19,9 +19,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-#include <vector>
-
 using namespace sarvinel;
 
 namespace {
@@ -79,37 +76,20 @@ void keystrokeToPaintedList(benchmark::State &state)
     tab.show();
     QCoreApplication::processEvents();
 
-    std::vector<double> milliseconds;
-    std::vector<double> cpuMilliseconds;
-    qsizetype shown = 0;
-    for (auto _ : state) {
-        for (const QString &typed : typedQueries) {
-            for (const QChar character : typed) {
-                const double cpuStart = threadCPUMilliseconds();
-                const auto start = std::chrono::steady_clock::now();
-                QTest::keyClicks(tab.searchField(), QString(character));
-                // The workbench renders with the text it was handed.
-                snapshot.query = query;
-                tab.setSnapshot(snapshot);
-                QCoreApplication::processEvents();
-                tab.repaint();
-                const auto end = std::chrono::steady_clock::now();
-                milliseconds.push_back(std::chrono::duration<double, std::milli>(end - start).count());
-                cpuMilliseconds.push_back(threadCPUMilliseconds() - cpuStart);
-                shown += tab.resultsList()->rows().size();
-            }
-            state.PauseTiming();
-            tab.searchField()->clear();
-            query.clear();
-            snapshot.query = query;
-            tab.setSnapshot(snapshot);
-            QCoreApplication::processEvents();
-            state.ResumeTiming();
-        }
-    }
-    benchmark::DoNotOptimize(shown);
-    reportPercentiles(state, milliseconds);
-    reportPercentiles(state, cpuMilliseconds, "cpu_");
+    TypingSteps steps;
+    steps.type = [&](QChar character) {
+        QTest::keyClicks(tab.searchField(), QString(character));
+        snapshot.query = query;
+        tab.setSnapshot(snapshot);
+    };
+    steps.clear = [&] {
+        tab.searchField()->clear();
+        query.clear();
+        snapshot.query = query;
+        tab.setSnapshot(snapshot);
+    };
+    steps.shownRows = [&tab] { return qsizetype(tab.resultsList()->rows().size()); };
+    timeKeystrokes(state, tab, typedQueries, steps);
     state.counters["sources"] = sourceCount();
 }
 BENCHMARK(keystrokeToPaintedList)->Unit(benchmark::kMillisecond)->Iterations(3);

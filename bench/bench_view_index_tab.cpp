@@ -22,9 +22,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdint>
-#include <vector>
 
 using namespace sarvinel;
 
@@ -124,38 +122,21 @@ void keystrokeToPaintedList(benchmark::State &state)
     tab.show();
     QCoreApplication::processEvents();
 
-    std::vector<double> milliseconds;
-    std::vector<double> cpuMilliseconds;
-    qsizetype listed = 0;
-    for (auto _ : state) {
-        for (const QString &typed : typedFilters) {
-            for (const QChar character : typed) {
-                const double cpuStart = threadCPUMilliseconds();
-                const auto start = std::chrono::steady_clock::now();
-                // A key event carrying the character: QTest's key clicks
-                // take only ASCII.
-                QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(character));
-                QApplication::sendEvent(tab.filterField(), &press);
-                // The workbench renders with the text it was handed.
-                tab.setSnapshot(snapshot);
-                QCoreApplication::processEvents();
-                tab.repaint();
-                const auto end = std::chrono::steady_clock::now();
-                milliseconds.push_back(std::chrono::duration<double, std::milli>(end - start).count());
-                cpuMilliseconds.push_back(threadCPUMilliseconds() - cpuStart);
-                listed += tab.visibleIndexEntries().size();
-            }
-            state.PauseTiming();
-            tab.filterField()->clear();
-            query.clear();
-            tab.setSnapshot(snapshot);
-            QCoreApplication::processEvents();
-            state.ResumeTiming();
-        }
-    }
-    benchmark::DoNotOptimize(listed);
-    reportPercentiles(state, milliseconds);
-    reportPercentiles(state, cpuMilliseconds, "cpu_");
+    TypingSteps steps;
+    steps.type = [&](QChar character) {
+        // A key event carrying the character: QTest's key clicks take only
+        // ASCII.
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(character));
+        QApplication::sendEvent(tab.filterField(), &press);
+        tab.setSnapshot(snapshot);
+    };
+    steps.clear = [&] {
+        tab.filterField()->clear();
+        query.clear();
+        tab.setSnapshot(snapshot);
+    };
+    steps.shownRows = [&tab] { return qsizetype(tab.visibleIndexEntries().size()); };
+    timeKeystrokes(state, tab, typedFilters, steps);
     state.counters["terms"] = double(snapshot.index.indexEntries().size());
     state.counters["cards"] = double(snapshot.index.cards().size());
 }
