@@ -32,14 +32,6 @@ namespace {
 
 using ID = CardFieldItem::ID;
 
-QByteArray placedText(const QString &address, const QString &title, const QString &body = QString())
-{
-    return (QStringLiteral(":ZETTEL:\n:id: UUID-") + address + QStringLiteral("\n:type: zettel\n:zettel-id: ")
-        + address + QStringLiteral("\n:title: ") + title + QStringLiteral("\n:END:\n\n# ") + title
-        + QStringLiteral("\n\n") + body)
-        .toUtf8();
-}
-
 // One window's pieces, wired as the workbench wires them, with no change
 // monitor: outside changes are reported by the test.
 struct Window {
@@ -55,8 +47,8 @@ struct Window {
 
     Window()
     {
-        write(card("4--root.md"), placedText(QStringLiteral("4"), QStringLiteral("Root")));
-        write(card("4a--lamp.md"), placedText(QStringLiteral("4a"), QStringLiteral("Lamp"), QStringLiteral("Body.")));
+        write(card("4--root.md"), placedCardFileText(QStringLiteral("4"), QStringLiteral("Root")));
+        write(card("4a--lamp.md"), placedCardFileText(QStringLiteral("4a"), QStringLiteral("Lamp"), QStringLiteral("Body.")));
         applyLoadedVault(state, sessions, loadVaultSnapshot(dir.path(), std::nullopt), dir.path());
         QObject::connect(&saves, &CardSaveActions::savedCardApplied, &saves,
             [this](const CardFieldItem &saved) { pending.recordSave(saved); });
@@ -165,7 +157,7 @@ void CommandFrameTest::successRefreshesTheChangedFiles()
     QStringList steps;
     CardCommand<QString> command;
     command.worker = [path = window.card("5--new.md")] {
-        write(path, placedText(QStringLiteral("5"), QStringLiteral("New")));
+        write(path, placedCardFileText(QStringLiteral("5"), QStringLiteral("New")));
         return path;
     };
     command.changedFiles = [](const QString &path) { return QSet<QString>{path}; };
@@ -237,7 +229,7 @@ void CommandFrameTest::commandSuccessCancelsAWaitingDeliveredRefresh()
 {
     Window window;
     window.state.setLastEditorMutationAt(QDateTime::currentMSecsSinceEpoch());
-    write(window.card("6--outside.md"), placedText(QStringLiteral("6"), QStringLiteral("Outside")));
+    write(window.card("6--outside.md"), placedCardFileText(QStringLiteral("6"), QStringLiteral("Outside")));
     window.delivery.schedule(window.vault(), QSet<QString>{window.card("6--outside.md")});
     QVERIFY(window.delivery.isPending());
     window.createInbox(QStringLiteral("Mine"));
@@ -271,8 +263,8 @@ void CommandFrameTest::deliveredChangesArePatchedIn()
 {
     Window window;
     window.state.setSelectedCardFieldItemID(ID::placed(window.card("4a--lamp.md")));
-    write(window.card("4a--lamp.md"), placedText(QStringLiteral("4a"), QStringLiteral("Lamp"), QStringLiteral("Edited elsewhere.")));
-    write(window.card("5--new.md"), placedText(QStringLiteral("5"), QStringLiteral("New")));
+    write(window.card("4a--lamp.md"), placedCardFileText(QStringLiteral("4a"), QStringLiteral("Lamp"), QStringLiteral("Edited elsewhere.")));
+    write(window.card("5--new.md"), placedCardFileText(QStringLiteral("5"), QStringLiteral("New")));
     QFile::remove(window.card("4--root.md"));
     const int focusResets = window.state.focusResetToken();
     window.delivery.schedule(window.vault(),
@@ -289,9 +281,9 @@ void CommandFrameTest::reportsThatReplaceEachOtherLoseNoFile()
     Window window;
     // The window wrote a moment ago: both reports wait, the first is replaced.
     window.state.setLastEditorMutationAt(QDateTime::currentMSecsSinceEpoch());
-    write(window.card("5--first.md"), placedText(QStringLiteral("5"), QStringLiteral("First")));
+    write(window.card("5--first.md"), placedCardFileText(QStringLiteral("5"), QStringLiteral("First")));
     window.delivery.schedule(window.vault(), QSet<QString>{window.card("5--first.md")});
-    write(window.card("6--second.md"), placedText(QStringLiteral("6"), QStringLiteral("Second")));
+    write(window.card("6--second.md"), placedCardFileText(QStringLiteral("6"), QStringLiteral("Second")));
     window.delivery.schedule(window.vault(), QSet<QString>{window.card("6--second.md")});
     window.settle();
     window.compareWithDisk();
@@ -313,7 +305,7 @@ void CommandFrameTest::vaultEmptiedAtOnceIsNotApplied()
 void CommandFrameTest::savesDuringTheHoldBackStay()
 {
     Window window;
-    write(window.card("5--outside.md"), placedText(QStringLiteral("5"), QStringLiteral("Outside")));
+    write(window.card("5--outside.md"), placedCardFileText(QStringLiteral("5"), QStringLiteral("Outside")));
     window.saves.updateCardBody(*window.state.vaultIndex().card(window.card("4a--lamp.md")), QStringLiteral("Saved."));
     window.delivery.schedule(window.vault(), QSet<QString>{window.card("5--outside.md")});
     window.settle();
@@ -337,7 +329,7 @@ void CommandFrameTest::indexMatchesTheDiskAfterMixedWork()
         window.createInbox(QStringLiteral("Inbox ") + n);
         window.saves.updateCardHubStatus(lamp, round % 2 == 0);
         const QString outside = window.card(QStringLiteral("%1--outside.md").arg(10 + round));
-        write(outside, placedText(QString::number(10 + round), QStringLiteral("Outside ") + n));
+        write(outside, placedCardFileText(QString::number(10 + round), QStringLiteral("Outside ") + n));
         window.delivery.schedule(window.vault(), QSet<QString>{outside});
         QTest::qWait(round * 300);
     }

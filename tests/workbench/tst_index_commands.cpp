@@ -16,14 +16,6 @@ namespace {
 
 using ID = CardFieldItem::ID;
 
-QByteArray placedText(const QString &address, const QString &title)
-{
-    return (QStringLiteral(":ZETTEL:\n:id: UUID-") + address + QStringLiteral("\n:type: zettel\n:zettel-id: ")
-        + address + QStringLiteral("\n:title: ") + title + QStringLiteral("\n:END:\n\n# ") + title
-        + QStringLiteral("\n"))
-        .toUtf8();
-}
-
 // One window over cards 4 and 4a, an inbox card, and the Index term "Habit"
 // holding 4 alone and "Light" holding 4 and 4a.
 struct Window : TestCommandFrame {
@@ -34,8 +26,8 @@ struct Window : TestCommandFrame {
     {
         // Entries that lose their last entry point go to a Trash in here.
         qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath(QStringLiteral(".home-data"))));
-        write(card(QStringLiteral("4--root.md")), placedText(QStringLiteral("4"), QStringLiteral("Root")));
-        write(card(QStringLiteral("4a--lamp.md")), placedText(QStringLiteral("4a"), QStringLiteral("Lamp")));
+        write(card(QStringLiteral("4--root.md")), placedCardFileText(QStringLiteral("4"), QStringLiteral("Root")));
+        write(card(QStringLiteral("4a--lamp.md")), placedCardFileText(QStringLiteral("4a"), QStringLiteral("Lamp")));
         write(card(QStringLiteral("20260101000000--loose.md")),
             ":ZETTEL:\n:id: INBOX-1\n:type: inbox\n:END:\n\n# Loose\n");
         write(entry(QStringLiteral("habit.md")),

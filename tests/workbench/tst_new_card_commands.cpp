@@ -17,14 +17,6 @@ namespace {
 
 using ID = CardFieldItem::ID;
 
-QByteArray placedText(const QString &address, const QString &title)
-{
-    return (QStringLiteral(":ZETTEL:\n:id: UUID-") + address + QStringLiteral("\n:type: zettel\n:zettel-id: ")
-        + address + QStringLiteral("\n:title: ") + title + QStringLiteral("\n:END:\n\n# ") + title
-        + QStringLiteral("\n\n"))
-        .toUtf8();
-}
-
 // One window with a small vault (4, 4a, 4b and an inbox card) and the
 // new-card commands wired to recording services.
 struct Window : TestCommandFrame {
@@ -41,9 +33,9 @@ struct Window : TestCommandFrame {
         : TestCommandFrame(open)
     {
         root = cardsFolder ? dir.path() + QStringLiteral("/cards") : dir.path();
-        write(root + QStringLiteral("/4--root.md"), placedText(QStringLiteral("4"), QStringLiteral("Root")));
-        write(root + QStringLiteral("/4a--lamp.md"), placedText(QStringLiteral("4a"), QStringLiteral("Lamp")));
-        write(root + QStringLiteral("/4b--wick.md"), placedText(QStringLiteral("4b"), QStringLiteral("Wick")));
+        write(root + QStringLiteral("/4--root.md"), placedCardFileText(QStringLiteral("4"), QStringLiteral("Root")));
+        write(root + QStringLiteral("/4a--lamp.md"), placedCardFileText(QStringLiteral("4a"), QStringLiteral("Lamp")));
+        write(root + QStringLiteral("/4b--wick.md"), placedCardFileText(QStringLiteral("4b"), QStringLiteral("Wick")));
         write(root + QStringLiteral("/20240101120000--loose.md"),
             QByteArray(":ZETTEL:\n:id: INBOX-1\n:type: inbox\n:title: Loose\n:END:\n\n# Loose\n\nNote.\n"));
         if (open)
