@@ -178,10 +178,29 @@ void CurrentCardView::completeBodyInputs(EditableCardBody::Inputs &body) const
     body.stageSelectionForIndex = inputs().actions.stageSelectionForIndex;
 }
 
+// --- ItemDrawerCardDetail -------------------------------------------------------
+
+ItemDrawerCardDetail::ItemDrawerCardDetail(const CardDetailPaneInputs &inputs, QWidget *parent)
+    : CardDetailPane(inputs, otherSpacing, parent)
+{
+}
+
+QWidget *ItemDrawerCardDetail::makeDrawer()
+{
+    m_drawer = new ItemMetadataDrawer(drawerNames(), drawerRows());
+    return m_drawer;
+}
+
+void ItemDrawerCardDetail::updateKindParts()
+{
+    updateControls();
+    m_drawer->setRows(drawerRows());
+}
+
 // --- UnplacedCardDetail ---------------------------------------------------------
 
 UnplacedCardDetail::UnplacedCardDetail(const CardDetailPaneInputs &inputs, QWidget *parent)
-    : CardDetailPane(inputs, otherSpacing, parent)
+    : ItemDrawerCardDetail(inputs, parent)
 {
     build();
     updateKindParts();
@@ -202,23 +221,25 @@ void UnplacedCardDetail::addTrailingControls(QHBoxLayout *titleRow)
     titleRow->addWidget(m_removeButton, 0, Qt::AlignVCenter);
 }
 
-QWidget *UnplacedCardDetail::makeDrawer()
+MetadataDrawerNames UnplacedCardDetail::drawerNames() const
 {
-    m_drawer = new ItemMetadataDrawer(unplacedMetadataDrawerNames(), metadataDrawerRows(*inputs().item.unplacedCard()));
-    return m_drawer;
+    return unplacedMetadataDrawerNames();
 }
 
-void UnplacedCardDetail::updateKindParts()
+QList<MetadataDrawerRow> UnplacedCardDetail::drawerRows() const
 {
-    const UnplacedCard &card = *inputs().item.unplacedCard();
-    m_removeButton->setAccessibleName(tr("Remove inbox note ") + card.title);
-    m_drawer->setRows(metadataDrawerRows(card));
+    return metadataDrawerRows(*inputs().item.unplacedCard());
+}
+
+void UnplacedCardDetail::updateControls()
+{
+    m_removeButton->setAccessibleName(tr("Remove inbox note ") + inputs().item.unplacedCard()->title);
 }
 
 // --- LiteratureNoteDetail ---------------------------------------------------------
 
 LiteratureNoteDetail::LiteratureNoteDetail(const CardDetailPaneInputs &inputs, QWidget *parent)
-    : CardDetailPane(inputs, otherSpacing, parent)
+    : ItemDrawerCardDetail(inputs, parent)
 {
     build();
     updateKindParts();
@@ -233,15 +254,14 @@ void LiteratureNoteDetail::addTrailingControls(QHBoxLayout *)
 {
 }
 
-QWidget *LiteratureNoteDetail::makeDrawer()
+MetadataDrawerNames LiteratureNoteDetail::drawerNames() const
 {
-    m_drawer = new ItemMetadataDrawer(literatureMetadataDrawerNames(), metadataDrawerRows(*inputs().item.literatureNote()));
-    return m_drawer;
+    return literatureMetadataDrawerNames();
 }
 
-void LiteratureNoteDetail::updateKindParts()
+QList<MetadataDrawerRow> LiteratureNoteDetail::drawerRows() const
 {
-    m_drawer->setRows(metadataDrawerRows(*inputs().item.literatureNote()));
+    return metadataDrawerRows(*inputs().item.literatureNote());
 }
 
 void LiteratureNoteDetail::completeBodyInputs(EditableCardBody::Inputs &body) const
@@ -252,7 +272,7 @@ void LiteratureNoteDetail::completeBodyInputs(EditableCardBody::Inputs &body) co
 // --- PendingLiteratureNoteDetail ----------------------------------------------------
 
 PendingLiteratureNoteDetail::PendingLiteratureNoteDetail(const CardDetailPaneInputs &inputs, QWidget *parent)
-    : CardDetailPane(inputs, otherSpacing, parent)
+    : ItemDrawerCardDetail(inputs, parent)
 {
     build();
     updateKindParts();
@@ -274,18 +294,19 @@ void PendingLiteratureNoteDetail::addTrailingControls(QHBoxLayout *titleRow)
     titleRow->addWidget(m_discardButton, 0, Qt::AlignVCenter);
 }
 
-QWidget *PendingLiteratureNoteDetail::makeDrawer()
+MetadataDrawerNames PendingLiteratureNoteDetail::drawerNames() const
 {
-    m_drawer = new ItemMetadataDrawer(pendingLiteratureMetadataDrawerNames(),
-        metadataDrawerRows(*inputs().item.pendingLiteratureNote()));
-    return m_drawer;
+    return pendingLiteratureMetadataDrawerNames();
 }
 
-void PendingLiteratureNoteDetail::updateKindParts()
+QList<MetadataDrawerRow> PendingLiteratureNoteDetail::drawerRows() const
 {
-    const PendingLiteratureNote &note = *inputs().item.pendingLiteratureNote();
-    m_discardButton->setAccessibleName(tr("Discard pending source ") + note.title);
-    m_drawer->setRows(metadataDrawerRows(note));
+    return metadataDrawerRows(*inputs().item.pendingLiteratureNote());
+}
+
+void PendingLiteratureNoteDetail::updateControls()
+{
+    m_discardButton->setAccessibleName(tr("Discard pending source ") + inputs().item.pendingLiteratureNote()->title);
 }
 
 void PendingLiteratureNoteDetail::completeBodyInputs(EditableCardBody::Inputs &body) const

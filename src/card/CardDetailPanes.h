@@ -1,6 +1,7 @@
 #pragma once
 
 #include "card/CardDetailPane.h"
+#include "model/MetadataDrawerRow.h"
 
 class QToolButton;
 
@@ -10,6 +11,7 @@ class AddressStatusLabel;
 class CardMethodCommandBar;
 class ItemMetadataDrawer;
 class MetadataDrawer;
+struct MetadataDrawerNames;
 
 // A placed card: its address, the title, the Under This / Beside This bar;
 // the address's standing when it is legacy or invalid; the body under the
@@ -44,68 +46,83 @@ private:
     AddressStatusLabel *m_addressStatus = nullptr;
 };
 
+// A card whose drawer lists its metadata as rows (an inbox card or either
+// kind of literature note): the drawer is made from the kind's names and
+// rows, and takes the rows again on every update.
+class ItemDrawerCardDetail : public CardDetailPane {
+    Q_OBJECT
+
+public:
+    ItemMetadataDrawer *drawer() const { return m_drawer; }
+
+protected:
+    ItemDrawerCardDetail(const CardDetailPaneInputs &inputs, QWidget *parent);
+
+    virtual MetadataDrawerNames drawerNames() const = 0;
+    virtual QList<MetadataDrawerRow> drawerRows() const = 0;
+    // The kind's own controls follow the card; the drawer is done.
+    virtual void updateControls() {}
+
+    QWidget *makeDrawer() final;
+    void updateKindParts() final;
+
+private:
+    ItemMetadataDrawer *m_drawer = nullptr;
+};
+
 // An inbox card: "Inbox", the title and the remove button; the body under
 // the inbox drawer, with no card links, keys or artifacts to act on.
-class UnplacedCardDetail final : public CardDetailPane {
+class UnplacedCardDetail final : public ItemDrawerCardDetail {
     Q_OBJECT
 
 public:
     explicit UnplacedCardDetail(const CardDetailPaneInputs &inputs, QWidget *parent = nullptr);
 
-    ItemMetadataDrawer *drawer() const { return m_drawer; }
-
 protected:
     QString keyText() const override;
     bool hasMonospacedKey() const override { return false; }
     void addTrailingControls(QHBoxLayout *titleRow) override;
-    QWidget *makeDrawer() override;
-    void updateKindParts() override;
+    MetadataDrawerNames drawerNames() const override;
+    QList<MetadataDrawerRow> drawerRows() const override;
+    void updateControls() override;
 
 private:
-    ItemMetadataDrawer *m_drawer = nullptr;
     QToolButton *m_removeButton = nullptr;
 };
 
 // A literature note: its citekey and the title; the body under the note's
 // drawer.
-class LiteratureNoteDetail final : public CardDetailPane {
+class LiteratureNoteDetail final : public ItemDrawerCardDetail {
     Q_OBJECT
 
 public:
     explicit LiteratureNoteDetail(const CardDetailPaneInputs &inputs, QWidget *parent = nullptr);
 
-    ItemMetadataDrawer *drawer() const { return m_drawer; }
-
 protected:
     QString keyText() const override;
     void addTrailingControls(QHBoxLayout *titleRow) override;
-    QWidget *makeDrawer() override;
-    void updateKindParts() override;
+    MetadataDrawerNames drawerNames() const override;
+    QList<MetadataDrawerRow> drawerRows() const override;
     void completeBodyInputs(EditableCardBody::Inputs &inputs) const override;
-
-private:
-    ItemMetadataDrawer *m_drawer = nullptr;
 };
 
 // A pending literature note: its display key, the title, the "Pending
 // bibliography" badge and the discard button; the body under its drawer.
-class PendingLiteratureNoteDetail final : public CardDetailPane {
+class PendingLiteratureNoteDetail final : public ItemDrawerCardDetail {
     Q_OBJECT
 
 public:
     explicit PendingLiteratureNoteDetail(const CardDetailPaneInputs &inputs, QWidget *parent = nullptr);
 
-    ItemMetadataDrawer *drawer() const { return m_drawer; }
-
 protected:
     QString keyText() const override;
     void addTrailingControls(QHBoxLayout *titleRow) override;
-    QWidget *makeDrawer() override;
-    void updateKindParts() override;
+    MetadataDrawerNames drawerNames() const override;
+    QList<MetadataDrawerRow> drawerRows() const override;
+    void updateControls() override;
     void completeBodyInputs(EditableCardBody::Inputs &inputs) const override;
 
 private:
-    ItemMetadataDrawer *m_drawer = nullptr;
     QToolButton *m_discardButton = nullptr;
 };
 
