@@ -20,13 +20,31 @@ QPen linePen(const QColor &color, qreal width = 1.8)
     return QPen(color, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
 }
 
+// A filled circle with no outline; the painter keeps the fill.
+void dot(QPainter &p, const QColor &color, QPointF centre, qreal radius)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(color);
+    p.drawEllipse(centre, radius, radius);
+}
+
+// The disc under the white mark of the ".fill" symbols.
+void filledDisc(QPainter &p, const QColor &color)
+{
+    dot(p, color, QPointF(12, 12), 10);
+}
+
 void exclamation(QPainter &p, const QColor &color, QPointF top, qreal length)
 {
     p.setPen(linePen(color, 2.2));
     p.drawLine(top, top + QPointF(0, length));
-    p.setPen(Qt::NoPen);
-    p.setBrush(color);
-    p.drawEllipse(top + QPointF(0, length + 3.2), 1.3, 1.3);
+    dot(p, color, top + QPointF(0, length + 3.2), 1.3);
+}
+
+void chevron(QPainter &p, const QColor &color, QPointF start, QPointF tip, QPointF end)
+{
+    p.setPen(linePen(color, 2.2));
+    p.drawPolyline(QPolygonF{start, tip, end});
 }
 
 void checkmark(QPainter &p, const QColor &color, qreal width)
@@ -53,8 +71,8 @@ QPainterPath folderPath()
     return path;
 }
 
-// A page with its top right corner folded over.
-void page(QPainter &p)
+// The outline of a page whose top right corner is cut off.
+QPainterPath pageOutline()
 {
     QPainterPath path;
     path.moveTo(14, 3);
@@ -66,6 +84,13 @@ void page(QPainter &p)
     path.quadTo(19.5, 21, 19.5, 19);
     path.lineTo(19.5, 8.5);
     path.closeSubpath();
+    return path;
+}
+
+// A page with its top right corner folded over.
+void page(QPainter &p)
+{
+    QPainterPath path = pageOutline();
     path.moveTo(14, 3);
     path.lineTo(14, 8.5);
     path.lineTo(19.5, 8.5);
@@ -102,9 +127,7 @@ void draw(QPainter &p, const QString &name, const QColor &color)
         p.drawEllipse(QPointF(12, 12), 9, 9);
         checkmark(p, color, 1.8);
     } else if (name == QLatin1String("checkmark.circle.fill")) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(color);
-        p.drawEllipse(QPointF(12, 12), 10, 10);
+        filledDisc(p, color);
         checkmark(p, onFill, 2.2);
     } else if (name.startsWith(QLatin1String("exclamationmark.triangle"))) {
         QPainterPath triangle;
@@ -184,10 +207,8 @@ void draw(QPainter &p, const QString &name, const QColor &color)
         p.drawLine(QPointF(17.5, 6.5), QPointF(6.5, 17.5));
     } else if (name == QLatin1String("ellipsis.circle")) {
         p.drawEllipse(QPointF(12, 12), 9, 9);
-        p.setPen(Qt::NoPen);
-        p.setBrush(color);
         for (const qreal x : {8.0, 12.0, 16.0})
-            p.drawEllipse(QPointF(x, 12), 1.3, 1.3);
+            dot(p, color, QPointF(x, 12), 1.3);
     } else if (name == QLatin1String("arrow.up.forward.app")) {
         QPainterPath frame;
         frame.moveTo(11, 4);
@@ -240,10 +261,8 @@ void draw(QPainter &p, const QString &name, const QColor &color)
         p.drawLine(top, left);
         p.drawLine(left, right);
         p.drawLine(right, top);
-        p.setPen(Qt::NoPen);
-        p.setBrush(color);
         for (const QPointF &point : {top, left, right})
-            p.drawEllipse(point, 2.6, 2.6);
+            dot(p, color, point, 2.6);
     } else if (name.startsWith(QLatin1String("pin"))) {
         // A push pin: round head, a collar, and the needle below it.
         QPainterPath head;
@@ -307,9 +326,7 @@ void draw(QPainter &p, const QString &name, const QColor &color)
         question.cubicTo(9.5, 9, 14.5, 9, 14.5, 12);
         question.cubicTo(14.5, 14, 12, 14, 12, 16);
         p.drawPath(question);
-        p.setPen(Qt::NoPen);
-        p.setBrush(color);
-        p.drawEllipse(QPointF(12, 18.6), 1.1, 1.1);
+        dot(p, color, QPointF(12, 18.6), 1.1);
     } else if (name == QLatin1String("note.text")) {
         p.drawRoundedRect(QRectF(4, 4, 16, 16), 3, 3);
         textLines(p, 7.5, 16.5, {9, 12.5});
@@ -326,9 +343,7 @@ void draw(QPainter &p, const QString &name, const QColor &color)
             tail.moveTo(x - 3.2, 14);
             tail.quadTo(x - 3.2, 8, x + 1.5, 6.5);
             p.drawPath(tail);
-            p.setPen(Qt::NoPen);
-            p.setBrush(color);
-            p.drawEllipse(QPointF(x - 0.6, 14.5), 2.8, 2.8);
+            dot(p, color, QPointF(x - 0.6, 14.5), 2.8);
             p.setBrush(Qt::NoBrush);
             p.setPen(linePen(color));
         }
@@ -352,15 +367,11 @@ void draw(QPainter &p, const QString &name, const QColor &color)
         p.drawPolygon(seal);
         checkmark(p, color, 1.8);
     } else if (name == QLatin1String("chevron.up")) {
-        p.setPen(linePen(color, 2.2));
-        p.drawPolyline(QPolygonF{QPointF(6, 15), QPointF(12, 9), QPointF(18, 15)});
+        chevron(p, color, QPointF(6, 15), QPointF(12, 9), QPointF(18, 15));
     } else if (name == QLatin1String("chevron.right")) {
-        p.setPen(linePen(color, 2.2));
-        p.drawPolyline(QPolygonF{QPointF(9, 6), QPointF(15, 12), QPointF(9, 18)});
+        chevron(p, color, QPointF(9, 6), QPointF(15, 12), QPointF(9, 18));
     } else if (name == QLatin1String("xmark.circle.fill")) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(color);
-        p.drawEllipse(QPointF(12, 12), 10, 10);
+        filledDisc(p, color);
         p.setPen(linePen(onFill, 2.2));
         p.drawLine(QPointF(8.5, 8.5), QPointF(15.5, 15.5));
         p.drawLine(QPointF(15.5, 8.5), QPointF(8.5, 15.5));
@@ -369,8 +380,7 @@ void draw(QPainter &p, const QString &name, const QColor &color)
         p.drawLine(QPointF(9, 15), QPointF(15.5, 8.5));
         p.drawPolyline(QPolygonF{QPointF(10, 8.5), QPointF(15.5, 8.5), QPointF(15.5, 14)});
     } else if (name == QLatin1String("chevron.down")) {
-        p.setPen(linePen(color, 2.2));
-        p.drawPolyline(QPolygonF{QPointF(6, 9), QPointF(12, 15), QPointF(18, 9)});
+        chevron(p, color, QPointF(6, 9), QPointF(12, 15), QPointF(18, 9));
     } else if (name == QLatin1String("magnifyingglass")) {
         p.drawEllipse(QPointF(10.5, 10.5), 6.5, 6.5);
         p.setPen(linePen(color, 2.2));
@@ -391,30 +401,13 @@ void draw(QPainter &p, const QString &name, const QColor &color)
         p.drawArc(QRectF(8, 4, 8, 10), 0, 180 * 16);
         p.drawLine(QPointF(8, 9), QPointF(8, 10.5));
         p.drawLine(QPointF(16, 9), QPointF(16, 10.5));
-    } else if (name == QLatin1String("doc") || name == QLatin1String("text.book.closed")) {
-        QPainterPath page;
-        page.moveTo(14, 3);
-        page.lineTo(6, 3);
-        page.quadTo(4.5, 3, 4.5, 4.5);
-        page.lineTo(4.5, 19.5);
-        page.quadTo(4.5, 21, 6, 21);
-        page.lineTo(18, 21);
-        page.quadTo(19.5, 21, 19.5, 19.5);
-        page.lineTo(19.5, 8.5);
-        page.closeSubpath();
-        if (name == QLatin1String("doc")) {
-            page.moveTo(14, 3);
-            page.lineTo(14, 8.5);
-            page.lineTo(19.5, 8.5);
-        } else {
-            page.moveTo(8, 3);
-            page.lineTo(8, 21);
-        }
-        p.drawPath(page);
-        if (name != QLatin1String("doc")) {
-            p.drawLine(QPointF(11, 8.5), QPointF(16.5, 8.5));
-            p.drawLine(QPointF(11, 12), QPointF(16.5, 12));
-        }
+    } else if (name == QLatin1String("doc")) {
+        page(p);
+    } else if (name == QLatin1String("text.book.closed")) {
+        // The page's cut corner, a spine along its left edge, two lines.
+        p.drawPath(pageOutline());
+        p.drawLine(QPointF(8, 3), QPointF(8, 21));
+        textLines(p, 11, 16.5, {8.5, 12});
     } else if (name == QLatin1String("finder")) {
         p.drawRoundedRect(QRectF(3.5, 3.5, 17, 17), 3, 3);
         p.drawLine(QPointF(12, 3.5), QPointF(11, 20.5));
