@@ -64,13 +64,7 @@ void AnchorCandidateRowDelegate::paint(QPainter *painter, const QStyleOptionView
     painter->save();
     paintRailSurface(*painter, QRectF(surface),
         railItemSurfaceColors(colors, {isSelected, true, 1.0, qreal(padding)}));
-    if ((option.state & QStyle::State_HasFocus) && (option.state & QStyle::State_Active)) {
-        // Where the keyboard is, when the list has focus.
-        painter->setRenderHint(QPainter::Antialiasing);
-        painter->setPen(QPen(RailPalette::withOpacity(RailPalette::accent(colors), 0.6), 1.5, Qt::DotLine));
-        painter->setBrush(Qt::NoBrush);
-        painter->drawRoundedRect(QRectF(surface).adjusted(2, 2, -2, -2), 5, 5);
-    }
+    paintRailRowFocusRing(*painter, option, surface);
 
     const QRect content = surface.adjusted(padding, padding, -padding, -padding);
     const int indentation = index.data(AnchorCandidateListModel::IndentationRole).toInt();

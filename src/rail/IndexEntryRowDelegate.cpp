@@ -2,6 +2,7 @@
 
 #include "rail/IndexEntryListModel.h"
 #include "rail/RailPalette.h"
+#include "rail/RailSurfaces.h"
 #include "ui/SymbolIcon.h"
 
 #include <QMouseEvent>
@@ -86,12 +87,7 @@ void IndexEntryRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
         painter->fillRect(QRect(surface.left() + 8, surface.bottom(), surface.width() - 16, 1),
             RailPalette::separator(colors));
     }
-    if ((option.state & QStyle::State_HasFocus) && (option.state & QStyle::State_Active)) {
-        painter->setRenderHint(QPainter::Antialiasing);
-        painter->setPen(QPen(RailPalette::withOpacity(RailPalette::accent(colors), 0.6), 1.5, Qt::DotLine));
-        painter->setBrush(Qt::NoBrush);
-        painter->drawRoundedRect(QRectF(surface).adjusted(2, 2, -2, -2), 5, 5);
-    }
+    paintRailRowFocusRing(*painter, option, surface);
 
     const QFont title = titleFont(option.font);
     painter->setFont(title);

@@ -4,6 +4,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyleOptionViewItem>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -31,6 +32,18 @@ void paintRailSurface(QPainter &painter, const QRectF &bounds, const RailSurface
         const QRectF inset = bounds.adjusted(0.5, 0.5, -0.5, -0.5);
         painter.drawRoundedRect(inset, radius - 0.5, radius - 0.5);
     }
+    painter.restore();
+}
+
+void paintRailRowFocusRing(QPainter &painter, const QStyleOptionViewItem &option, const QRect &surface)
+{
+    if (!(option.state & QStyle::State_HasFocus) || !(option.state & QStyle::State_Active))
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(RailPalette::withOpacity(RailPalette::accent(option.palette), 0.6), 1.5, Qt::DotLine));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(QRectF(surface).adjusted(2, 2, -2, -2), 5, 5);
     painter.restore();
 }
 

@@ -12,6 +12,7 @@
 
 class QPainter;
 class QScrollArea;
+class QStyleOptionViewItem;
 
 namespace sarvinel {
 
@@ -37,6 +38,11 @@ RailSurfaceColors railItemSurfaceColors(const QPalette &palette, const RailItemS
 // The rounded rectangle of every rail surface (corner radius 7 unless
 // given), filled, then stroked inside its own bounds.
 void paintRailSurface(QPainter &painter, const QRectF &bounds, const RailSurfaceColors &colors, qreal radius = 7.0);
+
+// The dotted accent ring inside a painted list row's surface that marks the
+// row the keyboard is on, while its list has the focus in the active
+// window; nothing otherwise.
+void paintRailRowFocusRing(QPainter &painter, const QStyleOptionViewItem &option, const QRect &surface);
 
 // A vertical scroll area over `content` with no frame and no horizontal
 // scrolling, through which the rail's background shows.
