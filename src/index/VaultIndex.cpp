@@ -218,6 +218,27 @@ void VaultIndex::deriveFromCardLists(Data &data, const std::function<CardFieldSe
     if (!patchPlaced)
         data.indexedCards = makeIndexedCards(data.cards, data.unplacedCards, data.literatureNotes,
             data.pendingLiteratureNotes);
+    // The link table follows a change of one placed card; with other lists
+    // changed too, or after many changes, a table of the lists is made.
+    const auto same = [](const auto &list, const auto &other) {
+        return list.constData() == other.constData() && list.size() == other.size();
+    };
+    bool linksPatched = false;
+    if (patchPlaced && same(data.unplacedCards, before->unplacedCards)
+        && same(data.literatureNotes, before->literatureNotes)
+        && same(data.pendingLiteratureNotes, before->pendingLiteratureNotes)) {
+        QList<ID> removed;
+        if (change->removed >= 0)
+            removed.append(ID::placed(before->cards.at(change->removed).id));
+        QList<CardLinkTable::Entry> added;
+        if (change->inserted >= 0)
+            added.append(CardLinkTable::entryOf(CardFieldItem(data.cards.at(change->inserted))));
+        data.cardLinks = before->cardLinks.changing(removed, added);
+        linksPatched = !data.cardLinks.wantsRemaking();
+    }
+    if (!linksPatched)
+        data.cardLinks = CardLinkTable::of(data.cards, data.unplacedCards, data.literatureNotes,
+            data.pendingLiteratureNotes);
 
     // Every step below reads only the sorted lists and what the build was
     // given, and writes fields of its own; the Index-entry projection reads
@@ -241,6 +262,13 @@ void VaultIndex::deriveFromCardLists(Data &data, const std::function<CardFieldSe
             else
                 deriveTables(data);
             data.indexEntryProjection = makeIndexEntryProjection(data.indexEntries, data.cardsByZettelID);
+            // The map's patch finds cards by the tables.
+            if (patchPlaced) {
+                const ZettelCard *removed = change->removed >= 0 ? &before->cards.at(change->removed) : nullptr;
+                const ZettelCard *inserted = change->inserted >= 0 ? &data.cards.at(change->inserted) : nullptr;
+                data.vaultMapProjection = before->vaultMapProjection.movingCards(removed, change->removed, inserted,
+                    change->inserted, data.cardsByID, data.cardsByZettelID, data.literatureNotes, data.cardLinks);
+            }
         },
         [&] {
             if (!patchPlaced) {
@@ -258,14 +286,8 @@ void VaultIndex::deriveFromCardLists(Data &data, const std::function<CardFieldSe
                 : makeNeighborhoodProjection(data.cards);
         },
         [&] {
-            if (!patchPlaced) {
+            if (!patchPlaced)
                 data.vaultMapProjection = makeVaultMapProjection(data.cards, data.literatureNotes);
-                return;
-            }
-            const ZettelCard *removed = change->removed >= 0 ? &before->cards.at(change->removed) : nullptr;
-            const ZettelCard *inserted = change->inserted >= 0 ? &data.cards.at(change->inserted) : nullptr;
-            data.vaultMapProjection = before->vaultMapProjection.movingCards(removed, change->removed, inserted,
-                change->inserted, data.cards, data.literatureNotes);
         });
 }
 
@@ -274,7 +296,8 @@ void VaultIndex::deriveDiagnostics(Data &data, const EditedCardFiles *edited,
 {
     if (edited && previous) {
         data.diagnostics = vaultDiagnosticsAfterEdit(*previous, *edited, data.parseDiagnostics, data.cards,
-            data.unplacedCards, data.literatureNotes, data.pendingLiteratureNotes, data.bibliography);
+            data.unplacedCards, data.literatureNotes, data.pendingLiteratureNotes, data.bibliography,
+            &data.cardLinks);
         return;
     }
     data.diagnostics = vaultDiagnostics(data.parseDiagnostics, data.cards, data.unplacedCards, data.literatureNotes,
@@ -403,6 +426,11 @@ VaultIndex VaultIndex::rebuildFromCardLists(QList<ZettelCard> placedCards, QList
                 = d->cardFieldSearchIndex.movingPlacedRecord(mutation->item, mutation->replacedID, change->removed,
                     change->inserted, positionAfterChange(d->cardsByID, *change)))
                 return std::move(*moved);
+        }
+        if (change && !mutation && change->removed >= 0 && change->inserted < 0) {
+            if (std::optional<CardFieldSearchIndex> removed = d->cardFieldSearchIndex.removingPlacedRecord(
+                    ID::placed(d->cards.at(change->removed).id), change->removed))
+                return std::move(*removed);
         }
         return patchSearchIndex(sorted.cards, sorted.unplacedCards, sorted.literatureNotes,
             sorted.pendingLiteratureNotes, mutation);

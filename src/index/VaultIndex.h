@@ -2,6 +2,7 @@
 
 #include "bibliography/BibTeXBibliography.h"
 #include "index/BoxChange.h"
+#include "index/CardLinkTable.h"
 #include "index/CardNeighborhood.h"
 #include "index/PlacedCardTable.h"
 #include "index/VaultAnchorProjection.h"
@@ -135,6 +136,9 @@ public:
     // A newly written placed card is added; the index is rebuilt, the
     // search index patched.
     VaultIndex insertPlacedCard(const ZettelCard &card) const;
+    // The placed card of this id left the box (its file is gone); the index
+    // is patched for it. This index when it holds no such card.
+    VaultIndex removingPlacedCard(const QString &id) const;
     // A saved placed card: patched in place when it keeps the address and
     // uuid of the stored card it replaces, else `applyCardEdit`.
     VaultIndex applyPlacedCardEdit(const ZettelCard &saved) const;
@@ -198,6 +202,8 @@ private:
         VaultAnchorProjection anchorProjection;
         VaultIndexEntryProjection indexEntryProjection;
         QList<VaultIndexDiagnostic> parseDiagnostics;
+        // Which cards link each address, for patches.
+        CardLinkTable cardLinks;
 
         bool operator==(const Data &) const = default;
     };
@@ -235,10 +241,11 @@ private:
         QList<PendingLiteratureNote> pendingLiteratureNotes, const VaultSearchIndexMutation &mutation,
         const QSet<QString> &cardDocumentURLs, const EditedCardFiles &edited, qsizetype replacedPosition) const;
     // `edited` with what a placed card leaving the box (`removed`, if any)
-    // and `inserted` joining it tell the duplicate rules: the addresses
-    // after the change, and whether neither card shares a key with another.
+    // and `inserted` (if any) joining it tell the duplicate rules: the
+    // addresses after the change, and whether neither card shares a key with
+    // another.
     EditedCardFiles withPlacedKeys(EditedCardFiles edited, const ZettelCard *removed,
-        const ZettelCard &inserted) const;
+        const ZettelCard *inserted) const;
     // The diagnostics after the stored card was replaced in place by the
     // saved one; the parse diagnostics follow the card to its new file.
     static QList<VaultIndexDiagnostic> diagnosticsAfterInPlaceEdit(Data &data, const ZettelCard &stored,

@@ -37,7 +37,10 @@ QList<Card> withSavedCard(const QList<Card> &stored, const Card &saved, QSet<QSt
     if (position < 0)
         return stored;
     QList<Card> cards = stored;
-    urls.remove(stored.at(position).fileURL);
+    // The set is shared with the stored index: it is copied only when the
+    // card's file changed.
+    if (stored.at(position).fileURL != saved.fileURL)
+        urls.remove(stored.at(position).fileURL);
     replacedID = CardFieldItem(stored.at(position)).id();
     edited.fileURLs.insert(stored.at(position).fileURL);
     cards[position] = saved;
@@ -58,7 +61,8 @@ QList<ZettelCard> withSavedPlacedCard(const QList<ZettelCard> &stored, const Zet
     cards.reserve(stored.size());
     cards.append(stored.cbegin(), stored.cbegin() + position);
     cards.append(stored.cbegin() + position + 1, stored.cend());
-    urls.remove(stored.at(position).fileURL);
+    if (stored.at(position).fileURL != saved.fileURL)
+        urls.remove(stored.at(position).fileURL);
     replacedID = CardFieldItem(stored.at(position)).id();
     edited.fileURLs.insert(stored.at(position).fileURL);
     edited.zettelIDs.insert(stored.at(position).zettelID.toLower());
@@ -106,20 +110,21 @@ VaultIndex VaultIndex::applyCardEdit(const VaultIndexedCard &saved) const
             replacedID, edited, replacedPosition);
         break;
     }
-    urls.insert(saved.fileURL());
+    if (!urls.contains(saved.fileURL()))
+        urls.insert(saved.fileURL());
     if (item.kind() != CardFieldItem::Kind::placed)
         return rebuildKeepingPlacedCards(std::move(inboxCards), std::move(literatureNotes),
             std::move(pendingLiteratureNotes), VaultSearchIndexMutation::replace(item, replacedID), urls, edited,
             replacedPosition);
     if (placedChange)
-        edited = withPlacedKeys(std::move(edited), &d->cards.at(placedChange->removed), *item.placedCard());
+        edited = withPlacedKeys(std::move(edited), &d->cards.at(placedChange->removed), item.placedCard());
     return rebuildFromCardLists(std::move(placedCards), std::move(inboxCards), std::move(literatureNotes),
         std::move(pendingLiteratureNotes), VaultSearchIndexMutation::replace(item, replacedID), urls, edited,
         placedChange);
 }
 
 EditedCardFiles VaultIndex::withPlacedKeys(EditedCardFiles edited, const ZettelCard *removed,
-    const ZettelCard &inserted) const
+    const ZettelCard *inserted) const
 {
     // A card that shares its uuid or address with another has a duplicate
     // finding on its file.
@@ -133,12 +138,21 @@ EditedCardFiles VaultIndex::withPlacedKeys(EditedCardFiles edited, const ZettelC
     const auto heldByAnother = [&](const QString &key, const std::optional<QString> &removedKey, bool held) {
         return held && !(removed && !removedSharesAKey && removedKey == key);
     };
-    const QString addressKey = inserted.zettelID.toLower();
     const std::optional<QString> removedAddressKey
         = removed ? std::optional<QString>(removed->zettelID.toLower()) : std::nullopt;
-    bool sharesAKey = removedSharesAKey
-        || heldByAnother(addressKey, removedAddressKey, d->occupiedZettelIDs.contains(addressKey));
-    if (const std::optional<QString> uuid = normalizedUUID(inserted.uuid); uuid && !uuid->isEmpty()) {
+    bool sharesAKey = removedSharesAKey;
+    if (!inserted) {
+        edited.keepsDuplicateKeys = !sharesAKey;
+        if (removedAddressKey && !removedSharesAKey) {
+            QSet<QString> addresses = d->occupiedZettelIDs;
+            addresses.remove(*removedAddressKey);
+            edited.placedAddresses = std::move(addresses);
+        }
+        return edited;
+    }
+    const QString addressKey = inserted->zettelID.toLower();
+    sharesAKey = sharesAKey || heldByAnother(addressKey, removedAddressKey, d->occupiedZettelIDs.contains(addressKey));
+    if (const std::optional<QString> uuid = normalizedUUID(inserted->uuid); uuid && !uuid->isEmpty()) {
         const std::optional<QString> removedUUID = removed ? normalizedUUID(removed->uuid) : std::nullopt;
         // Notes are keyed untrimmed by the duplicate rule; their tables are
         // trimmed, which can only find more matches.
@@ -197,6 +211,11 @@ VaultIndex VaultIndex::rebuildKeepingPlacedCards(QList<UnplacedCard> inboxCards,
     sortIfNeeded(data->pendingLiteratureNotes, d->pendingLiteratureNotes, precedesInPendingOrder,
         sortPendingLiteratureNotes);
     const QList<ZettelCard> placedCards = data->cards;
+    data->cardLinks = d->cardLinks.changing(
+        mutation.replacedID ? QList<ID>{*mutation.replacedID} : QList<ID>{}, {CardLinkTable::entryOf(mutation.item)});
+    if (data->cardLinks.wantsRemaking())
+        data->cardLinks = CardLinkTable::of(placedCards, data->unplacedCards, data->literatureNotes,
+            data->pendingLiteratureNotes);
 
     // A card saved under its own id that keeps its place in its list leaves
     // every list of the search index in the same order: its record is
@@ -351,10 +370,31 @@ VaultIndex VaultIndex::insertPlacedCard(const ZettelCard &card) const
     EditedCardFiles edited;
     edited.fileURLs.insert(card.fileURL);
     edited.zettelIDs.insert(card.zettelID.toLower());
-    edited = withPlacedKeys(std::move(edited), nullptr, card);
+    edited = withPlacedKeys(std::move(edited), nullptr, &card);
     return rebuildFromCardLists(std::move(placedCards), d->unplacedCards, d->literatureNotes,
         d->pendingLiteratureNotes, VaultSearchIndexMutation::insert(CardFieldItem(card)), urls, edited,
         PlacedCardChange{-1, inserted});
+}
+
+VaultIndex VaultIndex::removingPlacedCard(const QString &id) const
+{
+    const qsizetype position = d->cardsByID.positions().value(id, -1);
+    if (position < 0)
+        return *this;
+    const ZettelCard &removed = d->cards.at(position);
+    const QList<ZettelCard> stored = d->cards;
+    QList<ZettelCard> placedCards;
+    placedCards.reserve(stored.size() - 1);
+    placedCards.append(stored.cbegin(), stored.cbegin() + position);
+    placedCards.append(stored.cbegin() + position + 1, stored.cend());
+    QSet<QString> urls = d->cardDocumentURLs;
+    urls.remove(removed.fileURL);
+    EditedCardFiles edited;
+    edited.fileURLs.insert(removed.fileURL);
+    edited.zettelIDs.insert(removed.zettelID.toLower());
+    edited = withPlacedKeys(std::move(edited), &removed, nullptr);
+    return rebuildFromCardLists(std::move(placedCards), d->unplacedCards, d->literatureNotes,
+        d->pendingLiteratureNotes, std::nullopt, urls, edited, PlacedCardChange{position, -1});
 }
 
 VaultIndex VaultIndex::applyPlacedCardEdit(const ZettelCard &saved) const
@@ -507,6 +547,11 @@ VaultIndex VaultIndex::patchedInPlace(const ZettelCard &stored, const ZettelCard
     // the card's body and drawer, which the neighbourhood may keep as they were.
     if (!contentOnly)
         data->neighborhoodProjection = d->neighborhoodProjection.replacingCard(stored, saved);
+    data->cardLinks = d->cardLinks.changing(saved.id != stored.id ? QList<ID>{ID::placed(stored.id)} : QList<ID>{},
+        {CardLinkTable::entryOf(CardFieldItem(saved))});
+    if (data->cardLinks.wantsRemaking())
+        data->cardLinks = CardLinkTable::of(data->cards, data->unplacedCards, data->literatureNotes,
+            data->pendingLiteratureNotes);
     data->contextProjection = d->contextProjection.replacingCard(stored, saved, data->cardsByID, data->cards);
     data->anchorProjection = d->anchorProjection.replacingCard(stored, saved);
     data->vaultMapProjection = d->vaultMapProjection.replacingCard(stored, saved);

@@ -252,6 +252,38 @@ std::optional<VaultIndex> patchedForNewCard(const VaultIndex &index, const Chang
     return index.insertPlacedCard(*card);
 }
 
+// A deleted file that held one placed card and nothing else: the card
+// leaves the box as it would after a build over the lists without it.
+std::optional<VaultIndex> patchedForDeletedCard(const VaultIndex &index, const ChangedFile &file)
+{
+    if (!index.sourceVaultURL())
+        return std::nullopt;
+    const ZettelCard *card = index.cardsByID().pointer(file.url);
+    if (!card || normalizedFileURLPath(card->fileURL) != file.path)
+        return std::nullopt;
+    // The index holds the file under this one spelling, as this card only.
+    const QString name = lastPathComponent(file.path);
+    const auto isTheFile = [&](const QString &url) {
+        return url.endsWith(name) && normalizedFileURLPath(url) == file.path;
+    };
+    for (const QString &url : index.cardDocumentURLs()) {
+        if (url != card->fileURL && isTheFile(url))
+            return std::nullopt;
+    }
+    qsizetype held = 0;
+    for (const VaultIndexedCard &indexed : index.indexedCards()) {
+        if (isTheFile(indexed.fileURL()))
+            ++held;
+    }
+    if (held != 1)
+        return std::nullopt;
+    for (const VaultIndexDiagnostic &diagnostic : index.parseDiagnostics()) {
+        if (normalizedFileURLPath(diagnostic.fileURL) == file.path)
+            return std::nullopt;
+    }
+    return index.removingPlacedCard(card->id);
+}
+
 void reReadIndexFile(VaultIndexSources &sources, const ChangedFile &file)
 {
     if (file.excluded || !QFileInfo::exists(file.url))
@@ -328,8 +360,12 @@ std::optional<VaultIndex> refreshIndexForChangedFiles(const VaultIndex &index, c
         return std::nullopt;
 
     std::optional<std::optional<ParsedCardDocument>> alreadyRead;
-    if (changedURLs.size() == 1 && plan.cardFiles.size() == 1 && plan.indexFiles.isEmpty() && !plan.reloadBibliography
-        && !plan.reassignKeys && !plan.cardFiles.first().excluded && QFileInfo::exists(plan.cardFiles.first().url)) {
+    const bool oneCardFile = changedURLs.size() == 1 && plan.cardFiles.size() == 1 && plan.indexFiles.isEmpty()
+        && !plan.reloadBibliography && !plan.reassignKeys && !plan.cardFiles.first().excluded;
+    if (oneCardFile && !QFileInfo::exists(plan.cardFiles.first().url)) {
+        if (std::optional<VaultIndex> patched = patchedForDeletedCard(index, plan.cardFiles.first()))
+            return patched;
+    } else if (oneCardFile) {
         alreadyRead = readCardFile(plan.cardFiles.first());
         if (std::optional<VaultIndex> patched = patchedForOneCard(index, plan.cardFiles.first(), *alreadyRead))
             return patched;

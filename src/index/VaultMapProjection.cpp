@@ -270,8 +270,8 @@ VaultMapProjection VaultMapProjection::replacingCard(const ZettelCard &old, cons
 }
 
 VaultMapProjection VaultMapProjection::movingCards(const ZettelCard *removed, qsizetype removedPosition,
-    const ZettelCard *inserted, qsizetype insertedPosition, const QList<ZettelCard> &cards,
-    const QList<LiteratureNote> &notes) const
+    const ZettelCard *inserted, qsizetype insertedPosition, const PlacedCardTable &cardsByID,
+    const PlacedCardTable &cardsByZettelID, const QList<LiteratureNote> &notes, const CardLinkTable &links) const
 {
     // The result is what a build of the lists gives: overrides are folded
     // into the base, and a source left with no edge has no base entry.
@@ -302,11 +302,9 @@ VaultMapProjection VaultMapProjection::movingCards(const ZettelCard *removed, qs
         if (!card)
             continue;
         const QString key = card->zettelID.toLower();
-        const auto first = std::find_if(cards.cbegin(), cards.cend(),
-            [&](const ZettelCard &other) { return lowersTo(other.zettelID, key); });
-        const std::optional<VaultMapNodeID> node = first == cards.cend()
-            ? std::nullopt
-            : std::optional<VaultMapNodeID>(VaultMapNodeID::placed(first->id));
+        const ZettelCard *first = cardsByZettelID.pointer(key);
+        const std::optional<VaultMapNodeID> node
+            = first ? std::optional<VaultMapNodeID>(VaultMapNodeID::placed(first->id)) : std::nullopt;
         const auto entry = placedNodeIDsByDisplayID.constFind(key);
         const std::optional<VaultMapNodeID> held = entry == placedNodeIDsByDisplayID.cend()
             ? std::nullopt
@@ -328,27 +326,29 @@ VaultMapProjection VaultMapProjection::movingCards(const ZettelCard *removed, qs
         const VaultMapNodeID source = VaultMapNodeID::placed(inserted->id);
         store(source, edgesFrom(source, inserted->references, patched));
     }
-    if (changedKeys.isEmpty())
-        return patched;
-    // Every other source that links an address whose node changed.
-    const auto linksChangedKey = [&](const CardReferences &references) {
-        return std::any_of(references.cardLinks.cbegin(), references.cardLinks.cend(),
-            [&](const CardLinkReference &link) {
-                return std::any_of(changedKeys.cbegin(), changedKeys.cend(),
-                    [&](const QString &key) { return lowersTo(link.targetZettelID, key); });
-            });
-    };
-    for (const ZettelCard &card : cards) {
-        if ((inserted && card.id == inserted->id) || !linksChangedKey(card.references))
-            continue;
-        const VaultMapNodeID source = VaultMapNodeID::placed(card.id);
-        store(source, edgesFrom(source, card.references, patched));
-    }
-    for (const LiteratureNote &note : notes) {
-        if (!linksChangedKey(note.references))
-            continue;
-        const VaultMapNodeID source = VaultMapNodeID::literature(note.id);
-        store(source, edgesFrom(source, note.references, patched));
+    // Every other source that links an address whose node changed; the
+    // table may offer a source twice, or one that no longer links it,
+    // whose edges are then made again as they were.
+    QSet<QString> remadeNotes;
+    links.forEachCardLinking(changedKeys, [&](const CardLinkTable::Entry &entry) {
+        if (entry.id.kind == CardFieldItem::Kind::placed) {
+            if (inserted && entry.id.id == inserted->id)
+                return;
+            if (const ZettelCard *card = cardsByID.pointer(entry.id.id)) {
+                const VaultMapNodeID source = VaultMapNodeID::placed(card->id);
+                store(source, edgesFrom(source, card->references, patched));
+            }
+        } else if (entry.id.kind == CardFieldItem::Kind::literature) {
+            remadeNotes.insert(entry.id.id);
+        }
+    });
+    if (!remadeNotes.isEmpty()) {
+        for (const LiteratureNote &note : notes) {
+            if (!remadeNotes.contains(note.id))
+                continue;
+            const VaultMapNodeID source = VaultMapNodeID::literature(note.id);
+            store(source, edgesFrom(source, note.references, patched));
+        }
     }
     return patched;
 }

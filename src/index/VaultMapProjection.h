@@ -1,5 +1,7 @@
 #pragma once
 
+#include "index/CardLinkTable.h"
+#include "index/PlacedCardTable.h"
 #include "model/CardKinds.h"
 
 #include <QHash>
@@ -94,12 +96,14 @@ struct VaultMapProjection {
     // to the new node and folds the overrides into the base.
     VaultMapProjection replacingCard(const ZettelCard &old, const ZettelCard &updated) const;
     // The patch after `removed` (if any) left the box at `removedPosition`
-    // and `inserted` (if any) joined it at `insertedPosition`: `cards` and
-    // `notes` are the lists after the change. The edges of every source that
-    // links an address whose node changed are made again; like a build, the
-    // result has no overrides.
+    // and `inserted` (if any) joined it at `insertedPosition`:
+    // the tables and `notes` are those after the change, `links` tells which
+    // cards link each address. The edges of every source that links an
+    // address whose node changed are made again; like a build, the result
+    // has no overrides.
     VaultMapProjection movingCards(const ZettelCard *removed, qsizetype removedPosition, const ZettelCard *inserted,
-        qsizetype insertedPosition, const QList<ZettelCard> &cards, const QList<LiteratureNote> &notes) const;
+        qsizetype insertedPosition, const PlacedCardTable &cardsByID, const PlacedCardTable &cardsByZettelID,
+        const QList<LiteratureNote> &notes, const CardLinkTable &links) const;
 
     bool operator==(const VaultMapProjection &) const = default;
 };

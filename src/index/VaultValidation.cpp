@@ -1,5 +1,6 @@
 #include "index/VaultValidation.h"
 
+#include "index/CardLinkTable.h"
 #include "index/ParallelWork.h"
 #include "platform/PathNames.h"
 #include "platform/TextCompare.h"
@@ -401,6 +402,17 @@ bool isDuplicateKind(Kind kind)
     return kind == Kind::duplicateUUID || kind == Kind::duplicateZettelID;
 }
 
+// Whether a local reference's destination may name one of the edited
+// files (given without their extensions). Loose on purpose: a
+// percent-encoded destination always counts.
+bool mayNameAnEditedFile(const QString &destination, const QStringList &plainNames)
+{
+    if (destination.contains(u'%'))
+        return true;
+    return std::any_of(plainNames.cbegin(), plainNames.cend(),
+        [&](const QString &name) { return destination.contains(name, Qt::CaseInsensitive); });
+}
+
 // Whether a card's findings may differ after the edit: its file has the
 // name of an edited file (diagnostics of one name are ordered among each
 // other by production order, so the whole group is made again), it links
@@ -426,14 +438,16 @@ bool isAffected(const QString &fileURL, const CardReferences &references, const 
         }
     }
     for (const ArtifactReference &artifact : references.artifactReferences) {
-        if (artifact.destination.contains(u'%'))
+        if (mayNameAnEditedFile(artifact.destination, plainNames))
             return true;
-        for (const QString &name : plainNames) {
-            if (artifact.destination.contains(name, Qt::CaseInsensitive))
-                return true;
-        }
     }
     return false;
+}
+
+bool namesAnEditedFile(const QStringList &destinations, const QStringList &plainNames)
+{
+    return std::any_of(destinations.cbegin(), destinations.cend(),
+        [&](const QString &destination) { return mayNameAnEditedFile(destination, plainNames); });
 }
 
 // Adds the file name of every affected card to `affectedNames`.
@@ -472,7 +486,7 @@ QList<VaultIndexDiagnostic> vaultDiagnosticsAfterEdit(const QList<VaultIndexDiag
     const EditedCardFiles &edited, const QList<VaultIndexDiagnostic> &parseDiagnostics,
     const QList<ZettelCard> &placedCards, const QList<UnplacedCard> &inboxCards,
     const QList<LiteratureNote> &literatureNotes, const QList<PendingLiteratureNote> &pendingLiteratureNotes,
-    const BibTeXBibliography &bibliography)
+    const BibTeXBibliography &bibliography, const CardLinkTable *links)
 {
     QSet<QString> editedNames;
     QStringList plainNames;
@@ -486,7 +500,17 @@ QList<VaultIndexDiagnostic> vaultDiagnosticsAfterEdit(const QList<VaultIndexDiag
 
     // Every file name whose diagnostics are made again.
     QSet<QString> names = editedNames;
-    {
+    if (links) {
+        // The same cards as the scan below finds, looked up instead; a card
+        // offered that is not affected is only validated again.
+        const auto add = [&](const CardLinkTable::Entry &entry) { names.insert(lastPathComponent(entry.fileURL)); };
+        links->forEachCardNamed(editedNames, add);
+        links->forEachCardLinking(edited.zettelIDs, add);
+        links->forEachCardWithArtifacts([&](const CardLinkTable::Entry &entry) {
+            if (namesAnEditedFile(entry.artifactDestinations, plainNames))
+                add(entry);
+        });
+    } else {
         const FileNameSet editedNameSet(editedNames);
         collectAffectedNames(names, placedCards, editedNameSet, plainNames, edited.zettelIDs);
         collectAffectedNames(names, inboxCards, editedNameSet, plainNames, edited.zettelIDs);

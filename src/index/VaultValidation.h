@@ -16,6 +16,8 @@
 
 namespace sarvinel {
 
+class CardLinkTable;
+
 // The rules that check card files, drawers and references. Every rule is a
 // function of its inputs (only the local-artifact rule asks the file system
 // whether a path exists) and returns new diagnostics in production order.
@@ -92,11 +94,12 @@ struct EditedCardFiles {
 // with an edited file, links to an edited address or names an edited file
 // in a local reference. Every other card's findings read only the card,
 // the occupied addresses and the bibliography, which the edit left as they
-// were.
+// were. With `links`, a table of these lists, those cards are looked up
+// instead of every card being read.
 QList<VaultIndexDiagnostic> vaultDiagnosticsAfterEdit(const QList<VaultIndexDiagnostic> &previous,
     const EditedCardFiles &edited, const QList<VaultIndexDiagnostic> &parseDiagnostics,
     const QList<ZettelCard> &placedCards, const QList<UnplacedCard> &inboxCards,
     const QList<LiteratureNote> &literatureNotes, const QList<PendingLiteratureNote> &pendingLiteratureNotes,
-    const BibTeXBibliography &bibliography);
+    const BibTeXBibliography &bibliography, const CardLinkTable *links = nullptr);
 
 } // namespace sarvinel

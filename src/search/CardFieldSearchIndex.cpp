@@ -528,6 +528,21 @@ std::optional<CardFieldSearchIndex> CardFieldSearchIndex::movingPlacedRecord(con
     return updated;
 }
 
+std::optional<CardFieldSearchIndex> CardFieldSearchIndex::removingPlacedRecord(const ID &removedID,
+    qsizetype removedPosition) const
+{
+    if (removedID.kind != CardFieldItem::Kind::placed || removedPosition < 0 || removedPosition >= m_mainRecords.size()
+        || m_mainRecords.at(removedPosition).id() != removedID)
+        return std::nullopt;
+    CardFieldSearchIndex updated = *this;
+    updated.m_recordOverridesByID.remove(removedID);
+    updated.m_removedRecordIDs.insert(removedID);
+    updated.m_mainRecords.removeAt(removedPosition);
+    updated.m_hubRecords.removeIf([&](const CardFieldSearchRecord &hub) { return hub.id() == removedID; });
+    updated.raiseSignatures();
+    return updated;
+}
+
 CardFieldSearchIndex CardFieldSearchIndex::applyingCardEdit(const CardFieldItem &item) const
 {
     return applyingCardEditOver(item, staleRecordIDs(item));

@@ -130,6 +130,10 @@ public:
     std::optional<CardFieldSearchIndex> movingPlacedRecord(const CardFieldItem &item,
         const std::optional<ID> &replacedID, qsizetype removedPosition, qsizetype insertedPosition,
         const std::function<qsizetype(const QString &)> &positionAfter) const;
+    // The placed card `removedID` at `removedPosition` of the box left it:
+    // its record leaves the stored lists. Empty when the main list does not
+    // hold that record at that position.
+    std::optional<CardFieldSearchIndex> removingPlacedRecord(const ID &removedID, qsizetype removedPosition) const;
     // A placed card saved with its address and uuid unchanged.
     CardFieldSearchIndex applyingCardEdit(const CardFieldItem &item) const;
     // The same, superseding exactly the record of `replacedID`.

@@ -120,7 +120,25 @@ const ZettelCard &titled(const QList<ZettelCard> &cards, const QString &title)
     return *std::find_if(cards.cbegin(), cards.cend(), [&](const ZettelCard &c) { return c.title == title; });
 }
 
+// One change of the box: a card saved or placed, or one removed.
+struct BoxStep {
+    ZettelCard card;
+    bool removes = false;
+};
+
+BoxStep saving(const ZettelCard &card)
+{
+    return {card, false};
+}
+
+BoxStep removing(const ZettelCard &card)
+{
+    return {card, true};
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(QList<BoxStep>)
 
 class VaultIndexProjectionsTest : public QObject {
     Q_OBJECT
@@ -193,7 +211,7 @@ void VaultIndexProjectionsTest::inPlaceEditsAnswerLikeAFreshBuild()
 
 void VaultIndexProjectionsTest::rebuildsEqualAFreshBuild_data()
 {
-    QTest::addColumn<QList<ZettelCard>>("steps");
+    QTest::addColumn<QList<BoxStep>>("steps");
 
     const QList<ZettelCard> cards = sampleCards();
     const auto readdressed = [&](const QString &name, const QString &address) {
@@ -209,45 +227,62 @@ void VaultIndexProjectionsTest::rebuildsEqualAFreshBuild_data()
     };
     const ZettelCard orphanAt4b = readdressed("Orphan", "4b");
     QTest::newRow("address change, then a new child")
-        << QList<ZettelCard>{orphanAt4b, placedCard("4b1", "Added", "river")};
+        << QList<BoxStep>{saving(orphanAt4b), saving(placedCard("4b1", "Added", "river"))};
     // The links to 4a go over to the twin once the first holder leaves.
-    QTest::newRow("first twin leaves its address") << QList<ZettelCard>{readdressed("Four a", "6")};
+    QTest::newRow("first twin leaves its address") << QList<BoxStep>{saving(readdressed("Four a", "6"))};
     // Edges edited in place are folded in by the next move, as a build
     // would have them.
     QTest::newRow("link added in place, then a move")
-        << QList<ZettelCard>{linking(bodyEdit("Orphan", [](ZettelCard &c) { c.body = "edited"; }), "4a1"),
-               readdressed("Λίμνη", "7")};
+        << QList<BoxStep>{saving(linking(bodyEdit("Orphan", [](ZettelCard &c) { c.body = "edited"; }), "4a1")),
+               saving(readdressed("Λίμνη", "7"))};
     QTest::newRow("links removed in place, then a new card")
-        << QList<ZettelCard>{bodyEdit("Four", [](ZettelCard &c) { c.references.cardLinks.clear(); }),
-               linking(placedCard("4c", "Added", "lake"), "4A")};
+        << QList<BoxStep>{saving(bodyEdit("Four", [](ZettelCard &c) { c.references.cardLinks.clear(); })),
+               saving(linking(placedCard("4c", "Added", "lake"), "4A"))};
     // The hub's children lose their parent; its backlinks leave with it.
-    QTest::newRow("hub changes its address") << QList<ZettelCard>{readdressed("Four", "6")};
+    QTest::newRow("hub changes its address") << QList<BoxStep>{saving(readdressed("Four", "6"))};
     // Backlinks and the hub lists stay in box order: the new hub comes
     // before the one already linking 4a.
-    QTest::newRow("new hub before another hub") << QList<ZettelCard>{linking(hub(placedCard("3", "Three", "")), "4a")};
+    QTest::newRow("new hub before another hub")
+        << QList<BoxStep>{saving(linking(hub(placedCard("3", "Three", "")), "4a"))};
     // Links waiting for an address resolve when a card takes it.
     QTest::newRow("new card at a linked address")
-        << QList<ZettelCard>{linking(bodyEdit("Orphan", [](ZettelCard &c) { c.body = "edited"; }), "6"),
-               placedCard("6", "Six", "lake")};
+        << QList<BoxStep>{saving(linking(bodyEdit("Orphan", [](ZettelCard &c) { c.body = "edited"; }), "6")),
+               saving(placedCard("6", "Six", "lake"))};
+    // The links to 4a go over to the twin once the first holder is gone.
+    QTest::newRow("first twin removed") << QList<BoxStep>{removing(titled(cards, "Four a"))};
+    // Its children lose their parent, its backlinks leave with it.
+    QTest::newRow("hub removed") << QList<BoxStep>{removing(titled(cards, "Four"))};
+    // A link written in place to a card that then goes resolves to nothing.
+    QTest::newRow("link added in place, then its target removed")
+        << QList<BoxStep>{saving(linking(bodyEdit("Orphan", [](ZettelCard &c) { c.body = "edited"; }), "4a1")),
+               removing(titled(cards, "Λίμνη"))};
+    // The address freed by a removal is taken by a new card.
+    QTest::newRow("removed, then a new card at its address")
+        << QList<BoxStep>{removing(titled(cards, "Orphan")), saving(linking(placedCard("4b2c", "New", "lake"), "4a"))};
+    QTest::newRow("moved, then removed") << QList<BoxStep>{saving(orphanAt4b), removing(orphanAt4b)};
 }
 
 void VaultIndexProjectionsTest::rebuildsEqualAFreshBuild()
 {
-    QFETCH(QList<ZettelCard>, steps);
+    QFETCH(QList<BoxStep>, steps);
 
     // Each step saves a card of the box (in place, or moved when its address
-    // changed) or places a new one; the index after them equals a build of
-    // the cards they leave.
+    // changed), places a new one or removes one; the index after them equals
+    // a build of the cards they leave.
     QList<ZettelCard> cards = sampleCards();
     VaultIndex patched = indexOf(cards);
-    for (const ZettelCard &step : steps) {
-        const auto same = std::find_if(cards.begin(), cards.end(), [&](const ZettelCard &c) { return c.id == step.id; });
-        if (same == cards.end()) {
-            patched = patched.insertPlacedCard(step);
-            cards.append(step);
+    for (const BoxStep &step : steps) {
+        const auto same
+            = std::find_if(cards.begin(), cards.end(), [&](const ZettelCard &c) { return c.id == step.card.id; });
+        if (step.removes) {
+            patched = patched.removingPlacedCard(step.card.id);
+            cards.erase(same);
+        } else if (same == cards.end()) {
+            patched = patched.insertPlacedCard(step.card);
+            cards.append(step.card);
         } else {
-            patched = patched.applyPlacedCardEdit(step);
-            *same = step;
+            patched = patched.applyPlacedCardEdit(step.card);
+            *same = step.card;
         }
     }
     const VaultIndex fresh = indexOf(cards, patched.indexEntries());
@@ -259,6 +294,8 @@ void VaultIndexProjectionsTest::rebuildsEqualAFreshBuild()
     QCOMPARE(patched.indexEntryProjection(), fresh.indexEntryProjection());
     QCOMPARE(patched.vaultMapProjection(), fresh.vaultMapProjection());
     QCOMPARE(dump(patched), dump(fresh));
+    QCOMPARE(patched.occupiedZettelIDs(), fresh.occupiedZettelIDs());
+    QCOMPARE(patched.diagnostics(), fresh.diagnostics());
     using Scope = CardFieldSearch::Scope;
     for (const Scope scope : {Scope::main, Scope::pending, Scope::hubs, Scope::literature})
         QCOMPARE(patched.cardFieldSearchIndex().records(scope), fresh.cardFieldSearchIndex().records(scope));

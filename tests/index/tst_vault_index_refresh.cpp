@@ -117,7 +117,7 @@ private slots:
     void bibliographyOutsideTheVault();
     void vaultWithoutACardsFolder();
     void unreadableCardFile();
-    void oneEditedCardFollowsItsFile();
+    void onePlacedCardFileAtATime();
 };
 
 void VaultIndexRefreshTest::randomChangesMatchAFullBuild_data()
@@ -385,7 +385,7 @@ void VaultIndexRefreshTest::unreadableCardFile()
     QCOMPARE(locked->parseDiagnostics(), refreshed->parseDiagnostics());
 }
 
-void VaultIndexRefreshTest::oneEditedCardFollowsItsFile()
+void VaultIndexRefreshTest::onePlacedCardFileAtATime()
 {
     // One placed card edited by another program, keeping its address and
     // uuid: a new body, then a new title, which the Index links filed under
@@ -417,6 +417,17 @@ void VaultIndexRefreshTest::oneEditedCardFollowsItsFile()
         const QString added = vault + QStringLiteral("/cards/") + name;
         writeFile(added, text);
         const std::optional<VaultIndex> refreshed = refreshIndexForChangedFiles(index, {added}, vault);
+        QVERIFY(refreshed.has_value());
+        compareWithFullLoad(*refreshed, fullBuild(vault), false, true);
+        index = *refreshed;
+    }
+
+    // Deleted files leave the box: the first twin, whose address and links
+    // go over to the other twin, then the hub linking them.
+    for (const QString &name : {QStringLiteral("1--a.md"), QStringLiteral("1a--hub.md")}) {
+        const QString deleted = vault + QStringLiteral("/cards/") + name;
+        QVERIFY(QFile::remove(deleted));
+        const std::optional<VaultIndex> refreshed = refreshIndexForChangedFiles(index, {deleted}, vault);
         QVERIFY(refreshed.has_value());
         compareWithFullLoad(*refreshed, fullBuild(vault), false, true);
         index = *refreshed;
