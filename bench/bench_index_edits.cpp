@@ -202,6 +202,20 @@ void BM_InsertPlacedCard(benchmark::State &state)
     editEach(state, [&](const VaultIndex &index) { return index.insertPlacedCard(card); });
 }
 
+// What the first edit that moves a card after a load pays besides: the
+// table of the cards linking each address, made on first use.
+void BM_LinkTableFirstUse(benchmark::State &state)
+{
+    const VaultIndex &index = vault().index;
+    for (auto _ : state) {
+        const CardLinkTable table = CardLinkTable::of(
+            index.cards(), index.unplacedCards(), index.literatureNotes(), index.pendingLiteratureNotes());
+        int linking = 0;
+        table.forEachCardLinking({QStringLiteral("1")}, [&](const CardLinkTable::Entry &) { ++linking; });
+        benchmark::DoNotOptimize(linking);
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_ColdLoad)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
@@ -216,5 +230,6 @@ BENCHMARK(BM_EditHubFlip)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime(
 BENCHMARK(BM_EditAddress)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(BM_EditInboxCard)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(BM_InsertPlacedCard)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_LinkTableFirstUse)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 BENCHMARK_MAIN();

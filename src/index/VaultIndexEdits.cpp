@@ -159,7 +159,7 @@ EditedCardFiles VaultIndex::withPlacedKeys(EditedCardFiles edited, const ZettelC
         const bool held = d->cardsByUUID.contains(*uuid) || d->literatureNotesByUUID.contains(*uuid)
             || d->pendingLiteratureNotesByUUID.contains(*uuid)
             || std::any_of(d->unplacedCards.cbegin(), d->unplacedCards.cend(), [&](const UnplacedCard &card) {
-                   return trimBlanksAndLineEnds(card.uuid).toLower() == *uuid;
+                   return lowersTo(trimBlanksAndLineEndsView(card.uuid), *uuid);
                });
         sharesAKey = sharesAKey || heldByAnother(*uuid, removedUUID, held);
     }

@@ -47,7 +47,12 @@ void removeCardsAt(QList<Card> &cards, const QSet<QString> &paths)
 bool holdsAnythingBelow(const VaultIndex &index, const QString &path)
 {
     const QString prefix = path + u'/';
-    auto below = [&](const QString &url) { return normalizedFileURLPath(url).startsWith(prefix); };
+    // Cleaning a path only drops components, so a URL below the folder holds
+    // the folder's name followed by a separator: only those are cleaned.
+    const QString named = lastPathComponent(path) + u'/';
+    auto below = [&](const QString &url) {
+        return url.contains(named) && normalizedFileURLPath(url).startsWith(prefix);
+    };
     for (const QString &url : index.cardDocumentURLs())
         if (below(url))
             return true;

@@ -474,9 +474,19 @@ template<typename Card, typename Validate>
 void appendNamedValidations(QList<VaultIndexDiagnostic> &result, const QList<Card> &cards,
     const FileNameSet &names, Validate validate)
 {
-    for (const Card &card : cards) {
-        if (names.contains(card.fileURL))
-            result.append(validate(card));
+    // The names are looked for on several threads; the cards found are
+    // validated in list order.
+    const qsizetype rangeCount = parallelThreadCount(cards.size(), 2048);
+    std::vector<QList<qsizetype>> found(static_cast<std::size_t>(rangeCount));
+    forEachChunkInParallel(rangeCount, cards.size(), [&](qsizetype range, qsizetype begin, qsizetype end) {
+        for (qsizetype i = begin; i < end; ++i) {
+            if (names.contains(cards.at(i).fileURL))
+                found[std::size_t(range)].append(i);
+        }
+    });
+    for (const QList<qsizetype> &positions : found) {
+        for (qsizetype i : positions)
+            result.append(validate(cards.at(i)));
     }
 }
 
