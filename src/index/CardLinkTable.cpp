@@ -2,7 +2,10 @@
 
 #include "platform/PathNames.h"
 
+#include <algorithm>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 namespace sarvinel {
 
@@ -23,6 +26,51 @@ CardLinkTable::Entry entryOfCard(CardFieldItem::ID id, const Card &card)
     return entry;
 }
 
+// FNV-1a over code units: the tables keep hashes, not texts, and answer
+// every card whose hash matches (a collision only offers a card more).
+quint64 textHash(QStringView text)
+{
+    quint64 hash = 0xcbf29ce484222325ULL;
+    for (const QChar c : text)
+        hash = (hash ^ c.unicode()) * 0x100000001b3ULL;
+    return hash;
+}
+
+// The hash of the text lower-cased, without a copy when it is ASCII.
+quint64 loweredTextHash(QStringView text)
+{
+    quint64 hash = 0xcbf29ce484222325ULL;
+    for (const QChar c : text) {
+        char16_t unit = c.unicode();
+        if (unit >= 0x80)
+            return textHash(text.toString().toLower());
+        if (unit >= u'A' && unit <= u'Z')
+            unit = char16_t(unit + (u'a' - u'A'));
+        hash = (hash ^ unit) * 0x100000001b3ULL;
+    }
+    return hash;
+}
+
+// The last component of a path, as `lastPathComponent` gives it.
+QStringView lastComponent(QStringView path)
+{
+    while (path.size() > 1 && path.endsWith(u'/'))
+        path.chop(1);
+    if (path == u"/")
+        return path;
+    return path.mid(path.lastIndexOf(u'/') + 1);
+}
+
+using HashedPositions = std::vector<std::pair<quint64, qint32>>;
+
+template<typename Visit>
+void forEachPositionOf(const HashedPositions &table, quint64 hash, Visit visit)
+{
+    auto it = std::lower_bound(table.cbegin(), table.cend(), std::pair<quint64, qint32>(hash, -1));
+    for (; it != table.cend() && it->first == hash; ++it)
+        visit(it->second);
+}
+
 } // namespace
 
 class CardLinkTable::Base {
@@ -39,16 +87,26 @@ public:
     // The entries of every card, with their link keys and artifact
     // destinations held in the tables instead.
     const QList<Entry> &entries() const { return made().entries; }
-    const QHash<QString, QList<qint32>> &byLinkKey() const { return made().byLinkKey; }
-    const QHash<QString, QList<qint32>> &byFileName() const { return made().byFileName; }
+    template<typename Visit>
+    void forEachLinking(const QString &key, Visit visit) const
+    {
+        forEachPositionOf(made().byLinkKey, textHash(key), visit);
+    }
+    template<typename Visit>
+    void forEachNamed(const QString &name, Visit visit) const
+    {
+        forEachPositionOf(made().byFileName, textHash(name), visit);
+    }
     const QList<qint32> &withArtifacts() const { return made().withArtifacts; }
     QStringList artifactDestinations(qint32 entry) const { return made().artifactDestinations.value(entry); }
 
 private:
     struct Tables {
         QList<Entry> entries;
-        QHash<QString, QList<qint32>> byLinkKey;
-        QHash<QString, QList<qint32>> byFileName;
+        // (hash of a lower-cased link target, entry), sorted.
+        HashedPositions byLinkKey;
+        // (hash of a file name, entry), sorted.
+        HashedPositions byFileName;
         QList<qint32> withArtifacts;
         QHash<qint32, QStringList> artifactDestinations;
     };
@@ -56,10 +114,17 @@ private:
     const Tables &made() const
     {
         std::call_once(m_made, [this] {
+            Tables &tables = m_tables;
+            const qsizetype count = m_placedCards.size() + m_inboxCards.size() + m_literatureNotes.size()
+                + m_pendingLiteratureNotes.size();
+            tables.entries.reserve(count);
+            tables.byFileName.reserve(std::size_t(count));
             addAll(m_placedCards, ID::placed);
             addAll(m_inboxCards, ID::unplaced);
             addAll(m_literatureNotes, ID::literature);
             addAll(m_pendingLiteratureNotes, ID::pendingLiterature);
+            std::sort(tables.byLinkKey.begin(), tables.byLinkKey.end());
+            std::sort(tables.byFileName.begin(), tables.byFileName.end());
             // The lists were only needed to make the tables.
             m_placedCards = {};
             m_inboxCards = {};
@@ -76,16 +141,9 @@ private:
         for (const Card &card : cards) {
             const qint32 position = qint32(tables.entries.size());
             tables.entries.append(Entry{idOf(card.id), card.fileURL, {}, {}});
-            QString previous;
-            for (const CardLinkReference &link : card.references.cardLinks) {
-                QString key = link.targetZettelID.toLower();
-                // A card linking one address twice in a row is listed once.
-                if (key == previous)
-                    continue;
-                tables.byLinkKey[key].append(position);
-                previous = std::move(key);
-            }
-            tables.byFileName[lastPathComponent(card.fileURL)].append(position);
+            for (const CardLinkReference &link : card.references.cardLinks)
+                tables.byLinkKey.emplace_back(loweredTextHash(link.targetZettelID), position);
+            tables.byFileName.emplace_back(textHash(lastComponent(card.fileURL)), position);
             if (!card.references.artifactReferences.isEmpty()) {
                 tables.withArtifacts.append(position);
                 QStringList destinations;
@@ -149,11 +207,11 @@ void CardLinkTable::forEachCardLinking(const QSet<QString> &keys, const std::fun
     if (m_base) {
         const QList<Entry> &entries = m_base->entries();
         for (const QString &key : keys) {
-            for (const qint32 position : m_base->byLinkKey().value(key)) {
+            m_base->forEachLinking(key, [&](qint32 position) {
                 const Entry &entry = entries.at(position);
                 if (!m_changed.contains(entry.id))
                     visit(entry);
-            }
+            });
         }
     }
     for (const std::optional<Entry> &entry : m_changed) {
@@ -168,11 +226,11 @@ void CardLinkTable::forEachCardNamed(const QSet<QString> &names, const std::func
     if (m_base) {
         const QList<Entry> &entries = m_base->entries();
         for (const QString &name : names) {
-            for (const qint32 position : m_base->byFileName().value(name)) {
+            m_base->forEachNamed(name, [&](qint32 position) {
                 const Entry &entry = entries.at(position);
                 if (!m_changed.contains(entry.id))
                     visit(entry);
-            }
+            });
         }
     }
     for (const std::optional<Entry> &entry : m_changed) {
