@@ -4,6 +4,7 @@
 #include "export/PhysicalDocxWriter.h"
 #include "index/PlacedCardTable.h"
 #include "model/CardReferences.h"
+#include "model/ParsedCardDocument.h"
 
 #include <QHash>
 #include <QList>
@@ -28,7 +29,7 @@ struct PhysicalExportItem {
     QString title;
     QString body;
     CardReferences references;
-    QHash<QString, QString> metadata;
+    DrawerMetadata metadata;
     std::optional<QString> fileURL;
     std::optional<QString> headingOverride;
 

@@ -142,7 +142,7 @@ WritingAssemblyExportManifest makeWritingAssemblyExportManifest(const WritingAss
             reference.cardUUID,
             reference.fileNameSnapshot,
             node.card ? std::optional<QString>(bundleSourcePath(node.card->fileURL, vaultURL)) : std::nullopt,
-            node.card ? node.card->metadata : QHash<QString, QString>(),
+            node.card ? node.card->metadata : DrawerMetadata(),
             !node.card,
         });
     }

@@ -2,6 +2,7 @@
 
 #include "export/WritingAssemblyExportAssetWriter.h"
 #include "export/WritingAssemblyExportOutline.h"
+#include "model/ParsedCardDocument.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -21,7 +22,7 @@ struct WritingAssemblyExportManifestItem {
     std::optional<QString> cardUUID;
     QString fileName;
     std::optional<QString> sourcePath;
-    QHash<QString, QString> metadata;
+    DrawerMetadata metadata;
     bool missingSource = false;
 
     bool operator==(const WritingAssemblyExportManifestItem &) const = default;

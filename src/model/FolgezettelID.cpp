@@ -101,9 +101,13 @@ qint64 folgezettelLetterValue(QStringView run)
     return value;
 }
 
-FolgezettelID FolgezettelID::parse(QStringView text)
+namespace {
+
+// `trimmed` is `text` trimmed of blanks and line ends.
+FolgezettelID parseTrimmed(QStringView text, const QString &trimmed)
 {
-    const QString trimmed = trimBlanksAndLineEnds(text);
+    using Segment = FolgezettelID::Segment;
+    using Conformance = FolgezettelID::Conformance;
     if (trimmed.isEmpty())
         return invalidID(text, "Empty ID");
 
@@ -152,8 +156,22 @@ FolgezettelID FolgezettelID::parse(QStringView text)
     if (!closeRun(trimmed.size()))
         return invalidID(text, "Malformed final segment");
 
+    // Every placed card keeps its address for as long as the index.
+    segments.squeeze();
     return FolgezettelID{trimmed, segments,
                          hasZero ? Conformance::legacy(QStringLiteral("Zero numeric segment")) : Conformance::valid()};
+}
+
+} // namespace
+
+FolgezettelID FolgezettelID::parse(QStringView text)
+{
+    return parseTrimmed(text, trimBlanksAndLineEnds(text));
+}
+
+FolgezettelID FolgezettelID::parse(const QString &text)
+{
+    return parseTrimmed(text, trimBlanksAndLineEnds(text));
 }
 
 QString FolgezettelID::segmentDisplayText() const

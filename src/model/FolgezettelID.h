@@ -60,6 +60,8 @@ struct FolgezettelID {
 
     // Never fails: every outcome is expressed by the conformance.
     static FolgezettelID parse(QStringView text);
+    // The same; an address with nothing to trim shares the text's characters.
+    static FolgezettelID parse(const QString &text);
 
     // The segments joined by " / ", numbers grouped as in the current locale
     // ("4 / a / 12"); empty for an invalid address.

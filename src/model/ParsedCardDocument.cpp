@@ -46,6 +46,24 @@ QString rawValue(ZettelNoteType type)
     return QStringLiteral("invalid");
 }
 
+namespace {
+
+// The keys that nearly every card carries share one constant text instead
+// of each card holding copies of its own.
+QString sharedDrawerKey(QStringView key)
+{
+    static const QString commonKeys[] = {QStringLiteral("id"), QStringLiteral("type"), QStringLiteral("zettel-id"),
+        QStringLiteral("title"), QStringLiteral("created"), QStringLiteral("updated"), QStringLiteral("hub"),
+        QStringLiteral("citekey"), QStringLiteral("pending-source-id"), QStringLiteral("source-status")};
+    for (const QString &common : commonKeys) {
+        if (key == common)
+            return common;
+    }
+    return key.toString();
+}
+
+} // namespace
+
 std::optional<std::pair<QString, QString>> parseDrawerLine(QStringView line)
 {
     if (!line.startsWith(u':'))
@@ -54,7 +72,7 @@ std::optional<std::pair<QString, QString>> parseDrawerLine(QStringView line)
     const qsizetype colon = rest.indexOf(u':');
     if (rest.isEmpty() || colon < 0)
         return std::nullopt;
-    QString key = trimBlanksAndLineEnds(rest.left(colon));
+    QString key = sharedDrawerKey(trimBlanksAndLineEndsView(rest.left(colon)));
     if (key.isEmpty())
         return std::nullopt;
     return std::make_pair(std::move(key), trimBlanksAndLineEnds(rest.mid(colon + 1)));

@@ -47,6 +47,12 @@ QString trimBlanksAndLineEnds(QStringView text)
     return trimmedBy(text, isBlankOrLineEnd).toString();
 }
 
+QString trimBlanksAndLineEnds(const QString &text)
+{
+    const QStringView trimmed = trimmedBy(text, isBlankOrLineEnd);
+    return trimmed.size() == text.size() ? text : trimmed.toString();
+}
+
 QString trimLineEnds(QStringView text)
 {
     return trimmedBy(text, isLineEnd).toString();

@@ -17,6 +17,9 @@ bool isBlankOrLineEnd(char32_t c);
 QString trimBlanks(QStringView text);
 // Trims blanks and line ends.
 QString trimBlanksAndLineEnds(QStringView text);
+// The same; a text with nothing to trim is returned itself, sharing its
+// characters instead of copying them.
+QString trimBlanksAndLineEnds(const QString &text);
 // Trims line ends only (blanks stay).
 QString trimLineEnds(QStringView text);
 // The same trims as views into the text, for scans that copy nothing.

@@ -22,7 +22,8 @@ IndexEntry parseIndexEntryFile(const QString &readURL, const std::optional<QStri
     const QString fileStem = deletingPathExtension(lastPathComponent(readURL));
 
     IndexEntry entry;
-    entry.metadata = document.metadata;
+    for (auto field = document.metadata.cbegin(); field != document.metadata.cend(); ++field)
+        entry.metadata.insert(field.key(), field.value());
     entry.title = titleFromHeading(document.rawBody).value_or(fileStem);
     const auto id = document.metadata.constFind(QStringLiteral("id"));
     // A present but empty id stays empty: it does not fall back to the name.
