@@ -228,7 +228,8 @@ VaultIndex loadVaultIndex(const QString &scanRoot, const QString &vaultURL, Vaul
     // the files are put in order). Each file is read and parsed by one
     // thread, so that its bytes are dropped at once and their memory serves
     // the next file. The timings split the stage by the time the threads
-    // spent reading and parsing.
+    // spent reading and parsing. The bibliography and the Index entries are
+    // read by the walking thread meanwhile, before it joins the readers.
     CardFileQueue queue;
     std::vector<qsizetype> scanOrder;
     QStringList scannedURLs;
@@ -238,7 +239,10 @@ VaultIndex loadVaultIndex(const QString &scanRoot, const QString &vaultURL, Vaul
     std::atomic<qint64> readingNanoseconds{0};
     std::atomic<qint64> parsingNanoseconds{0};
     std::atomic<qint64> listingNanoseconds{0};
+    qint64 bibliographyNanoseconds = 0;
+    qint64 indexEntriesNanoseconds = 0;
     std::atomic<bool> sawHugeFile{false};
+    VaultIndexSources sources;
     runOnThreads(threadCount, [&](qsizetype thread) {
         if (thread == 0) {
             // The readers must not wait for files forever if the walk fails.
@@ -262,6 +266,13 @@ VaultIndex loadVaultIndex(const QString &scanRoot, const QString &vaultURL, Vaul
                 return precedesInCardFileOrder(scannedURLs.at(a), scannedURLs.at(b));
             });
             listingNanoseconds += listingTimer.nsecsElapsed();
+            QElapsedTimer sideTimer;
+            sideTimer.start();
+            sources.bibliography = loadBibliography(scanRoot);
+            bibliographyNanoseconds = sideTimer.nsecsElapsed();
+            sideTimer.restart();
+            sources.indexEntries = loadIndexEntries(scanRoot);
+            indexEntriesNanoseconds = sideTimer.nsecsElapsed();
         }
         thread_local QByteArray buffer;
         auto &loaded = loadedByThread[std::size_t(thread)];
@@ -296,18 +307,23 @@ VaultIndex loadVaultIndex(const QString &scanRoot, const QString &vaultURL, Vaul
         LoadedFiles().swap(loaded);
     }
     const double readingAndParsing = elapsedMilliseconds(timer);
-    const double threadTime
-        = double(std::max<qint64>(listingNanoseconds + readingNanoseconds + parsingNanoseconds, 1));
-    spent.reading = readingAndParsing * double(listingNanoseconds + readingNanoseconds) / threadTime;
-    spent.parsing = readingAndParsing * double(parsingNanoseconds) / threadTime;
+    const double threadTime = double(std::max<qint64>(listingNanoseconds + readingNanoseconds + parsingNanoseconds
+            + bibliographyNanoseconds + indexEntriesNanoseconds,
+        1));
+    const auto share = [&](qint64 nanoseconds) { return readingAndParsing * double(nanoseconds) / threadTime; };
+    spent.reading = share(listingNanoseconds + readingNanoseconds);
+    spent.parsing = share(parsingNanoseconds);
+    spent.bibliography = share(bibliographyNanoseconds);
+    spent.indexEntries = share(indexEntriesNanoseconds);
 
     // The parse diagnostics: those of the documents in scan order, then one
     // for each file that could not be decoded.
-    VaultIndexSources sources;
     QStringList undecodableURLs;
     QSet<QString> cardDocumentURLs;
     cardDocumentURLs.reserve(scannedURLs.size());
-    sources.placedCards.reserve(scannedURLs.size());
+    // A placed card is large: the list takes room for the placed ones only.
+    sources.placedCards.reserve(std::count_if(files.cbegin(), files.cend(),
+        [](const LoadedFile &file) { return std::holds_alternative<ZettelCard>(file.card); }));
     for (const qsizetype index : scanOrder) {
         LoadedFile &file = files[std::size_t(index)];
         cardDocumentURLs.insert(file.url);
@@ -330,11 +346,6 @@ VaultIndex loadVaultIndex(const QString &scanRoot, const QString &vaultURL, Vaul
         sources.parseDiagnostics.append(undecodableFileDiagnostic(url));
     std::vector<LoadedFile>().swap(files);
     spent.parsing += elapsedMilliseconds(timer);
-
-    sources.bibliography = loadBibliography(scanRoot);
-    spent.bibliography = elapsedMilliseconds(timer);
-    sources.indexEntries = loadIndexEntries(scanRoot);
-    spent.indexEntries = elapsedMilliseconds(timer);
 
     sources.sourceVaultURL = vaultURL;
     sources.cardDocumentURLs = std::move(cardDocumentURLs);

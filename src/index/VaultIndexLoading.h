@@ -8,8 +8,10 @@ namespace sarvinel {
 
 // Where the time of one load went, in milliseconds; filled on request for
 // the load benchmark. Card files are read and parsed together on several
-// threads: that stage's time is split between `reading` (which also holds
-// listing the files) and `parsing` by the time the threads spent in each.
+// threads while one of them reads the bibliography and the Index entries:
+// that stage's time is split between `reading` (which also holds listing
+// the files), `parsing`, `bibliography` and `indexEntries` by the time the
+// threads spent in each.
 struct VaultLoadTimings {
     double reading = 0;
     double parsing = 0;

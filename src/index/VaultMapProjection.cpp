@@ -1,9 +1,12 @@
 #include "index/VaultMapProjection.h"
 
+#include "index/ParallelWork.h"
 #include "platform/CodePoints.h"
 #include "platform/TextCompare.h"
 
 #include <QSet>
+
+#include <vector>
 
 namespace sarvinel {
 
@@ -143,18 +146,24 @@ VaultMapProjection makeVaultMapProjection(const QList<ZettelCard> &cards, const 
     fillDisplayTables(projection);
 
     // Literature notes are sources too; a card linking its own Zettel ID
-    // gets an edge to itself.
-    for (const ZettelCard &card : cards) {
-        const VaultMapNodeID source = VaultMapNodeID::placed(card.id);
-        QList<VaultMapEdge> edges = edgesFrom(source, card.references, projection);
+    // gets an edge to itself. Each source's edges are found on its own, on
+    // several threads; the table is then filled in source order.
+    const qsizetype sourceCount = cards.size() + notes.size();
+    const auto sourceID = [&](qsizetype source) {
+        return source < cards.size() ? VaultMapNodeID::placed(cards.at(source).id)
+                                     : VaultMapNodeID::literature(notes.at(source - cards.size()).id);
+    };
+    std::vector<QList<VaultMapEdge>> edgesBySource(static_cast<std::size_t>(sourceCount));
+    forEachIndexInParallel(sourceCount, 512, [&](qsizetype source) {
+        const CardReferences &references
+            = source < cards.size() ? cards.at(source).references : notes.at(source - cards.size()).references;
+        edgesBySource[std::size_t(source)] = edgesFrom(sourceID(source), references, projection);
+    });
+    projection.baseEdgesBySourceID.reserve(sourceCount);
+    for (qsizetype source = 0; source < sourceCount; ++source) {
+        QList<VaultMapEdge> &edges = edgesBySource[std::size_t(source)];
         if (!edges.isEmpty())
-            projection.baseEdgesBySourceID.insert(source, std::move(edges));
-    }
-    for (const LiteratureNote &note : notes) {
-        const VaultMapNodeID source = VaultMapNodeID::literature(note.id);
-        QList<VaultMapEdge> edges = edgesFrom(source, note.references, projection);
-        if (!edges.isEmpty())
-            projection.baseEdgesBySourceID.insert(source, std::move(edges));
+            projection.baseEdgesBySourceID.insert(edges.constFirst().sourceID, std::move(edges));
     }
     return projection;
 }

@@ -48,18 +48,38 @@ QString rawValue(ZettelNoteType type)
 
 namespace {
 
-// The keys that nearly every card carries share one constant text instead
-// of each card holding copies of its own.
+// The text itself when it is one of `common`, whose characters every card
+// then shares instead of holding a copy of its own; else a copy.
+template<std::size_t Count>
+QString sharedWhereCommon(QStringView text, const QString (&common)[Count])
+{
+    for (const QString &candidate : common) {
+        if (text == candidate)
+            return candidate;
+    }
+    return text.toString();
+}
+
+// The keys that nearly every card carries.
 QString sharedDrawerKey(QStringView key)
 {
     static const QString commonKeys[] = {QStringLiteral("id"), QStringLiteral("type"), QStringLiteral("zettel-id"),
         QStringLiteral("title"), QStringLiteral("created"), QStringLiteral("updated"), QStringLiteral("hub"),
         QStringLiteral("citekey"), QStringLiteral("pending-source-id"), QStringLiteral("source-status")};
-    for (const QString &common : commonKeys) {
-        if (key == common)
-            return common;
-    }
-    return key.toString();
+    return sharedWhereCommon(key, commonKeys);
+}
+
+// The values of the keys that take one of a few words.
+QString sharedDrawerValue(const QString &key, QStringView value)
+{
+    static const QString types[] = {QStringLiteral("zettel"), QStringLiteral("inbox"), QStringLiteral("lit"),
+        QStringLiteral("lit-pending")};
+    static const QString flags[] = {QStringLiteral("yes"), QStringLiteral("true")};
+    if (key == u"type")
+        return sharedWhereCommon(value, types);
+    if (key == u"hub")
+        return sharedWhereCommon(value, flags);
+    return value.toString();
 }
 
 } // namespace
@@ -75,7 +95,8 @@ std::optional<std::pair<QString, QString>> parseDrawerLine(QStringView line)
     QString key = sharedDrawerKey(trimBlanksAndLineEndsView(rest.left(colon)));
     if (key.isEmpty())
         return std::nullopt;
-    return std::make_pair(std::move(key), trimBlanksAndLineEnds(rest.mid(colon + 1)));
+    QString value = sharedDrawerValue(key, trimBlanksAndLineEndsView(rest.mid(colon + 1)));
+    return std::make_pair(std::move(key), std::move(value));
 }
 
 namespace {

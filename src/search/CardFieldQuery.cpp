@@ -95,6 +95,7 @@ PreparedTerm prepareTerm(const QString &term)
     PreparedTerm prepared;
     prepared.text = term;
     prepared.pairs = CodeUnitPairs::of(term);
+    prepared.latin1Text = latin1Form(term);
     if (term.isEmpty())
         return prepared;
 

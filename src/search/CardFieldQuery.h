@@ -1,6 +1,7 @@
 #pragma once
 
 #include "search/CodeUnitPairs.h"
+#include "search/FoldedText.h"
 
 #include <QList>
 #include <QString>
@@ -35,6 +36,9 @@ struct PreparedTerm {
     bool isAddressLike = false;
     // The pairs of code units a text must hold to hold the term.
     CodeUnitPairs pairs;
+    // The term's Latin-1 bytes, for texts held one byte a character; absent
+    // when the term holds a character from U+0100 on.
+    std::optional<QByteArray> latin1Text;
 
     bool operator==(const PreparedTerm &) const = default;
 };

@@ -33,7 +33,7 @@ bool bodyContains(const CardFieldSearchRecord &record, const PreparedTerm &term)
 {
     if (record.bodyPairs && !record.bodyPairs->mayHold(term.pairs))
         return false;
-    return contains(record.normalizedBody, term.text);
+    return record.normalizedBody.contains(term.text, term.latin1Text);
 }
 
 // The id starts with the term and goes on with a letter: an address below

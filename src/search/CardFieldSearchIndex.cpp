@@ -118,11 +118,15 @@ void enterFirst(QHash<ID, CardFieldSearchRecord> &table, const RecordList &recor
 
 CardFieldSearchRecord CardFieldSearchRecord::make(const CardFieldItem &item)
 {
-    CardFieldSearchRecord record{item, fold(item.displayID()), fold(item.title()), fold(item.body()), {}};
-    // Folding can lengthen a text ("ß" gives "ss"), and the folded body
-    // then holds room for far more than it keeps for as long as the index.
-    record.normalizedBody.squeeze();
-    record.bodyPairs = std::make_shared<const CodeUnitPairs>(CodeUnitPairs::of(record.normalizedBody));
+    // An address is mostly folded already: the record then shares the
+    // item's text.
+    const QString displayID = item.displayID();
+    QString foldedID = fold(displayID);
+    if (foldedID == displayID)
+        foldedID = displayID;
+    CardFieldSearchRecord record{
+        item, std::move(foldedID), fold(item.title()), FoldedText(fold(item.body())), {}};
+    record.bodyPairs = std::make_shared<const CodeUnitPairs>(record.normalizedBody.pairs());
     return record;
 }
 

@@ -3,6 +3,7 @@
 #include "search/CardFieldItem.h"
 #include "search/CardFieldQuery.h"
 #include "search/CodeUnitPairs.h"
+#include "search/FoldedText.h"
 
 #include <QHash>
 #include <QList>
@@ -25,7 +26,7 @@ struct CardFieldSearchRecord {
     CardFieldItem item;
     QString normalizedID;
     QString normalizedTitle;
-    QString normalizedBody;
+    FoldedText normalizedBody;
     // The pairs of the folded body, so that a search skips a body that
     // cannot hold a term; shared by the record's copies. None: any term.
     std::shared_ptr<const CodeUnitPairs> bodyPairs;

@@ -13,13 +13,10 @@ unsigned unitClass(char16_t unit)
     return 27 + unsigned(unit) % 5;
 }
 
-} // namespace
-
-CodeUnitPairs CodeUnitPairs::of(QStringView text)
+template<typename Unit>
+CodeUnitPairs pairsOf(const Unit *units, qsizetype length)
 {
     CodeUnitPairs pairs;
-    const char16_t *units = text.utf16();
-    const qsizetype length = text.size();
     if (length < 2)
         return pairs;
     unsigned previous = unitClass(units[0]);
@@ -30,6 +27,18 @@ CodeUnitPairs CodeUnitPairs::of(QStringView text)
         previous = current;
     }
     return pairs;
+}
+
+} // namespace
+
+CodeUnitPairs CodeUnitPairs::of(QStringView text)
+{
+    return pairsOf(text.utf16(), text.size());
+}
+
+CodeUnitPairs CodeUnitPairs::ofLatin1(QByteArrayView text)
+{
+    return pairsOf(reinterpret_cast<const unsigned char *>(text.data()), text.size());
 }
 
 } // namespace sarvinel

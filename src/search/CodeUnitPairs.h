@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QStringView>
 
 #include <array>
@@ -17,6 +18,8 @@ struct CodeUnitPairs {
     std::array<std::uint64_t, 16> bits{};
 
     static CodeUnitPairs of(QStringView text);
+    // The same for a text held as Latin-1, one byte per character.
+    static CodeUnitPairs ofLatin1(QByteArrayView text);
 
     // False when `text` cannot hold a part with the pairs `part`.
     bool mayHold(const CodeUnitPairs &part) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QStringView>
 
 namespace sarvinel {
@@ -8,5 +9,7 @@ namespace sarvinel {
 // as QStringView::contains compares case-sensitively; several times faster on
 // long texts, which matters when every keystroke scans every card body.
 bool containsSubstring(QStringView text, QStringView part);
+// The same over bytes.
+bool containsSubstring(QByteArrayView text, QByteArrayView part);
 
 } // namespace sarvinel

@@ -130,7 +130,7 @@ void SearchIndexTest::recordsAreFoldedOnly()
         CardFieldItem(placedCard(QStringLiteral("4A"), QStringLiteral("Café Noir"), QStringLiteral(" **Straße**  \n"))));
     QCOMPARE(record.normalizedID, QStringLiteral("4a"));
     QCOMPARE(record.normalizedTitle, QStringLiteral("cafe noir"));
-    QCOMPARE(record.normalizedBody, QStringLiteral(" **strasse**  \n"));
+    QCOMPARE(record.normalizedBody.toString(), QStringLiteral(" **strasse**  \n"));
 }
 
 void SearchIndexTest::duplicateCardsAndCandidates()
@@ -166,7 +166,7 @@ void SearchIndexTest::quickEditShadowsTheStoredRecord()
     const CardFieldSearchIndex updated = index.applyingCardEdit(CardFieldItem(saved));
     QCOMPARE(updated.mainRecords(), index.mainRecords());
     QCOMPARE(updated.pendingRecords(), index.pendingRecords());
-    QCOMPARE(updated.records(Scope::main).at(1).normalizedBody, QStringLiteral("new body"));
+    QCOMPARE(updated.records(Scope::main).at(1).normalizedBody.toString(), QStringLiteral("new body"));
     QCOMPARE(updated.records(Scope::main).size(), 3);
     QCOMPARE(signatures(updated), raised(signatures(index)));
     QCOMPARE(updated.recordsByID(), index.recordsByID());

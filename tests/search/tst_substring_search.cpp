@@ -1,3 +1,4 @@
+#include "search/FoldedText.h"
 #include "search/SubstringSearch.h"
 
 #include <QtTest>
@@ -26,6 +27,12 @@ void SubstringSearchTest::agreesWithContains_data()
     QTest::newRow("first and last match, middle differs") << "axxb axyb" << "axzb";
     QTest::newRow("surrogates") << "a\U0001F600b" << "\U0001F600b";
     QTest::newRow("half of a surrogate pair") << "\U0001F600" << QString(QChar(0xDE00));
+    // Texts below U+0100 are kept one byte a character: a part beyond that
+    // range is in no such text, and Latin-1 letters match as they are.
+    QTest::newRow("latin-1 letters") << "caf\u00e9 cr\u00e8me" << "\u00e9 cr";
+    QTest::newRow("wide part, narrow text") << "strasse" << "stra\u00dfe\u0101";
+    QTest::newRow("narrow part, wide text") << "\u0101bc \u0111ef" << "bc ";
+    QTest::newRow("byte that a wide unit would share") << "a\u00e9" << QString(QChar(0x01e9));
 }
 
 void SubstringSearchTest::agreesWithContains()
@@ -33,6 +40,11 @@ void SubstringSearchTest::agreesWithContains()
     QFETCH(QString, text);
     QFETCH(QString, part);
     QCOMPARE(containsSubstring(text, part), text.contains(part));
+    const FoldedText folded(text);
+    QCOMPARE(folded.contains(part), text.contains(part));
+    QCOMPARE(folded.toString(), text);
+    QCOMPARE(folded.size(), text.size());
+    QVERIFY(folded.pairs() == CodeUnitPairs::of(text));
 }
 
 // The vector loop handles blocks and the tail is scanned unit by unit: a
@@ -40,16 +52,19 @@ void SubstringSearchTest::agreesWithContains()
 void SubstringSearchTest::everyPositionAndLength()
 {
     const QString filler(70, u'a');
-    for (int partLength = 2; partLength <= 20; ++partLength) {
+    for (int partLength = 1; partLength <= 20; ++partLength) {
         QString part(partLength, u'b');
         part[partLength / 2] = u'a';
         for (int position = 0; position + partLength <= filler.size(); ++position) {
             QString text = filler;
             text.replace(position, partLength, part);
-            QVERIFY2(containsSubstring(text, part), qPrintable(QStringLiteral("%1 at %2").arg(partLength).arg(position)));
+            const QString where = QStringLiteral("%1 at %2").arg(partLength).arg(position);
+            QVERIFY2(containsSubstring(text, part), qPrintable(where));
+            QVERIFY2(FoldedText(text).contains(part), qPrintable(where));
             QString almost = part;
             almost[partLength - 1] = u'c';
             QCOMPARE(containsSubstring(text, almost), text.contains(almost));
+            QCOMPARE(FoldedText(text).contains(almost), text.contains(almost));
         }
     }
 }
