@@ -109,7 +109,8 @@ bool VaultMapDisplayNode::operator==(const VaultMapDisplayNode &other) const
 {
     return id == other.id && cardID == other.cardID && displayID == other.displayID && title == other.title
         && isHub == other.isHub && depth == other.depth && basePosition.x() == other.basePosition.x()
-        && basePosition.y() == other.basePosition.y() && parentID == other.parentID && childIDs == other.childIDs;
+        && basePosition.y() == other.basePosition.y() && parentID == other.parentID && childIDs == other.childIDs
+        && localStep == other.localStep;
 }
 
 size_t qHash(const VaultMapDisplayNode &node, size_t seed)
@@ -117,7 +118,9 @@ size_t qHash(const VaultMapDisplayNode &node, size_t seed)
     seed = qHashMulti(seed, node.id, node.cardID.value_or(QString()), node.cardID.has_value(), node.displayID,
         node.title, node.isHub, node.depth, node.basePosition.x(), node.basePosition.y());
     seed = qHashMulti(seed, node.parentID.value_or(VaultMapDisplayNodeID()), node.parentID.has_value());
-    return qHashRange(node.childIDs.cbegin(), node.childIDs.cend(), seed);
+    seed = qHashRange(node.childIDs.cbegin(), node.childIDs.cend(), seed);
+    return qHashMulti(seed, node.localStep.p.real, node.localStep.p.imaginary, node.localStep.theta.real,
+        node.localStep.theta.imaginary);
 }
 
 QString VaultMapDisplayEdge::id() const
@@ -186,17 +189,19 @@ VaultMapDisplayModel buildVaultMapDisplayModel(const QList<ZettelCard> &cards)
     }
 
     const QList<VaultMapDisplayNodeID> roots = children.value(origin);
-    const VaultMapPositions positions = layoutVaultMapTree(roots, children, vaultMapLeafCounts(children), origin);
+    const VaultMapPlacements placements = layoutVaultMapTree(roots, children, vaultMapLeafCounts(children), origin);
 
     VaultMapDisplayModel model;
     model.nodes.reserve(qsizetype(kept.size()) + 1);
     model.nodes.append(VaultMapDisplayNode{origin, std::nullopt, QStringLiteral("0"),
-        QStringLiteral("Folgezettel origin"), false, 0, QPointF(0, 0), std::nullopt, roots});
+        QStringLiteral("Folgezettel origin"), false, 0, QPointF(0, 0), std::nullopt, roots, {}});
     for (size_t i = 0; i < kept.size(); ++i) {
         const ZettelCard &card = *kept[i];
         const VaultMapDisplayNodeID id = VaultMapDisplayNodeID::placed(card.id);
+        const VaultMapPlacement placement = placements.value(id);
         model.nodes.append(VaultMapDisplayNode{id, card.id, card.zettelID, card.title, card.isHub(),
-            card.folgezettel.segments.size(), positions.value(id), parents[i], children.value(id)});
+            card.folgezettel.segments.size(), placement.basePosition, parents[i], children.value(id),
+            placement.localStep});
     }
 
     model.edges.reserve(model.nodes.size() - 1);

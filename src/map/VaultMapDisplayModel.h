@@ -1,5 +1,6 @@
 #pragma once
 
+#include "map/VaultMapHyperbolicTransform.h"
 #include "model/CardKinds.h"
 
 #include <QHash>
@@ -48,6 +49,11 @@ struct VaultMapDisplayNode {
     std::optional<VaultMapDisplayNodeID> parentID;
     // In map card order.
     QList<VaultMapDisplayNodeID> childIDs;
+    // Carries the node's own frame (the disk translated until the node sits
+    // at the centre) into its parent's; the identity for the origin. What
+    // is drawn near a focus deep in the tree is composed from these steps,
+    // since deep base positions all lie within rounding of the rim.
+    VaultMapHyperbolicTransform localStep;
 
     // Positions compare exactly, not with QPointF's fuzzy equality.
     bool operator==(const VaultMapDisplayNode &other) const;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace sarvinel {
 
@@ -58,8 +59,10 @@ VaultMapComplex VaultMapComplex::clampedToModulus(double limit) const
     if (squaredModulus() < limit * limit * (1 - 1e-9))
         return *this;
     const double m = modulus();
+    // A few ulps short of the limit, so that the rounding of the scaling
+    // and of a later modulus never lands past it.
     if (m > limit)
-        return *this * (limit / std::max(m, 1e-7));
+        return *this * (limit * (1 - 4 * std::numeric_limits<double>::epsilon()) / std::max(m, 1e-7));
     return *this;
 }
 

@@ -15,6 +15,8 @@ constexpr double pi = std::numbers::pi;
 constexpr double fullCircle = 2 * pi;
 // Base positions stay just inside the rim.
 constexpr double positionLimit = 0.999999;
+// A span at least this wide is the full circle (2π − 10⁻⁶).
+constexpr double fullCircleWithin = 6.283184307179586;
 
 double weight(const VaultMapDisplayNodeID &key, const VaultMapChildren &children, const VaultMapLeafCounts &leafCounts)
 {
@@ -124,7 +126,7 @@ double vaultMapSiblingGap(const QList<VaultMapHyperbolicWedge> &wedges, double s
     double g = middles[1] - middles[0];
     for (size_t i = 2; i < middles.size(); ++i)
         g = std::min(g, middles[i] - middles[i - 1]);
-    if (span >= 6.283184307179586)
+    if (span >= fullCircleWithin)
         g = std::min(g, middles.front() + fullCircle - middles.back());
     return g >= 0.01 ? g : 0.01;
 }
@@ -141,30 +143,30 @@ double vaultMapRadialStep(qsizetype count, double gap)
     return std::min(s, 4.2);
 }
 
-VaultMapPositions layoutVaultMapTree(const QList<VaultMapDisplayNodeID> &roots, const VaultMapChildren &children,
+VaultMapPlacements layoutVaultMapTree(const QList<VaultMapDisplayNodeID> &roots, const VaultMapChildren &children,
     const VaultMapLeafCounts &leafCounts, const VaultMapDisplayNodeID &origin)
 {
-    VaultMapPositions positions;
-    positions.reserve(leafCounts.size() + 1);
-    positions.insert(origin, QPointF(0, 0));
+    VaultMapPlacements placements;
+    placements.reserve(leafCounts.size() + 1);
+    placements.insert(origin, VaultMapPlacement{});
     if (roots.isEmpty())
-        return positions;
+        return placements;
     // The first root starts straight up on screen (y grows downwards).
     const QList<VaultMapHyperbolicWedge> wedges = childWedges(roots, -pi / 2, fullCircle, children, leafCounts);
     const double step = vaultMapRadialStep(roots.size(), vaultMapSiblingGap(wedges, fullCircle));
     for (qsizetype i = 0; i < roots.size(); ++i)
-        layoutVaultMapSubtree(roots.at(i), 1, QPointF(0, 0), wedges.at(i), step, children, leafCounts, positions);
-    return positions;
+        layoutVaultMapSubtree(roots.at(i), 1, VaultMapComplex{}, wedges.at(i), step, children, leafCounts, placements);
+    return placements;
 }
 
-void layoutVaultMapSubtree(const VaultMapDisplayNodeID &key, qint64 depth, QPointF parentPoint,
+void layoutVaultMapSubtree(const VaultMapDisplayNodeID &key, qint64 depth, VaultMapComplex parentPoint,
     const VaultMapHyperbolicWedge &wedge, double step, const VaultMapChildren &children,
-    const VaultMapLeafCounts &leafCounts, VaultMapPositions &positions)
+    const VaultMapLeafCounts &leafCounts, VaultMapPlacements &placements)
 {
     // Each node depends only on what its parent hands down, so a stack of
     // pending nodes places them in the same order recursion would, without
     // its depth limit.
-    std::vector<PendingNode> pending{{key, depth, VaultMapComplex::fromPoint(parentPoint), wedge, step}};
+    std::vector<PendingNode> pending{{key, depth, parentPoint, wedge, step}};
     while (!pending.empty()) {
         const PendingNode node = std::move(pending.back());
         pending.pop_back();
@@ -174,28 +176,35 @@ void layoutVaultMapSubtree(const VaultMapDisplayNodeID &key, qint64 depth, QPoin
             r = 0.9992;
         const double span = normalizedVaultMapSpan(node.wedge.endAngle - node.wedge.startAngle);
         const double mid = node.wedge.startAngle + span / 2;
+        // The node as seen from its parent, and in the disk.
         const VaultMapComplex z{r * std::cos(mid), r * std::sin(mid)};
-        const VaultMapComplex c = z.translated(node.parentPoint).clampedToModulus(positionLimit);
-        positions.insert(node.key, c.toPoint());
+        const VaultMapComplex c = z.translated(node.parentPoint);
+        // Translating by the parent's point after translating by z is one
+        // translation to c and a turn: the node's frame is the parent's
+        // moved by z and turned back by that turn, d / conj(d).
+        const VaultMapComplex d = VaultMapComplex{1, 0} + node.parentPoint.conjugate() * z;
+        const VaultMapComplex turn = (d * d) * (1 / d.squaredModulus());
+        placements.insert(node.key, VaultMapPlacement{c.clampedToModulus(positionLimit).toPoint(), {z, turn}});
 
         const auto list = children.constFind(node.key);
         if (list == children.cend() || list->isEmpty())
             continue;
 
         // The parent's wedge carried into the node's own frame: the sector
-        // it fills when the node is moved to the centre. Both tests sit on
-        // rounding edges for a full circle; only the exact IEEE results
-        // keep that sector whole.
-        const double a1 = VaultMapComplex::unit(node.wedge.startAngle).translated(node.parentPoint).argument();
-        double a2 = VaultMapComplex::unit(node.wedge.endAngle).translated(node.parentPoint).argument();
+        // it fills when the node is moved to the centre, seen from the node
+        // (translated by −z) and turned into its frame. Both tests sit on
+        // rounding edges for a full circle, which a translation keeps whole.
+        const double a1 = VaultMapComplex::unit(node.wedge.startAngle).translated(VaultMapComplex{}).argument();
+        double a2 = VaultMapComplex::unit(node.wedge.endAngle).translated(VaultMapComplex{}).argument();
         if (a2 <= a1)
             a2 += fullCircle;
-        const double b1 = VaultMapComplex::unit(a1).translated(-c).argument();
-        double b2 = VaultMapComplex::unit(a2).translated(-c).argument();
+        const double frameTurn = -turn.argument();
+        const double b1 = VaultMapComplex::unit(a1).translated(-z).argument() + frameTurn;
+        double b2 = VaultMapComplex::unit(a2).translated(-z).argument() + frameTurn;
         if (b2 <= b1)
             b2 += fullCircle;
 
-        const double sector = normalizedVaultMapSpan(b2 - b1);
+        const double sector = span >= fullCircleWithin ? fullCircle : normalizedVaultMapSpan(b2 - b1);
         const QList<VaultMapHyperbolicWedge> wedges = childWedges(*list, b1, sector, children, leafCounts);
         const double childStep = vaultMapRadialStep(list->size(), vaultMapSiblingGap(wedges, sector));
         for (qsizetype i = list->size() - 1; i >= 0; --i)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "map/VaultMapDisplayModel.h"
+#include "map/VaultMapHyperbolicTransform.h"
 
 #include <QHash>
 #include <QList>
@@ -16,7 +17,22 @@ namespace sarvinel {
 
 using VaultMapChildren = QHash<VaultMapDisplayNodeID, QList<VaultMapDisplayNodeID>>;
 using VaultMapLeafCounts = QHash<VaultMapDisplayNodeID, double>;
-using VaultMapPositions = QHash<VaultMapDisplayNodeID, QPointF>;
+
+// Where the layout puts a node: its base position in the disk, and its step
+// from its parent. Every node has a frame of its own: the disk moved by a
+// pure translation until the node sits at the centre. `localStep` carries
+// the node's frame into its parent's: its p is where the node lies as seen
+// from its parent, its theta the turn between the two frames. Composing
+// steps from a node nearby keeps full precision where base positions, all
+// within rounding of the rim deep in the tree, have lost it.
+struct VaultMapPlacement {
+    QPointF basePosition;
+    VaultMapHyperbolicTransform localStep;
+
+    bool operator==(const VaultMapPlacement &) const = default;
+};
+
+using VaultMapPlacements = QHash<VaultMapDisplayNodeID, VaultMapPlacement>;
 
 // An angular sector in radians in the frame of the node's parent, and an
 // extra hyperbolic distance added to the node's radial step.
@@ -45,17 +61,19 @@ double vaultMapSiblingGap(const QList<VaultMapHyperbolicWedge> &wedges, double s
 // [1.25 for one child or 0.92, 4.2].
 double vaultMapRadialStep(qsizetype count, double gap);
 
-// Base positions of `origin` (the centre) and of every node reachable from
-// the roots, which share the full circle clockwise on screen from straight
-// up.
-VaultMapPositions layoutVaultMapTree(const QList<VaultMapDisplayNodeID> &roots, const VaultMapChildren &children,
+// The placements of `origin` (the centre, no step) and of every node
+// reachable from the roots, which share the full circle clockwise on screen
+// from straight up.
+VaultMapPlacements layoutVaultMapTree(const QList<VaultMapDisplayNodeID> &roots, const VaultMapChildren &children,
     const VaultMapLeafCounts &leafCounts, const VaultMapDisplayNodeID &origin);
 
-// Places `key` at `step` (plus its wedge's offset) from the parent point
-// `parentPoint` in the middle of its wedge, then its subtree. `depth` is
+// Places `key` at `step` (plus its wedge's offset) from its parent in the
+// middle of its wedge, then its subtree. The wedge is in the parent's frame,
+// whose centre lies at `parentPoint` in the disk (not kept within any
+// radius, so that the turns between deep frames stay right). `depth` is
 // handed down and changes nothing in the geometry.
-void layoutVaultMapSubtree(const VaultMapDisplayNodeID &key, qint64 depth, QPointF parentPoint,
+void layoutVaultMapSubtree(const VaultMapDisplayNodeID &key, qint64 depth, VaultMapComplex parentPoint,
     const VaultMapHyperbolicWedge &wedge, double step, const VaultMapChildren &children,
-    const VaultMapLeafCounts &leafCounts, VaultMapPositions &positions);
+    const VaultMapLeafCounts &leafCounts, VaultMapPlacements &placements);
 
 } // namespace sarvinel

@@ -154,7 +154,7 @@ void DisplayModelTest::emptyVaultHasTheOriginAlone()
 {
     const VaultMapDisplayModel model = buildVaultMapDisplayModel({});
     const VaultMapDisplayNode origin{VaultMapDisplayNodeID::origin(), std::nullopt, QStringLiteral("0"),
-        QStringLiteral("Folgezettel origin"), false, 0, QPointF(0, 0), std::nullopt, {}};
+        QStringLiteral("Folgezettel origin"), false, 0, QPointF(0, 0), std::nullopt, {}, {}};
     QCOMPARE(model.nodes, QList<VaultMapDisplayNode>{origin});
     QVERIFY(model.edges.isEmpty());
     QVERIFY(model.authoredLinks.isEmpty());
@@ -195,12 +195,13 @@ void DisplayModelTest::nodesTakeTheirPositionsFromTheLayout()
         if (!node.childIDs.isEmpty())
             children.insert(node.id, node.childIDs);
     }
-    const VaultMapPositions positions
+    const VaultMapPlacements placements
         = layoutVaultMapTree(children.value(origin), children, vaultMapLeafCounts(children), origin);
-    QCOMPARE(positions.size(), model.nodes.size());
+    QCOMPARE(placements.size(), model.nodes.size());
     for (const VaultMapDisplayNode &node : model.nodes) {
-        QCOMPARE(node.basePosition.x(), positions.value(node.id).x());
-        QCOMPARE(node.basePosition.y(), positions.value(node.id).y());
+        QCOMPARE(node.basePosition.x(), placements.value(node.id).basePosition.x());
+        QCOMPARE(node.basePosition.y(), placements.value(node.id).basePosition.y());
+        QCOMPARE(node.localStep, placements.value(node.id).localStep);
     }
     // The first root, the heavier one, starts its wedge straight up.
     QVERIFY(model.nodes.at(1).basePosition.x() > 0);

@@ -32,9 +32,17 @@ VaultMapChildren tree(const QString &text)
     return children;
 }
 
+using VaultMapPositions = QHash<VaultMapDisplayNodeID, QPointF>;
+
+// The base positions of the layout.
 VaultMapPositions layout(const VaultMapChildren &children)
 {
-    return layoutVaultMapTree(children.value(origin), children, vaultMapLeafCounts(children), origin);
+    VaultMapPositions positions;
+    const VaultMapPlacements placements
+        = layoutVaultMapTree(children.value(origin), children, vaultMapLeafCounts(children), origin);
+    for (auto it = placements.cbegin(); it != placements.cend(); ++it)
+        positions.insert(it.key(), it->basePosition);
+    return positions;
 }
 
 // One line per node in tree order: name and position to 6 places.
