@@ -1,6 +1,7 @@
 #include "map/VaultMapCanvasScene.h"
 
 #include "map/VaultMapCanvasOverlays.h"
+#include "map/VaultMapNodeFrames.h"
 #include "map/VaultMapNodeGeometry.h"
 
 #include <algorithm>
@@ -145,10 +146,20 @@ QList<VaultMapNodeRecord> vaultMapNodeRecords(const VaultMapCanvasInput &input)
     QList<VaultMapNodeRecord> records;
     records.reserve(input.model.nodes.size());
     const std::optional<VaultMapDisplayNodeID> focused = input.focusedNodeID;
-    for (const VaultMapDisplayNode &node : input.model.nodes) {
-        const QPointF diskPoint = input.transform.apply(node.basePosition);
-        records.append({&node, diskPoint, vaultMapViewPosition(diskPoint, input.diskRect),
-            vaultMapNodeRadius(node, focused, input.transform)});
+    std::vector<VaultMapComplex> drawn;
+    vaultMapAnchoredPoints(input.model, input.anchorNodeID, input.transform, drawn);
+    // From base positions the transform's own local scale holds; from an
+    // anchor deeper in the tree the magnification follows from where the
+    // node is drawn.
+    const bool fromBase = input.anchorNodeID.isOrigin() || !input.model.nodesByID.contains(input.anchorNodeID);
+    for (qsizetype i = 0; i < input.model.nodes.size(); ++i) {
+        const VaultMapDisplayNode &node = input.model.nodes.at(i);
+        const VaultMapComplex point = drawn[size_t(i)];
+        const QPointF diskPoint = point.clampedToModulus(VaultMapHyperbolicTransform::drawnPointLimit).toPoint();
+        const double radius = fromBase
+            ? vaultMapNodeRadius(node, focused, input.transform)
+            : vaultMapNodeRadiusAtScale(node, focused, vaultMapDrawnScale(point, node.basePosition));
+        records.append({&node, diskPoint, vaultMapViewPosition(diskPoint, input.diskRect), radius});
     }
     return records;
 }

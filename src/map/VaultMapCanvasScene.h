@@ -21,7 +21,10 @@ struct VaultMapCanvasInput {
     QRectF diskRect;
     // The origin's label.
     QString vaultName;
+    // Takes points seen from the anchor node to the disk: base positions
+    // while the origin is the anchor.
     VaultMapHyperbolicTransform transform;
+    VaultMapDisplayNodeID anchorNodeID;
     VaultMapDisplayNodeID focusedNodeID;
     // The node whose authored links are overlaid; none for no overlay.
     std::optional<VaultMapDisplayNodeID> visibleLinkNodeID;

@@ -212,6 +212,7 @@ VaultMapDisplayModel buildVaultMapDisplayModel(const QList<ZettelCard> &cards)
         if (!model.nodesByID.contains(node.id))
             model.nodesByID.insert(node.id, node);
     }
+    model.parentIndexes = vaultMapParentIndexes(model.nodes);
     model.authoredLinks = authoredLinks(kept, model.nodesByID);
     return model;
 }
@@ -224,6 +225,20 @@ QList<VaultMapAuthoredLinkEdge> buildVaultMapAuthoredLinks(
     for (const ZettelCard &card : cards)
         pointers.push_back(&card);
     return authoredLinks(pointers, nodesByID);
+}
+
+QList<qsizetype> vaultMapParentIndexes(const QList<VaultMapDisplayNode> &nodes)
+{
+    QHash<VaultMapDisplayNodeID, qsizetype> indexes;
+    indexes.reserve(nodes.size());
+    for (qsizetype i = 0; i < nodes.size(); ++i)
+        if (!indexes.contains(nodes.at(i).id))
+            indexes.insert(nodes.at(i).id, i);
+    QList<qsizetype> parents;
+    parents.reserve(nodes.size());
+    for (const VaultMapDisplayNode &node : nodes)
+        parents.append(node.parentID ? indexes.value(*node.parentID, -1) : -1);
+    return parents;
 }
 
 } // namespace sarvinel

@@ -101,6 +101,9 @@ struct VaultMapDisplayModel {
     QList<VaultMapDisplayEdge> edges;
     QList<VaultMapAuthoredLinkEdge> authoredLinks;
     QHash<VaultMapDisplayNodeID, VaultMapDisplayNode> nodesByID;
+    // The index in `nodes` of each node's parent, −1 for the origin: what
+    // a walk along the tree needs on every frame, without a look-up by id.
+    QList<qsizetype> parentIndexes;
 
     // No nodes at all, not even the origin: what the map holds before a
     // vault is loaded.
@@ -118,6 +121,10 @@ bool vaultMapCardPrecedes(const ZettelCard &a, const ZettelCard &b);
 // hangs under the card of the longest proper prefix of its address, else
 // under the origin. Never fails.
 VaultMapDisplayModel buildVaultMapDisplayModel(const QList<ZettelCard> &cards);
+
+// The index in `nodes` of each node's parent; −1 for a node without one or
+// whose parent `nodes` lacks.
+QList<qsizetype> vaultMapParentIndexes(const QList<VaultMapDisplayNode> &nodes);
 
 // The card links of the cards (in map card order) that name another node
 // of `nodesByID`, one edge per link as written.

@@ -41,8 +41,8 @@ VaultMapPresentedFrame presentedVaultMapFrame(const std::optional<VaultMapFocusM
     const VaultMapHyperbolicTransform &settledTransform, double now)
 {
     if (!motion)
-        return {settledTransform, false};
-    return {motion->transformAt(now), motion->isMovingAt(now)};
+        return {settledTransform, false, {}};
+    return {motion->transformAt(now), motion->isMovingAt(now), {}};
 }
 
 } // namespace sarvinel

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "map/VaultMapDisplayModel.h"
 #include "map/VaultMapHyperbolicTransform.h"
 
 #include <optional>
@@ -31,10 +32,12 @@ struct VaultMapFocusMotion {
     bool operator==(const VaultMapFocusMotion &) const = default;
 };
 
-// What one frame of the map shows.
+// What one frame of the map shows: `transform` takes points seen from the
+// anchor node to the disk.
 struct VaultMapPresentedFrame {
     VaultMapHyperbolicTransform transform;
     bool isMoving = false;
+    VaultMapDisplayNodeID anchorNodeID;
 
     bool operator==(const VaultMapPresentedFrame &) const = default;
 };

@@ -8,7 +8,6 @@ namespace sarvinel {
 
 namespace {
 
-constexpr double drawnPointLimit = 0.998;
 constexpr double composedLimit = 0.999;
 
 // The rotation scaled to modulus 1; 1 + 0i when it has (almost) none.
@@ -66,11 +65,15 @@ VaultMapComplex VaultMapComplex::clampedToModulus(double limit) const
     return *this;
 }
 
-QPointF VaultMapHyperbolicTransform::apply(QPointF point) const
+VaultMapComplex VaultMapHyperbolicTransform::mappedWithoutLimit(QPointF point) const
 {
     const VaultMapComplex w = theta * VaultMapComplex::fromPoint(point);
-    const VaultMapComplex result = VaultMapComplex::dividedWithFloor(w + p, VaultMapComplex{1, 0} + p.conjugate() * w);
-    return result.clampedToModulus(drawnPointLimit).toPoint();
+    return VaultMapComplex::dividedWithFloor(w + p, VaultMapComplex{1, 0} + p.conjugate() * w);
+}
+
+QPointF VaultMapHyperbolicTransform::apply(QPointF point) const
+{
+    return mappedWithoutLimit(point).clampedToModulus(VaultMapHyperbolicTransform::drawnPointLimit).toPoint();
 }
 
 double VaultMapHyperbolicTransform::localScale(QPointF point) const
@@ -83,7 +86,8 @@ double VaultMapHyperbolicTransform::localScale(QPointF point) const
     return std::min(scale, 40.0);
 }
 
-VaultMapHyperbolicTransform VaultMapHyperbolicTransform::composed(const VaultMapHyperbolicTransform &inner) const
+VaultMapHyperbolicTransform VaultMapHyperbolicTransform::composedWithoutLimit(
+    const VaultMapHyperbolicTransform &inner) const
 {
     const VaultMapComplex &a = inner.p;
     const VaultMapComplex &t1 = inner.theta;
@@ -92,18 +96,32 @@ VaultMapHyperbolicTransform VaultMapHyperbolicTransform::composed(const VaultMap
     const VaultMapComplex bigA = a * t2;
     const VaultMapComplex d = VaultMapComplex{1, 0} + b.conjugate() * bigA;
     VaultMapHyperbolicTransform result;
-    result.p = VaultMapComplex::dividedWithFloor(bigA + b, d).clampedToModulus(composedLimit);
+    result.p = VaultMapComplex::dividedWithFloor(bigA + b, d);
     result.theta = normalizedRotation(VaultMapComplex::dividedWithFloor(t1 * t2 + b * a.conjugate() * t1, d));
     return result;
 }
 
-VaultMapHyperbolicTransform VaultMapHyperbolicTransform::inverted() const
+VaultMapHyperbolicTransform VaultMapHyperbolicTransform::composed(const VaultMapHyperbolicTransform &inner) const
+{
+    VaultMapHyperbolicTransform result = composedWithoutLimit(inner);
+    result.p = result.p.clampedToModulus(composedLimit);
+    return result;
+}
+
+VaultMapHyperbolicTransform VaultMapHyperbolicTransform::invertedWithoutLimit() const
 {
     const double modulus = theta.modulus();
     const VaultMapComplex u = modulus > 1e-7
         ? VaultMapComplex{theta.real / modulus, -theta.imaginary / modulus}
         : VaultMapComplex{1, 0};
-    return {(-p * u).clampedToModulus(composedLimit), u};
+    return {-p * u, u};
+}
+
+VaultMapHyperbolicTransform VaultMapHyperbolicTransform::inverted() const
+{
+    VaultMapHyperbolicTransform result = invertedWithoutLimit();
+    result.p = result.p.clampedToModulus(composedLimit);
+    return result;
 }
 
 VaultMapHyperbolicTransform VaultMapHyperbolicTransform::interpolatedFromIdentity(double s) const

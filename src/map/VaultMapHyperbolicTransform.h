@@ -60,6 +60,9 @@ struct VaultMapComplex {
 // floors its denominators and keeps its results inside fixed radii instead
 // of failing, so a transform is always drawable.
 struct VaultMapHyperbolicTransform {
+    // How far out `apply` draws a point.
+    static constexpr double drawnPointLimit = 0.998;
+
     VaultMapComplex p;
     VaultMapComplex theta{1, 0};
 
@@ -73,6 +76,12 @@ struct VaultMapHyperbolicTransform {
     VaultMapHyperbolicTransform composed(const VaultMapHyperbolicTransform &inner) const;
     // p kept within modulus 0.999.
     VaultMapHyperbolicTransform inverted() const;
+    // The same three without keeping any result inside a radius: for the
+    // frames of nodes deep in the tree, whose points may lie within
+    // rounding of the rim and must keep every digit they have.
+    VaultMapComplex mappedWithoutLimit(QPointF z) const;
+    VaultMapHyperbolicTransform composedWithoutLimit(const VaultMapHyperbolicTransform &inner) const;
+    VaultMapHyperbolicTransform invertedWithoutLimit() const;
     // The transform a fraction `s` of the way from the identity to this one,
     // along the hyperbolic distance of p and the angle of theta.
     VaultMapHyperbolicTransform interpolatedFromIdentity(double s) const;

@@ -20,19 +20,37 @@ std::optional<VaultMapHyperbolicTransform> VaultMapHyperbolicTransform::centerin
     return centering;
 }
 
+double vaultMapNodeRadiusAtScale(
+    const VaultMapDisplayNode &node, const std::optional<VaultMapDisplayNodeID> &focusedID, double scale)
+{
+    if (focusedID && *focusedID == node.id)
+        return 6.5;
+    const double base = node.id.isOrigin() ? 3.0 : (node.childIDs.isEmpty() ? 1.5 : 2.2);
+    const double radius = base * std::sqrt(scale);
+    return std::min(std::max(radius, 1.0), 7.0);
+}
+
 double vaultMapNodeRadius(const VaultMapDisplayNode &node, const std::optional<VaultMapDisplayNodeID> &focusedID,
     const VaultMapHyperbolicTransform &transform)
 {
     if (focusedID && *focusedID == node.id)
         return 6.5;
-    const double base = node.id.isOrigin() ? 3.0 : (node.childIDs.isEmpty() ? 1.5 : 2.2);
-    const double radius = base * std::sqrt(transform.localScale(node.basePosition));
-    return std::min(std::max(radius, 1.0), 7.0);
+    return vaultMapNodeRadiusAtScale(node, focusedID, transform.localScale(node.basePosition));
 }
 
 std::optional<VaultMapNodeHit> hitTestVaultMapNode(const std::optional<VaultMapDisplayNodeID> &,
     const QList<VaultMapDisplayNode> &nodes, QPointF location, const QRectF &diskRect,
     const VaultMapHyperbolicTransform &transform)
+{
+    std::vector<QPointF> diskPoints;
+    diskPoints.reserve(size_t(nodes.size()));
+    for (const VaultMapDisplayNode &node : nodes)
+        diskPoints.push_back(transform.apply(node.basePosition));
+    return hitTestVaultMapNodeAt(nodes, diskPoints, location, diskRect);
+}
+
+std::optional<VaultMapNodeHit> hitTestVaultMapNodeAt(const QList<VaultMapDisplayNode> &nodes,
+    const std::vector<QPointF> &diskPoints, QPointF location, const QRectF &diskRect)
 {
     if (!(diskRect.width() > 0) || !(diskRect.height() > 0))
         return std::nullopt;
@@ -44,8 +62,9 @@ std::optional<VaultMapNodeHit> hitTestVaultMapNode(const std::optional<VaultMapD
     constexpr double hitRadius = 7;
     const VaultMapDisplayNode *best = nullptr;
     double bestDistance = 0;
-    for (const VaultMapDisplayNode &node : nodes) {
-        const QPointF q = transform.apply(node.basePosition);
+    const qsizetype count = std::min(nodes.size(), qsizetype(diskPoints.size()));
+    for (qsizetype i = 0; i < count; ++i) {
+        const QPointF &q = diskPoints[size_t(i)];
         const double dx = location.x() - (midX + radius * q.x());
         const double dy = location.y() - (midY + radius * q.y());
         // Far nodes are passed over without the exact distance.
@@ -53,7 +72,7 @@ std::optional<VaultMapNodeHit> hitTestVaultMapNode(const std::optional<VaultMapD
             continue;
         const double distance = std::hypot(dx, dy);
         if (distance <= hitRadius && (!best || distance < bestDistance)) {
-            best = &node;
+            best = &nodes.at(i);
             bestDistance = distance;
         }
     }

@@ -8,6 +8,7 @@
 #include <QRectF>
 
 #include <optional>
+#include <vector>
 
 namespace sarvinel {
 
@@ -26,6 +27,10 @@ struct VaultMapNodeHit {
 double vaultMapNodeRadius(const VaultMapDisplayNode &node, const std::optional<VaultMapDisplayNodeID> &focusedID,
     const VaultMapHyperbolicTransform &transform);
 
+// The same for a node magnified `scale` times against the home view.
+double vaultMapNodeRadiusAtScale(
+    const VaultMapDisplayNode &node, const std::optional<VaultMapDisplayNodeID> &focusedID, double scale);
+
 // The node drawn nearest to `location` (view coordinates) within 7 points,
 // whatever its dot size; of equally near nodes the first in `nodes`. The
 // unit disk fills the largest centred circle of `diskRect`; a rectangle
@@ -33,5 +38,9 @@ double vaultMapNodeRadius(const VaultMapDisplayNode &node, const std::optional<V
 std::optional<VaultMapNodeHit> hitTestVaultMapNode(const std::optional<VaultMapDisplayNodeID> &focusedID,
     const QList<VaultMapDisplayNode> &nodes, QPointF location, const QRectF &diskRect,
     const VaultMapHyperbolicTransform &transform);
+
+// The same for nodes drawn at `diskPoints` (in `nodes` order).
+std::optional<VaultMapNodeHit> hitTestVaultMapNodeAt(const QList<VaultMapDisplayNode> &nodes,
+    const std::vector<QPointF> &diskPoints, QPointF location, const QRectF &diskRect);
 
 } // namespace sarvinel

@@ -1,5 +1,6 @@
 #include "map/VaultMapWorkspace.h"
 
+#include "map/VaultMapNodeFrames.h"
 #include "map/VaultMapNodeGeometry.h"
 
 #include <QDir>
@@ -82,7 +83,15 @@ QString VaultMapWorkspace::vaultName() const
 
 VaultMapPresentedFrame VaultMapWorkspace::presentedFrame() const
 {
-    return presentedVaultMapFrame(m_focusMotion, m_settledTransform, now());
+    const double time = now();
+    // Once its time is over a motion shows its target, which is the settled
+    // view: shown from the settled anchor, which keeps its precision.
+    if (m_focusMotion && m_focusMotion->isMovingAt(time)) {
+        VaultMapPresentedFrame frame = presentedVaultMapFrame(m_focusMotion, m_settledTransform, time);
+        frame.anchorNodeID = m_motionAnchorNodeID;
+        return frame;
+    }
+    return {m_settledTransform, false, m_anchorNodeID};
 }
 
 VaultMapCanvasInput VaultMapWorkspace::canvasInput(QSizeF size, const VaultMapPresentedFrame &frame) const
@@ -92,6 +101,7 @@ VaultMapCanvasInput VaultMapWorkspace::canvasInput(QSizeF size, const VaultMapPr
     input.diskRect = diskRect(size);
     input.vaultName = vaultName();
     input.transform = frame.transform;
+    input.anchorNodeID = frame.anchorNodeID;
     input.focusedNodeID = m_focusedNodeID;
     input.visibleLinkNodeID = visibleLinkNodeID();
     input.showsOutboundLinks = m_showsOutboundLinks;
@@ -102,21 +112,48 @@ VaultMapCanvasInput VaultMapWorkspace::canvasInput(QSizeF size, const VaultMapPr
     return input;
 }
 
-void VaultMapWorkspace::focusNode(
-    const VaultMapDisplayNodeID &nodeID, const std::optional<VaultMapHyperbolicTransform> &start)
+VaultMapDisplayNodeID VaultMapWorkspace::anchorFor(const VaultMapDisplayNodeID &nodeID) const
+{
+    if (nodeID == m_anchorNodeID || nodeID.isOrigin())
+        return nodeID;
+    const auto &nodesByID = m_session.displayModel().nodesByID;
+    const auto anchor = nodesByID.constFind(m_anchorNodeID);
+    // Base positions serve while both the view left and the one reached lie
+    // near the origin.
+    const bool leavesShallow = m_anchorNodeID.isOrigin()
+        || (anchor != nodesByID.cend() && vaultMapNodeIsShallow(*anchor));
+    if (leavesShallow && vaultMapNodeIsShallow(nodesByID.value(nodeID)))
+        return VaultMapDisplayNodeID::origin();
+    return nodeID;
+}
+
+void VaultMapWorkspace::focusNode(const VaultMapDisplayNodeID &nodeID, const std::optional<VaultMapPresentedFrame> &start)
 {
     const auto &nodesByID = m_session.displayModel().nodesByID;
     if (!nodesByID.contains(nodeID))
         return;
-    const VaultMapHyperbolicTransform from = start.value_or(m_settledTransform);
-    const VaultMapHyperbolicTransform target =
-        VaultMapHyperbolicTransform::centering(nodeID, nodesByID).value_or(VaultMapHyperbolicTransform::identity());
+    const VaultMapPresentedFrame from = start.value_or(VaultMapPresentedFrame{m_settledTransform, false, m_anchorNodeID});
+    const VaultMapDisplayNodeID anchor = anchorFor(nodeID);
+    // Seen from the origin the node is brought to the centre as base
+    // positions place it; seen from itself it is already there.
+    const VaultMapHyperbolicTransform target = anchor.isOrigin()
+        ? VaultMapHyperbolicTransform::centering(nodeID, nodesByID).value_or(VaultMapHyperbolicTransform::identity())
+        : VaultMapHyperbolicTransform::identity();
+    // The same view seen from the anchor the glide starts in.
+    VaultMapHyperbolicTransform targetFromStart = target;
+    if (from.anchorNodeID != anchor) {
+        const auto frame = vaultMapRelativeFrame(anchor, from.anchorNodeID, nodesByID);
+        targetFromStart = frame ? target.composedWithoutLimit(*frame) : from.transform;
+    }
     m_focusedNodeID = nodeID;
+    m_anchorNodeID = anchor;
     m_settledTransform = target;
-    if (m_reduceMotion || from == target) {
+    if (m_reduceMotion || from.transform == targetFromStart) {
         m_focusMotion.reset();
     } else {
-        m_focusMotion = VaultMapFocusMotion{from, target, now(), VaultMapFocusMotion::standardDuration};
+        m_motionAnchorNodeID = from.anchorNodeID;
+        m_focusMotion =
+            VaultMapFocusMotion{from.transform, targetFromStart, now(), VaultMapFocusMotion::standardDuration};
         // Several cleanups may be pending; only the one of the latest focus
         // change finds its node and target still in place.
         QTimer::singleShot(motionCleanupMilliseconds, this, [this, nodeID, target] {
@@ -129,13 +166,18 @@ void VaultMapWorkspace::focusNode(
     emit changed();
 }
 
-void VaultMapWorkspace::pickNode(QPointF location, QSizeF size, const VaultMapHyperbolicTransform &displayed)
+void VaultMapWorkspace::pickNode(QPointF location, QSizeF size, const VaultMapPresentedFrame &displayed)
 {
     const QRectF disk = diskRect(size);
     if (!disk.contains(location))
         return;
-    const auto hit =
-        hitTestVaultMapNode(m_focusedNodeID, m_session.displayModel().nodes, location, disk, displayed);
+    // Nodes are hit where this frame drew them.
+    const VaultMapCanvasInput input = canvasInput(size, displayed);
+    std::vector<QPointF> diskPoints;
+    diskPoints.reserve(size_t(input.model.nodes.size()));
+    for (const VaultMapNodeRecord &record : vaultMapNodeRecords(input))
+        diskPoints.push_back(record.diskPoint);
+    const auto hit = hitTestVaultMapNodeAt(input.model.nodes, diskPoints, location, disk);
     if (hit)
         focusNode(hit->node.id, displayed);
 }
@@ -238,9 +280,13 @@ void VaultMapWorkspace::reconcileDisplayModel()
         // The focused card is gone: back to the origin at once, without a
         // glide from a place that no longer exists.
         m_focusedNodeID = VaultMapDisplayNodeID::origin();
+        m_anchorNodeID = VaultMapDisplayNodeID::origin();
         m_settledTransform = VaultMapHyperbolicTransform::identity();
         m_focusMotion.reset();
     }
+    // A glide seen from a card that is gone ends at once.
+    if (m_focusMotion && !nodesByID.contains(m_motionAnchorNodeID))
+        m_focusMotion.reset();
     if (m_lockedLinkNodeID && !nodesByID.contains(*m_lockedLinkNodeID))
         m_lockedLinkNodeID.reset();
     if (m_session.focusRequest())

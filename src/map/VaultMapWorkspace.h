@@ -45,6 +45,10 @@ public:
 
     VaultMapSession &session() const { return m_session; }
     const VaultMapDisplayNodeID &focusedNodeID() const { return m_focusedNodeID; }
+    // The node in whose frame the settled transform is given: the origin
+    // (base positions) unless the focus lies deep in the tree, then the
+    // focused node itself.
+    const VaultMapDisplayNodeID &anchorNodeID() const { return m_anchorNodeID; }
     const VaultMapHyperbolicTransform &settledTransform() const { return m_settledTransform; }
     const std::optional<VaultMapFocusMotion> &focusMotion() const { return m_focusMotion; }
     bool showsOutboundLinks() const { return m_showsOutboundLinks; }
@@ -69,15 +73,16 @@ public:
     // What the canvas draws in a map area of `size` for `frame`.
     VaultMapCanvasInput canvasInput(QSizeF size, const VaultMapPresentedFrame &frame) const;
 
-    // Moves the focus to the node, gliding from `start` (by default the
-    // settled transform) unless motion is reduced or there is nowhere to
-    // go. An id the model does not hold changes nothing.
-    void focusNode(const VaultMapDisplayNodeID &nodeID,
-        const std::optional<VaultMapHyperbolicTransform> &start = std::nullopt);
+    // Moves the focus to the node, gliding from the frame `start` (by
+    // default the settled one) unless motion is reduced or there is nowhere
+    // to go. An id the model does not hold changes nothing. The glide runs
+    // in the frame of the start's anchor, which it never leaves by more
+    // than the transforms' reach, and settles in the target's.
+    void focusNode(const VaultMapDisplayNodeID &nodeID, const std::optional<VaultMapPresentedFrame> &start = std::nullopt);
     // The end of a click or drag at `location` in the map area of `size`,
     // while `displayed` is drawn: focuses the node there, gliding on from
     // what is on screen. Outside the disk's square nothing happens.
-    void pickNode(QPointF location, QSizeF size, const VaultMapHyperbolicTransform &displayed);
+    void pickNode(QPointF location, QSizeF size, const VaultMapPresentedFrame &displayed);
 
     // The toolbar's actions.
     void goHome();
@@ -103,13 +108,17 @@ private:
     void releaseLinkLockIfNoOverlay();
     void reconcileDisplayModel();
     double now() const { return m_clock(); }
+    VaultMapDisplayNodeID anchorFor(const VaultMapDisplayNodeID &nodeID) const;
 
     VaultMapSession &m_session;
     Clock m_clock = steadyClockSeconds;
     bool m_reduceMotion = false;
     VaultMapDisplayNodeID m_focusedNodeID = VaultMapDisplayNodeID::origin();
+    VaultMapDisplayNodeID m_anchorNodeID = VaultMapDisplayNodeID::origin();
     VaultMapHyperbolicTransform m_settledTransform;
     std::optional<VaultMapFocusMotion> m_focusMotion;
+    // The frame the running motion's transforms are given in.
+    VaultMapDisplayNodeID m_motionAnchorNodeID = VaultMapDisplayNodeID::origin();
     bool m_showsOutboundLinks = false;
     bool m_showsInboundLinks = false;
     bool m_showsPinnedCards = false;

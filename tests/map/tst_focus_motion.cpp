@@ -41,19 +41,19 @@ void FocusMotionTest::framesAroundTheMotion()
 
     // Before its start the motion shows where it starts, and counts as
     // moving: the frame belongs to the glide.
-    QCOMPARE(presentedVaultMapFrame(motion, target, 9.0), (VaultMapPresentedFrame{motion.start, true}));
-    QCOMPARE(presentedVaultMapFrame(motion, target, 10.0), (VaultMapPresentedFrame{motion.start, true}));
+    QCOMPARE(presentedVaultMapFrame(motion, target, 9.0), (VaultMapPresentedFrame{motion.start, true, {}}));
+    QCOMPARE(presentedVaultMapFrame(motion, target, 10.0), (VaultMapPresentedFrame{motion.start, true, {}}));
     const VaultMapPresentedFrame middle = presentedVaultMapFrame(motion, target, 10.25);
     QVERIFY(middle.isMoving);
     QVERIFY(middle.transform != motion.start && middle.transform != target);
-    QCOMPARE(presentedVaultMapFrame(motion, target, 10.5), (VaultMapPresentedFrame{target, false}));
-    QCOMPARE(presentedVaultMapFrame(motion, target, 11.0), (VaultMapPresentedFrame{target, false}));
+    QCOMPARE(presentedVaultMapFrame(motion, target, 10.5), (VaultMapPresentedFrame{target, false, {}}));
+    QCOMPARE(presentedVaultMapFrame(motion, target, 11.0), (VaultMapPresentedFrame{target, false, {}}));
 
     const VaultMapFocusMotion instant{VaultMapHyperbolicTransform::identity(), target, 10.0, 0};
-    QCOMPARE(presentedVaultMapFrame(instant, target, 9.0), (VaultMapPresentedFrame{target, false}));
+    QCOMPARE(presentedVaultMapFrame(instant, target, 9.0), (VaultMapPresentedFrame{target, false, {}}));
 
     // Without a motion the settled transform is shown at rest.
-    QCOMPARE(presentedVaultMapFrame(std::nullopt, target, 10.1), (VaultMapPresentedFrame{target, false}));
+    QCOMPARE(presentedVaultMapFrame(std::nullopt, target, 10.1), (VaultMapPresentedFrame{target, false, {}}));
 }
 
 void FocusMotionTest::glidesAlongTheHyperbolicPath()

@@ -105,7 +105,7 @@ void WorkspaceTest::focusChangesGlide()
     QVERIFY(w.presentedFrame().isMoving);
     // The motion is cleared a little after its end.
     QTRY_VERIFY(!w.focusMotion());
-    QCOMPARE(w.presentedFrame(), (VaultMapPresentedFrame{f.centering(QStringLiteral("2")), false}));
+    QCOMPARE(w.presentedFrame(), (VaultMapPresentedFrame{f.centering(QStringLiteral("2")), false, {}}));
 
     // An unknown id changes nothing.
     w.focusNode(mapNode(QStringLiteral("9")));
@@ -124,7 +124,7 @@ void WorkspaceTest::motionStartsFromSettledOrDisplayed()
     VaultMapWorkspace &w = *f.workspace;
     w.focusNode(mapNode(QStringLiteral("2")));
     f.now += 0.2;
-    const VaultMapHyperbolicTransform displayed = w.presentedFrame().transform;
+    const VaultMapPresentedFrame displayed = w.presentedFrame();
 
     // Home during a motion starts from the previous target, not from the
     // frame on screen.
@@ -139,10 +139,10 @@ void WorkspaceTest::motionStartsFromSettledOrDisplayed()
     w.focusNode(mapNode(QStringLiteral("3")));
     f.now += 0.1;
     w.focusNode(mapNode(QStringLiteral("1")), displayed);
-    QCOMPARE(w.focusMotion()->start, displayed);
+    QCOMPARE(w.focusMotion()->start, displayed.transform);
     QCOMPARE(w.focusMotion()->startedAt, f.now);
     QTest::qWait(300);
-    w.focusNode(mapNode(QStringLiteral("1a")), w.presentedFrame().transform);
+    w.focusNode(mapNode(QStringLiteral("1a")), w.presentedFrame());
     QTest::qWait(250);
     QVERIFY(w.focusMotion());
     QTRY_VERIFY(!w.focusMotion());
@@ -161,16 +161,16 @@ void WorkspaceTest::pickingNodes()
             disk.center().y() + disk.width() / 2 * point.y());
     };
     // Within 7 points a node is hit, beyond it not.
-    w.pickNode(viewOf(QStringLiteral("3")) + QPointF(7.01, 0), size, w.presentedFrame().transform);
+    w.pickNode(viewOf(QStringLiteral("3")) + QPointF(7.01, 0), size, w.presentedFrame());
     QCOMPARE(w.focusedNodeID(), origin);
-    w.pickNode(viewOf(QStringLiteral("3")) + QPointF(0, 7), size, w.presentedFrame().transform);
+    w.pickNode(viewOf(QStringLiteral("3")) + QPointF(0, 7), size, w.presentedFrame());
     QCOMPARE(w.focusedNodeID(), mapNode(QStringLiteral("3")));
 
     // A click on the node in focus, at rest, starts no motion.
     w.setReduceMotion(true);
     w.focusNode(mapNode(QStringLiteral("3")));
     w.setReduceMotion(false);
-    w.pickNode(viewOf(QStringLiteral("3")), size, w.presentedFrame().transform);
+    w.pickNode(viewOf(QStringLiteral("3")), size, w.presentedFrame());
     QVERIFY(!w.focusMotion());
 
     // Outside the disk's square nothing happens, even next to a node: card
@@ -183,9 +183,9 @@ void WorkspaceTest::pickingNodes()
     w.setReduceMotion(true);
     w.goHome();
     QCOMPARE(viewOf(QStringLiteral("3")).x(), 400 + 264 * 0.997);
-    w.pickNode(QPointF(665, 300), size, w.presentedFrame().transform);
+    w.pickNode(QPointF(665, 300), size, w.presentedFrame());
     QCOMPARE(w.focusedNodeID(), origin);
-    w.pickNode(QPointF(664, 300), size, w.presentedFrame().transform);
+    w.pickNode(QPointF(664, 300), size, w.presentedFrame());
     QCOMPARE(w.focusedNodeID(), mapNode(QStringLiteral("3")));
 }
 

@@ -182,7 +182,7 @@ void VaultMapWorkspaceView::refresh()
 void VaultMapWorkspaceView::presentFrame()
 {
     const VaultMapPresentedFrame frame = m_workspace->presentedFrame();
-    m_displayedTransform = frame.transform;
+    m_displayedFrame = frame;
     m_canvas->setInput(m_workspace->canvasInput(m_canvas->size(), frame));
 }
 
@@ -205,7 +205,7 @@ bool VaultMapWorkspaceView::eventFilter(QObject *watched, QEvent *event)
             // Only where the press ends counts: a drag neither pans nor
             // zooms.
             if (mouse->button() == Qt::LeftButton)
-                m_workspace->pickNode(mouse->position(), m_canvas->size(), m_displayedTransform);
+                m_workspace->pickNode(mouse->position(), m_canvas->size(), m_displayedFrame);
         }
     }
     return QWidget::eventFilter(watched, event);

@@ -57,7 +57,7 @@ private:
     // Repaints while a focus motion runs; idle otherwise.
     QTimer *m_frameTicker = nullptr;
     // The transform of the frame on screen, where a click glides on from.
-    VaultMapHyperbolicTransform m_displayedTransform;
+    VaultMapPresentedFrame m_displayedFrame;
     bool m_appeared = false;
 
     QAction *m_home = nullptr;
