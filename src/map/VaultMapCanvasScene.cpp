@@ -13,28 +13,93 @@ namespace sarvinel {
 namespace {
 
 constexpr double twoPi = 2 * std::numbers::pi;
+// How far a tree edge's polyline may stray from its arc on screen.
+constexpr double arcTolerancePixels = 0.1;
+// Tree edges shorter than this on screen are not drawn.
+constexpr double hiddenEdgeLength = 0.25;
+// How many equal dots on one spot are drawn: the sixteenth darkens the
+// edge of the stack by less than one step of a colour channel.
+constexpr int stackedDotCopies = 16;
 
-struct ArcCandidate {
-    QList<QPointF> points;
-    double score = 0;
-};
-
-// n + 1 points of the circle around `centre` from `startAngle` over `sweep`;
-// a point outside the unit disk costs 100 extra, so the sweep that leaves
-// the disk loses.
-ArcCandidate sampledArc(QPointF centre, double rho, double startAngle, double sweep)
+// How many segments an arc sweeping `sweep` radians is drawn with: one per
+// 0.08 radians, within [8, 48].
+int arcSegments(double sweep)
 {
-    const int n = std::clamp(int(std::floor(std::abs(sweep) / 0.08)), 8, 48);
-    ArcCandidate arc;
-    arc.points.reserve(n + 1);
+    return std::clamp(int(std::floor(std::abs(sweep) / 0.08)), 8, 48);
+}
+
+// The score of the sampled sweep: the sum of the samples' distances from
+// the centre, each sample outside the unit disk costing 100 extra, so the
+// sweep that leaves the disk loses.
+double sweepScore(QPointF centre, double rho, double startAngle, double sweep)
+{
+    const int n = arcSegments(sweep);
+    double score = 0;
     for (int i = 0; i <= n; ++i) {
         const double angle = startAngle + sweep * double(i) / double(n);
-        const QPointF q(centre.x() + rho * std::cos(angle), centre.y() + rho * std::sin(angle));
-        const double modulus = std::hypot(q.x(), q.y());
-        arc.score += modulus <= 1 ? modulus : modulus + 100;
-        arc.points.append(q);
+        const double modulus = std::hypot(centre.x() + rho * std::cos(angle), centre.y() + rho * std::sin(angle));
+        score += modulus <= 1 ? modulus : modulus + 100;
     }
-    return arc;
+    return score;
+}
+
+bool insideDiskAt(QPointF centre, double rho, double angle)
+{
+    const double x = centre.x() + rho * std::cos(angle);
+    const double y = centre.y() + rho * std::sin(angle);
+    return x * x + y * y <= 1;
+}
+
+// Of the two sweeps from the start angle, the one that stays inside the
+// disk. The circle meets the unit circle at right angles, so exactly one
+// sweep stays inside, and the other's middle lies outside: its middles
+// settle it, and only where rounding at the rim blurs that are both sweeps
+// sampled and scored.
+double insideSweep(QPointF centre, double rho, double startAngle, double delta)
+{
+    const double other = delta - twoPi;
+    const bool first = insideDiskAt(centre, rho, startAngle + delta / 2);
+    const bool second = insideDiskAt(centre, rho, startAngle + other / 2);
+    if (first != second)
+        return first ? delta : other;
+    return sweepScore(centre, rho, startAngle, other) < sweepScore(centre, rho, startAngle, delta) ? other : delta;
+}
+
+// The records of each tree edge's ends, in edge order; an edge with an end
+// the model lacks is left out. A built model lists one edge for every node
+// with a parent, in node order, from that parent: then the parents' indexes
+// serve without a look-up by id.
+std::vector<std::pair<qsizetype, qsizetype>> edgeRecordIndexes(
+    const VaultMapDisplayModel &model, const QHash<VaultMapDisplayNodeID, qsizetype> &recordIndex)
+{
+    std::vector<std::pair<qsizetype, qsizetype>> ends;
+    ends.reserve(size_t(model.edges.size()));
+    if (model.parentIndexes.size() == model.nodes.size()) {
+        qsizetype edge = 0;
+        for (qsizetype node = 0; node < model.nodes.size() && edge <= model.edges.size(); ++node) {
+            const VaultMapDisplayNode &child = model.nodes.at(node);
+            if (!child.parentID)
+                continue;
+            if (edge == model.edges.size() || model.edges.at(edge).targetID != child.id
+                || model.edges.at(edge).sourceID != *child.parentID) {
+                edge = -1;
+                break;
+            }
+            ++edge;
+            if (model.parentIndexes.at(node) >= 0)
+                ends.emplace_back(model.parentIndexes.at(node), node);
+        }
+        if (edge == model.edges.size())
+            return ends;
+        ends.clear();
+    }
+    for (const VaultMapDisplayEdge &edge : model.edges) {
+        const auto source = recordIndex.constFind(edge.sourceID);
+        const auto target = recordIndex.constFind(edge.targetID);
+        if (source != recordIndex.cend() && target != recordIndex.cend())
+            ends.emplace_back(*source, *target);
+    }
+    return ends;
 }
 
 QSet<VaultMapDisplayNodeID> labelledNodes(const VaultMapCanvasInput &input)
@@ -85,6 +150,29 @@ VaultMapSceneLabel nodeLabel(const VaultMapCanvasInput &input, const VaultMapNod
     return label;
 }
 
+// A dot's spot to a thousandth of a pixel, its size and its paint.
+struct StackedDot {
+    qint64 x = 0;
+    qint64 y = 0;
+    qint64 radius = 0;
+    int kind = 0;
+
+    bool operator==(const StackedDot &) const = default;
+};
+
+size_t qHash(const StackedDot &dot, size_t seed = 0)
+{
+    return qHashMulti(seed, dot.x, dot.y, dot.radius, dot.kind);
+}
+
+StackedDot stackedDot(const VaultMapNodeRecord &record)
+{
+    const VaultMapDisplayNode &node = *record.node;
+    const int kind = node.id.isOrigin() ? 0 : (node.isHub ? 1 : 2);
+    return {qint64(std::llround(record.viewPoint.x() * 1024)), qint64(std::llround(record.viewPoint.y() * 1024)),
+        qint64(std::llround(record.radius * 64)), kind};
+}
+
 VaultMapSceneCircle nodeCircle(const VaultMapNodeRecord &record)
 {
     const VaultMapDisplayNode &node = *record.node;
@@ -102,6 +190,66 @@ VaultMapSceneCircle nodeCircle(const VaultMapNodeRecord &record)
     return circle;
 }
 
+// Appends the view polyline of the geodesic between two disk points to
+// `points`. With a positive tolerance an arc takes fewer segments where each
+// strays less than that many pixels from it.
+void appendEdgePath(QList<QPointF> &points, QPointF from, QPointF to, const QRectF &diskRect, double tolerancePixels)
+{
+    const double x1 = from.x(), y1 = from.y(), x2 = to.x(), y2 = to.y();
+    const double d = x1 * y2 - y1 * x2;
+    if (std::abs(d) <= 0.0001) {
+        points.append(vaultMapViewPosition(from, diskRect));
+        points.append(vaultMapViewPosition(to, diskRect));
+        return;
+    }
+    const double k1 = (x1 * x1 + y1 * y1 + 1) / 2;
+    const double k2 = (x2 * x2 + y2 * y2 + 1) / 2;
+    const QPointF centre((k1 * y2 - y1 * k2) / d, (x1 * k2 - x2 * k1) / d);
+    const double centreSquared = centre.x() * centre.x() + centre.y() * centre.y();
+    if (!(centreSquared > 1)) {
+        points.append(vaultMapViewPosition(from, diskRect));
+        points.append(vaultMapViewPosition(to, diskRect));
+        return;
+    }
+    const double rho = std::sqrt(centreSquared - 1);
+    const double startAngle = std::atan2(y1 - centre.y(), x1 - centre.x());
+    const double endAngle = std::atan2(y2 - centre.y(), x2 - centre.x());
+    double delta = endAngle - startAngle;
+    while (delta < 0)
+        delta += twoPi;
+    while (delta >= twoPi)
+        delta -= twoPi;
+    const double sweep = insideSweep(centre, rho, startAngle, delta);
+    int n = arcSegments(sweep);
+    const double radius = diskRect.width() / 2;
+    if (tolerancePixels > 0) {
+        // Fewer segments where each still strays less than the tolerance
+        // from the arc on screen: ρ(1 − cos(φ/2)) for a segment of angle φ.
+        const double rhoPixels = rho * radius;
+        const double ratio = tolerancePixels / rhoPixels;
+        if (ratio < 2) {
+            const double widest = 2 * std::acos(1 - ratio);
+            n = std::min(n, std::max(1, int(std::ceil(std::abs(sweep) / widest))));
+        } else {
+            n = 1;
+        }
+    }
+    // The samples by turning the first one step by step: one sine and one
+    // cosine for the whole arc instead of one each for every point.
+    const QPointF viewCentre = vaultMapViewPosition(centre, diskRect);
+    const double stepAngle = sweep / double(n);
+    const double stepCos = std::cos(stepAngle), stepSin = std::sin(stepAngle);
+    double u = rho * radius * std::cos(startAngle);
+    double v = rho * radius * std::sin(startAngle);
+    points.reserve(points.size() + n + 1);
+    for (int i = 0; i <= n; ++i) {
+        points.append(QPointF(viewCentre.x() + u, viewCentre.y() + v));
+        const double turned = u * stepCos - v * stepSin;
+        v = u * stepSin + v * stepCos;
+        u = turned;
+    }
+}
+
 } // namespace
 
 QPointF vaultMapViewPosition(QPointF diskPoint, const QRectF &diskRect)
@@ -113,32 +261,9 @@ QPointF vaultMapViewPosition(QPointF diskPoint, const QRectF &diskRect)
 
 QList<QPointF> vaultMapEdgePath(QPointF from, QPointF to, const QRectF &diskRect)
 {
-    const QList<QPointF> straight{vaultMapViewPosition(from, diskRect), vaultMapViewPosition(to, diskRect)};
-    const double x1 = from.x(), y1 = from.y(), x2 = to.x(), y2 = to.y();
-    const double d = x1 * y2 - y1 * x2;
-    if (std::abs(d) <= 0.0001)
-        return straight;
-    const double k1 = (x1 * x1 + y1 * y1 + 1) / 2;
-    const double k2 = (x2 * x2 + y2 * y2 + 1) / 2;
-    const QPointF centre((k1 * y2 - y1 * k2) / d, (x1 * k2 - x2 * k1) / d);
-    const double centreSquared = centre.x() * centre.x() + centre.y() * centre.y();
-    if (centreSquared <= 1)
-        return straight;
-    const double rho = std::sqrt(centreSquared - 1);
-    const double startAngle = std::atan2(y1 - centre.y(), x1 - centre.x());
-    const double endAngle = std::atan2(y2 - centre.y(), x2 - centre.x());
-    double delta = endAngle - startAngle;
-    while (delta < 0)
-        delta += twoPi;
-    while (delta >= twoPi)
-        delta -= twoPi;
-    ArcCandidate arc = sampledArc(centre, rho, startAngle, delta);
-    ArcCandidate other = sampledArc(centre, rho, startAngle, delta - twoPi);
-    if (other.score < arc.score)
-        arc = std::move(other);
-    for (QPointF &point : arc.points)
-        point = vaultMapViewPosition(point, diskRect);
-    return arc.points;
+    QList<QPointF> points;
+    appendEdgePath(points, from, to, diskRect, 0);
+    return points;
 }
 
 QList<VaultMapNodeRecord> vaultMapNodeRecords(const VaultMapCanvasInput &input)
@@ -172,21 +297,29 @@ VaultMapCanvasScene buildVaultMapCanvasScene(const VaultMapCanvasInput &input)
         VaultMapPaint{VaultMapColor::diskBackground, 1}, VaultMapPaint{VaultMapColor::separator, 0.85}, 1});
 
     const QList<VaultMapNodeRecord> records = vaultMapNodeRecords(input);
-    QHash<VaultMapDisplayNodeID, qsizetype> recordIndex;
-    recordIndex.reserve(records.size());
-    for (qsizetype i = 0; i < records.size(); ++i)
-        recordIndex.insert(records.at(i).node->id, i);
+    // Records by id, for the overlays: records are in model order, so a
+    // built model's index serves; a model put together by hand gets one.
+    const QHash<VaultMapDisplayNodeID, qsizetype> ownIndex = input.model.indexesByID.size() == records.size()
+        ? QHash<VaultMapDisplayNodeID, qsizetype>()
+        : vaultMapNodeIndexes(input.model.nodes);
+    const QHash<VaultMapDisplayNodeID, qsizetype> &recordIndex =
+        ownIndex.isEmpty() ? input.model.indexesByID : ownIndex;
 
     const VaultMapPaint edgePaint{VaultMapColor::secondaryLabel, input.isMoving ? 0.28 : 0.5};
     const double edgeWidth = input.isMoving ? 0.7 : 0.92;
-    for (const VaultMapDisplayEdge &edge : input.model.edges) {
-        const auto source = recordIndex.constFind(edge.sourceID);
-        const auto target = recordIndex.constFind(edge.targetID);
-        if (source == recordIndex.cend() || target == recordIndex.cend())
+    const std::vector<std::pair<qsizetype, qsizetype>> edgeEnds = edgeRecordIndexes(input.model, recordIndex);
+    for (const auto &[source, target] : edgeEnds) {
+        const VaultMapNodeRecord &from = records.at(source);
+        const VaultMapNodeRecord &to = records.at(target);
+        // Ends a fraction of a pixel apart, as thousands are where the rim
+        // gathers whole subtrees: the line vanishes under the dot drawn
+        // over its ends.
+        const QPointF chord = to.viewPoint - from.viewPoint;
+        if (chord.x() * chord.x() + chord.y() * chord.y() < hiddenEdgeLength * hiddenEdgeLength)
             continue;
-        scene.shapes.append(VaultMapScenePath{
-            vaultMapEdgePath(records.at(*source).diskPoint, records.at(*target).diskPoint, disk), edgePaint,
-            edgeWidth});
+        VaultMapScenePath path{{}, edgePaint, edgeWidth};
+        appendEdgePath(path.points, from.diskPoint, to.diskPoint, disk, arcTolerancePixels);
+        scene.shapes.append(std::move(path));
     }
 
     appendVaultMapOverlays(input, records, recordIndex, scene.shapes);
@@ -199,7 +332,15 @@ VaultMapCanvasScene buildVaultMapCanvasScene(const VaultMapCanvasInput &input)
         sorted.append(&record);
     std::stable_sort(sorted.begin(), sorted.end(),
         [](const VaultMapNodeRecord *a, const VaultMapNodeRecord *b) { return a->radius < b->radius; });
+    // Far subtrees gather on a few spots of the rim, thousands of equal dots
+    // on one spot: past a few copies a further one changes no pixel.
+    QHash<StackedDot, int> copies;
+    copies.reserve(records.size());
     for (const VaultMapNodeRecord *record : sorted) {
+        int &drawn = copies[stackedDot(*record)];
+        if (drawn >= stackedDotCopies)
+            continue;
+        ++drawn;
         scene.shapes.append(nodeCircle(*record));
         if (record->node->id == input.focusedNodeID)
             scene.shapes.append(VaultMapSceneCircle{record->viewPoint, record->radius, std::nullopt,

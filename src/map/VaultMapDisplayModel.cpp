@@ -212,7 +212,8 @@ VaultMapDisplayModel buildVaultMapDisplayModel(const QList<ZettelCard> &cards)
         if (!model.nodesByID.contains(node.id))
             model.nodesByID.insert(node.id, node);
     }
-    model.parentIndexes = vaultMapParentIndexes(model.nodes);
+    model.indexesByID = vaultMapNodeIndexes(model.nodes);
+    model.parentIndexes = vaultMapParentIndexes(model.nodes, model.indexesByID);
     model.authoredLinks = authoredLinks(kept, model.nodesByID);
     return model;
 }
@@ -227,13 +228,20 @@ QList<VaultMapAuthoredLinkEdge> buildVaultMapAuthoredLinks(
     return authoredLinks(pointers, nodesByID);
 }
 
-QList<qsizetype> vaultMapParentIndexes(const QList<VaultMapDisplayNode> &nodes)
+QHash<VaultMapDisplayNodeID, qsizetype> vaultMapNodeIndexes(const QList<VaultMapDisplayNode> &nodes)
 {
     QHash<VaultMapDisplayNodeID, qsizetype> indexes;
     indexes.reserve(nodes.size());
-    for (qsizetype i = 0; i < nodes.size(); ++i)
+    for (qsizetype i = 0; i < nodes.size(); ++i) {
         if (!indexes.contains(nodes.at(i).id))
             indexes.insert(nodes.at(i).id, i);
+    }
+    return indexes;
+}
+
+QList<qsizetype> vaultMapParentIndexes(
+    const QList<VaultMapDisplayNode> &nodes, const QHash<VaultMapDisplayNodeID, qsizetype> &indexes)
+{
     QList<qsizetype> parents;
     parents.reserve(nodes.size());
     for (const VaultMapDisplayNode &node : nodes)

@@ -104,6 +104,8 @@ struct VaultMapDisplayModel {
     // The index in `nodes` of each node's parent, −1 for the origin: what
     // a walk along the tree needs on every frame, without a look-up by id.
     QList<qsizetype> parentIndexes;
+    // The index in `nodes` of each node, by id (the first of equal ids).
+    QHash<VaultMapDisplayNodeID, qsizetype> indexesByID;
 
     // No nodes at all, not even the origin: what the map holds before a
     // vault is loaded.
@@ -122,9 +124,13 @@ bool vaultMapCardPrecedes(const ZettelCard &a, const ZettelCard &b);
 // under the origin. Never fails.
 VaultMapDisplayModel buildVaultMapDisplayModel(const QList<ZettelCard> &cards);
 
+// The index in `nodes` of each node, by id (the first of equal ids).
+QHash<VaultMapDisplayNodeID, qsizetype> vaultMapNodeIndexes(const QList<VaultMapDisplayNode> &nodes);
+
 // The index in `nodes` of each node's parent; −1 for a node without one or
 // whose parent `nodes` lacks.
-QList<qsizetype> vaultMapParentIndexes(const QList<VaultMapDisplayNode> &nodes);
+QList<qsizetype> vaultMapParentIndexes(
+    const QList<VaultMapDisplayNode> &nodes, const QHash<VaultMapDisplayNodeID, qsizetype> &indexes);
 
 // The card links of the cards (in map card order) that name another node
 // of `nodesByID`, one edge per link as written.

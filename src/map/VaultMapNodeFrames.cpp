@@ -65,8 +65,9 @@ void vaultMapAnchoredPoints(const VaultMapDisplayModel &model, const VaultMapDis
             points[size_t(i)] = transform.mappedWithoutLimit(model.nodes.at(i).basePosition);
         return;
     }
-    const QList<qsizetype> ownParents =
-        model.parentIndexes.size() == count ? QList<qsizetype>() : vaultMapParentIndexes(model.nodes);
+    const QList<qsizetype> ownParents = model.parentIndexes.size() == count
+        ? QList<qsizetype>()
+        : vaultMapParentIndexes(model.nodes, vaultMapNodeIndexes(model.nodes));
     const QList<qsizetype> &parents = ownParents.isEmpty() ? model.parentIndexes : ownParents;
     qsizetype anchorIndex = -1;
     for (qsizetype i = 0; i < count && anchorIndex < 0; ++i) {
