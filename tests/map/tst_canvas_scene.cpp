@@ -89,6 +89,8 @@ private slots:
     void labelPlacement_data();
     void labelPlacement();
     void labelledNeighbourhood();
+    void treeEdgesKeepToTheirArcs();
+    void stackedDotsAndHiddenEdges();
 };
 
 void CanvasSceneTest::straightEdges_data()
@@ -257,6 +259,75 @@ void CanvasSceneTest::labelledNeighbourhood()
     QCOMPARE(labelTexts(origin), (QStringList{"1  Index of topics 10", "2  Reading 10", "3  Writing 10", "Box 13b"}));
     // A focus the model does not hold leaves the origin alone labelled.
     QCOMPARE(labelTexts(mapNode(QStringLiteral("9"))), (QStringList{"Box 11"}));
+}
+
+// The distance from a point to the nearest segment of a polyline.
+double distanceToPolyline(QPointF point, const QList<QPointF> &polyline)
+{
+    double nearest = std::numeric_limits<double>::infinity();
+    for (qsizetype i = 1; i < polyline.size(); ++i) {
+        const QPointF a = polyline.at(i - 1);
+        const QPointF ab = polyline.at(i) - a;
+        const double length = QPointF::dotProduct(ab, ab);
+        const double t = length > 0 ? std::clamp(QPointF::dotProduct(point - a, ab) / length, 0.0, 1.0) : 0;
+        nearest = std::min(nearest, modulus(point - (a + t * ab)));
+    }
+    return nearest;
+}
+
+void CanvasSceneTest::treeEdgesKeepToTheirArcs()
+{
+    // A large disk, the box seen from 1a: long arcs and short ones.
+    VaultMapCanvasInput input = inputFor(buildVaultMapDisplayModel(mapTestCards()), mapNode(QStringLiteral("1a")));
+    input.diskRect = QRectF(36, 36, 828, 828);
+    input.transform = *VaultMapHyperbolicTransform::centering(mapNode(QStringLiteral("1a")), input.model.nodesByID);
+    const QList<VaultMapNodeRecord> records = vaultMapNodeRecords(input);
+    const QList<VaultMapScenePath> edges =
+        scenePaths(buildVaultMapCanvasScene(input), VaultMapColor::secondaryLabel);
+    QCOMPARE(edges.size(), input.model.edges.size());
+    for (qsizetype i = 0; i < edges.size(); ++i) {
+        const VaultMapDisplayEdge &edge = input.model.edges.at(i);
+        const auto recordOf = [&](const VaultMapDisplayNodeID &id) {
+            return *std::find_if(records.cbegin(), records.cend(),
+                [&](const VaultMapNodeRecord &record) { return record.node->id == id; });
+        };
+        const QList<QPointF> full =
+            vaultMapEdgePath(recordOf(edge.sourceID).diskPoint, recordOf(edge.targetID).diskPoint, input.diskRect);
+        const QList<QPointF> &drawn = edges.at(i).points;
+        // Never more points than the full arc, the same ends, and every
+        // point of the full arc within a tenth of a pixel of the drawn line.
+        QVERIFY(drawn.size() <= full.size());
+        QVERIFY(modulus(drawn.first() - full.first()) < 1e-6);
+        QVERIFY(modulus(drawn.last() - full.last()) < 1e-6);
+        for (const QPointF &point : full)
+            QVERIFY2(distanceToPolyline(point, drawn) <= 0.1 + 1e-6, qPrintable(edge.id()));
+    }
+}
+
+void CanvasSceneTest::stackedDotsAndHiddenEdges()
+{
+    // Forty equal leaves on one spot, one a hundredth of a pixel beside
+    // them, and two children of the first, a twentieth and a third of a
+    // pixel away from it (the disk is 200 pixels wide).
+    QList<VaultMapDisplayNode> cards;
+    for (int i = 0; i < 40; ++i)
+        cards.append(node(QStringLiteral("n%1").arg(i), QPointF(0.5, 0), origin));
+    cards.append(node(QStringLiteral("beside"), QPointF(0.5, 0.0001), origin));
+    const VaultMapDisplayNodeID first = VaultMapDisplayNodeID::placed(QStringLiteral("n0"));
+    cards.append(node(QStringLiteral("near"), QPointF(0.5005, 0), first));
+    cards.append(node(QStringLiteral("apart"), QPointF(0.5033, 0), first));
+    const VaultMapCanvasScene scene = buildVaultMapCanvasScene(inputFor(modelOf(cards), origin));
+
+    // Sixteen of the thirty-nine equal leaves; the first (it has children,
+    // so a larger dot), the one beside, both children.
+    qsizetype placedDots = 0;
+    for (const VaultMapSceneShape &shape : scene.shapes) {
+        const auto *circle = std::get_if<VaultMapSceneCircle>(&shape);
+        placedDots += circle && circle->fill && circle->fill->color == VaultMapColor::white;
+    }
+    QCOMPARE(placedDots, 16 + 1 + 1 + 2);
+    // Every edge from the origin, and the child a third of a pixel away.
+    QCOMPARE(scenePaths(scene, VaultMapColor::secondaryLabel).size(), 41 + 1);
 }
 
 QTEST_GUILESS_MAIN(CanvasSceneTest)
