@@ -14,7 +14,7 @@ namespace {
 // the lower-cased address followed by those of this text.
 QString loweredCardText(const ZettelCard &card)
 {
-    return joinedCardText(card.title, card.body).toLower();
+    return loweredText(joinedCardText(card.title, card.body));
 }
 
 std::size_t mostTokens(const ZettelCard &card)

@@ -12,6 +12,7 @@
 #include <QStringView>
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 
 namespace sarvinel::anchors {
@@ -33,6 +34,29 @@ inline bool isAsciiAlphanumeric(char16_t unit)
 inline bool isAscii(char16_t unit)
 {
     return unit < 0x80;
+}
+
+// Below U+0300 no code unit extends or joins the character before it, so
+// each is a user-perceived character of its own (CR LF aside, which are two
+// here, neither of them a word character, as their one character is not).
+inline constexpr char16_t firstUnitThatMayJoin = 0x300;
+
+inline bool eachUnitIsACharacter(QStringView stretch)
+{
+    return std::all_of(stretch.begin(), stretch.end(), [](QChar c) { return c.unicode() < firstUnitThatMayJoin; });
+}
+
+// Whether a code unit below U+0300 starts a word character, read from a
+// table made once.
+inline bool isWordUnit(char16_t unit)
+{
+    static const auto table = [] {
+        std::array<bool, firstUnitThatMayJoin> wordUnits{};
+        for (char16_t c = 0; c < firstUnitThatMayJoin; ++c)
+            wordUnits[c] = isAlphabetic(c) || hasNumericType(c);
+        return wordUnits;
+    }();
+    return table[unit];
 }
 
 // Calls `onWord(word, length)` for each maximal run of word characters: user-
@@ -78,6 +102,12 @@ void forEachWord(QStringView text, Emit onWord)
             ++stretchEnd;
         }
         const QStringView stretch = text.mid(i, stretchEnd - i);
+        if (eachUnitIsACharacter(stretch)) {
+            for (qsizetype k = i; k < stretchEnd; ++k)
+                character(k, isWordUnit(text.at(k).unicode()));
+            i = stretchEnd;
+            continue;
+        }
         const QList<qsizetype> boundaries = graphemeBoundaries(stretch);
         for (qsizetype b = 0; b + 1 < boundaries.size(); ++b) {
             qsizetype index = boundaries.at(b);
@@ -129,6 +159,33 @@ void forEachSearchWord(QStringView text, Emit onWord)
 inline QString joinedCardText(const QString &first, const QString &second)
 {
     return first + u' ' + second;
+}
+
+// `text.toLower()`, with ASCII lowered where it stands: the lower case maps
+// each code point on its own, so only the runs of other units need Qt's
+// tables, and a run whose lower case changes its length has the whole text
+// lowered by them instead (lowering ASCII twice changes nothing).
+inline QString loweredText(QString text)
+{
+    char16_t *units = reinterpret_cast<char16_t *>(text.data());
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size;) {
+        if (units[i] < 0x80) {
+            if (units[i] >= u'A' && units[i] <= u'Z')
+                units[i] = char16_t(units[i] + 32);
+            ++i;
+            continue;
+        }
+        qsizetype end = i + 1;
+        while (end < size && units[end] >= 0x80)
+            ++end;
+        const QString run = QStringView(units + i, end - i).toString().toLower();
+        if (run.size() != end - i)
+            return std::move(text).toLower();
+        std::copy(run.utf16(), run.utf16() + run.size(), units + i);
+        i = end;
+    }
+    return text;
 }
 
 } // namespace sarvinel::anchors

@@ -1,5 +1,6 @@
 #include "search/FoldedText.h"
 
+#include "platform/Folding.h"
 #include "search/SubstringSearch.h"
 
 #include <algorithm>
@@ -25,6 +26,16 @@ FoldedText::FoldedText(QString text)
         m_wide.squeeze();
         m_isWide = true;
     }
+}
+
+FoldedText FoldedText::folding(QStringView text)
+{
+    std::optional<QByteArray> latin1 = foldedLatin1(text);
+    if (!latin1)
+        return FoldedText(fold(text));
+    FoldedText folded;
+    folded.m_latin1 = std::move(*latin1);
+    return folded;
 }
 
 QString FoldedText::toString() const

@@ -19,6 +19,9 @@ class FoldedText {
 public:
     FoldedText() = default;
     explicit FoldedText(QString text);
+    // The fold of `text`, never held as UTF-16 when it fits one byte a
+    // character.
+    static FoldedText folding(QStringView text);
 
     qsizetype size() const { return m_isWide ? m_wide.size() : m_latin1.size(); }
     QString toString() const;

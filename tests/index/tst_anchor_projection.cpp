@@ -1,7 +1,12 @@
+#include "index/AnchorWords.h"
 #include "index/VaultAnchorProjection.h"
+#include "platform/CodePoints.h"
+#include "platform/Graphemes.h"
+#include "platform/UnicodeProperties.h"
 #include "support/TestCards.h"
 
 #include <QLocale>
+#include <QRandomGenerator>
 #include <QtTest>
 
 using namespace sarvinel;
@@ -66,6 +71,45 @@ ZettelCard renamed(ZettelCard card, const QString &fileName)
     return card;
 }
 
+// Words as "text/length" by their definition: runs of user-perceived
+// characters of the whole text whose first code point is alphabetic or
+// numeric, the length counted in such characters.
+QStringList wordsByGraphemes(const QString &text)
+{
+    QStringList words;
+    const QList<qsizetype> boundaries = graphemeBoundaries(text);
+    qsizetype start = -1;
+    qsizetype length = 0;
+    for (qsizetype b = 0; b < boundaries.size(); ++b) {
+        bool word = false;
+        if (b + 1 < boundaries.size()) {
+            qsizetype at = boundaries.at(b);
+            const char32_t first = nextCodePoint(text, at);
+            word = isAlphabetic(first) || hasNumericType(first);
+        }
+        if (word && start < 0) {
+            start = boundaries.at(b);
+            length = 0;
+        }
+        if (word) {
+            ++length;
+        } else if (start >= 0) {
+            words.append(text.mid(start, boundaries.at(b) - start) + u'/' + QString::number(length));
+            start = -1;
+        }
+    }
+    return words;
+}
+
+QStringList wordsAsFound(const QString &text)
+{
+    QStringList words;
+    anchors::forEachWord(text, [&](QStringView word, qsizetype length) {
+        words.append(word.toString() + u'/' + QString::number(length));
+    });
+    return words;
+}
+
 } // namespace
 
 class AnchorProjectionTest : public QObject {
@@ -75,6 +119,8 @@ private slots:
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
     void tokens_data();
     void tokens();
+    void wordsAreRunsOfCharacters();
+    void loweringMatchesQt();
     void suggestions_data();
     void suggestions();
     void suggestionLimits();
@@ -111,6 +157,48 @@ void AnchorProjectionTest::tokens()
     actual.sort();
     expected.sort();
     QCOMPARE(actual, expected);
+}
+
+void AnchorProjectionTest::wordsAreRunsOfCharacters()
+{
+    // Text below U+0300 is read a code unit at a time, other text by its
+    // user-perceived characters; both must cut words as the whole text's
+    // characters do. Pieces: ASCII, Latin letters and signs, combining and
+    // enclosing marks, CR LF, a joiner, Hangul jamo and a surrogate pair.
+    for (char16_t unit = 0x80; unit < 0x300; ++unit) {
+        const QString text = QStringLiteral("ab") + QChar(unit) + QStringLiteral("c d");
+        QCOMPARE(wordsAsFound(text), wordsByGraphemes(text));
+    }
+    static const QString pieces[] = {QStringLiteral("a"), QStringLiteral("Z"), QStringLiteral("7"),
+        QStringLiteral(" "), QStringLiteral("-"), QStringLiteral("\r"), QStringLiteral("\n"),
+        QStringLiteral("\u00E9"), QStringLiteral("\u00AD"), QStringLiteral("\u00B2"), QStringLiteral("\u0141"),
+        QStringLiteral("\u02B0"), QStringLiteral("\u0301"), QStringLiteral("\u0345"), QStringLiteral("\u20DD"),
+        QStringLiteral("\u200D"), QStringLiteral("\u1100"), QStringLiteral("\u1161"), QStringLiteral("\U0001F600")};
+    QRandomGenerator random(11);
+    for (int round = 0; round < 3000; ++round) {
+        QString text;
+        const int length = 1 + random.bounded(12);
+        for (int i = 0; i < length; ++i)
+            text += pieces[random.bounded(int(std::size(pieces)))];
+        QCOMPARE(wordsAsFound(text), wordsByGraphemes(text));
+    }
+}
+
+void AnchorProjectionTest::loweringMatchesQt()
+{
+    // Pieces: ASCII, Latin, final sigma, a capital that lowers to two units
+    // (U+0130), a supplementary capital and a lone surrogate.
+    static const QString pieces[] = {QStringLiteral("A"), QStringLiteral("z"), QStringLiteral(" "),
+        QStringLiteral("\u00C9"), QStringLiteral("\u03A3"), QStringLiteral("\u0130"), QStringLiteral("\U00010400"),
+        QString(QChar(0xD801)), QStringLiteral("\u1E9E")};
+    QRandomGenerator random(5);
+    for (int round = 0; round < 2000; ++round) {
+        QString text;
+        const int length = random.bounded(10);
+        for (int i = 0; i < length; ++i)
+            text += pieces[random.bounded(int(std::size(pieces)))];
+        QCOMPARE(anchors::loweredText(text), text.toLower());
+    }
 }
 
 void AnchorProjectionTest::suggestions_data()

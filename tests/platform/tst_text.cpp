@@ -30,6 +30,7 @@ private slots:
     void caseInsensitiveEquality();
     void folding_data();
     void folding();
+    void foldingShortcutsMatchTheWholeRule();
     void normalFormsAsQtGivesThem();
     void longRunsOfMarksNormaliseAtOnce();
     void unicodeProperties();
@@ -160,6 +161,45 @@ void TextTest::folding()
     QFETCH(QString, text);
     QFETCH(QString, folded);
     QCOMPARE(fold(text), folded);
+}
+
+void TextTest::foldingShortcutsMatchTheWholeRule()
+{
+    // Every character below U+0300 folds through a table; between ASCII
+    // letters, and in random text with combining marks that must take the
+    // whole rule instead (U+0345 folds to a letter, U+0307 follows the
+    // dotted capital I's folded "i").
+    for (char16_t unit = 0x80; unit < 0x300; ++unit) {
+        const QString text = QStringLiteral("A") + QChar(unit) + QStringLiteral("b");
+        QCOMPARE(fold(text), foldByWholeRule(text));
+    }
+    static const char16_t marks[] = {0x0301, 0x0308, 0x0327, 0x0345, 0x0307, 0x1E9E, 0x212B, 0x03A3};
+    QRandomGenerator random(7);
+    for (int round = 0; round < 3000; ++round) {
+        QString text;
+        const int length = 1 + random.bounded(10);
+        for (int i = 0; i < length; ++i) {
+            switch (random.bounded(4)) {
+            case 0:
+                text.append(QChar(char16_t(u'A' + random.bounded(26))));
+                break;
+            case 1:
+                text.append(QChar(marks[random.bounded(int(std::size(marks)))]));
+                break;
+            default:
+                text.append(QChar(char16_t(0x80 + random.bounded(0x300 - 0x80))));
+            }
+        }
+        const QString folded = foldByWholeRule(text);
+        QCOMPARE(fold(text), folded);
+        if (const std::optional<QByteArray> latin1 = foldedLatin1(text))
+            QCOMPARE(QString::fromLatin1(*latin1), folded);
+    }
+    // The one-byte form is made for Latin text, also where folding
+    // lengthens it.
+    QCOMPARE(foldedLatin1(u"Stra\u00DFe \u00C6r\u00F8 D\u0150").value_or("none"), QByteArray("strasse \xE6r\xF8 do"));
+    QCOMPARE(foldedLatin1(u"\u00DF\u00DF\u00DF").value_or("none"), QByteArray("ssssss"));
+    QVERIFY(!foldedLatin1(u"\u0394"));
 }
 
 void TextTest::normalFormsAsQtGivesThem()
