@@ -164,9 +164,13 @@ inline QString joinedCardText(const QString &first, const QString &second)
 // `text.toLower()`, with ASCII lowered where it stands: the lower case maps
 // each code point on its own, so only the runs of other units need Qt's
 // tables, and a run whose lower case changes its length has the whole text
-// lowered by them instead (lowering ASCII twice changes nothing).
+// lowered by them instead (lowering ASCII twice changes nothing). Text with
+// surrogates is left to Qt whole: whether it keeps a lone one depends on
+// more than the one code point.
 inline QString loweredText(QString text)
 {
+    if (std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isSurrogate(); }))
+        return std::move(text).toLower();
     char16_t *units = reinterpret_cast<char16_t *>(text.data());
     const qsizetype size = text.size();
     for (qsizetype i = 0; i < size;) {

@@ -197,7 +197,10 @@ void AnchorProjectionTest::loweringMatchesQt()
         const int length = random.bounded(10);
         for (int i = 0; i < length; ++i)
             text += pieces[random.bounded(int(std::size(pieces)))];
-        QCOMPARE(anchors::loweredText(text), text.toLower());
+        // Cards' texts are lowered as new strings, and Qt lowers a string
+        // it holds alone in place, where it keeps lone surrogates.
+        const auto fresh = [&] { return QString(text.constData(), text.size()); };
+        QCOMPARE(anchors::loweredText(fresh()), fresh().toLower());
     }
 }
 
