@@ -214,31 +214,41 @@ void VaultIndex::deriveFromCardLists(Data &data, const std::function<CardFieldSe
                 sortPendingLiteratureNotes(data.pendingLiteratureNotes);
         });
 
-    // Patched with the tables when the placed cards changed by one card.
-    if (!patchPlaced)
-        data.indexedCards = makeIndexedCards(data.cards, data.unplacedCards, data.literatureNotes,
-            data.pendingLiteratureNotes);
     // The link table follows a change of one placed card; with other lists
     // changed too, or after many changes, a table of the lists is made.
-    const auto same = [](const auto &list, const auto &other) {
-        return list.constData() == other.constData() && list.size() == other.size();
+    const auto makeLinks = [&] {
+        const auto same = [](const auto &list, const auto &other) {
+            return list.constData() == other.constData() && list.size() == other.size();
+        };
+        bool linksPatched = false;
+        if (patchPlaced && same(data.unplacedCards, before->unplacedCards)
+            && same(data.literatureNotes, before->literatureNotes)
+            && same(data.pendingLiteratureNotes, before->pendingLiteratureNotes)) {
+            QList<ID> removed;
+            if (change->removed >= 0)
+                removed.append(ID::placed(before->cards.at(change->removed).id));
+            QList<CardLinkTable::Entry> added;
+            if (change->inserted >= 0)
+                added.append(CardLinkTable::entryOf(CardFieldItem(data.cards.at(change->inserted))));
+            data.cardLinks = before->cardLinks.changing(removed, added);
+            linksPatched = !data.cardLinks.wantsRemaking();
+        }
+        if (!linksPatched)
+            data.cardLinks = CardLinkTable::of(data.cards, data.unplacedCards, data.literatureNotes,
+                data.pendingLiteratureNotes);
     };
-    bool linksPatched = false;
-    if (patchPlaced && same(data.unplacedCards, before->unplacedCards)
-        && same(data.literatureNotes, before->literatureNotes)
-        && same(data.pendingLiteratureNotes, before->pendingLiteratureNotes)) {
-        QList<ID> removed;
-        if (change->removed >= 0)
-            removed.append(ID::placed(before->cards.at(change->removed).id));
-        QList<CardLinkTable::Entry> added;
-        if (change->inserted >= 0)
-            added.append(CardLinkTable::entryOf(CardFieldItem(data.cards.at(change->inserted))));
-        data.cardLinks = before->cardLinks.changing(removed, added);
-        linksPatched = !data.cardLinks.wantsRemaking();
+    // The indexed cards are patched with the tables when the placed cards
+    // changed by one card; a build makes them while the links are found.
+    if (patchPlaced) {
+        makeLinks();
+    } else {
+        runConcurrently(
+            [&] {
+                data.indexedCards = makeIndexedCards(data.cards, data.unplacedCards, data.literatureNotes,
+                    data.pendingLiteratureNotes);
+            },
+            makeLinks);
     }
-    if (!linksPatched)
-        data.cardLinks = CardLinkTable::of(data.cards, data.unplacedCards, data.literatureNotes,
-            data.pendingLiteratureNotes);
 
     // Every step below reads only the sorted lists and what the build was
     // given, and writes fields of its own; the Index-entry projection reads

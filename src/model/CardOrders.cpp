@@ -1,5 +1,6 @@
 #include "model/CardOrders.h"
 
+#include "platform/ParallelWork.h"
 #include "platform/PathNames.h"
 #include "platform/TextCompare.h"
 #include "platform/UnicodeNormalization.h"
@@ -7,6 +8,7 @@
 #include <QChar>
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
 #include <numeric>
 #include <vector>
@@ -129,29 +131,28 @@ struct BoxOrderKey {
     bool invalid = false;
 };
 
+// Cards below this many per thread are sorted on one thread.
+constexpr qsizetype cardsPerSortingThread = 2048;
+
 struct BoxOrderKeys {
     std::vector<BoxOrderKey> cards;
     std::vector<SegmentKey> segments;
 
-    explicit BoxOrderKeys(const QList<ZettelCard> &list)
+    // The keys are taken on `threadCount` threads, each card's segments at
+    // a place fixed beforehand.
+    BoxOrderKeys(const QList<ZettelCard> &list, qsizetype threadCount)
     {
-        cards.reserve(size_t(list.size()));
-        for (const ZettelCard &card : list) {
-            const FolgezettelID &address = card.folgezettel;
-            BoxOrderKey key{&card, lastPathComponent(card.fileURL), qsizetype(segments.size()),
-                            address.segments.size(), address.conformance.isInvalid()};
-            for (const FolgezettelID::Segment &segment : address.segments) {
-                if (segment.isNumber()) {
-                    segments.push_back(SegmentKey{segment.number, false, true});
-                    continue;
-                }
-                const bool ascii = std::all_of(segment.letters.cbegin(), segment.letters.cend(),
-                                               [](QChar c) { return c >= u'a' && c <= u'z'; });
-                const qint64 value = ascii ? folgezettelLetterValue(segment.letters) : 0;
-                segments.push_back(SegmentKey{value, true, ascii && value < std::numeric_limits<qint64>::max()});
-            }
-            cards.push_back(std::move(key));
+        cards.resize(size_t(list.size()));
+        qsizetype segmentCount = 0;
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            cards[size_t(i)].firstSegment = segmentCount;
+            segmentCount += list.at(i).folgezettel.segments.size();
         }
+        segments.resize(size_t(segmentCount));
+        forEachChunkInParallel(threadCount, list.size(), [&](qsizetype, qsizetype begin, qsizetype end) {
+            for (qsizetype i = begin; i < end; ++i)
+                takeKey(list.at(i), cards[size_t(i)]);
+        });
     }
 
     // Negative, zero or positive as card `a` comes before, with or after
@@ -168,6 +169,26 @@ struct BoxOrderKeys {
     }
 
 private:
+    void takeKey(const ZettelCard &card, BoxOrderKey &key)
+    {
+        const FolgezettelID &address = card.folgezettel;
+        key.card = &card;
+        key.fileName = lastPathComponent(card.fileURL);
+        key.segmentCount = address.segments.size();
+        key.invalid = address.conformance.isInvalid();
+        SegmentKey *segment = segments.data() + key.firstSegment;
+        for (const FolgezettelID::Segment &part : address.segments) {
+            if (part.isNumber()) {
+                *segment++ = SegmentKey{part.number, false, true};
+                continue;
+            }
+            const bool ascii = std::all_of(part.letters.cbegin(), part.letters.cend(),
+                                           [](QChar c) { return c >= u'a' && c <= u'z'; });
+            const qint64 value = ascii ? folgezettelLetterValue(part.letters) : 0;
+            *segment++ = SegmentKey{value, true, ascii && value < std::numeric_limits<qint64>::max()};
+        }
+    }
+
     int compareAddresses(const BoxOrderKey &left, const BoxOrderKey &right) const
     {
         // The address order is antisymmetric, so "neither precedes" is the
@@ -203,25 +224,66 @@ private:
 
 } // namespace
 
+// Sorts `order` stably on `threadCount` threads: each part on its own, then
+// neighbouring parts merged round by round. A merge takes the left part's
+// element first among equal ones, so the outcome is the one a single stable
+// sort gives.
+template<typename Less>
+void stableSortOnThreads(std::vector<size_t> &order, qsizetype threadCount, Less less)
+{
+    std::vector<size_t> bounds;
+    forEachChunkInParallel(threadCount, qsizetype(order.size()), [&](qsizetype, qsizetype begin, qsizetype end) {
+        std::stable_sort(order.begin() + begin, order.begin() + end, less);
+    });
+    for (qsizetype part = 0; part <= threadCount; ++part)
+        bounds.push_back(size_t(qsizetype(order.size()) * part / threadCount));
+    std::vector<size_t> merged(order.size());
+    while (bounds.size() > 2) {
+        const qsizetype parts = qsizetype(bounds.size()) - 1;
+        const qsizetype merges = (parts + 1) / 2;
+        forEachChunkInParallel(merges, merges, [&](qsizetype merge, qsizetype, qsizetype) {
+            const size_t begin = bounds[size_t(2 * merge)];
+            const size_t middle = bounds[size_t(std::min(2 * merge + 1, parts))];
+            const size_t end = bounds[size_t(std::min(2 * merge + 2, parts))];
+            std::merge(order.begin() + begin, order.begin() + middle, order.begin() + middle, order.begin() + end,
+                merged.begin() + begin, less);
+        });
+        order.swap(merged);
+        std::vector<size_t> joined;
+        for (size_t i = 0; i < bounds.size(); i += 2)
+            joined.push_back(bounds[i]);
+        if (joined.back() != bounds.back())
+            joined.push_back(bounds.back());
+        bounds = std::move(joined);
+    }
+}
+
 void sortCardsInBoxOrder(QList<ZettelCard> &cards)
 {
     // The cards are sorted as indexes over keys taken once, then moved into
     // place once each: sorting the cards themselves moved every card many
     // times and cut the file names out of their paths in every comparison.
-    const BoxOrderKeys keys(cards);
+    // A large box takes its keys, checks its order and sorts on several
+    // threads.
+    const qsizetype threadCount = parallelThreadCount(cards.size(), cardsPerSortingThread);
+    const BoxOrderKeys keys(std::as_const(cards), threadCount);
     const auto precedes = [&keys](size_t a, size_t b) { return keys.compare(a, b) < 0; };
     // A list kept in order by single-card edits needs no sort, and reading
     // it through constant access leaves a shared list unshared.
-    bool sorted = true;
-    for (size_t i = 1; i < keys.cards.size() && sorted; ++i)
-        sorted = !precedes(i, i - 1);
+    std::atomic<bool> sorted = true;
+    forEachChunkInParallel(threadCount, cards.size(), [&](qsizetype, qsizetype begin, qsizetype end) {
+        for (size_t i = size_t(std::max<qsizetype>(begin, 1)); i < size_t(end) && sorted; ++i) {
+            if (precedes(i, i - 1))
+                sorted = false;
+        }
+    });
     if (sorted)
         return;
     std::vector<size_t> order(keys.cards.size());
     std::iota(order.begin(), order.end(), size_t(0));
     // A stable sort has one outcome for a strict weak order, whatever moves
     // it makes, so this is the order a stable sort of the cards gives.
-    std::stable_sort(order.begin(), order.end(), precedes);
+    stableSortOnThreads(order, threadCount, precedes);
     QList<ZettelCard> inOrder;
     inOrder.reserve(cards.size());
     for (const size_t index : order)

@@ -82,6 +82,9 @@ private slots:
     void ordersAreStrictWeakInEveryLocale();
     void fileNameStem_data();
     void fileNameStem();
+
+private:
+    void checkBoxSortOfShuffledCards(const QStringList &runs, int count);
 };
 
 void CardOrdersTest::boxOrder_data()
@@ -119,12 +122,19 @@ void CardOrdersTest::boxSortMatchesComparatorOnShuffledCards()
     // Deep, mixed-case, non-ASCII, legacy and invalid addresses, twins at one
     // address and twins of one file name in several folders, shuffled: the
     // sort must give exactly what a stable sort by the comparator gives.
-    // The last two runs both saturate the letter value.
+    // The last two runs both saturate the letter value. A large box is
+    // sorted in parts on several threads, which are then merged.
     const QStringList runs{"1", "2", "10", "0", "a", "b", "z", "aa", "A", "\u00E9", "eg", "!",
         "zzzzzzzzzzzzzzzz", "yzzzzzzzzzzzzzzz"};
+    for (const int count : {600, 7000})
+        checkBoxSortOfShuffledCards(runs, count);
+}
+
+void CardOrdersTest::checkBoxSortOfShuffledCards(const QStringList &runs, int count)
+{
     QRandomGenerator random(7);
     QList<ZettelCard> cards;
-    for (int i = 0; i < 600; ++i) {
+    for (int i = 0; i < count; ++i) {
         QString address;
         const int depth = 1 + int(random.bounded(4));
         for (int d = 0; d < depth; ++d)
@@ -141,6 +151,16 @@ void CardOrdersTest::boxSortMatchesComparatorOnShuffledCards()
         QList<ZettelCard> sorted = cards;
         sortCardsInBoxOrder(sorted);
         QCOMPARE(sorted, expected);
+
+        // A box in order but for two cards in its middle, where the parts
+        // that check the order meet, is sorted too.
+        qsizetype swapped = expected.size() / 2;
+        while (!precedesInBoxOrder(expected.at(swapped - 1), expected.at(swapped)))
+            ++swapped;
+        QList<ZettelCard> almost = expected;
+        almost.swapItemsAt(swapped - 1, swapped);
+        sortCardsInBoxOrder(almost);
+        QCOMPARE(almost, expected);
     }
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 }
