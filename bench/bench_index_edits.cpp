@@ -2,13 +2,16 @@
 // changed files and the single-card edits, on one generated vault. Goals:
 // a content-only edit of a placed card within 2 ms, every other single-card
 // edit within 50 ms, and the refresh for one file within 10 % of the cold
-// load (BM_ColdLoad) of the same vault. The CPU column is the whole
-// process's, every thread counted, which stays comparable on a busy machine.
+// load (BM_ColdLoad) of the same vault. The time column is what the caller
+// waits for; the CPU column is the whole process's, every thread counted
+// (the freeing of each new index on the release thread included), which
+// stays comparable on a busy machine.
 
 #include "BenchCPUTime.h"
 #include "BenchSize.h"
 #include "VaultGenerator.h"
 
+#include "index/BackgroundRelease.h"
 #include "index/VaultIndexLoading.h"
 #include "index/VaultIndexRefresh.h"
 
@@ -70,6 +73,8 @@ void BM_ColdLoad(benchmark::State &state)
     vault();
     double cpu = 0;
     for (auto _ : state) {
+        // The index of the run before is freed on the release thread.
+        waitForBackgroundReleases();
         const double cpuBefore = processCPUMilliseconds();
         const auto start = std::chrono::steady_clock::now();
         VaultIndex index = loadVaultIndex(path(), path());
@@ -82,14 +87,32 @@ void BM_ColdLoad(benchmark::State &state)
     state.counters["load_cpu_ms"] = cpu / double(state.iterations());
 }
 
-void refreshFor(benchmark::State &state, const QSet<QString> &urls)
+// Times what the caller waits for: `change` returns the new index, which is
+// then dropped as the next change would drop it. Its data are freed on the
+// release thread, waited for after the timing (a user's next edit comes
+// long after), so the CPU column still counts them.
+template<typename Change>
+void timeEach(benchmark::State &state, Change change)
 {
     for (auto _ : state) {
-        std::optional<VaultIndex> refreshed = refreshIndexForChangedFiles(vault().index, urls, path());
+        const auto start = std::chrono::steady_clock::now();
+        {
+            auto changed = change(vault().index);
+            benchmark::DoNotOptimize(changed);
+        }
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        waitForBackgroundReleases();
+    }
+}
+
+void refreshFor(benchmark::State &state, const QSet<QString> &urls)
+{
+    timeEach(state, [&](const VaultIndex &index) {
+        std::optional<VaultIndex> refreshed = refreshIndexForChangedFiles(index, urls, path());
         if (!refreshed)
             state.SkipWithError("the refresh asked for a full load");
-        benchmark::DoNotOptimize(refreshed);
-    }
+        return refreshed;
+    });
 }
 
 void BM_RefreshOneChangedCard(benchmark::State &state)
@@ -131,20 +154,12 @@ void BM_RefreshHundredChangedCards(benchmark::State &state)
     refreshFor(state, urls);
 }
 
-template<typename Edit>
-void editEach(benchmark::State &state, Edit edit)
-{
-    for (auto _ : state) {
-        VaultIndex edited = edit(vault().index);
-        benchmark::DoNotOptimize(edited);
-    }
-}
 
 void BM_EditContentOnly(benchmark::State &state)
 {
     ZettelCard saved = middleCard();
     saved.body += QStringLiteral("\n\nA new paragraph with [[1]].");
-    editEach(state, [&](const VaultIndex &index) { return index.applyPlacedCardEdit(saved); });
+    timeEach(state, [&](const VaultIndex &index) { return index.applyPlacedCardEdit(saved); });
 }
 
 // A content save that leaves the card where it stands in recency order:
@@ -154,14 +169,14 @@ void BM_EditContentOnlyNotNewest(benchmark::State &state)
     const auto &cards = vault().index.cards();
     ZettelCard saved = cards.at(cards.size() / 2);
     saved.body += QStringLiteral("\n\nA new paragraph with [[1]].");
-    editEach(state, [&](const VaultIndex &index) { return index.applyPlacedCardEdit(saved); });
+    timeEach(state, [&](const VaultIndex &index) { return index.applyPlacedCardEdit(saved); });
 }
 
 void BM_EditTitle(benchmark::State &state)
 {
     ZettelCard saved = middleCard();
     saved.title += QStringLiteral(" revised");
-    editEach(state, [&](const VaultIndex &index) { return index.applyPlacedCardEdit(saved); });
+    timeEach(state, [&](const VaultIndex &index) { return index.applyPlacedCardEdit(saved); });
 }
 
 void BM_EditHubFlip(benchmark::State &state)
@@ -171,7 +186,7 @@ void BM_EditHubFlip(benchmark::State &state)
         saved.metadata.remove(QStringLiteral("hub"));
     else
         saved.metadata.insert(QStringLiteral("hub"), QStringLiteral("yes"));
-    editEach(state, [&](const VaultIndex &index) { return index.applyPlacedCardEdit(saved); });
+    timeEach(state, [&](const VaultIndex &index) { return index.applyPlacedCardEdit(saved); });
 }
 
 void BM_EditAddress(benchmark::State &state)
@@ -180,7 +195,7 @@ void BM_EditAddress(benchmark::State &state)
     saved.zettelID = QStringLiteral("99999");
     saved.folgezettel = FolgezettelID::parse(saved.zettelID);
     saved.metadata.insert(QStringLiteral("zettel-id"), saved.zettelID);
-    editEach(state, [&](const VaultIndex &index) { return index.applyPlacedCardEdit(saved); });
+    timeEach(state, [&](const VaultIndex &index) { return index.applyPlacedCardEdit(saved); });
 }
 
 void BM_EditInboxCard(benchmark::State &state)
@@ -189,7 +204,7 @@ void BM_EditInboxCard(benchmark::State &state)
     UnplacedCard saved = inbox.at(inbox.size() / 2);
     saved.body += QStringLiteral("\n\nMore.");
     const VaultIndexedCard item{CardFieldItem(saved)};
-    editEach(state, [&](const VaultIndex &index) { return index.applyCardEdit(item); });
+    timeEach(state, [&](const VaultIndex &index) { return index.applyCardEdit(item); });
 }
 
 void BM_InsertPlacedCard(benchmark::State &state)
@@ -199,7 +214,7 @@ void BM_InsertPlacedCard(benchmark::State &state)
     card.zettelID = QStringLiteral("99998");
     card.folgezettel = FolgezettelID::parse(card.zettelID);
     card.uuid = QStringLiteral("INSERTED");
-    editEach(state, [&](const VaultIndex &index) { return index.insertPlacedCard(card); });
+    timeEach(state, [&](const VaultIndex &index) { return index.insertPlacedCard(card); });
 }
 
 // What the first edit that moves a card after a load pays besides: the
@@ -219,17 +234,17 @@ void BM_LinkTableFirstUse(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_ColdLoad)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
-BENCHMARK(BM_RefreshOneChangedCard)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
-BENCHMARK(BM_RefreshOneNewCard)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
-BENCHMARK(BM_RefreshOneDeletedCard)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
-BENCHMARK(BM_RefreshHundredChangedCards)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
-BENCHMARK(BM_EditContentOnly)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
-BENCHMARK(BM_EditContentOnlyNotNewest)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
-BENCHMARK(BM_EditTitle)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
-BENCHMARK(BM_EditHubFlip)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
-BENCHMARK(BM_EditAddress)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
-BENCHMARK(BM_EditInboxCard)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
-BENCHMARK(BM_InsertPlacedCard)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_RefreshOneChangedCard)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseManualTime();
+BENCHMARK(BM_RefreshOneNewCard)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseManualTime();
+BENCHMARK(BM_RefreshOneDeletedCard)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseManualTime();
+BENCHMARK(BM_RefreshHundredChangedCards)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseManualTime();
+BENCHMARK(BM_EditContentOnly)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseManualTime();
+BENCHMARK(BM_EditContentOnlyNotNewest)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseManualTime();
+BENCHMARK(BM_EditTitle)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseManualTime();
+BENCHMARK(BM_EditHubFlip)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseManualTime();
+BENCHMARK(BM_EditAddress)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseManualTime();
+BENCHMARK(BM_EditInboxCard)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseManualTime();
+BENCHMARK(BM_InsertPlacedCard)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseManualTime();
 BENCHMARK(BM_LinkTableFirstUse)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 BENCHMARK_MAIN();

@@ -10,6 +10,7 @@
 #include "BenchSize.h"
 #include "VaultGenerator.h"
 
+#include "index/BackgroundRelease.h"
 #include "index/VaultIndexLoading.h"
 #include "model/CardDocumentScan.h"
 #include "model/MarkdownTree.h"
@@ -112,6 +113,8 @@ void BM_VaultLoad(benchmark::State &state)
     double wall = 0;
     double cpu = 0;
     for (auto _ : state) {
+        // The index of the run before is freed on the release thread.
+        waitForBackgroundReleases();
         resetPeakResident();
         const qint64 before = peakResidentBytes();
         VaultLoadTimings timings;

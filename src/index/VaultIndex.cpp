@@ -1,5 +1,6 @@
 #include "index/VaultIndex.h"
 
+#include "index/BackgroundRelease.h"
 #include "index/ParallelWork.h"
 #include "index/VaultValidation.h"
 #include "model/CardOrders.h"
@@ -95,100 +96,7 @@ std::function<qsizetype(const QString &)> positionAfterChange(const PlacedCardTa
     return [&before, change](const QString &id) { return change.positionAfter(before.positions().value(id, -1)); };
 }
 
-// A first-position table after the change, the keys of the cards that left
-// and joined made by `keyOf`; `holds(card, key)` answers whether
-// `keyOf(card)` is `key` without making the key of every card.
-template<typename Key, typename Holds>
-PlacedCardTable::Positions positionsAfter(const PlacedCardTable::Positions &before, const PlacedCardList &cards,
-    const std::optional<QString> &removedKey, const VaultIndex::PlacedCardChange &change, Key keyOf, Holds holds)
-{
-    const std::optional<QString> insertedKey
-        = change.inserted >= 0 ? keyOf(cards.at(change.inserted)) : std::nullopt;
-    return firstPositionsAfter(before, change, cards, removedKey ? &*removedKey : nullptr,
-        insertedKey ? &*insertedKey : nullptr, holds);
-}
-
 } // namespace
-
-void VaultIndex::patchTables(Data &data, const Data &before, const PlacedCardChange &change)
-{
-    const PlacedCardList &cards = data.cards;
-    const ZettelCard *removed = change.removed >= 0 ? &before.cards.at(change.removed) : nullptr;
-    const auto idOf = [](const ZettelCard &card) { return std::optional<QString>(card.id); };
-    const auto holdsID = [](const ZettelCard &card, const QString &key) { return card.id == key; };
-    const auto zettelKeyOf = [](const ZettelCard &card) { return std::optional<QString>(card.zettelID.toLower()); };
-    const auto holdsZettelKey = [](const ZettelCard &card, const QString &key) { return lowersTo(card.zettelID, key); };
-    const auto uuidKeyOf = [](const ZettelCard &card) -> std::optional<QString> {
-        if (!card.uuid)
-            return std::nullopt;
-        QString key = uuidKey(*card.uuid);
-        return key.isEmpty() ? std::nullopt : std::optional<QString>(std::move(key));
-    };
-    const auto holdsUUIDKey = [](const ZettelCard &card, const QString &key) {
-        return card.uuid && lowersTo(trimBlanksAndLineEndsView(*card.uuid), key);
-    };
-    const auto removedKey = [&](auto keyOf) { return removed ? keyOf(*removed) : std::nullopt; };
-    data.cardsByID = PlacedCardTable(
-        positionsAfter(before.cardsByID.positions(), cards, removedKey(idOf), change, idOf, holdsID), data.cards);
-    data.cardsByZettelID = PlacedCardTable(positionsAfter(before.cardsByZettelID.positions(), cards,
-                                               removedKey(zettelKeyOf), change, zettelKeyOf, holdsZettelKey),
-        data.cards);
-    data.cardsByUUID = PlacedCardTable(positionsAfter(before.cardsByUUID.positions(), cards, removedKey(uuidKeyOf),
-                                           change, uuidKeyOf, holdsUUIDKey),
-        data.cards);
-
-    data.occupiedZettelIDs = before.occupiedZettelIDs;
-    if (removed && !data.cardsByZettelID.contains(*zettelKeyOf(*removed)))
-        data.occupiedZettelIDs.remove(*zettelKeyOf(*removed));
-    if (change.inserted >= 0)
-        data.occupiedZettelIDs.insert(*zettelKeyOf(cards.at(change.inserted)));
-    data.literatureNotesByUUID = before.literatureNotesByUUID;
-    data.pendingLiteratureNotesByUUID = before.pendingLiteratureNotesByUUID;
-
-    // The placed cards lead the indexed cards in box order. Cards saved in
-    // place since the last build may stand there with an earlier value:
-    // they are made again from the list, as a build would.
-    data.indexedCards = before.indexedCards;
-    if (change.removed >= 0)
-        data.indexedCards.removeAt(change.removed);
-    if (change.inserted >= 0)
-        data.indexedCards.insert(change.inserted, VaultIndexedCard(CardFieldItem(cards.at(change.inserted))));
-    QSet<QString> ids;
-    QSet<QString> zettelKeys;
-    if (removed) {
-        ids.insert(removed->id);
-        zettelKeys.insert(*zettelKeyOf(*removed));
-    }
-    if (change.inserted >= 0) {
-        ids.insert(cards.at(change.inserted).id);
-        zettelKeys.insert(*zettelKeyOf(cards.at(change.inserted)));
-    }
-    for (const qsizetype replaced : before.cards.replacedPositions()) {
-        const qsizetype position = change.positionAfter(replaced);
-        if (position < 0)
-            continue;
-        data.indexedCards[position] = VaultIndexedCard(CardFieldItem(cards.at(position)));
-        ids.insert(cards.at(position).id);
-        zettelKeys.insert(*zettelKeyOf(cards.at(position)));
-        zettelKeys.insert(*zettelKeyOf(before.cards.at(replaced)));
-    }
-    data.indexedCardsByID = before.indexedCardsByID;
-    for (const QString &id : std::as_const(ids)) {
-        const auto position = data.cardsByID.positions().constFind(id);
-        if (position == data.cardsByID.positions().cend())
-            data.indexedCardsByID.remove(ID::placed(id));
-        else
-            data.indexedCardsByID.insert(ID::placed(id), data.indexedCards.at(*position));
-    }
-    data.indexedCardsByZettelID = before.indexedCardsByZettelID;
-    for (const QString &key : std::as_const(zettelKeys)) {
-        const auto position = data.cardsByZettelID.positions().constFind(key);
-        if (position == data.cardsByZettelID.positions().cend())
-            data.indexedCardsByZettelID.remove(key);
-        else
-            data.indexedCardsByZettelID.insert(key, data.indexedCards.at(*position));
-    }
-}
 
 void VaultIndex::deriveFromCardLists(Data &data, const std::function<CardFieldSearchIndex(const Data &)> &searchIndex,
     const EditedCardFiles *edited, const QList<VaultIndexDiagnostic> *previous, const Data *before,
@@ -271,14 +179,21 @@ void VaultIndex::deriveFromCardLists(Data &data, const std::function<CardFieldSe
                 patchTables(data, *before, *change);
             else
                 deriveTables(data);
-            data.indexEntryProjection = makeIndexEntryProjection(data.indexEntries, data.cardsByZettelID);
             // The map's patch finds cards by the tables.
-            if (patchPlaced) {
-                const ZettelCard *removed = change->removed >= 0 ? &before->cards.at(change->removed) : nullptr;
-                const ZettelCard *inserted = change->inserted >= 0 ? &data.cards.at(change->inserted) : nullptr;
-                data.vaultMapProjection = before->vaultMapProjection.movingCards(removed, change->removed, inserted,
-                    change->inserted, data.cardsByID, data.cardsByZettelID, data.literatureNotes, data.cardLinks);
-            }
+            runConcurrently(
+                [&] {
+                    data.indexEntryProjection = makeIndexEntryProjection(data.indexEntries, data.cardsByZettelID);
+                },
+                [&] {
+                    if (!patchPlaced)
+                        return;
+                    const ZettelCard *removed
+                        = change->removed >= 0 ? &before->cards.at(change->removed) : nullptr;
+                    const ZettelCard *inserted = change->inserted >= 0 ? &data.cards.at(change->inserted) : nullptr;
+                    data.vaultMapProjection = before->vaultMapProjection.movingCards(removed, change->removed,
+                        inserted, change->inserted, data.cardsByID, data.cardsByZettelID, data.literatureNotes,
+                        data.cardLinks);
+                });
         },
         [&] {
             if (!patchPlaced) {
@@ -343,7 +258,7 @@ VaultIndex buildVaultIndex(VaultIndexSources sources)
         for (const VaultIndexedCard &card : std::as_const(data->indexedCards))
             data->cardDocumentURLs.insert(card.fileURL());
     }
-    return VaultIndex(std::move(data));
+    return VaultIndex(releasedInBackground<VaultIndex::Data>(std::move(data)));
 }
 
 std::optional<ZettelCard> VaultIndex::card(const std::optional<QString> &id) const
@@ -445,7 +360,7 @@ VaultIndex VaultIndex::rebuildFromCardLists(QList<ZettelCard> placedCards, QList
         return patchSearchIndex(sorted.cards, sorted.unplacedCards, sorted.literatureNotes,
             sorted.pendingLiteratureNotes, mutation);
     }, edited ? &*edited : nullptr, &d->diagnostics, d.get(), change ? &*change : nullptr);
-    return VaultIndex(std::move(data));
+    return VaultIndex(releasedInBackground<Data>(std::move(data)));
 }
 
 VaultIndexSources VaultIndex::sources() const

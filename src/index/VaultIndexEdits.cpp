@@ -1,5 +1,6 @@
 #include "index/VaultIndex.h"
 
+#include "index/BackgroundRelease.h"
 #include "index/ParallelWork.h"
 #include "index/VaultValidation.h"
 #include "model/CardOrders.h"
@@ -347,7 +348,7 @@ VaultIndex VaultIndex::rebuildKeepingPlacedCards(QList<UnplacedCard> inboxCards,
             if (d->cards.hasReplacements())
                 data->neighborhoodProjection = makeNeighborhoodProjection(placedCards);
         });
-    return VaultIndex(std::move(data));
+    return VaultIndex(releasedInBackground<Data>(std::move(data)));
 }
 
 VaultIndex VaultIndex::insertPlacedCard(const ZettelCard &card) const
@@ -560,7 +561,7 @@ VaultIndex VaultIndex::patchedInPlace(const ZettelCard &stored, const ZettelCard
         : makeIndexEntryProjection(data->indexEntries, data->cardsByZettelID);
     data->diagnostics = diagnosticsAfterInPlaceEdit(*data, stored, saved);
     data->cardFieldSearchIndex = d->cardFieldSearchIndex.applyingCardEdit(CardFieldItem(saved), ID::placed(stored.id));
-    return VaultIndex(std::move(data));
+    return VaultIndex(releasedInBackground<Data>(std::move(data)));
 }
 
 } // namespace sarvinel

@@ -3,6 +3,7 @@
 // narrows by ids over records that are read in full. Every keystroke of a
 // table of tricky queries must give the same cards in the same order.
 
+#include "index/BackgroundRelease.h"
 #include "index/VaultIndex.h"
 #include "search/CardFieldSearch.h"
 #include "search/CardFieldSearchCache.h"
@@ -277,6 +278,8 @@ void SearchFastPathTest::replacedIndexIsNotKeptAlive()
         cache.cachedResults(QStringLiteral("me"), replaced);
         searched = replaced.cardFieldSearchIndex().scopeRecords(Scope::main);
     }
+    // A dropped index is freed on the release thread.
+    waitForBackgroundReleases();
     QVERIFY(searched.expired());
 
     const QList<CardFieldItem> found = cache.cachedResults(QStringLiteral("mem"), m_vault);
