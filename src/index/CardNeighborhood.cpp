@@ -1,6 +1,7 @@
 #include "index/CardNeighborhood.h"
 
 #include "model/CardOrders.h"
+#include "platform/ParallelWork.h"
 #include "platform/TextCompare.h"
 
 #include <algorithm>
@@ -146,33 +147,40 @@ CardNeighborhoodProjection CardNeighborhoodProjection::movingCards(const BoxChan
     CardNeighborhoodProjection result;
     result.m_sortedCards = cards;
     result.m_treeOrdered = m_treeOrdered;
-    result.m_sortedIndexByCardID = firstPositionsAfter(m_sortedIndexByCardID, change, cards,
-        removed ? &removed->id : nullptr, inserted ? &inserted->id : nullptr,
-        [](const ZettelCard &card, const QString &id) { return card.id == id; });
-    result.m_cardBySegments = firstPositionsAfter(m_cardBySegments, change, cards,
-        removedTreeCard ? &removedTreeCard->folgezettel.segments : nullptr,
-        insertedTreeCard ? &insertedTreeCard->folgezettel.segments : nullptr,
-        [](const ZettelCard &card, const FolgezettelSegments &segments) {
-            return isTreeCard(card) && card.folgezettel.segments == segments;
-        });
-
-    // Children lists hold positions in box order; only lists reaching the
-    // first moved position are touched.
+    // The three tables over every card are copied at once.
     const qsizetype firstMoved = change.firstMovedPosition();
     QHash<FolgezettelSegments, QList<qsizetype>> &children = result.m_childrenByParentSegments;
-    children = m_childrenByParentSegments;
-    for (auto it = children.begin(); it != children.end();) {
-        const QList<qsizetype> &positions = std::as_const(*it);
-        if (positions.isEmpty() || positions.constLast() < firstMoved) {
-            ++it;
-            continue;
-        }
-        QList<qsizetype> &list = *it;
-        list.removeIf([&](qsizetype position) { return position == change.removed; });
-        for (qsizetype &position : list)
-            position = change.positionAfter(position);
-        it = list.isEmpty() ? children.erase(it) : std::next(it);
-    }
+    runConcurrently(
+        [&] {
+            result.m_sortedIndexByCardID = firstPositionsAfter(m_sortedIndexByCardID, change, cards,
+                removed ? &removed->id : nullptr, inserted ? &inserted->id : nullptr,
+                [](const ZettelCard &card, const QString &id) { return card.id == id; });
+        },
+        [&] {
+            result.m_cardBySegments = firstPositionsAfter(m_cardBySegments, change, cards,
+                removedTreeCard ? &removedTreeCard->folgezettel.segments : nullptr,
+                insertedTreeCard ? &insertedTreeCard->folgezettel.segments : nullptr,
+                [](const ZettelCard &card, const FolgezettelSegments &segments) {
+                    return isTreeCard(card) && card.folgezettel.segments == segments;
+                });
+        },
+        [&] {
+            // Children lists hold positions in box order; only lists
+            // reaching the first moved position are touched.
+            children = m_childrenByParentSegments;
+            for (auto it = children.begin(); it != children.end();) {
+                const QList<qsizetype> &positions = std::as_const(*it);
+                if (positions.isEmpty() || positions.constLast() < firstMoved) {
+                    ++it;
+                    continue;
+                }
+                QList<qsizetype> &list = *it;
+                list.removeIf([&](qsizetype position) { return position == change.removed; });
+                for (qsizetype &position : list)
+                    position = change.positionAfter(position);
+                it = list.isEmpty() ? children.erase(it) : std::next(it);
+            }
+        });
     if (insertedTreeCard) {
         QList<qsizetype> &list = children[parentSegments(insertedTreeCard->folgezettel.segments)];
         list.insert(std::lower_bound(list.cbegin(), list.cend(), change.inserted) - list.cbegin(), change.inserted);

@@ -48,6 +48,39 @@ QList<Card> withSavedCard(const QList<Card> &stored, const Card &saved, QSet<QSt
     return cards;
 }
 
+// The box after the change, copied once: `stored` without the card that
+// left, with `inserted` (if any) at the change's inserted position.
+QList<ZettelCard> changedBox(const QList<ZettelCard> &stored, const BoxChange &change,
+    const ZettelCard *inserted)
+{
+    QList<ZettelCard> cards;
+    cards.reserve(stored.size() + 1);
+    const qsizetype removed = change.removed;
+    // Appends the cards of positions [from, to) of the box without the card
+    // that left.
+    const auto appendKept = [&](qsizetype from, qsizetype to) {
+        if (from >= to)
+            return;
+        if (removed < 0 || to <= removed) {
+            cards.append(stored.cbegin() + from, stored.cbegin() + to);
+        } else if (from >= removed) {
+            cards.append(stored.cbegin() + from + 1, stored.cbegin() + to + 1);
+        } else {
+            cards.append(stored.cbegin() + from, stored.cbegin() + removed);
+            cards.append(stored.cbegin() + removed + 1, stored.cbegin() + to + 1);
+        }
+    };
+    const qsizetype keptCount = stored.size() - (removed >= 0 ? 1 : 0);
+    if (!inserted || change.inserted < 0) {
+        appendKept(0, keptCount);
+        return cards;
+    }
+    appendKept(0, change.inserted);
+    cards.append(*inserted);
+    appendKept(change.inserted, keptCount);
+    return cards;
+}
+
 // The same for the placed cards, which stay in box order: the saved card
 // goes where a stable sort of the list with it in the stored card's place
 // puts it, so the rebuild finds the list sorted.
@@ -57,21 +90,18 @@ QList<ZettelCard> withSavedPlacedCard(const QList<ZettelCard> &stored, const Zet
 {
     if (position < 0)
         return stored;
-    // One copy of the box without the card, with room for it.
-    QList<ZettelCard> cards;
-    cards.reserve(stored.size());
-    cards.append(stored.cbegin(), stored.cbegin() + position);
-    cards.append(stored.cbegin() + position + 1, stored.cend());
     if (stored.at(position).fileURL != saved.fileURL)
         urls.remove(stored.at(position).fileURL);
     replacedID = CardFieldItem(stored.at(position)).id();
     edited.fileURLs.insert(stored.at(position).fileURL);
     edited.zettelIDs.insert(stored.at(position).zettelID.toLower());
-    const auto [low, high] = std::equal_range(cards.cbegin(), cards.cend(), saved, precedesInBoxOrder);
-    const qsizetype inserted = std::clamp(position, low - cards.cbegin(), high - cards.cbegin());
-    cards.insert(inserted, saved);
-    change = VaultIndex::PlacedCardChange{position, inserted};
-    return cards;
+    // The run of cards equal to the saved one in the box without the stored
+    // card: the box's own run, less the stored card where it came before.
+    const auto [low, high] = std::equal_range(stored.cbegin(), stored.cend(), saved, precedesInBoxOrder);
+    const qsizetype lowWithout = (low - stored.cbegin()) - (position < low - stored.cbegin() ? 1 : 0);
+    const qsizetype highWithout = (high - stored.cbegin()) - (position < high - stored.cbegin() ? 1 : 0);
+    change = VaultIndex::PlacedCardChange{position, std::clamp(position, lowWithout, highWithout)};
+    return changedBox(stored, *change, &saved);
 }
 
 } // namespace
@@ -355,26 +385,26 @@ VaultIndex VaultIndex::insertPlacedCard(const ZettelCard &card) const
 {
     // A file the index already holds is saved, not added: two cards with one
     // id would break every lookup by id.
-    for (const ZettelCard &stored : d->cards) {
-        if (stored.id == card.id)
-            return applyCardEdit(VaultIndexedCard(CardFieldItem(card)));
-    }
+    if (d->cardsByID.contains(card.id))
+        return applyCardEdit(VaultIndexedCard(CardFieldItem(card)));
     // Where a stable sort puts a card appended to the box.
-    QList<ZettelCard> placedCards;
-    placedCards.reserve(d->cards.size() + 1);
-    placedCards.append(d->cards);
     const qsizetype inserted
-        = std::upper_bound(placedCards.cbegin(), placedCards.cend(), card, precedesInBoxOrder) - placedCards.cbegin();
-    placedCards.insert(inserted, card);
-    QSet<QString> urls = d->cardDocumentURLs;
-    urls.insert(card.fileURL);
+        = std::upper_bound(d->cards.cbegin(), d->cards.cend(), card, precedesInBoxOrder) - d->cards.cbegin();
+    const PlacedCardChange change{-1, inserted};
+    QList<ZettelCard> placedCards;
+    QSet<QString> urls;
     EditedCardFiles edited;
     edited.fileURLs.insert(card.fileURL);
     edited.zettelIDs.insert(card.zettelID.toLower());
-    edited = withPlacedKeys(std::move(edited), nullptr, &card);
+    // The copies of the box and of the file set are made at once.
+    runConcurrently([&] { placedCards = changedBox(d->cards, change, &card); },
+        [&] {
+            urls = d->cardDocumentURLs;
+            urls.insert(card.fileURL);
+        },
+        [&] { edited = withPlacedKeys(std::move(edited), nullptr, &card); });
     return rebuildFromCardLists(std::move(placedCards), d->unplacedCards, d->literatureNotes,
-        d->pendingLiteratureNotes, VaultSearchIndexMutation::insert(CardFieldItem(card)), urls, edited,
-        PlacedCardChange{-1, inserted});
+        d->pendingLiteratureNotes, VaultSearchIndexMutation::insert(CardFieldItem(card)), urls, edited, change);
 }
 
 VaultIndex VaultIndex::removingPlacedCard(const QString &id) const
@@ -383,19 +413,20 @@ VaultIndex VaultIndex::removingPlacedCard(const QString &id) const
     if (position < 0)
         return *this;
     const ZettelCard &removed = d->cards.at(position);
-    const QList<ZettelCard> stored = d->cards;
+    const PlacedCardChange change{position, -1};
     QList<ZettelCard> placedCards;
-    placedCards.reserve(stored.size() - 1);
-    placedCards.append(stored.cbegin(), stored.cbegin() + position);
-    placedCards.append(stored.cbegin() + position + 1, stored.cend());
-    QSet<QString> urls = d->cardDocumentURLs;
-    urls.remove(removed.fileURL);
+    QSet<QString> urls;
     EditedCardFiles edited;
     edited.fileURLs.insert(removed.fileURL);
     edited.zettelIDs.insert(removed.zettelID.toLower());
-    edited = withPlacedKeys(std::move(edited), &removed, nullptr);
+    runConcurrently([&] { placedCards = changedBox(d->cards, change, nullptr); },
+        [&] {
+            urls = d->cardDocumentURLs;
+            urls.remove(removed.fileURL);
+        },
+        [&] { edited = withPlacedKeys(std::move(edited), &removed, nullptr); });
     return rebuildFromCardLists(std::move(placedCards), d->unplacedCards, d->literatureNotes,
-        d->pendingLiteratureNotes, std::nullopt, urls, edited, PlacedCardChange{position, -1});
+        d->pendingLiteratureNotes, std::nullopt, urls, edited, change);
 }
 
 VaultIndex VaultIndex::applyPlacedCardEdit(const ZettelCard &saved) const

@@ -43,15 +43,28 @@ void removeCardsAt(QList<Card> &cards, const QSet<QString> &paths)
     cards.removeIf([&](const Card &card) { return paths.contains(normalizedFileURLPath(card.fileURL)); });
 }
 
+// Whether `url` has a component named `name` followed by a separator.
+bool hasFolderComponent(QStringView url, QStringView name)
+{
+    qsizetype componentStart = 0;
+    for (qsizetype slash = url.indexOf(u'/'); slash >= 0; slash = url.indexOf(u'/', slash + 1)) {
+        if (slash - componentStart == name.size() && url.sliced(componentStart, name.size()) == name)
+            return true;
+        componentStart = slash + 1;
+    }
+    return false;
+}
+
 // Whether anything the index holds lies below the folder path `path`.
 bool holdsAnythingBelow(const VaultIndex &index, const QString &path)
 {
     const QString prefix = path + u'/';
     // Cleaning a path only drops components, so a URL below the folder holds
-    // the folder's name followed by a separator: only those are cleaned.
-    const QString named = lastPathComponent(path) + u'/';
+    // the folder's name as a component followed by a separator: only those
+    // are cleaned.
+    const QString name = lastPathComponent(path);
     auto below = [&](const QString &url) {
-        return url.contains(named) && normalizedFileURLPath(url).startsWith(prefix);
+        return hasFolderComponent(url, name) && normalizedFileURLPath(url).startsWith(prefix);
     };
     for (const QString &url : index.cardDocumentURLs())
         if (below(url))
@@ -232,6 +245,16 @@ std::optional<VaultIndex> patchedForOneCard(const VaultIndex &index, const Chang
     return index.replacingRereadPlacedCard(*card);
 }
 
+// Whether `url` names the file at the normalised `path`, whose last
+// component is `name`. Cleaning keeps a path's last component, so only a
+// URL ending in a separator and the name is cleaned.
+bool namesFileAt(const QString &url, QStringView name, const QString &path)
+{
+    const qsizetype start = url.size() - name.size();
+    return start > 0 && url.at(start - 1) == u'/' && QStringView(url).sliced(start) == name
+        && normalizedFileURLPath(url) == path;
+}
+
 // A new file holding one placed card and nothing else: the card joins the
 // box as a card this program placed would, which gives what a build over
 // the lists with it gives, without the build.
@@ -247,7 +270,7 @@ std::optional<VaultIndex> patchedForNewCard(const VaultIndex &index, const Chang
     // The index holds nothing of the file yet, under any spelling.
     const QString name = lastPathComponent(file.path);
     for (const QString &url : index.cardDocumentURLs()) {
-        if (url.endsWith(name) && normalizedFileURLPath(url) == file.path)
+        if (namesFileAt(url, name, file.path))
             return std::nullopt;
     }
     for (const VaultIndexDiagnostic &diagnostic : index.parseDiagnostics()) {
@@ -268,9 +291,7 @@ std::optional<VaultIndex> patchedForDeletedCard(const VaultIndex &index, const C
         return std::nullopt;
     // The index holds the file under this one spelling, as this card only.
     const QString name = lastPathComponent(file.path);
-    const auto isTheFile = [&](const QString &url) {
-        return url.endsWith(name) && normalizedFileURLPath(url) == file.path;
-    };
+    const auto isTheFile = [&](const QString &url) { return namesFileAt(url, name, file.path); };
     for (const QString &url : index.cardDocumentURLs()) {
         if (url != card->fileURL && isTheFile(url))
             return std::nullopt;

@@ -285,28 +285,18 @@ VaultMapProjection VaultMapProjection::movingCards(const ZettelCard *removed, qs
     // The result is what a build of the lists gives: overrides are folded
     // into the base, and a source left with no edge has no base entry.
     VaultMapProjection patched;
-    patched.nodes = nodes;
     patched.placedNodeIDsByDisplayID = placedNodeIDsByDisplayID;
     patched.literatureNodeIDsByDisplayID = literatureNodeIDsByDisplayID;
     QHash<VaultMapNodeID, QList<VaultMapEdge>> &base = patched.baseEdgesBySourceID;
-    base = baseEdgesBySourceID;
     const auto store = [&base](const VaultMapNodeID &source, QList<VaultMapEdge> edges) {
         if (edges.isEmpty())
             base.remove(source);
         else
             base.insert(source, std::move(edges));
     };
-    for (auto it = edgeOverridesBySourceID.cbegin(); it != edgeOverridesBySourceID.cend(); ++it)
-        store(it.key(), *it);
-
-    // Placed nodes lead the list in box order.
-    if (removed)
-        patched.nodes.removeAt(removedPosition);
-    if (inserted)
-        patched.nodes.insert(insertedPosition, placedNode(*inserted));
 
     // Each address of the two cards names the first placed card holding it.
-    QSet<QString> changedKeys;
+    QHash<QString, std::optional<VaultMapNodeID>> changedNodes;
     for (const ZettelCard *card : {removed, inserted}) {
         if (!card)
             continue;
@@ -318,14 +308,45 @@ VaultMapProjection VaultMapProjection::movingCards(const ZettelCard *removed, qs
         const std::optional<VaultMapNodeID> held = entry == placedNodeIDsByDisplayID.cend()
             ? std::nullopt
             : std::optional<VaultMapNodeID>(*entry);
-        if (node == held)
-            continue;
-        changedKeys.insert(key);
-        if (node)
-            patched.placedNodeIDsByDisplayID.insert(key, *node);
-        else
-            patched.placedNodeIDsByDisplayID.remove(key);
+        if (node != held)
+            changedNodes.insert(key, node);
     }
+    QSet<QString> changedKeys;
+    for (auto it = changedNodes.cbegin(); it != changedNodes.cend(); ++it)
+        changedKeys.insert(it.key());
+
+    // The three tables over every node are copied at once.
+    runConcurrently(
+        [&] {
+            // Placed nodes lead the list in box order.
+            patched.nodes.reserve(nodes.size() + 1);
+            const qsizetype keptCount = nodes.size() - (removed ? 1 : 0);
+            const auto appendKept = [&](qsizetype from, qsizetype to) {
+                for (qsizetype i = from; i < to; ++i)
+                    patched.nodes.append(nodes.at(removed && i >= removedPosition ? i + 1 : i));
+            };
+            if (inserted) {
+                appendKept(0, insertedPosition);
+                patched.nodes.append(placedNode(*inserted));
+                appendKept(insertedPosition, keptCount);
+            } else {
+                appendKept(0, keptCount);
+            }
+        },
+        [&] {
+            base = baseEdgesBySourceID;
+            for (auto it = edgeOverridesBySourceID.cbegin(); it != edgeOverridesBySourceID.cend(); ++it)
+                store(it.key(), *it);
+            base.detach();
+        },
+        [&] {
+            for (auto it = changedNodes.cbegin(); it != changedNodes.cend(); ++it) {
+                if (*it)
+                    patched.placedNodeIDsByDisplayID.insert(it.key(), **it);
+                else
+                    patched.placedNodeIDsByDisplayID.remove(it.key());
+            }
+        });
 
     // The two cards' own edges; a removed card with the id of another
     // (the inserted one) leaves its edges to that card.
