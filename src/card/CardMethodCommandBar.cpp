@@ -19,7 +19,9 @@ CardMethodCommandBar::CardMethodCommandBar(QWidget *parent)
         });
         row->addWidget(button);
     }
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    // Its full width while the row has room; in a narrower row the title
+    // gives way down to its minimum first, then the addresses elide.
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
 }
 
 void CardMethodCommandBar::update(const MethodActionProposals &proposals,

@@ -12,7 +12,8 @@ namespace sarvinel {
 // The compact Under This and Beside This buttons at the end of a placed
 // card's title row. A press creates a new card at the pressed button's
 // proposed address; without a proposal the button shows "None" and is
-// disabled. The bar keeps its full width: the title gives way first.
+// disabled. The bar keeps its full width while the title can give way;
+// below that its addresses elide rather than being cut.
 class CardMethodCommandBar final : public QWidget {
     Q_OBJECT
 

@@ -11,6 +11,8 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace sarvinel {
 
 namespace {
@@ -52,7 +54,8 @@ CompactMethodButton::CompactMethodButton(const QString &title, QWidget *parent)
     setObjectName(methodActionIdentifier(title));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // Never wider than its text; narrower only by eliding the address.
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     connect(this, &QAbstractButton::clicked, this, [this] {
         if (m_proposal && m_action)
             m_action(*m_proposal);
@@ -97,6 +100,31 @@ QSize CompactMethodButton::sizeHint() const
     return QSize(width + 2 * compactHorizontalPadding, height + 2 * compactVerticalPadding);
 }
 
+QSize CompactMethodButton::minimumSizeHint() const
+{
+    const QFontMetrics title(titleFont());
+    const QFontMetrics address(addressFont());
+    const int width = title.horizontalAdvance(m_title) + compactSpacing + address.horizontalAdvance(QChar(0x2026));
+    return QSize(width + 2 * compactHorizontalPadding, sizeHint().height());
+}
+
+QRect CompactMethodButton::contentRect() const
+{
+    return rect().adjusted(compactHorizontalPadding, compactVerticalPadding, -compactHorizontalPadding,
+        -compactVerticalPadding);
+}
+
+int CompactMethodButton::addressWidth() const
+{
+    return contentRect().width() - QFontMetrics(titleFont()).horizontalAdvance(m_title) - compactSpacing;
+}
+
+QString CompactMethodButton::shownAddressText() const
+{
+    // The middle goes first: the root and the new last segment stay.
+    return QFontMetrics(addressFont()).elidedText(addressText(), Qt::ElideMiddle, std::max(addressWidth(), 0));
+}
+
 void CompactMethodButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
@@ -105,17 +133,15 @@ void CompactMethodButton::paintEvent(QPaintEvent *)
     if (m_isHovering && m_proposal)
         fillRounded(painter, rect(), 4, faded(ViewPalette::secondaryText(colors), 0.1));
 
-    const QRect content = rect().adjusted(compactHorizontalPadding, compactVerticalPadding, -compactHorizontalPadding,
-        -compactVerticalPadding);
+    const QRect content = contentRect();
     painter.setFont(titleFont());
     painter.setPen(m_proposal ? ViewPalette::primaryText(colors) : ViewPalette::secondaryText(colors));
-    const int titleWidth = QFontMetrics(titleFont()).horizontalAdvance(m_title);
     painter.drawText(content, Qt::AlignLeft | Qt::AlignVCenter, m_title);
 
     painter.setFont(addressFont());
     painter.setPen(m_proposal ? colors.color(QPalette::Link) : ViewPalette::secondaryText(colors));
-    painter.drawText(content.adjusted(titleWidth + compactSpacing, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
-        addressText());
+    painter.drawText(content.adjusted(content.width() - addressWidth(), 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+        shownAddressText());
     if (hasFocus()) {
         painter.setPen(QPen(colors.color(QPalette::Highlight), 1));
         painter.setBrush(Qt::NoBrush);

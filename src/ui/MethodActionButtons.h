@@ -19,7 +19,9 @@ QString methodActionIdentifier(const QString &title);
 
 // The small "Under This" / "Beside This" button of a placed card's title
 // row: the title and the proposed address (or "None", disabled, without a
-// proposal). A press hands the proposal to the action.
+// proposal). A press hands the proposal to the action. In a row too narrow
+// for the whole address the button gives up width by eliding the address,
+// so that a cut address never passes for another, shorter one.
 class CompactMethodButton final : public QAbstractButton {
     Q_OBJECT
 
@@ -31,6 +33,10 @@ public:
     const std::optional<MethodActionProposal> &proposal() const { return m_proposal; }
 
     QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+    // The address as the button shows it at its present width.
+    QString shownAddressText() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -41,6 +47,9 @@ private:
     QFont titleFont() const;
     QFont addressFont() const;
     QString addressText() const;
+    // The area inside the padding, and the part of it the address may use.
+    QRect contentRect() const;
+    int addressWidth() const;
 
     QString m_title;
     std::optional<MethodActionProposal> m_proposal;

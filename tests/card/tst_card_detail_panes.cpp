@@ -10,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -170,6 +171,7 @@ private slots:
     void focusInputsNameOnlyTheirOwnPane();
     void returnInThePlacedTitleMovesToTheBody();
     void methodBarShowsAndCreatesProposals();
+    void aNarrowTitleRowElidesTheAddressesInsteadOfCuttingThem();
     void hubCheckboxOnlyAsks();
     void derivedReferencesRowsAndActions();
     void citationDetail_data();
@@ -406,6 +408,45 @@ void CardDetailPanesTest::methodBarShowsAndCreatesProposals()
     // A disabled button does nothing.
     QTest::mouseClick(beside, Qt::LeftButton);
     QCOMPARE(bench.calls.size(), 1);
+}
+
+// Deep addresses in a pane at the window's minimum width: the row cannot
+// hold the title's minimum and both whole addresses. A button squeezed below
+// its text used to cut "1a1a1a1a2a1a2a1" to what read as "1a1a1".
+void CardDetailPanesTest::aNarrowTitleRowElidesTheAddressesInsteadOfCuttingThem()
+{
+    Bench bench;
+    const QString under = QStringLiteral("1a1a1a1a2a1a2a1");
+    const QString beside = QStringLiteral("1a1a1a1a2a1a2b");
+    bench.proposals.continueThought = MethodActionProposal{MethodActionKind::continueThought, under,
+        QStringLiteral("Continue."), QStringLiteral("1a1a1a1a2a1a2a -> ") + under};
+    bench.proposals.branchThought = MethodActionProposal{MethodActionKind::branchThought, beside,
+        QStringLiteral("Branch."), QStringLiteral("1a1a1a1a2a1a2a -> ") + beside};
+    bench.show(placedCard(QStringLiteral("1a1a1a1a2a1a2a"),
+        QStringLiteral("Gendistru minexbisqua zetnexnexva zettrudisfol bissalmi memory")));
+    auto *underButton = bench.find<CompactMethodButton>(QStringLiteral("method.under-this"));
+    auto *besideButton = bench.find<CompactMethodButton>(QStringLiteral("method.beside-this"));
+    auto *title = bench.find<QLineEdit>(QStringLiteral("mainBox.cardTitle.1a1a1a1a2a1a2a"));
+    QVERIFY(underButton && besideButton && title);
+    QTRY_COMPARE(underButton->shownAddressText(), under);
+    QCOMPARE(besideButton->shownAddressText(), beside);
+
+    for (const int width : {560, 480}) {
+        bench.window.resize(width, 640);
+        QTRY_COMPARE(bench.window.width(), width);
+        QCoreApplication::processEvents();
+        // The title gives way down to its minimum before an address does.
+        QCOMPARE(title->width(), title->minimumWidth());
+        for (const auto &[button, address] : {std::pair{underButton, under}, std::pair{besideButton, beside}}) {
+            const QString shown = button->shownAddressText();
+            QVERIFY2(shown == address || (shown.contains(QChar(0x2026)) && shown.size() < address.size()),
+                qPrintable(QStringLiteral("%1 shows %2").arg(width).arg(shown)));
+            QVERIFY(button->width() >= button->minimumSizeHint().width());
+        }
+        QVERIFY(underButton->shownAddressText() != under || besideButton->shownAddressText() != beside);
+        // Nothing is pushed out of the pane.
+        QVERIFY(besideButton->mapTo(bench.pane(), QPoint(besideButton->width(), 0)).x() <= bench.pane()->width());
+    }
 }
 
 void CardDetailPanesTest::hubCheckboxOnlyAsks()
