@@ -51,6 +51,25 @@ void CommandFrame::reportFailure(const QString &message)
     m_state.reportCardError(message);
 }
 
+// Counts a refresh as landed when its result handler ends, after its
+// apply action: a delivered refresh waiting for it then starts from the
+// state the command left.
+class CommandFrame::RefreshLanded {
+public:
+    explicit RefreshLanded(CommandFrame &frame)
+        : m_frame(frame)
+    {
+    }
+    ~RefreshLanded()
+    {
+        if (--m_frame.m_refreshesInFlight == 0)
+            emit m_frame.refreshesSettled();
+    }
+
+private:
+    CommandFrame &m_frame;
+};
+
 void CommandFrame::refreshAfterCardMutation(const QSet<QString> &changedURLs, const std::optional<QString> &vaultURL,
     const std::optional<CardFieldItem::ID> &selection, const std::function<void(const VaultIndex &)> &apply)
 {
@@ -70,12 +89,14 @@ void CommandFrame::refreshAfterCardMutation(const QSet<QString> &changedURLs, co
     const VaultIndex index = m_state.vaultIndex();
     const VaultStatus status = m_state.vaultStatus();
     const QString folder = *vaultURL;
+    ++m_refreshesInFlight;
     runInBackground<LoadedVault>(
         this,
         [changed = refresh.changedURLs, index, folder, status] {
             return refreshVaultSnapshot(changed, index, folder, status);
         },
         [this, requestID, folder, selection, apply, refresh](LoadedVault loaded) {
+            const RefreshLanded landed(*this);
             if (!m_state.mayApplyResult(requestID, folder))
                 return;
             m_indicator.finish(requestID);
@@ -86,6 +107,7 @@ void CommandFrame::refreshAfterCardMutation(const QSet<QString> &changedURLs, co
                 apply(loaded.index);
         },
         [this, requestID, folder](const QString &description) {
+            const RefreshLanded landed(*this);
             // The refresh absorbs file errors; this is a fault of the program.
             if (!m_state.mayApplyResult(requestID, folder))
                 return;

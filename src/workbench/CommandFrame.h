@@ -117,7 +117,16 @@ public:
     // Blocks until the commands queued on the open vault's lane have run.
     void waitForCommandWorkers() { m_serialPool.waitForDone(); }
 
+    // Whether a refresh after a command is still on its way (applied or
+    // found stale once it lands).
+    bool isRefreshing() const { return m_refreshesInFlight > 0; }
+
+signals:
+    // The last refresh on its way has landed.
+    void refreshesSettled();
+
 private:
+    class RefreshLanded;
     std::optional<QString> currentVaultURL() const;
     void reportFailure(const QString &message);
 
@@ -127,6 +136,7 @@ private:
     PendingIndexChanges &m_pendingChanges;
     std::function<void()> m_cancelObservedRefresh;
     QThreadPool m_serialPool;
+    int m_refreshesInFlight = 0;
 };
 
 } // namespace sarvinel

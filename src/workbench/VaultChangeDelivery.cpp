@@ -1,6 +1,7 @@
 #include "workbench/VaultChangeDelivery.h"
 
 #include "workbench/BackgroundWork.h"
+#include "workbench/CommandFrame.h"
 #include "workbench/RefreshIndicator.h"
 #include "workbench/SelectionResolution.h"
 #include "workbench/VaultLoading.h"
@@ -56,20 +57,55 @@ void VaultChangeDelivery::schedule(const QString &vaultURL, const std::optional<
     // Owed until a refresh that re-read them is applied, also when this one
     // is cancelled by a newer report or a command.
     m_pendingChanges.addChanged(changedURLs);
-    const QUuid requestID = m_state.beginReloadRequest();
     const qint64 delay = holdBackDelay(m_state.lastEditorMutationAt(), QDateTime::currentMSecsSinceEpoch());
     // The selection of the moment the report arrived.
-    const std::optional<CardFieldItem::ID> selection = m_state.selectedCardFieldItemID();
+    m_selection = m_state.selectedCardFieldItemID();
+    m_vaultURL = vaultURL;
+    m_waitedOut = false;
 
     auto *pending = new QObject;
     m_pending.reset(pending);
-    m_pendingRequestID = requestID;
     auto *timer = new QTimer(pending);
     timer->setSingleShot(true);
     timer->setTimerType(Qt::PreciseTimer);
-    connect(timer, &QTimer::timeout, pending,
-        [this, requestID, vaultURL, selection] { refresh(requestID, vaultURL, selection); });
+    connect(timer, &QTimer::timeout, pending, [this] {
+        m_waitedOut = true;
+        if (!isCommandRefreshInFlight())
+            start();
+    });
     timer->start(int(delay));
+}
+
+void VaultChangeDelivery::followCommandRefreshesOf(CommandFrame &frame)
+{
+    m_commandFrame = &frame;
+    connect(&frame, &CommandFrame::refreshesSettled, this, &VaultChangeDelivery::commandRefreshesSettled);
+}
+
+bool VaultChangeDelivery::isCommandRefreshInFlight() const
+{
+    return m_commandFrame && m_commandFrame->isRefreshing();
+}
+
+void VaultChangeDelivery::commandRefreshesSettled()
+{
+    if (!m_pending || m_pendingRequestID)
+        return;
+    // A command's refresh applied meanwhile: its selection (the card the
+    // command made) is the one to keep, not the one before the command.
+    m_selection = m_state.selectedCardFieldItemID();
+    if (m_waitedOut)
+        start();
+}
+
+void VaultChangeDelivery::start()
+{
+    // The request is taken only now: a report that arrives while a
+    // command's own refresh runs (the echo of the command's write) must not
+    // make that refresh stale, or its result and selection would be lost.
+    const QUuid requestID = m_state.beginReloadRequest();
+    m_pendingRequestID = requestID;
+    refresh(requestID, m_vaultURL, m_selection);
 }
 
 void VaultChangeDelivery::refresh(

@@ -3,6 +3,7 @@
 #include "search/CardFieldItem.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QUuid>
@@ -13,15 +14,17 @@
 
 namespace sarvinel {
 
+class CommandFrame;
 class PendingIndexChanges;
 class RefreshIndicator;
 class WorkbenchSessions;
 class WorkbenchState;
 
 // Folds files changed behind the window's back into its index. Each report
-// cancels the one before and takes a new request; the refresh waits until
-// the window's own last write is 1.2 s old (so the echo of its own saves is
-// not read back), then patches the index as it stands at that moment for
+// cancels the one before; the refresh waits until the window's own last
+// write is 1.2 s old (so the echo of its own saves is not read back) and
+// until the refreshes of the window's commands have landed, then takes a
+// new request and patches the index as it stands at that moment for
 // the reported files (a full load when none are named or the patch is not
 // possible) and applies the result while it is the newest request for the
 // same folder, without touching focus. A result that would empty a
@@ -47,7 +50,15 @@ public:
     void cancel();
     bool isPending() const { return m_pending != nullptr; }
 
+    // A waiting refresh starts only once the refreshes of `frame`'s
+    // commands have landed.
+    void followCommandRefreshesOf(CommandFrame &frame);
+
 private:
+    bool isCommandRefreshInFlight() const;
+    void commandRefreshesSettled();
+    // Takes the request and starts the refresh of the waiting report.
+    void start();
     void finishPending();
     // After the hold-back: re-reads every file owed.
     void refresh(const QUuid &requestID, const QString &vaultURL, const std::optional<CardFieldItem::ID> &selection);
@@ -59,7 +70,14 @@ private:
     // Owns the timer and the background watcher of the pending refresh;
     // deleting it is the cancellation.
     std::unique_ptr<QObject> m_pending;
+    // Set once the refresh has started and owns the generation.
     std::optional<QUuid> m_pendingRequestID;
+    // The waiting report: its folder, the selection to restore and whether
+    // the hold-back is over.
+    QString m_vaultURL;
+    std::optional<CardFieldItem::ID> m_selection;
+    bool m_waitedOut = false;
+    QPointer<CommandFrame> m_commandFrame;
 };
 
 } // namespace sarvinel

@@ -50,6 +50,7 @@ struct Window {
         write(card("4--root.md"), placedCardFileText(QStringLiteral("4"), QStringLiteral("Root")));
         write(card("4a--lamp.md"), placedCardFileText(QStringLiteral("4a"), QStringLiteral("Lamp"), QStringLiteral("Body.")));
         applyLoadedVault(state, sessions, loadVaultSnapshot(dir.path(), std::nullopt), dir.path());
+        delivery.followCommandRefreshesOf(frame);
         QObject::connect(&saves, &CardSaveActions::savedCardApplied, &saves,
             [this](const CardFieldItem &saved) { pending.recordSave(saved); });
     }
@@ -104,6 +105,7 @@ private slots:
     void commandWorkersRunOneAtATime();
     void refreshForAnotherFolderIsDropped();
     void commandSuccessCancelsAWaitingDeliveredRefresh();
+    void theEchoOfACommandKeepsItsRefresh();
 
     void holdBack_data();
     void holdBack();
@@ -237,6 +239,35 @@ void CommandFrameTest::commandSuccessCancelsAWaitingDeliveredRefresh()
     // The command's refresh took the delivered file along.
     QTRY_COMPARE(window.state.vaultIndex().unplacedCards().size(), 1);
     QVERIFY(window.state.vaultIndex().card(window.card("6--outside.md")));
+}
+
+// On a big vault the refresh after a command can outlast the 0.7 s after
+// which the monitor reports the command's own write. That report used to
+// make the refresh stale: the new inbox card was listed by the later
+// delivered refresh, but never selected, and the filter kept its text.
+void CommandFrameTest::theEchoOfACommandKeepsItsRefresh()
+{
+    Window window;
+    QStringList applied;
+    std::optional<ID> created;
+    CardCommand<UnplacedCard> command;
+    command.worker = [vault = window.vault()] {
+        return createInboxCard(vault, QStringLiteral("Echoed"), QString(), QDateTime::currentDateTimeUtc());
+    };
+    command.changedFiles = [](const UnplacedCard &card) { return QSet<QString>{card.fileURL}; };
+    command.selectionAfter = [](const UnplacedCard &card) { return std::optional(ID::unplaced(card.id)); };
+    command.applyAction = [&](const UnplacedCard &card, const VaultIndex &) { applied.append(card.title); };
+    // The refresh has started; the echo arrives before it lands.
+    command.succeeded = [&](const UnplacedCard &card) {
+        created = ID::unplaced(card.id);
+        window.delivery.schedule(window.vault(), QSet<QString>{card.fileURL});
+    };
+    window.frame.run(command);
+    window.settle();
+    QCOMPARE(applied, QStringList{QStringLiteral("Echoed")});
+    // The echo's refresh, applied after it, keeps the command's selection.
+    QCOMPARE(window.state.selectedCardFieldItemID(), created);
+    window.compareWithDisk();
 }
 
 void CommandFrameTest::holdBack_data()
