@@ -121,8 +121,18 @@ int CompactMethodButton::addressWidth() const
 
 QString CompactMethodButton::shownAddressText() const
 {
-    // The middle goes first: the root and the new last segment stay.
-    return QFontMetrics(addressFont()).elidedText(addressText(), Qt::ElideMiddle, std::max(addressWidth(), 0));
+    const QFontMetrics metrics(addressFont());
+    const QString address = addressText();
+    const int available = std::max(addressWidth(), 0);
+    // Measured as the size hint measures it: elidedText's own measure can
+    // find a text too wide for exactly its advance.
+    if (metrics.horizontalAdvance(address) <= available)
+        return address;
+    // The middle goes first: the root and the new last segment stay. At the
+    // button's minimum width only the ellipsis is left.
+    const QString elided = metrics.elidedText(address, Qt::ElideMiddle, available);
+    const QString ellipsis(QChar(0x2026));
+    return elided.isEmpty() && available >= metrics.horizontalAdvance(ellipsis) ? ellipsis : elided;
 }
 
 void CompactMethodButton::paintEvent(QPaintEvent *)

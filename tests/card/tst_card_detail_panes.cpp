@@ -428,10 +428,13 @@ void CardDetailPanesTest::aNarrowTitleRowElidesTheAddressesInsteadOfCuttingThem(
     auto *besideButton = bench.find<CompactMethodButton>(QStringLiteral("method.beside-this"));
     auto *title = bench.find<QLineEdit>(QStringLiteral("mainBox.cardTitle.1a1a1a1a2a1a2a"));
     QVERIFY(underButton && besideButton && title);
+    // Wide enough: both addresses whole.
+    bench.window.resize(1400, 640);
     QTRY_COMPARE(underButton->shownAddressText(), under);
     QCOMPARE(besideButton->shownAddressText(), beside);
 
-    for (const int width : {560, 480}) {
+    // A narrow pane, then the narrowest the row allows.
+    for (const int width : {560, bench.window.minimumSizeHint().width()}) {
         bench.window.resize(width, 640);
         QTRY_COMPARE(bench.window.width(), width);
         QCoreApplication::processEvents();
