@@ -14,7 +14,9 @@
 #include "index/BackgroundRelease.h"
 #include "index/VaultIndexLoading.h"
 #include "index/VaultIndexRefresh.h"
+#include "model/ParsedCardDocument.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -142,6 +144,52 @@ void BM_RefreshOneDeletedCard(benchmark::State &state)
     appendToFile(card.fileURL, text);
 }
 
+// Delete Inbox Note: the note's file moves to the vault's trash folder,
+// and the watcher reports the note, the trash folder and the moved file.
+void BM_RefreshInboxNoteMovedToTrash(benchmark::State &state)
+{
+    const UnplacedCard note = vault().index.unplacedCards().at(vault().index.unplacedCards().size() / 2);
+    const QString trash = path() + QStringLiteral("/trash");
+    const QString moved = trash + u'/' + note.fileURL.section(u'/', -1);
+    QDir().mkpath(trash);
+    if (!QFile::rename(note.fileURL, moved))
+        qFatal("could not move %s", qPrintable(note.fileURL));
+    refreshFor(state, {note.fileURL, trash, moved});
+    QFile::rename(moved, note.fileURL);
+}
+
+// The watcher's report of the pins file the window just wrote.
+void BM_RefreshApplicationStateOnly(benchmark::State &state)
+{
+    const QString folder = path() + QStringLiteral("/.duduradiduza");
+    refreshFor(state, {folder, folder + QStringLiteral("/workbench-state.json")});
+}
+
+// A title save renames the card file; the save is patched into the index
+// at once, and the watcher then reports the old and the new name.
+void BM_RefreshRenamedCardEcho(benchmark::State &state)
+{
+    const ZettelCard stored = vault().index.cards().at(vault().index.cards().size() / 2);
+    const QString renamed = path() + QStringLiteral("/cards/") + stored.zettelID + QStringLiteral("--renamed.md");
+    if (!QFile::rename(stored.fileURL, renamed))
+        qFatal("could not rename %s", qPrintable(stored.fileURL));
+    const std::optional<ZettelCard> saved = ZettelCard::fromDocument(ParsedCardDocument::fromContentsOf(renamed));
+    const VaultIndex afterSave = vault().index.applyPlacedCardEdit(*saved);
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        {
+            std::optional<VaultIndex> refreshed
+                = refreshIndexForChangedFiles(afterSave, {stored.fileURL, renamed}, path());
+            if (!refreshed)
+                state.SkipWithError("the refresh asked for a full load");
+            benchmark::DoNotOptimize(refreshed);
+        }
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        waitForBackgroundReleases();
+    }
+    QFile::rename(renamed, stored.fileURL);
+}
+
 void BM_RefreshHundredChangedCards(benchmark::State &state)
 {
     const auto &cards = vault().index.cards();
@@ -176,6 +224,15 @@ void BM_EditTitle(benchmark::State &state)
 {
     ZettelCard saved = middleCard();
     saved.title += QStringLiteral(" revised");
+    timeEach(state, [&](const VaultIndex &index) { return index.applyPlacedCardEdit(saved); });
+}
+
+// A new title renames the card file, which is the card's id.
+void BM_EditTitleRenamingFile(benchmark::State &state)
+{
+    ZettelCard saved = middleCard();
+    saved.title = QStringLiteral("Renamed");
+    saved.id = saved.fileURL = path() + QStringLiteral("/cards/") + saved.zettelID + QStringLiteral("--renamed.md");
     timeEach(state, [&](const VaultIndex &index) { return index.applyPlacedCardEdit(saved); });
 }
 
@@ -237,10 +294,14 @@ BENCHMARK(BM_ColdLoad)->Unit(benchmark::kMillisecond)->UseManualTime()->Iteratio
 BENCHMARK(BM_RefreshOneChangedCard)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseManualTime();
 BENCHMARK(BM_RefreshOneNewCard)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseManualTime();
 BENCHMARK(BM_RefreshOneDeletedCard)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseManualTime();
+BENCHMARK(BM_RefreshInboxNoteMovedToTrash)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseManualTime();
+BENCHMARK(BM_RefreshApplicationStateOnly)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseManualTime();
+BENCHMARK(BM_RefreshRenamedCardEcho)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseManualTime();
 BENCHMARK(BM_RefreshHundredChangedCards)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseManualTime();
 BENCHMARK(BM_EditContentOnly)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseManualTime();
 BENCHMARK(BM_EditContentOnlyNotNewest)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseManualTime();
 BENCHMARK(BM_EditTitle)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseManualTime();
+BENCHMARK(BM_EditTitleRenamingFile)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseManualTime();
 BENCHMARK(BM_EditHubFlip)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseManualTime();
 BENCHMARK(BM_EditAddress)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseManualTime();
 BENCHMARK(BM_EditInboxCard)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseManualTime();

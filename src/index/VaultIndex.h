@@ -139,6 +139,9 @@ public:
     // The placed card of this id left the box (its file is gone); the index
     // is patched for it. This index when it holds no such card.
     VaultIndex removingPlacedCard(const QString &id) const;
+    // The inbox card of this id left the inbox (its file is gone); the index
+    // is patched for it. This index when it holds no such card.
+    VaultIndex removingUnplacedCard(const QString &id) const;
     // A saved placed card: patched in place when it keeps the address and
     // uuid of the stored card it replaces, else `applyCardEdit`.
     VaultIndex applyPlacedCardEdit(const ZettelCard &saved) const;

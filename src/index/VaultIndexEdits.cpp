@@ -429,6 +429,59 @@ VaultIndex VaultIndex::removingPlacedCard(const QString &id) const
         d->pendingLiteratureNotes, std::nullopt, urls, edited, change);
 }
 
+VaultIndex VaultIndex::removingUnplacedCard(const QString &id) const
+{
+    const auto found = std::find_if(d->unplacedCards.cbegin(), d->unplacedCards.cend(),
+        [&](const UnplacedCard &card) { return card.id == id; });
+    if (found == d->unplacedCards.cend())
+        return *this;
+    const qsizetype position = found - d->unplacedCards.cbegin();
+    const UnplacedCard removed = *found;
+    const ID removedID = ID::unplaced(id);
+
+    // Nothing of the box depends on the inbox: the placed cards, their
+    // tables and every projection stay as they are.
+    auto data = std::make_shared<Data>(*d);
+    data->unplacedCards.removeAt(position);
+    data->cardDocumentURLs.remove(removed.fileURL);
+    data->cardLinks = d->cardLinks.changing({removedID}, {});
+    if (data->cardLinks.wantsRemaking())
+        data->cardLinks = CardLinkTable::of(data->cards, data->unplacedCards, data->literatureNotes,
+            data->pendingLiteratureNotes);
+
+    // A card that shares no uuid with another has no duplicate finding, and
+    // its leaving changes none.
+    EditedCardFiles edited;
+    edited.fileURLs.insert(removed.fileURL);
+    edited.placedAddresses = data->occupiedZettelIDs;
+    edited.keepsDuplicateKeys
+        = std::none_of(d->diagnostics.cbegin(), d->diagnostics.cend(), [&](const VaultIndexDiagnostic &diagnostic) {
+              return diagnostic.kind == VaultIndexDiagnostic::Kind::duplicateUUID
+                  && diagnostic.fileURL == removed.fileURL;
+          });
+
+    runConcurrently(
+        [&] {
+            std::optional<CardFieldSearchIndex> search = d->cardFieldSearchIndex.removingInboxRecord(removedID);
+            data->cardFieldSearchIndex = search
+                ? std::move(*search)
+                : CardFieldSearchIndex::build(data->cards, data->unplacedCards, data->literatureNotes,
+                    data->pendingLiteratureNotes);
+        },
+        [&] { deriveDiagnostics(*data, &edited, &d->diagnostics); },
+        [&] {
+            // The inbox cards follow the placed cards in the indexed list.
+            const qsizetype indexed = d->cards.size() + position;
+            if (indexed < data->indexedCards.size() && data->indexedCards.at(indexed).key() == removedID) {
+                data->indexedCards.removeAt(indexed);
+            } else {
+                data->indexedCards.removeIf([&](const VaultIndexedCard &card) { return card.key() == removedID; });
+            }
+            data->indexedCardsByID.remove(removedID);
+        });
+    return VaultIndex(releasedInBackground<Data>(std::move(data)));
+}
+
 VaultIndex VaultIndex::applyPlacedCardEdit(const ZettelCard &saved) const
 {
     qsizetype position = d->cardsByID.positions().value(saved.id, -1);

@@ -10,6 +10,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
+
+#include <algorithm>
 
 namespace sarvinel {
 
@@ -154,7 +157,10 @@ bool planRefresh(const VaultIndex &index, const QSet<QString> &changedURLs, cons
                     plan.indexFiles.append({url, path, isExcludedByLoad(relative.mid(6), url)});
                 continue;
             }
-            // A folder anywhere may hold card files.
+            // A folder anywhere may hold card files, unless the load passes
+            // over it (the trash the application moves deleted notes to).
+            if (isExcludedByLoad(relative, url))
+                continue;
             if (isFolderLevelChange(index, path))
                 return false;
         } else if (relative == QLatin1String("cards")) {
@@ -180,7 +186,8 @@ bool planRefresh(const VaultIndex &index, const QSet<QString> &changedURLs, cons
         } else if (relative == QLatin1String("bibliography-import/manifest.json")) {
             plan.reassignKeys = true;
         } else if (relative.startsWith(QLatin1String("images/")) || relative.startsWith(QLatin1String("attachments/"))
-                   || relative.startsWith(vaultStateFilePath({}))) {
+                   || relative.startsWith(vaultStateFilePath({})) || isExcludedByLoad(relative, url)) {
+            // The load reads none of these: the trash, hidden folders.
             continue;
         } else if (relative.contains(u'/')) {
             return false;
@@ -205,11 +212,12 @@ std::optional<ParsedCardDocument> readCardFile(const ChangedFile &file)
 // read or decoded becomes no card and gets the undecodable-file diagnostic,
 // and stays among the vault's Markdown files, as after a full load.
 void reReadCardFile(VaultIndexSources &sources, const ChangedFile &file, bool &reassignKeys,
-    std::optional<std::optional<ParsedCardDocument>> alreadyRead = std::nullopt)
+    const QHash<QString, std::optional<ParsedCardDocument>> &alreadyRead)
 {
     if (file.excluded || !QFileInfo::exists(file.url))
         return;
-    const std::optional<ParsedCardDocument> read = alreadyRead ? *alreadyRead : readCardFile(file);
+    const auto earlier = alreadyRead.constFind(file.path);
+    const std::optional<ParsedCardDocument> read = earlier != alreadyRead.cend() ? *earlier : readCardFile(file);
     if (read) {
         const ParsedCardDocument &document = *read;
         sources.cardDocumentURLs->insert(document.fileURL);
@@ -280,21 +288,32 @@ std::optional<VaultIndex> patchedForNewCard(const VaultIndex &index, const Chang
     return index.insertPlacedCard(*card);
 }
 
-// A deleted file that held one placed card and nothing else: the card
-// leaves the box as it would after a build over the lists without it.
-std::optional<VaultIndex> patchedForDeletedCard(const VaultIndex &index, const ChangedFile &file)
+// Whether the index holds nothing of the file, under any spelling: no card,
+// no document and no diagnostic of its reading.
+bool holdsNothingOf(const VaultIndex &index, const ChangedFile &file)
 {
-    if (!index.sourceVaultURL())
-        return std::nullopt;
-    const ZettelCard *card = index.cardsByID().pointer(file.url);
-    if (!card || normalizedFileURLPath(card->fileURL) != file.path)
-        return std::nullopt;
-    // The index holds the file under this one spelling, as this card only.
+    const QString name = lastPathComponent(file.path);
+    const auto isTheFile = [&](const QString &url) { return namesFileAt(url, name, file.path); };
+    const QSet<QString> &documents = index.cardDocumentURLs();
+    const QList<VaultIndexedCard> &cards = index.indexedCards();
+    const QList<VaultIndexDiagnostic> &diagnostics = index.parseDiagnostics();
+    return std::none_of(documents.cbegin(), documents.cend(), isTheFile)
+        && std::none_of(cards.cbegin(), cards.cend(),
+            [&](const VaultIndexedCard &card) { return isTheFile(card.fileURL()); })
+        && std::none_of(diagnostics.cbegin(), diagnostics.cend(), [&](const VaultIndexDiagnostic &diagnostic) {
+               return normalizedFileURLPath(diagnostic.fileURL) == file.path;
+           });
+}
+
+// Whether the index holds the file under the one spelling `cardFileURL`, as
+// one card and nothing else, and nothing of its reading went wrong.
+bool holdsFileAsOneCard(const VaultIndex &index, const ChangedFile &file, const QString &cardFileURL)
+{
     const QString name = lastPathComponent(file.path);
     const auto isTheFile = [&](const QString &url) { return namesFileAt(url, name, file.path); };
     for (const QString &url : index.cardDocumentURLs()) {
-        if (url != card->fileURL && isTheFile(url))
-            return std::nullopt;
+        if (url != cardFileURL && isTheFile(url))
+            return false;
     }
     qsizetype held = 0;
     for (const VaultIndexedCard &indexed : index.indexedCards()) {
@@ -302,12 +321,65 @@ std::optional<VaultIndex> patchedForDeletedCard(const VaultIndex &index, const C
             ++held;
     }
     if (held != 1)
-        return std::nullopt;
+        return false;
     for (const VaultIndexDiagnostic &diagnostic : index.parseDiagnostics()) {
         if (normalizedFileURLPath(diagnostic.fileURL) == file.path)
-            return std::nullopt;
+            return false;
     }
+    return true;
+}
+
+// A deleted file that held one placed card and nothing else: the card
+// leaves the box as it would after a build over the lists without it.
+std::optional<VaultIndex> patchedForDeletedCard(const VaultIndex &index, const ChangedFile &file)
+{
+    const ZettelCard *card = index.cardsByID().pointer(file.url);
+    if (!card || normalizedFileURLPath(card->fileURL) != file.path || !holdsFileAsOneCard(index, file, card->fileURL))
+        return std::nullopt;
     return index.removingPlacedCard(card->id);
+}
+
+// A deleted file that held one inbox card and nothing else (a note the
+// user deleted): the card leaves the inbox.
+std::optional<VaultIndex> patchedForDeletedInboxCard(const VaultIndex &index, const ChangedFile &file)
+{
+    const QString name = lastPathComponent(file.path);
+    const UnplacedCard *card = nullptr;
+    for (const UnplacedCard &candidate : index.unplacedCards()) {
+        if (!namesFileAt(candidate.fileURL, name, file.path))
+            continue;
+        if (card)
+            return std::nullopt;
+        card = &candidate;
+    }
+    if (!card || !holdsFileAsOneCard(index, file, card->fileURL))
+        return std::nullopt;
+    return index.removingUnplacedCard(card->id);
+}
+
+// The index after one changed card file, patched for it alone; absent when
+// only a build over the lists can follow the file. A file read here is kept
+// in `read`, so that such a build does not read it again.
+std::optional<VaultIndex> patchedForCardFile(const VaultIndex &index, const ChangedFile &file,
+    QHash<QString, std::optional<ParsedCardDocument>> &read)
+{
+    // The load passes over an excluded file, and over a file that is gone;
+    // one the index never held leaves it as it is (the old name of a file
+    // renamed by a save the index already holds, a temporary file).
+    const bool gone = file.excluded || !QFileInfo::exists(file.url);
+    if (gone && holdsNothingOf(index, file))
+        return index;
+    if (file.excluded)
+        return std::nullopt;
+    if (gone) {
+        if (std::optional<VaultIndex> patched = patchedForDeletedCard(index, file))
+            return patched;
+        return patchedForDeletedInboxCard(index, file);
+    }
+    const std::optional<ParsedCardDocument> &document = *read.insert(file.path, readCardFile(file));
+    if (std::optional<VaultIndex> patched = patchedForOneCard(index, file, document))
+        return patched;
+    return patchedForNewCard(index, file, document);
 }
 
 void reReadIndexFile(VaultIndexSources &sources, const ChangedFile &file)
@@ -385,17 +457,24 @@ std::optional<VaultIndex> refreshIndexForChangedFiles(const VaultIndex &index, c
     if (!planRefresh(index, changedURLs, vaultPath, plan))
         return std::nullopt;
 
-    std::optional<std::optional<ParsedCardDocument>> alreadyRead;
-    const bool oneCardFile = changedURLs.size() == 1 && plan.cardFiles.size() == 1 && plan.indexFiles.isEmpty()
-        && !plan.reloadBibliography && !plan.reassignKeys && !plan.cardFiles.first().excluded;
-    if (oneCardFile && !QFileInfo::exists(plan.cardFiles.first().url)) {
-        if (std::optional<VaultIndex> patched = patchedForDeletedCard(index, plan.cardFiles.first()))
-            return patched;
-    } else if (oneCardFile) {
-        alreadyRead = readCardFile(plan.cardFiles.first());
-        if (std::optional<VaultIndex> patched = patchedForOneCard(index, plan.cardFiles.first(), *alreadyRead))
-            return patched;
-        if (std::optional<VaultIndex> patched = patchedForNewCard(index, plan.cardFiles.first(), *alreadyRead))
+    // Card files alone are patched into the index one after another: each
+    // patch gives what a build over the lists gives, so their sequence does
+    // too. Files the load never reads (application state, images) change
+    // nothing. One file that cannot be patched so sends the whole batch to
+    // the build, from the index as it was.
+    QHash<QString, std::optional<ParsedCardDocument>> alreadyRead;
+    if (plan.indexFiles.isEmpty() && !plan.reloadBibliography && !plan.reassignKeys && index.sourceVaultURL()) {
+        std::optional<VaultIndex> patched = index;
+        QSet<QString> seen;
+        for (const ChangedFile &file : std::as_const(plan.cardFiles)) {
+            if (seen.contains(file.path))
+                continue;
+            seen.insert(file.path);
+            patched = patchedForCardFile(*patched, file, alreadyRead);
+            if (!patched)
+                break;
+        }
+        if (patched)
             return patched;
     }
 

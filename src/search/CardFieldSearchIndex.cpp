@@ -547,6 +547,35 @@ std::optional<CardFieldSearchIndex> CardFieldSearchIndex::removingPlacedRecord(c
     return updated;
 }
 
+std::optional<CardFieldSearchIndex> CardFieldSearchIndex::removingInboxRecord(const ID &removedID) const
+{
+    if (removedID.kind != CardFieldItem::Kind::unplaced)
+        return std::nullopt;
+    // Inbox records close the main list, so they are looked for from its end.
+    const auto onlyPositionIn = [&](const RecordList &records) {
+        qsizetype found = -1;
+        for (qsizetype i = records.size() - 1; i >= 0; --i) {
+            if (records.at(i).id() != removedID)
+                continue;
+            if (found >= 0)
+                return qsizetype(-1);
+            found = i;
+        }
+        return found;
+    };
+    const qsizetype mainPosition = onlyPositionIn(m_mainRecords);
+    const qsizetype pendingPosition = onlyPositionIn(m_pendingRecords);
+    if (mainPosition < 0 || pendingPosition < 0)
+        return std::nullopt;
+    CardFieldSearchIndex updated = *this;
+    updated.m_recordOverridesByID.remove(removedID);
+    updated.m_removedRecordIDs.insert(removedID);
+    updated.m_mainRecords.removeAt(mainPosition);
+    updated.m_pendingRecords.removeAt(pendingPosition);
+    updated.raiseSignatures();
+    return updated;
+}
+
 CardFieldSearchIndex CardFieldSearchIndex::applyingCardEdit(const CardFieldItem &item) const
 {
     return applyingCardEditOver(item, staleRecordIDs(item));

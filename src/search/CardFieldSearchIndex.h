@@ -135,6 +135,9 @@ public:
     // its record leaves the stored lists. Empty when the main list does not
     // hold that record at that position.
     std::optional<CardFieldSearchIndex> removingPlacedRecord(const ID &removedID, qsizetype removedPosition) const;
+    // The inbox card `removedID` left the inbox: its record leaves the stored
+    // lists. Empty when they hold no record of that id or hold it twice.
+    std::optional<CardFieldSearchIndex> removingInboxRecord(const ID &removedID) const;
     // A placed card saved with its address and uuid unchanged.
     CardFieldSearchIndex applyingCardEdit(const CardFieldItem &item) const;
     // The same, superseding exactly the record of `replacedID`.

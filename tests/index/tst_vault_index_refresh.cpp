@@ -1,5 +1,6 @@
 #include "index/VaultIndexLoading.h"
 #include "index/VaultIndexRefresh.h"
+#include "model/ParsedCardDocument.h"
 #include "bibliography/PendingBibliographySources.h"
 #include "support/VaultIndexComparison.h"
 
@@ -118,6 +119,7 @@ private slots:
     void vaultWithoutACardsFolder();
     void unreadableCardFile();
     void onePlacedCardFileAtATime();
+    void echoesOfTheWindowsOwnWritesArePatched();
 };
 
 void VaultIndexRefreshTest::randomChangesMatchAFullBuild_data()
@@ -432,6 +434,80 @@ void VaultIndexRefreshTest::onePlacedCardFileAtATime()
         compareWithFullLoad(*refreshed, fullBuild(vault), false, true);
         index = *refreshed;
     }
+}
+
+void VaultIndexRefreshTest::echoesOfTheWindowsOwnWritesArePatched()
+{
+    // What the window's own commands write comes back from the watcher: the
+    // pins file, an inbox note moved to the trash, a renamed card file. Each
+    // batch is patched into the index (a build makes every table afresh, a
+    // patch keeps the tables it did not change) and gives what a full load
+    // gives.
+    QTemporaryDir dir;
+    const QString vault = dir.path();
+    const QString cards = vault + QStringLiteral("/cards/");
+    writeFile(cards + QStringLiteral("1--a.md"), ":ZETTEL:\n:id: U-1\n:type: zettel\n:zettel-id: 1\n:title: A\n:END:\n# A\nBody.\n");
+    writeFile(cards + QStringLiteral("2--b.md"), ":ZETTEL:\n:type: zettel\n:zettel-id: 2\n:hub: yes\n:END:\n# B\n[[1]]\n");
+    for (const char *name : {"n1", "n2", "n3"}) {
+        // Notes 2 and 3 share a uuid: both have a duplicate finding.
+        const QByteArray uuid = qstrcmp(name, "n1") == 0 ? "N-1" : "N-23";
+        writeFile(cards + QStringLiteral("inbox/%1.md").arg(QLatin1String(name)),
+            ":ZETTEL:\n:id: " + uuid + "\n:type: inbox\n:title: Note " + name + "\n:END:\n# Note\n[[1]] [[7]]\n");
+    }
+    writeFile(cards + QStringLiteral("lit.md"), ":ZETTEL:\n:id: L-1\n:type: lit\n:citekey: Key1\n:title: Lit\n:END:\n# Lit\n");
+    VaultIndex index = fullBuild(vault);
+    QCOMPARE(index.unplacedCards().size(), 3);
+    QCOMPARE(index.literatureNotesByUUID().size(), 1);
+    const auto patched = [](const VaultIndex &before, const VaultIndex &after) {
+        return after.literatureNotesByUUID().isSharedWith(before.literatureNotesByUUID());
+    };
+
+    struct Step {
+        const char *name;
+        std::function<QSet<QString>()> write;
+    };
+    const QString renamed = cards + QStringLiteral("1--renamed.md");
+    const QList<Step> steps = {
+        {"the pins file",
+            [&] {
+                const QString state = vault + QStringLiteral("/.duduradiduza");
+                writeFile(state + QStringLiteral("/workbench-state.json"), "{}");
+                return QSet<QString>{state, state + QStringLiteral("/workbench-state.json")};
+            }},
+        {"an inbox note moved to the trash",
+            [&] {
+                QDir().mkpath(vault + QStringLiteral("/trash"));
+                QFile::rename(cards + QStringLiteral("inbox/n1.md"), vault + QStringLiteral("/trash/n1.md"));
+                return QSet<QString>{vault + QStringLiteral("/trash"), vault + QStringLiteral("/trash/n1.md"),
+                    cards + QStringLiteral("inbox/n1.md")};
+            }},
+        {"an inbox note sharing its uuid deleted",
+            [&] {
+                QFile::remove(cards + QStringLiteral("inbox/n2.md"));
+                return QSet<QString>{cards + QStringLiteral("inbox/n2.md")};
+            }},
+        {"a card file renamed by a title save the index already holds",
+            [&] {
+                writeFile(renamed, ":ZETTEL:\n:id: U-1\n:type: zettel\n:zettel-id: 1\n:title: Renamed\n:END:\n# Renamed\nBody.\n");
+                QFile::remove(cards + QStringLiteral("1--a.md"));
+                const std::optional<ZettelCard> saved
+                    = ZettelCard::fromDocument(ParsedCardDocument::fromContentsOf(renamed));
+                index = index.applyPlacedCardEdit(*saved);
+                return QSet<QString>{cards + QStringLiteral("1--a.md"), renamed};
+            }},
+    };
+    for (const Step &step : steps) {
+        const QSet<QString> changed = step.write();
+        const std::optional<VaultIndex> refreshed = refreshIndexForChangedFiles(index, changed, vault);
+        QVERIFY2(refreshed.has_value(), step.name);
+        QVERIFY2(patched(index, *refreshed), step.name);
+        compareWithFullLoad(*refreshed, fullBuild(vault), false, true);
+        if (QTest::currentTestFailed())
+            return;
+        index = *refreshed;
+    }
+    QCOMPARE(index.unplacedCards().size(), 1);
+    QCOMPARE(index.cards().first().title, QStringLiteral("Renamed"));
 }
 
 QTEST_GUILESS_MAIN(VaultIndexRefreshTest)
