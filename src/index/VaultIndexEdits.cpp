@@ -599,8 +599,16 @@ VaultIndex VaultIndex::patchedInPlace(const ZettelCard &stored, const ZettelCard
     data->cardsByID.setCards(data->cards);
     data->cardsByZettelID.setCards(data->cards);
     data->cardsByUUID.setCards(data->cards);
-    const QString zettelKey = saved.zettelID.toLower();
-    if (!contentOnly) {
+
+    // Each step below writes fields of its own and reads only the tables
+    // set above. A content-only edit runs them in turn (each is quick then,
+    // and a keystroke's save should not wake several threads); any other
+    // edit, a save that renames the card's file above all, runs them at
+    // once, as its patch runs on the window's thread.
+    const auto indexedTables = [&] {
+        if (contentOnly)
+            return;
+        const QString zettelKey = saved.zettelID.toLower();
         const VaultIndexedCard savedCard{CardFieldItem(saved)};
         for (VaultIndexedCard &card : data->indexedCards) {
             const ZettelCard *placed = card.item().placedCard();
@@ -614,37 +622,64 @@ VaultIndex VaultIndex::patchedInPlace(const ZettelCard &stored, const ZettelCard
         const auto indexed = data->indexedCardsByZettelID.constFind(zettelKey);
         if (indexed == data->indexedCardsByZettelID.cend() || indexed->item().id() == ID::placed(stored.id))
             data->indexedCardsByZettelID.insert(zettelKey, savedCard);
+    };
+    const auto documents = [&] {
+        if (contentOnly)
+            return;
         data->cardDocumentURLs.remove(stored.fileURL);
         data->cardDocumentURLs.insert(saved.fileURL);
-    }
-
-    // Index entries show the titles of the cards filed under a term.
-    if (saved.title != stored.title) {
-        for (IndexEntry &entry : data->indexEntries) {
-            for (IndexEntryLink &link : entry.links) {
-                if (caseInsensitiveEqual(link.zettelID, saved.zettelID))
-                    link.title = saved.title;
+    };
+    const auto searchIndex = [&] {
+        data->cardFieldSearchIndex
+            = d->cardFieldSearchIndex.applyingCardEdit(CardFieldItem(saved), ID::placed(stored.id));
+    };
+    const auto diagnosticsAndEntries = [&] {
+        // The diagnostics read the parse diagnostics they move and the
+        // addresses; the Index projection reads the entries and tables.
+        data->diagnostics = diagnosticsAfterInPlaceEdit(*data, stored, saved);
+        // Index entries show the titles of the cards filed under a term.
+        if (saved.title != stored.title) {
+            for (IndexEntry &entry : data->indexEntries) {
+                for (IndexEntryLink &link : entry.links) {
+                    if (caseInsensitiveEqual(link.zettelID, saved.zettelID))
+                        link.title = saved.title;
+                }
             }
         }
+        data->indexEntryProjection = saved.title == stored.title
+            ? d->indexEntryProjection.replacingCardID(stored.id, saved.id)
+            : makeIndexEntryProjection(data->indexEntries, data->cardsByZettelID);
+    };
+    const auto context = [&] {
+        data->contextProjection = d->contextProjection.replacingCard(stored, saved, data->cardsByID, data->cards);
+    };
+    const auto map = [&] { data->vaultMapProjection = d->vaultMapProjection.replacingCard(stored, saved); };
+    const auto anchorsAndNeighborhoods = [&] {
+        data->anchorProjection = d->anchorProjection.replacingCard(stored, saved);
+        // A content-only edit changes nothing a neighbourhood is built from
+        // but the card's body and drawer, which the neighbourhood may keep
+        // as they were.
+        if (!contentOnly)
+            data->neighborhoodProjection = d->neighborhoodProjection.replacingCard(stored, saved);
+    };
+    const auto links = [&] {
+        data->cardLinks = d->cardLinks.changing(saved.id != stored.id ? QList<ID>{ID::placed(stored.id)} : QList<ID>{},
+            {CardLinkTable::entryOf(CardFieldItem(saved))});
+        if (data->cardLinks.wantsRemaking())
+            data->cardLinks = CardLinkTable::of(data->cards, data->unplacedCards, data->literatureNotes,
+                data->pendingLiteratureNotes);
+    };
+    if (contentOnly) {
+        searchIndex();
+        diagnosticsAndEntries();
+        context();
+        map();
+        anchorsAndNeighborhoods();
+        links();
+    } else {
+        runConcurrently(searchIndex, diagnosticsAndEntries, context, map, anchorsAndNeighborhoods, links,
+            indexedTables, documents);
     }
-
-    // A content-only edit changes nothing a neighbourhood is built from but
-    // the card's body and drawer, which the neighbourhood may keep as they were.
-    if (!contentOnly)
-        data->neighborhoodProjection = d->neighborhoodProjection.replacingCard(stored, saved);
-    data->cardLinks = d->cardLinks.changing(saved.id != stored.id ? QList<ID>{ID::placed(stored.id)} : QList<ID>{},
-        {CardLinkTable::entryOf(CardFieldItem(saved))});
-    if (data->cardLinks.wantsRemaking())
-        data->cardLinks = CardLinkTable::of(data->cards, data->unplacedCards, data->literatureNotes,
-            data->pendingLiteratureNotes);
-    data->contextProjection = d->contextProjection.replacingCard(stored, saved, data->cardsByID, data->cards);
-    data->anchorProjection = d->anchorProjection.replacingCard(stored, saved);
-    data->vaultMapProjection = d->vaultMapProjection.replacingCard(stored, saved);
-    data->indexEntryProjection = saved.title == stored.title
-        ? d->indexEntryProjection.replacingCardID(stored.id, saved.id)
-        : makeIndexEntryProjection(data->indexEntries, data->cardsByZettelID);
-    data->diagnostics = diagnosticsAfterInPlaceEdit(*data, stored, saved);
-    data->cardFieldSearchIndex = d->cardFieldSearchIndex.applyingCardEdit(CardFieldItem(saved), ID::placed(stored.id));
     return VaultIndex(releasedInBackground<Data>(std::move(data)));
 }
 
