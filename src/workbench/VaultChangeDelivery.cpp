@@ -30,9 +30,13 @@ qint64 VaultChangeDelivery::holdBackDelay(qint64 lastEdit, qint64 now)
 {
     if (lastEdit > now)
         return holdBackMilliseconds;
-    // Written so that the distant past cannot overflow.
-    const qint64 elapsed = now - lastEdit;
-    return elapsed < 0 || elapsed >= holdBackMilliseconds ? 0 : holdBackMilliseconds - elapsed;
+    // The difference of two signed values can overflow (a window that never
+    // edited stamps the distant past), and a signed overflow is undefined:
+    // an optimising compiler drops a check for a negative result and the
+    // delay comes out vast. The unsigned difference wraps as defined and,
+    // as `lastEdit <= now`, is the true distance.
+    const quint64 elapsed = quint64(now) - quint64(lastEdit);
+    return elapsed >= quint64(holdBackMilliseconds) ? 0 : holdBackMilliseconds - qint64(elapsed);
 }
 
 void VaultChangeDelivery::cancel()
