@@ -39,7 +39,7 @@ const VaultIndex &VaultIndex::empty()
     return emptyIndex;
 }
 
-void VaultIndex::deriveTables(Data &data)
+void VaultIndex::deriveIndexedCardTables(Data &data)
 {
     data.indexedCardsByID.clear();
     data.indexedCardsByID.reserve(data.indexedCards.size());
@@ -52,39 +52,53 @@ void VaultIndex::deriveTables(Data &data)
         if (const ZettelCard *placed = card.item().placedCard())
             insertFirst(data.indexedCardsByZettelID, placed->zettelID.toLower(), card);
     }
+}
 
-    PlacedCardTable::Positions byID;
-    PlacedCardTable::Positions byZettelID;
-    PlacedCardTable::Positions byUUID;
-    data.occupiedZettelIDs.clear();
-    byID.reserve(data.cards.size());
-    byZettelID.reserve(data.cards.size());
-    byUUID.reserve(data.cards.size());
-    data.occupiedZettelIDs.reserve(data.cards.size());
-    for (qsizetype position = 0; position < data.cards.size(); ++position) {
-        const ZettelCard &card = data.cards.at(position);
-        const QString zettelKey = card.zettelID.toLower();
-        insertFirst(byID, card.id, position);
-        insertFirst(byZettelID, zettelKey, position);
-        if (card.uuid) {
-            const QString key = uuidKey(*card.uuid);
-            if (!key.isEmpty())
-                insertFirst(byUUID, key, position);
-        }
-        data.occupiedZettelIDs.insert(zettelKey);
-    }
-    data.cardsByID = PlacedCardTable(std::move(byID), data.cards);
-    data.cardsByZettelID = PlacedCardTable(std::move(byZettelID), data.cards);
-    data.cardsByUUID = PlacedCardTable(std::move(byUUID), data.cards);
+void VaultIndex::derivePlacedCardTables(Data &data)
+{
+    // Each table is filled on a thread of its own.
+    runConcurrently(
+        [&] {
+            PlacedCardTable::Positions byID;
+            byID.reserve(data.cards.size());
+            for (qsizetype position = 0; position < data.cards.size(); ++position)
+                insertFirst(byID, data.cards.at(position).id, position);
+            data.cardsByID = PlacedCardTable(std::move(byID), data.cards);
+        },
+        [&] {
+            PlacedCardTable::Positions byZettelID;
+            byZettelID.reserve(data.cards.size());
+            data.occupiedZettelIDs.clear();
+            data.occupiedZettelIDs.reserve(data.cards.size());
+            for (qsizetype position = 0; position < data.cards.size(); ++position) {
+                const QString zettelKey = data.cards.at(position).zettelID.toLower();
+                insertFirst(byZettelID, zettelKey, position);
+                data.occupiedZettelIDs.insert(zettelKey);
+            }
+            data.cardsByZettelID = PlacedCardTable(std::move(byZettelID), data.cards);
+        },
+        [&] {
+            PlacedCardTable::Positions byUUID;
+            byUUID.reserve(data.cards.size());
+            for (qsizetype position = 0; position < data.cards.size(); ++position) {
+                const ZettelCard &card = data.cards.at(position);
+                if (!card.uuid)
+                    continue;
+                const QString key = uuidKey(*card.uuid);
+                if (!key.isEmpty())
+                    insertFirst(byUUID, key, position);
+            }
+            data.cardsByUUID = PlacedCardTable(std::move(byUUID), data.cards);
 
-    data.literatureNotesByUUID.clear();
-    data.literatureNotesByUUID.reserve(data.literatureNotes.size());
-    for (const LiteratureNote &note : std::as_const(data.literatureNotes))
-        insertFirst(data.literatureNotesByUUID, uuidKey(note.uuid), note);
-    data.pendingLiteratureNotesByUUID.clear();
-    data.pendingLiteratureNotesByUUID.reserve(data.pendingLiteratureNotes.size());
-    for (const PendingLiteratureNote &note : std::as_const(data.pendingLiteratureNotes))
-        insertFirst(data.pendingLiteratureNotesByUUID, uuidKey(note.uuid), note);
+            data.literatureNotesByUUID.clear();
+            data.literatureNotesByUUID.reserve(data.literatureNotes.size());
+            for (const LiteratureNote &note : std::as_const(data.literatureNotes))
+                insertFirst(data.literatureNotesByUUID, uuidKey(note.uuid), note);
+            data.pendingLiteratureNotesByUUID.clear();
+            data.pendingLiteratureNotesByUUID.reserve(data.pendingLiteratureNotes.size());
+            for (const PendingLiteratureNote &note : std::as_const(data.pendingLiteratureNotes))
+                insertFirst(data.pendingLiteratureNotesByUUID, uuidKey(note.uuid), note);
+        });
 }
 
 namespace {
@@ -103,117 +117,114 @@ void VaultIndex::deriveFromCardLists(Data &data, const std::function<CardFieldSe
     const PlacedCardChange *change)
 {
     const bool patchPlaced = before && change;
+    // A list still shared with the index patched from is sorted.
+    const auto sorted = [&](const auto &list, const auto Data::*member) {
+        return before && list.constData() == (before->*member).constData() && list.size() == (before->*member).size();
+    };
     runConcurrently(
         [&] {
             if (!patchPlaced)
                 sortCardsInBoxOrder(data.cards.listToBuild());
         },
         [&] {
-            // A list still shared with the index patched from is sorted.
-            const auto sorted = [&](const auto &list, const auto Data::*member) {
-                return before && list.constData() == (before->*member).constData()
-                    && list.size() == (before->*member).size();
-            };
             if (!sorted(data.unplacedCards, &Data::unplacedCards))
                 sortInboxCards(data.unplacedCards);
+        },
+        [&] {
             if (!sorted(data.literatureNotes, &Data::literatureNotes))
                 sortLiteratureNotes(data.literatureNotes);
+        },
+        [&] {
             if (!sorted(data.pendingLiteratureNotes, &Data::pendingLiteratureNotes))
                 sortPendingLiteratureNotes(data.pendingLiteratureNotes);
         });
+    if (patchPlaced)
+        patchFromPlacedCardChange(data, searchIndex, edited, previous, *before, *change);
+    else
+        deriveFromSortedLists(data, searchIndex, edited, previous);
+}
 
-    // The link table follows a change of one placed card; with other lists
-    // changed too, or after many changes, a table of the lists is made.
-    const auto makeLinks = [&] {
-        const auto same = [](const auto &list, const auto &other) {
-            return list.constData() == other.constData() && list.size() == other.size();
-        };
-        bool linksPatched = false;
-        if (patchPlaced && same(data.unplacedCards, before->unplacedCards)
-            && same(data.literatureNotes, before->literatureNotes)
-            && same(data.pendingLiteratureNotes, before->pendingLiteratureNotes)) {
-            QList<ID> removed;
-            if (change->removed >= 0)
-                removed.append(ID::placed(before->cards.at(change->removed).id));
-            QList<CardLinkTable::Entry> added;
-            if (change->inserted >= 0)
-                added.append(CardLinkTable::entryOf(CardFieldItem(data.cards.at(change->inserted))));
-            data.cardLinks = before->cardLinks.changing(removed, added);
-            linksPatched = !data.cardLinks.wantsRemaking();
-        }
-        if (!linksPatched)
-            data.cardLinks = CardLinkTable::of(data.cards, data.unplacedCards, data.literatureNotes,
-                data.pendingLiteratureNotes);
-    };
-    // The indexed cards are patched with the tables when the placed cards
-    // changed by one card; a build makes them while the links are found.
-    if (patchPlaced) {
-        makeLinks();
-    } else {
-        runConcurrently(
-            [&] {
-                data.indexedCards = makeIndexedCards(data.cards, data.unplacedCards, data.literatureNotes,
-                    data.pendingLiteratureNotes);
-            },
-            makeLinks);
-    }
-
-    // Every step below reads only the sorted lists and what the build was
-    // given, and writes fields of its own; the Index-entry projection reads
-    // the tables and so runs after them. The heaviest steps come first, so
-    // that they start at once.
+void VaultIndex::deriveFromSortedLists(Data &data, const std::function<CardFieldSearchIndex(const Data &)> &searchIndex,
+    const EditedCardFiles *edited, const QList<VaultIndexDiagnostic> *previous)
+{
+    // Every step reads only the sorted lists and what the build was given,
+    // and writes fields of its own; a step that reads another's fields runs
+    // after it on the same thread. The longest chain comes first, so that
+    // it starts at once.
     runConcurrently(
         [&] {
-            if (!patchPlaced) {
-                data.anchorProjection = makeAnchorRecords(data.cards);
-                return;
-            }
-            const ZettelCard *inserted = change->inserted >= 0 ? &data.cards.at(change->inserted) : nullptr;
-            data.anchorProjection
-                = before->anchorProjection.movingCards(change->removed, inserted, change->inserted);
+            data.indexedCards
+                = makeIndexedCards(data.cards, data.unplacedCards, data.literatureNotes, data.pendingLiteratureNotes);
+            runConcurrently([&] { data.cardFieldSearchIndex = searchIndex(data); },
+                [&] { deriveIndexedCardTables(data); });
+        },
+        [&] { data.anchorProjection = makeAnchorRecords(data.cards); },
+        [&] { deriveDiagnostics(data, edited, previous); },
+        [&] { data.vaultMapProjection = makeVaultMapProjection(data.cards, data.literatureNotes); },
+        [&] { data.neighborhoodProjection = makeNeighborhoodProjection(data.cards); },
+        [&] {
+            derivePlacedCardTables(data);
+            data.indexEntryProjection = makeIndexEntryProjection(data.indexEntries, data.cardsByZettelID);
+        },
+        [&] { data.contextProjection = makeContextProjection(data.cards); },
+        [&] {
+            data.cardLinks = CardLinkTable::of(data.cards, data.unplacedCards, data.literatureNotes,
+                data.pendingLiteratureNotes);
+        });
+}
+
+void VaultIndex::patchFromPlacedCardChange(Data &data,
+    const std::function<CardFieldSearchIndex(const Data &)> &searchIndex, const EditedCardFiles *edited,
+    const QList<VaultIndexDiagnostic> *previous, const Data &before, const PlacedCardChange &change)
+{
+    // The link table follows the change of one placed card; with other
+    // lists changed too, or after many changes, a table of the lists is made.
+    const auto same = [](const auto &list, const auto &other) {
+        return list.constData() == other.constData() && list.size() == other.size();
+    };
+    bool linksPatched = false;
+    if (same(data.unplacedCards, before.unplacedCards) && same(data.literatureNotes, before.literatureNotes)
+        && same(data.pendingLiteratureNotes, before.pendingLiteratureNotes)) {
+        QList<ID> removed;
+        if (change.removed >= 0)
+            removed.append(ID::placed(before.cards.at(change.removed).id));
+        QList<CardLinkTable::Entry> added;
+        if (change.inserted >= 0)
+            added.append(CardLinkTable::entryOf(CardFieldItem(data.cards.at(change.inserted))));
+        data.cardLinks = before.cardLinks.changing(removed, added);
+        linksPatched = !data.cardLinks.wantsRemaking();
+    }
+    if (!linksPatched)
+        data.cardLinks
+            = CardLinkTable::of(data.cards, data.unplacedCards, data.literatureNotes, data.pendingLiteratureNotes);
+
+    const ZettelCard *removed = change.removed >= 0 ? &before.cards.at(change.removed) : nullptr;
+    const ZettelCard *inserted = change.inserted >= 0 ? &data.cards.at(change.inserted) : nullptr;
+    // Every step below writes fields of its own; the Index-entry projection
+    // and the map's patch read the patched tables and so run after them.
+    runConcurrently(
+        [&] {
+            data.anchorProjection = before.anchorProjection.movingCards(change.removed, inserted, change.inserted);
         },
         [&] { data.cardFieldSearchIndex = searchIndex(data); },
         [&] { deriveDiagnostics(data, edited, previous); },
         [&] {
-            if (patchPlaced)
-                patchTables(data, *before, *change);
-            else
-                deriveTables(data);
-            // The map's patch finds cards by the tables.
+            patchTables(data, before, change);
             runConcurrently(
                 [&] {
                     data.indexEntryProjection = makeIndexEntryProjection(data.indexEntries, data.cardsByZettelID);
                 },
                 [&] {
-                    if (!patchPlaced)
-                        return;
-                    const ZettelCard *removed
-                        = change->removed >= 0 ? &before->cards.at(change->removed) : nullptr;
-                    const ZettelCard *inserted = change->inserted >= 0 ? &data.cards.at(change->inserted) : nullptr;
-                    data.vaultMapProjection = before->vaultMapProjection.movingCards(removed, change->removed,
-                        inserted, change->inserted, data.cardsByID, data.cardsByZettelID, data.literatureNotes,
+                    data.vaultMapProjection = before.vaultMapProjection.movingCards(removed, change.removed,
+                        inserted, change.inserted, data.cardsByID, data.cardsByZettelID, data.literatureNotes,
                         data.cardLinks);
                 });
         },
         [&] {
-            if (!patchPlaced) {
-                data.contextProjection = makeContextProjection(data.cards);
-                return;
-            }
-            const ZettelCard *removed = change->removed >= 0 ? &before->cards.at(change->removed) : nullptr;
-            const ZettelCard *inserted = change->inserted >= 0 ? &data.cards.at(change->inserted) : nullptr;
-            data.contextProjection = before->contextProjection.movingCards(removed, inserted, change->inserted,
-                positionAfterChange(before->cardsByID, *change), before->cardsByID);
+            data.contextProjection = before.contextProjection.movingCards(removed, inserted, change.inserted,
+                positionAfterChange(before.cardsByID, change), before.cardsByID);
         },
-        [&] {
-            data.neighborhoodProjection = patchPlaced
-                ? before->neighborhoodProjection.movingCards(*change, data.cards)
-                : makeNeighborhoodProjection(data.cards);
-        },
-        [&] {
-            if (!patchPlaced)
-                data.vaultMapProjection = makeVaultMapProjection(data.cards, data.literatureNotes);
-        });
+        [&] { data.neighborhoodProjection = before.neighborhoodProjection.movingCards(change, data.cards); });
 }
 
 void VaultIndex::deriveDiagnostics(Data &data, const EditedCardFiles *edited,

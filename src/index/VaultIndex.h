@@ -226,8 +226,18 @@ private:
     static void deriveFromCardLists(Data &data, const std::function<CardFieldSearchIndex(const Data &)> &searchIndex,
         const EditedCardFiles *edited = nullptr, const QList<VaultIndexDiagnostic> *previous = nullptr,
         const Data *before = nullptr, const PlacedCardChange *change = nullptr);
-    // The lookup tables of the sorted lists and their indexed cards.
-    static void deriveTables(Data &data);
+    // Everything derived from the sorted lists, made anew.
+    static void deriveFromSortedLists(Data &data, const std::function<CardFieldSearchIndex(const Data &)> &searchIndex,
+        const EditedCardFiles *edited, const QList<VaultIndexDiagnostic> *previous);
+    // Everything derived from the sorted lists, the placed cards' parts
+    // patched from `before` for the change of one placed card.
+    static void patchFromPlacedCardChange(Data &data,
+        const std::function<CardFieldSearchIndex(const Data &)> &searchIndex, const EditedCardFiles *edited,
+        const QList<VaultIndexDiagnostic> *previous, const Data &before, const PlacedCardChange &change);
+    // The lookup tables of the indexed cards.
+    static void deriveIndexedCardTables(Data &data);
+    // The lookup tables of the sorted placed cards and literature notes.
+    static void derivePlacedCardTables(Data &data);
     // The same from `before`'s tables, for placed cards changed so.
     static void patchTables(Data &data, const Data &before, const PlacedCardChange &change);
     // The parse diagnostics and every rule's findings over the sorted lists;

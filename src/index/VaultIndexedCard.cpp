@@ -1,11 +1,15 @@
 #include "index/VaultIndexedCard.h"
 
+#include "platform/ParallelWork.h"
 #include "platform/TextCompare.h"
 #include "platform/TextTrimming.h"
 
 namespace sarvinel {
 
 namespace {
+
+// Below this many cards per thread, starting threads costs more than it saves.
+constexpr qsizetype indexedCardsPerThread = 4096;
 
 bool isBlankText(const QString &text)
 {
@@ -152,16 +156,27 @@ bool VaultIndexedCard::isSameCard(const VaultIndexedCard &saved) const
 QList<VaultIndexedCard> makeIndexedCards(const QList<ZettelCard> &placedCards, const QList<UnplacedCard> &inboxCards,
     const QList<LiteratureNote> &literatureNotes, const QList<PendingLiteratureNote> &pendingLiteratureNotes)
 {
-    QList<VaultIndexedCard> cards;
-    cards.reserve(placedCards.size() + inboxCards.size() + literatureNotes.size() + pendingLiteratureNotes.size());
-    for (const ZettelCard &card : placedCards)
-        cards.append(VaultIndexedCard(CardFieldItem(card)));
-    for (const UnplacedCard &card : inboxCards)
-        cards.append(VaultIndexedCard(CardFieldItem(card)));
-    for (const LiteratureNote &note : literatureNotes)
-        cards.append(VaultIndexedCard(CardFieldItem(note)));
-    for (const PendingLiteratureNote &note : pendingLiteratureNotes)
-        cards.append(VaultIndexedCard(CardFieldItem(note)));
+    const qsizetype inboxStart = placedCards.size();
+    const qsizetype literatureStart = inboxStart + inboxCards.size();
+    const qsizetype pendingStart = literatureStart + literatureNotes.size();
+    QList<VaultIndexedCard> cards(pendingStart + pendingLiteratureNotes.size());
+    const auto itemAt = [&](qsizetype i) {
+        if (i < inboxStart)
+            return CardFieldItem(placedCards.at(i));
+        if (i < literatureStart)
+            return CardFieldItem(inboxCards.at(i - inboxStart));
+        if (i < pendingStart)
+            return CardFieldItem(literatureNotes.at(i - literatureStart));
+        return CardFieldItem(pendingLiteratureNotes.at(i - pendingStart));
+    };
+    // Copying a card touches every one of its texts: a large vault's cards
+    // are copied on several threads, each into its own slot.
+    VaultIndexedCard *filled = cards.data();
+    forEachChunkInParallel(parallelThreadCount(cards.size(), indexedCardsPerThread), cards.size(),
+        [&](qsizetype, qsizetype begin, qsizetype end) {
+            for (qsizetype i = begin; i < end; ++i)
+                filled[i] = VaultIndexedCard(itemAt(i));
+        });
     return cards;
 }
 

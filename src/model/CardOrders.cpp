@@ -296,9 +296,50 @@ bool precedesInInboxOrder(const UnplacedCard &a, const UnplacedCard &b)
     return standardCompare(lastPathComponent(a.fileURL), lastPathComponent(b.fileURL)) > 0;
 }
 
+namespace {
+
+// Sorts `items` stably by `precedes` over keys taken once per item, then
+// moves each item into place once: the orders below compare text that a
+// comparison would otherwise cut out or case-fold anew every time.
+template<typename Item, typename MakeKey, typename Precedes>
+void stableSortByKeys(QList<Item> &items, MakeKey makeKey, Precedes precedes)
+{
+    if (items.size() < 2)
+        return;
+    using Key = decltype(makeKey(items.constFirst()));
+    std::vector<Key> keys;
+    keys.reserve(size_t(items.size()));
+    for (const Item &item : std::as_const(items))
+        keys.push_back(makeKey(item));
+    std::vector<size_t> order(keys.size());
+    std::iota(order.begin(), order.end(), size_t(0));
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return precedes(keys[a], keys[b]); });
+    if (std::is_sorted(order.cbegin(), order.cend()))
+        return;
+    QList<Item> inOrder;
+    inOrder.reserve(items.size());
+    for (const size_t index : order)
+        inOrder.append(std::move(items[qsizetype(index)]));
+    items = std::move(inOrder);
+}
+
+// A key for an order by a text ignoring case, then by a title.
+struct TextAndTitle {
+    QString text;
+    const QString *title;
+};
+
+TextAndTitle caseInsensitiveKeyAndTitle(const QString &text, const QString &title)
+{
+    return {caseInsensitiveKey(text), &title};
+}
+
+} // namespace
+
 void sortInboxCards(QList<UnplacedCard> &cards)
 {
-    std::stable_sort(cards.begin(), cards.end(), precedesInInboxOrder);
+    stableSortByKeys(cards, [](const UnplacedCard &card) { return lastPathComponent(card.fileURL); },
+        [](const QString &a, const QString &b) { return standardCompare(a, b) > 0; });
 }
 
 bool precedesInLiteratureOrder(const LiteratureNote &a, const LiteratureNote &b)
@@ -308,9 +349,18 @@ bool precedesInLiteratureOrder(const LiteratureNote &a, const LiteratureNote &b)
     return standardCompare(a.title, b.title) < 0;
 }
 
+// The standard comparison of case-folded keys is zero exactly when the keys
+// are identical, which is when the texts are equal ignoring case: the same
+// outcome as comparing the texts ignoring case.
 void sortLiteratureNotes(QList<LiteratureNote> &notes)
 {
-    std::stable_sort(notes.begin(), notes.end(), precedesInLiteratureOrder);
+    stableSortByKeys(notes,
+        [](const LiteratureNote &note) { return caseInsensitiveKeyAndTitle(note.citekey, note.title); },
+        [](const TextAndTitle &a, const TextAndTitle &b) {
+            if (const int order = standardCompare(a.text, b.text))
+                return order < 0;
+            return standardCompare(*a.title, *b.title) < 0;
+        });
 }
 
 bool precedesInPendingOrder(const PendingLiteratureNote &a, const PendingLiteratureNote &b)
@@ -322,7 +372,13 @@ bool precedesInPendingOrder(const PendingLiteratureNote &a, const PendingLiterat
 
 void sortPendingLiteratureNotes(QList<PendingLiteratureNote> &notes)
 {
-    std::stable_sort(notes.begin(), notes.end(), precedesInPendingOrder);
+    stableSortByKeys(notes,
+        [](const PendingLiteratureNote &note) { return caseInsensitiveKeyAndTitle(note.created, note.title); },
+        [](const TextAndTitle &a, const TextAndTitle &b) {
+            if (const int order = standardCompare(a.text, b.text))
+                return order > 0;
+            return standardCompare(*a.title, *b.title) < 0;
+        });
 }
 
 } // namespace sarvinel

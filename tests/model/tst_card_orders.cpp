@@ -76,6 +76,7 @@ private slots:
     void boxSortMatchesComparatorOnShuffledCards();
     void literatureOrder();
     void pendingOrder();
+    void listOrdersMatchTheirComparisons();
     void recencyOrder_data();
     void recencyOrder();
     void inboxAndIndexEntryOrders();
@@ -203,6 +204,52 @@ void CardOrdersTest::pendingOrder()
     for (const PendingLiteratureNote &note : notes)
         titles.append(note.title);
     QCOMPARE(titles, (QStringList{"C", "A", "B"}));
+}
+
+// The sorts take their keys once; their outcome is the stable sort by the
+// comparisons, ties and case variants included.
+void CardOrdersTest::listOrdersMatchTheirComparisons()
+{
+    QRandomGenerator random(11);
+    const QStringList texts{"smith2020", "Smith2020", "SMITH2020", "adams9", "Adams10", QString::fromUtf8("\u00e9mile"),
+        QString::fromUtf8("e\u0301mile"), QString::fromUtf8("\u00c9mile"), "2025-01-01", "2025-01-02", ""};
+    const QStringList titles{"A", "a", "B", "10", "9", ""};
+    const auto pick = [&random](const QStringList &from) { return from.at(random.bounded(from.size())); };
+    QList<UnplacedCard> inbox;
+    QList<LiteratureNote> literature;
+    QList<PendingLiteratureNote> pending;
+    for (int i = 0; i < 300; ++i) {
+        UnplacedCard card = inboxCard(pick(texts) + QStringLiteral("--x.md"));
+        card.title = QString::number(i);
+        inbox.append(card);
+        LiteratureNote note = literatureNote(pick(texts), pick(titles));
+        note.body = QString::number(i);
+        literature.append(note);
+        PendingLiteratureNote pendingNote = testing::pendingNote(
+            QStringLiteral("%1.md").arg(i), {}, {}, pick(titles), pick(texts));
+        pending.append(pendingNote);
+    }
+    for (const QLocale &locale : locales) {
+        QLocale::setDefault(locale);
+        QList<UnplacedCard> expectedInbox = inbox;
+        std::stable_sort(expectedInbox.begin(), expectedInbox.end(), precedesInInboxOrder);
+        QList<UnplacedCard> sortedInbox = inbox;
+        sortInboxCards(sortedInbox);
+        QCOMPARE(sortedInbox, expectedInbox);
+
+        QList<LiteratureNote> expectedLiterature = literature;
+        std::stable_sort(expectedLiterature.begin(), expectedLiterature.end(), precedesInLiteratureOrder);
+        QList<LiteratureNote> sortedLiterature = literature;
+        sortLiteratureNotes(sortedLiterature);
+        QCOMPARE(sortedLiterature, expectedLiterature);
+
+        QList<PendingLiteratureNote> expectedPending = pending;
+        std::stable_sort(expectedPending.begin(), expectedPending.end(), precedesInPendingOrder);
+        QList<PendingLiteratureNote> sortedPending = pending;
+        sortPendingLiteratureNotes(sortedPending);
+        QCOMPARE(sortedPending, expectedPending);
+    }
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 }
 
 void CardOrdersTest::recencyOrder_data()
