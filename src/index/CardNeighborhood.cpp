@@ -35,12 +35,16 @@ const CardNeighborhood &CardNeighborhood::empty()
 
 CardNeighborhoodProjection makeNeighborhoodProjection(QList<ZettelCard> cards)
 {
-    CardNeighborhoodProjection projection;
-    // The index hands over its cards already in box order; checking costs
-    // one comparison per card where sorting costs many.
+    // Checking costs one comparison per card where sorting costs many.
     if (!std::is_sorted(cards.cbegin(), cards.cend(), precedesInBoxOrder))
         sortCardsInBoxOrder(cards);
-    projection.m_sortedCards = PlacedCardList(std::move(cards));
+    return makeNeighborhoodProjectionOfBoxOrder(std::move(cards));
+}
+
+CardNeighborhoodProjection makeNeighborhoodProjectionOfBoxOrder(QList<ZettelCard> boxOrdered)
+{
+    CardNeighborhoodProjection projection;
+    projection.m_sortedCards = PlacedCardList(std::move(boxOrdered));
     const PlacedCardList &sorted = projection.m_sortedCards;
 
     projection.m_sortedIndexByCardID.reserve(sorted.size());

@@ -78,10 +78,13 @@ private:
     // a card's segments can break it.
     bool m_treeOrdered = true;
 
-    friend CardNeighborhoodProjection makeNeighborhoodProjection(QList<ZettelCard> cards);
+    friend CardNeighborhoodProjection makeNeighborhoodProjectionOfBoxOrder(QList<ZettelCard> boxOrdered);
 };
 
 // Builds the projection from the placed cards in any order.
 CardNeighborhoodProjection makeNeighborhoodProjection(QList<ZettelCard> cards);
+// The same for cards already in box order, such as an index's placed cards,
+// without comparing every neighbouring pair to check it.
+CardNeighborhoodProjection makeNeighborhoodProjectionOfBoxOrder(QList<ZettelCard> boxOrdered);
 
 } // namespace sarvinel

@@ -73,12 +73,15 @@ void insertByRecency(QList<QString> &recent, const ZettelCard &card, const Place
 
 VaultContextProjection makeContextProjection(const QList<ZettelCard> &cards)
 {
-    VaultContextProjection projection;
-
-    // The index passes its cards in box order; only other lists are sorted.
     QList<ZettelCard> boxOrdered = cards;
     if (!std::is_sorted(boxOrdered.cbegin(), boxOrdered.cend(), precedesInBoxOrder))
         sortCardsInBoxOrder(boxOrdered);
+    return makeContextProjectionOfBoxOrder(boxOrdered);
+}
+
+VaultContextProjection makeContextProjectionOfBoxOrder(const QList<ZettelCard> &boxOrdered)
+{
+    VaultContextProjection projection;
     QList<ZettelCard> hubs;
     for (const ZettelCard &card : std::as_const(boxOrdered)) {
         if (isRoot(card))

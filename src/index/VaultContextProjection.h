@@ -44,5 +44,8 @@ struct VaultContextProjection {
 };
 
 VaultContextProjection makeContextProjection(const QList<ZettelCard> &cards);
+// The same for cards already in box order, such as an index's placed cards:
+// checking the order would compare every neighbouring pair of addresses.
+VaultContextProjection makeContextProjectionOfBoxOrder(const QList<ZettelCard> &boxOrdered);
 
 } // namespace sarvinel

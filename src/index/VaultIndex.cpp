@@ -161,12 +161,12 @@ void VaultIndex::deriveFromSortedLists(Data &data, const std::function<CardField
         [&] { data.anchorProjection = makeAnchorRecords(data.cards); },
         [&] { deriveDiagnostics(data, edited, previous); },
         [&] { data.vaultMapProjection = makeVaultMapProjection(data.cards, data.literatureNotes); },
-        [&] { data.neighborhoodProjection = makeNeighborhoodProjection(data.cards); },
+        [&] { data.neighborhoodProjection = makeNeighborhoodProjectionOfBoxOrder(data.cards); },
         [&] {
             derivePlacedCardTables(data);
             data.indexEntryProjection = makeIndexEntryProjection(data.indexEntries, data.cardsByZettelID);
         },
-        [&] { data.contextProjection = makeContextProjection(data.cards); },
+        [&] { data.contextProjection = makeContextProjectionOfBoxOrder(data.cards); },
         [&] {
             data.cardLinks = CardLinkTable::of(data.cards, data.unplacedCards, data.literatureNotes,
                 data.pendingLiteratureNotes);

@@ -11,6 +11,9 @@
 #include "platform/UnicodeNormalization.h"
 #include "platform/Utf8File.h"
 
+#include <algorithm>
+#include <initializer_list>
+
 namespace sarvinel {
 
 namespace {
@@ -21,11 +24,6 @@ std::optional<QString> drawerValue(const DrawerMetadata &metadata, const QString
     if (found == metadata.constEnd())
         return std::nullopt;
     return *found;
-}
-
-QString trimmedLowerValue(const DrawerMetadata &metadata, const QString &key)
-{
-    return trimBlanksAndLineEnds(metadata.value(key)).toLower();
 }
 
 // The fields every kind derives the same way from its document.
@@ -196,12 +194,40 @@ std::optional<ZettelCard> placedCardTakingBody(ParsedCardDocument &&document,
     return zettelCardOf(document, std::move(common));
 }
 
+namespace {
+
+// Whether the entry's value, trimmed and lowered, is one of `words` (each
+// lower-case ASCII). Only ASCII text lowers to ASCII words without the
+// letters "i" and "k" (U+0130 and the Kelvin sign lower to those), so the
+// test compares ASCII case-insensitively and copies nothing: it runs for
+// every card in several projections of a vault.
+bool trimmedValueLowersToOneOf(const DrawerMetadata &metadata, const QString &key,
+    std::initializer_list<QLatin1StringView> words)
+{
+    const auto found = metadata.constFind(key);
+    if (found == metadata.constEnd())
+        return false;
+    const QStringView value = trimBlanksAndLineEndsView(*found);
+    return std::any_of(words.begin(), words.end(), [value](QLatin1StringView word) {
+        if (value.size() != word.size())
+            return false;
+        for (qsizetype i = 0; i < value.size(); ++i) {
+            const char16_t c = value.at(i).unicode();
+            const char16_t lowered = c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
+            if (lowered != char16_t(word.at(i).unicode()))
+                return false;
+        }
+        return true;
+    });
+}
+
+} // namespace
+
 bool ZettelCard::isHub() const
 {
-    if (metadata.isEmpty() || trimmedLowerValue(metadata, QStringLiteral("type")) != u"zettel")
-        return false;
-    const QString hub = trimmedLowerValue(metadata, QStringLiteral("hub"));
-    return hub == u"true" || hub == u"yes" || hub == u"1";
+    using namespace Qt::StringLiterals;
+    return trimmedValueLowersToOneOf(metadata, QStringLiteral("type"), {"zettel"_L1})
+        && trimmedValueLowersToOneOf(metadata, QStringLiteral("hub"), {"true"_L1, "yes"_L1, "1"_L1});
 }
 
 UnplacedCard UnplacedCard::fromDocument(const ParsedCardDocument &document)

@@ -1,6 +1,7 @@
 #include "search/CardFieldSearchIndex.h"
 
 #include "platform/Folding.h"
+#include "platform/ParallelWork.h"
 
 #include <QHashSeed>
 #include <QtConcurrent/QtConcurrentMap>
@@ -221,24 +222,30 @@ CardFieldSearchIndex CardFieldSearchIndex::assembleWithHashes(RecordList mainRec
     index.m_literatureRecords = std::move(literatureRecords);
     index.m_pendingLiteratureRecords = std::move(pendingLiteratureRecords);
 
+    // The table by id and the scope lists read the records only, each
+    // filling fields of its own, so they are made at once.
     std::vector<size_t> pendingHashes;
     std::vector<size_t> hubHashes;
-    for (qsizetype i = 0; i < index.m_mainRecords.size(); ++i) {
-        const CardFieldSearchRecord &record = index.m_mainRecords.at(i);
-        if (isInboxRecord(record)) {
-            index.m_pendingRecords.append(record);
-            pendingHashes.push_back(mainHashes[size_t(i)]);
-        } else if (isHubRecord(record)) {
-            index.m_hubRecords.append(record);
-            hubHashes.push_back(mainHashes[size_t(i)]);
-        }
-    }
-
-    index.m_recordsByID.reserve(index.m_mainRecords.size() + index.m_literatureRecords.size()
-        + index.m_pendingLiteratureRecords.size());
-    enterFirst(index.m_recordsByID, index.m_mainRecords);
-    enterFirst(index.m_recordsByID, index.m_literatureRecords);
-    enterFirst(index.m_recordsByID, index.m_pendingLiteratureRecords);
+    runConcurrently(
+        [&] {
+            index.m_recordsByID.reserve(index.m_mainRecords.size() + index.m_literatureRecords.size()
+                + index.m_pendingLiteratureRecords.size());
+            enterFirst(index.m_recordsByID, index.m_mainRecords);
+            enterFirst(index.m_recordsByID, index.m_literatureRecords);
+            enterFirst(index.m_recordsByID, index.m_pendingLiteratureRecords);
+        },
+        [&] {
+            for (qsizetype i = 0; i < index.m_mainRecords.size(); ++i) {
+                const CardFieldSearchRecord &record = index.m_mainRecords.at(i);
+                if (isInboxRecord(record)) {
+                    index.m_pendingRecords.append(record);
+                    pendingHashes.push_back(mainHashes[size_t(i)]);
+                } else if (isHubRecord(record)) {
+                    index.m_hubRecords.append(record);
+                    hubHashes.push_back(mainHashes[size_t(i)]);
+                }
+            }
+        });
 
     index.m_mainRecordsSignature = signatureOfHashes(mainHashes);
     index.m_pendingRecordsSignature = signatureOfHashes(pendingHashes);

@@ -172,6 +172,10 @@ void CardKindsTest::hubFlag_data()
     QTest::newRow("y") << ":type: zettel\n:zettel-id: 1\n:hub: y" << false;
     QTest::newRow("on") << ":type: zettel\n:zettel-id: 1\n:hub: on" << false;
     QTest::newRow("empty") << ":type: zettel\n:zettel-id: 1\n:hub:" << false;
+    // Characters that fold to the words' letters but do not lower to them.
+    QTest::newRow("long s") << QString::fromUtf8(":type: zettel\n:zettel-id: 1\n:hub: ye\u017f") << false;
+    QTest::newRow("TRUE in a ZETTEL") << ":type: ZETTEL\n:zettel-id: 1\n:hub: TRUE" << true;
+    QTest::newRow("longer word") << ":type: zettel\n:zettel-id: 1\n:hub: yess" << false;
     QTest::newRow("absent") << ":type: zettel\n:zettel-id: 1" << false;
 }
 
