@@ -2,6 +2,7 @@
 
 #include "bibliography/BibliographyLocation.h"
 #include "bibliography/PendingBibliographySources.h"
+#include "index/BackgroundRelease.h"
 #include "index/ParallelWork.h"
 #include "index/VaultValidation.h"
 #include "model/CardDocumentScan.h"
@@ -207,6 +208,55 @@ double elapsedMilliseconds(QElapsedTimer &timer)
     return elapsed;
 }
 
+// Moves the cards of the loaded files, in scan order, into the lists of
+// their kinds; the parse diagnostics follow: those of the documents in scan
+// order, then one for each file that could not be decoded; the set of card
+// file URLs holds every file. Each list and the set is made on a thread of
+// its own, which reads only what no other one moves.
+void collectLoadedFiles(const std::vector<LoadedFile *> &files, const std::vector<qsizetype> &scanOrder,
+    VaultIndexSources &sources)
+{
+    const auto inScanOrder = [&](auto &&visit) {
+        for (const qsizetype index : scanOrder)
+            visit(*files[std::size_t(index)]);
+    };
+    const auto collect = [&](auto &list) {
+        using Card = typename std::remove_reference_t<decltype(list)>::value_type;
+        qsizetype count = 0;
+        inScanOrder([&](const LoadedFile &file) { count += file.decodable && std::holds_alternative<Card>(file.card); });
+        list.reserve(count);
+        inScanOrder([&](LoadedFile &file) {
+            if (file.decodable)
+                if (auto *card = std::get_if<Card>(&file.card))
+                    list.append(std::move(*card));
+        });
+    };
+    QSet<QString> cardDocumentURLs;
+    runConcurrently(
+        [&] {
+            cardDocumentURLs.reserve(qsizetype(files.size()));
+            inScanOrder([&](const LoadedFile &file) { cardDocumentURLs.insert(file.url); });
+        },
+        [&] { collect(sources.placedCards); },
+        [&] {
+            collect(sources.inboxCards);
+            collect(sources.literatureNotes);
+            collect(sources.pendingLiteratureNotes);
+        },
+        [&] {
+            QStringList undecodableURLs;
+            inScanOrder([&](LoadedFile &file) {
+                if (file.decodable)
+                    sources.parseDiagnostics.append(std::move(file.diagnostics));
+                else
+                    undecodableURLs.append(file.url);
+            });
+            for (const QString &url : std::as_const(undecodableURLs))
+                sources.parseDiagnostics.append(undecodableFileDiagnostic(url));
+        });
+    sources.cardDocumentURLs = std::move(cardDocumentURLs);
+}
+
 } // namespace
 
 QString rebasedFileURL(const QString &url, const QString &scanRoot, const QString &vaultURL)
@@ -300,11 +350,12 @@ VaultIndex loadVaultIndex(const QString &scanRoot, const QString &vaultURL, Vaul
     // build would add its own peak on top of them.
     if (sawHugeFile)
         releaseFreedMemory();
-    std::vector<LoadedFile> files(std::size_t(scannedURLs.size()));
+    // Each file by its place in the walk, where the thread that read it
+    // left it.
+    std::vector<LoadedFile *> files(std::size_t(scannedURLs.size()));
     for (auto &loaded : loadedByThread) {
         for (auto &[index, file] : loaded)
-            files[std::size_t(index)] = std::move(file);
-        LoadedFiles().swap(loaded);
+            files[std::size_t(index)] = &file;
     }
     const double readingAndParsing = elapsedMilliseconds(timer);
     const double threadTime = double(std::max<qint64>(listingNanoseconds + readingNanoseconds + parsingNanoseconds
@@ -316,39 +367,14 @@ VaultIndex loadVaultIndex(const QString &scanRoot, const QString &vaultURL, Vaul
     spent.bibliography = share(bibliographyNanoseconds);
     spent.indexEntries = share(indexEntriesNanoseconds);
 
-    // The parse diagnostics: those of the documents in scan order, then one
-    // for each file that could not be decoded.
-    QStringList undecodableURLs;
-    QSet<QString> cardDocumentURLs;
-    cardDocumentURLs.reserve(scannedURLs.size());
-    // A placed card is large: the list takes room for the placed ones only.
-    sources.placedCards.reserve(std::count_if(files.cbegin(), files.cend(),
-        [](const LoadedFile &file) { return std::holds_alternative<ZettelCard>(file.card); }));
-    for (const qsizetype index : scanOrder) {
-        LoadedFile &file = files[std::size_t(index)];
-        cardDocumentURLs.insert(file.url);
-        if (!file.decodable) {
-            undecodableURLs.append(file.url);
-            continue;
-        }
-        if (auto *placed = std::get_if<ZettelCard>(&file.card))
-            sources.placedCards.append(std::move(*placed));
-        else if (auto *inbox = std::get_if<UnplacedCard>(&file.card))
-            sources.inboxCards.append(std::move(*inbox));
-        else if (auto *literature = std::get_if<LiteratureNote>(&file.card))
-            sources.literatureNotes.append(std::move(*literature));
-        else if (auto *pending = std::get_if<PendingLiteratureNote>(&file.card))
-            sources.pendingLiteratureNotes.append(std::move(*pending));
-        sources.parseDiagnostics.append(std::move(file.diagnostics));
-        file = LoadedFile();
-    }
-    for (const QString &url : std::as_const(undecodableURLs))
-        sources.parseDiagnostics.append(undecodableFileDiagnostic(url));
-    std::vector<LoadedFile>().swap(files);
+    collectLoadedFiles(files, scanOrder, sources);
+    // What the cards left of their files is freed on the release thread.
+    releaseInBackground([dropped = std::make_shared<std::vector<LoadedFiles>>(std::move(loadedByThread))]() mutable {
+        dropped.reset();
+    });
     spent.parsing += elapsedMilliseconds(timer);
 
     sources.sourceVaultURL = vaultURL;
-    sources.cardDocumentURLs = std::move(cardDocumentURLs);
     VaultIndex index = buildVaultIndex(std::move(sources));
     spent.build = elapsedMilliseconds(timer);
     if (timings)
