@@ -252,19 +252,27 @@ VaultIndex buildVaultIndex(VaultIndexSources sources)
     data->sourceVaultURL = std::move(sources.sourceVaultURL);
     data->bibliography = std::move(sources.bibliography);
     data->parseDiagnostics = std::move(sources.parseDiagnostics);
-    VaultIndex::deriveFromCardLists(*data, [](const VaultIndex::Data &sorted) {
-        // The search records share the indexed cards' items.
-        QList<CardFieldItem> items;
-        items.reserve(sorted.indexedCards.size());
-        for (const VaultIndexedCard &card : sorted.indexedCards)
-            items.append(card.item());
-        return CardFieldSearchIndex::build(items, sorted.cards.size(), sorted.unplacedCards.size(),
-            sorted.literatureNotes.size());
-    });
-
-    if (sources.cardDocumentURLs) {
-        data->cardDocumentURLs = std::move(*sources.cardDocumentURLs);
-    } else {
+    // A list of the card files is made a set beside the build.
+    runConcurrently(
+        [&] {
+            VaultIndex::deriveFromCardLists(*data, [](const VaultIndex::Data &sorted) {
+                // The search records share the indexed cards' items.
+                QList<CardFieldItem> items;
+                items.reserve(sorted.indexedCards.size());
+                for (const VaultIndexedCard &card : sorted.indexedCards)
+                    items.append(card.item());
+                return CardFieldSearchIndex::build(items, sorted.cards.size(), sorted.unplacedCards.size(),
+                    sorted.literatureNotes.size());
+            });
+        },
+        [&] {
+            if (sources.cardDocumentURLs)
+                data->cardDocumentURLs = std::move(*sources.cardDocumentURLs);
+            else if (sources.cardDocumentURLList)
+                data->cardDocumentURLs = QSet<QString>(sources.cardDocumentURLList->cbegin(),
+                    sources.cardDocumentURLList->cend());
+        });
+    if (!sources.cardDocumentURLs && !sources.cardDocumentURLList) {
         data->cardDocumentURLs.reserve(data->indexedCards.size());
         for (const VaultIndexedCard &card : std::as_const(data->indexedCards))
             data->cardDocumentURLs.insert(card.fileURL());

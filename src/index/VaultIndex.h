@@ -63,6 +63,9 @@ struct VaultIndexSources {
     // The card document files of the vault; when absent, the files of the
     // cards.
     std::optional<QSet<QString>> cardDocumentURLs;
+    // The same as a list, which a build makes the set of beside the rest:
+    // a load lists its files rather than hashing them all before the build.
+    std::optional<QStringList> cardDocumentURLList;
 };
 
 // Everything known about the open vault, as one immutable value: the card

@@ -210,9 +210,9 @@ double elapsedMilliseconds(QElapsedTimer &timer)
 
 // Moves the cards of the loaded files, in scan order, into the lists of
 // their kinds; the parse diagnostics follow: those of the documents in scan
-// order, then one for each file that could not be decoded; the set of card
-// file URLs holds every file. Each list and the set is made on a thread of
-// its own, which reads only what no other one moves.
+// order, then one for each file that could not be decoded; the list of card
+// file URLs holds every file. Each list is made on a thread of its own,
+// which reads only what no other one moves.
 void collectLoadedFiles(const std::vector<LoadedFile *> &files, const std::vector<qsizetype> &scanOrder,
     VaultIndexSources &sources)
 {
@@ -231,11 +231,11 @@ void collectLoadedFiles(const std::vector<LoadedFile *> &files, const std::vecto
                     list.append(std::move(*card));
         });
     };
-    QSet<QString> cardDocumentURLs;
+    QStringList cardDocumentURLs;
     runConcurrently(
         [&] {
             cardDocumentURLs.reserve(qsizetype(files.size()));
-            inScanOrder([&](const LoadedFile &file) { cardDocumentURLs.insert(file.url); });
+            inScanOrder([&](const LoadedFile &file) { cardDocumentURLs.append(file.url); });
         },
         [&] { collect(sources.placedCards); },
         [&] {
@@ -254,7 +254,7 @@ void collectLoadedFiles(const std::vector<LoadedFile *> &files, const std::vecto
             for (const QString &url : std::as_const(undecodableURLs))
                 sources.parseDiagnostics.append(undecodableFileDiagnostic(url));
         });
-    sources.cardDocumentURLs = std::move(cardDocumentURLs);
+    sources.cardDocumentURLList = std::move(cardDocumentURLs);
 }
 
 } // namespace
