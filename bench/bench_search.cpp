@@ -86,16 +86,24 @@ BENCHMARK(vaultIndexBuild)->Unit(benchmark::kMillisecond);
 
 // The heap that one search index holds on top of the card values it shares
 // with the vault index's lists.
+// Bytes in use from the allocator, in every arena: the small blocks and the
+// large ones it maps apart (the index's tables and lists are among them).
+double allocatedBytes()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return double(info.uordblks) + double(info.hblkhd);
+}
+
 void searchIndexMemory(benchmark::State &state)
 {
     const VaultIndex &index = vault();
     double mebibytes = 0;
     for (auto _ : state) {
         malloc_trim(0);
-        const size_t before = mallinfo2().uordblks;
+        const double before = allocatedBytes();
         const CardFieldSearchIndex built = CardFieldSearchIndex::build(index.cards(), index.unplacedCards(),
             index.literatureNotes(), index.pendingLiteratureNotes());
-        mebibytes = double(mallinfo2().uordblks - before) / (1024.0 * 1024.0);
+        mebibytes = (allocatedBytes() - before) / (1024.0 * 1024.0);
         benchmark::DoNotOptimize(built);
     }
     state.counters["MiB"] = mebibytes;
