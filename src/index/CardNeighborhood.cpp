@@ -47,19 +47,31 @@ CardNeighborhoodProjection makeNeighborhoodProjectionOfBoxOrder(QList<ZettelCard
     projection.m_sortedCards = PlacedCardList(std::move(boxOrdered));
     const PlacedCardList &sorted = projection.m_sortedCards;
 
-    projection.m_sortedIndexByCardID.reserve(sorted.size());
-    projection.m_cardBySegments.reserve(sorted.size());
-    for (qsizetype position = 0; position < sorted.size(); ++position) {
-        const ZettelCard &card = sorted.at(position);
-        if (!projection.m_sortedIndexByCardID.contains(card.id))
-            projection.m_sortedIndexByCardID.insert(card.id, position);
-        if (!isTreeCard(card))
-            continue;
-        const FolgezettelSegments &segments = card.folgezettel.segments;
-        projection.m_childrenByParentSegments[parentSegments(segments)].append(position);
-        if (!projection.m_cardBySegments.contains(segments))
-            projection.m_cardBySegments.insert(segments, position);
-    }
+    // The three tables read the cards only, each on a thread of its own.
+    runConcurrentlyWhen(sorted.size() >= itemsWorthThreads,
+        [&] {
+            projection.m_sortedIndexByCardID.reserve(sorted.size());
+            for (qsizetype position = 0; position < sorted.size(); ++position) {
+                const ZettelCard &card = sorted.at(position);
+                if (!projection.m_sortedIndexByCardID.contains(card.id))
+                    projection.m_sortedIndexByCardID.insert(card.id, position);
+            }
+        },
+        [&] {
+            for (qsizetype position = 0; position < sorted.size(); ++position) {
+                const ZettelCard &card = sorted.at(position);
+                if (isTreeCard(card))
+                    projection.m_childrenByParentSegments[parentSegments(card.folgezettel.segments)].append(position);
+            }
+        },
+        [&] {
+            projection.m_cardBySegments.reserve(sorted.size());
+            for (qsizetype position = 0; position < sorted.size(); ++position) {
+                const ZettelCard &card = sorted.at(position);
+                if (isTreeCard(card) && !projection.m_cardBySegments.contains(card.folgezettel.segments))
+                    projection.m_cardBySegments.insert(card.folgezettel.segments, position);
+            }
+        });
     return projection;
 }
 

@@ -57,7 +57,7 @@ void VaultIndex::deriveIndexedCardTables(Data &data)
 void VaultIndex::derivePlacedCardTables(Data &data)
 {
     // Each table is filled on a thread of its own.
-    runConcurrently(
+    runConcurrentlyWhen(data.cards.size() >= itemsWorthThreads,
         [&] {
             PlacedCardTable::Positions byID;
             byID.reserve(data.cards.size());
@@ -121,7 +121,7 @@ void VaultIndex::deriveFromCardLists(Data &data, const std::function<CardFieldSe
     const auto sorted = [&](const auto &list, const auto Data::*member) {
         return before && list.constData() == (before->*member).constData() && list.size() == (before->*member).size();
     };
-    runConcurrently(
+    runConcurrentlyWhen(data.cards.size() + data.unplacedCards.size() >= itemsWorthThreads,
         [&] {
             if (!patchPlaced)
                 sortCardsInBoxOrder(data.cards.listToBuild());
@@ -155,8 +155,8 @@ void VaultIndex::deriveFromSortedLists(Data &data, const std::function<CardField
         [&] {
             data.indexedCards
                 = makeIndexedCards(data.cards, data.unplacedCards, data.literatureNotes, data.pendingLiteratureNotes);
-            runConcurrently([&] { data.cardFieldSearchIndex = searchIndex(data); },
-                [&] { deriveIndexedCardTables(data); });
+            runConcurrentlyWhen(data.indexedCards.size() >= itemsWorthThreads,
+                [&] { data.cardFieldSearchIndex = searchIndex(data); }, [&] { deriveIndexedCardTables(data); });
         },
         [&] { data.anchorProjection = makeAnchorRecords(data.cards); },
         [&] { deriveDiagnostics(data, edited, previous); },
@@ -253,7 +253,7 @@ VaultIndex buildVaultIndex(VaultIndexSources sources)
     data->bibliography = std::move(sources.bibliography);
     data->parseDiagnostics = std::move(sources.parseDiagnostics);
     // A list of the card files is made a set beside the build.
-    runConcurrently(
+    runConcurrentlyWhen(data->cards.size() >= itemsWorthThreads,
         [&] {
             VaultIndex::deriveFromCardLists(*data, [](const VaultIndex::Data &sorted) {
                 // The search records share the indexed cards' items.

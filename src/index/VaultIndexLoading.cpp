@@ -232,7 +232,7 @@ void collectLoadedFiles(const std::vector<LoadedFile *> &files, const std::vecto
         });
     };
     QStringList cardDocumentURLs;
-    runConcurrently(
+    runConcurrentlyWhen(qsizetype(files.size()) >= itemsWorthThreads,
         [&] {
             cardDocumentURLs.reserve(qsizetype(files.size()));
             inScanOrder([&](const LoadedFile &file) { cardDocumentURLs.append(file.url); });

@@ -339,18 +339,32 @@ QList<VaultIndexDiagnostic> vaultDiagnostics(const QList<VaultIndexDiagnostic> &
     const QList<LiteratureNote> &literatureNotes, const QList<PendingLiteratureNote> &pendingLiteratureNotes,
     const BibTeXBibliography &bibliography)
 {
+    // The duplicate checks and the card validations read the lists only;
+    // each is made on a thread of its own and appended in this order.
+    QList<VaultIndexDiagnostic> duplicateUUIDs;
+    QList<VaultIndexDiagnostic> duplicateZettelIDs;
+    QList<VaultIndexDiagnostic> validations;
+    runConcurrentlyWhen(placedCards.size() + inboxCards.size() >= itemsWorthThreads,
+        [&] {
+            duplicateUUIDs = duplicateUUIDDiagnostics(placedCards, inboxCards, literatureNotes, pendingLiteratureNotes);
+        },
+        [&] { duplicateZettelIDs = duplicateZettelIDDiagnostics(placedCards); },
+        [&] {
+            const QSet<QString> addresses = placedAddressSet(placedCards);
+            appendValidations(validations, placedCards,
+                [&](const ZettelCard &card) { return validatePlacedCard(card, addresses, bibliography); });
+            appendValidations(validations, inboxCards,
+                [&](const UnplacedCard &card) { return validateInboxCard(card, addresses, bibliography); });
+            appendValidations(validations, literatureNotes,
+                [&](const LiteratureNote &note) { return validateLiteratureNote(note, addresses, bibliography); });
+            appendValidations(validations, pendingLiteratureNotes, [&](const PendingLiteratureNote &note) {
+                return validatePendingLiteratureNote(note, addresses, bibliography);
+            });
+        });
     QList<VaultIndexDiagnostic> result = parseDiagnostics;
-    result.append(duplicateUUIDDiagnostics(placedCards, inboxCards, literatureNotes, pendingLiteratureNotes));
-    result.append(duplicateZettelIDDiagnostics(placedCards));
-    const QSet<QString> addresses = placedAddressSet(placedCards);
-    appendValidations(result, placedCards,
-        [&](const ZettelCard &card) { return validatePlacedCard(card, addresses, bibliography); });
-    appendValidations(result, inboxCards,
-        [&](const UnplacedCard &card) { return validateInboxCard(card, addresses, bibliography); });
-    appendValidations(result, literatureNotes,
-        [&](const LiteratureNote &note) { return validateLiteratureNote(note, addresses, bibliography); });
-    appendValidations(result, pendingLiteratureNotes,
-        [&](const PendingLiteratureNote &note) { return validatePendingLiteratureNote(note, addresses, bibliography); });
+    result.append(std::move(duplicateUUIDs));
+    result.append(std::move(duplicateZettelIDs));
+    result.append(std::move(validations));
     sortDiagnostics(result);
     return result;
 }

@@ -98,4 +98,19 @@ void runConcurrently(Functions &&...functions)
     detail::runOnThreads(qsizetype(tasks.size()), [&](qsizetype t) { tasks[std::size_t(t)](); });
 }
 
+// Below this many items, work split over threads waits longer for the
+// threads to start than it saves.
+inline constexpr qsizetype itemsWorthThreads = 4096;
+
+// Runs every function at once as runConcurrently does when `worthThreads`,
+// else one after another on the calling thread.
+template<typename... Functions>
+void runConcurrentlyWhen(bool worthThreads, Functions &&...functions)
+{
+    if (worthThreads)
+        runConcurrently(std::forward<Functions>(functions)...);
+    else
+        (functions(), ...);
+}
+
 } // namespace sarvinel

@@ -226,7 +226,7 @@ CardFieldSearchIndex CardFieldSearchIndex::assembleWithHashes(RecordList mainRec
     // filling fields of its own, so they are made at once.
     std::vector<size_t> pendingHashes;
     std::vector<size_t> hubHashes;
-    runConcurrently(
+    runConcurrentlyWhen(index.m_mainRecords.size() >= itemsWorthThreads,
         [&] {
             index.m_recordsByID.reserve(index.m_mainRecords.size() + index.m_literatureRecords.size()
                 + index.m_pendingLiteratureRecords.size());
