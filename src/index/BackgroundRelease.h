@@ -11,6 +11,13 @@ namespace sarvinel {
 // the next need not wait for them.
 void releaseInBackground(std::function<void()> release);
 
+// Runs `work` on the same thread, after what was handed over before: for
+// work no caller waits for, such as making a lookup table ahead of its use.
+inline void runInBackground(std::function<void()> work)
+{
+    releaseInBackground(std::move(work));
+}
+
 // Blocks until every release handed over before the call has run.
 void waitForBackgroundReleases();
 

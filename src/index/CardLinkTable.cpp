@@ -87,6 +87,7 @@ public:
     // The entries of every card, with their link keys and artifact
     // destinations held in the tables instead.
     const QList<Entry> &entries() const { return made().entries; }
+    void prepare() const { made(); }
     template<typename Visit>
     void forEachLinking(const QString &key, Visit visit) const
     {
@@ -193,6 +194,12 @@ CardLinkTable CardLinkTable::changing(const QList<ID> &removed, const QList<Entr
     for (const Entry &entry : added)
         table.m_changed.insert(entry.id, entry);
     return table;
+}
+
+void CardLinkTable::prepare() const
+{
+    if (m_base)
+        m_base->prepare();
 }
 
 bool CardLinkTable::wantsRemaking() const

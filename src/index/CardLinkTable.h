@@ -50,6 +50,9 @@ public:
     // Whether so many cards changed since the table was made that answers
     // slow down: then a table of the current lists is better.
     bool wantsRemaking() const;
+    // Makes the table now rather than at its first use; safe on any thread
+    // while others read it.
+    void prepare() const;
 
     // Calls `visit` for every card whose links may name one of `keys`
     // (lower-cased addresses).

@@ -397,6 +397,11 @@ VaultIndexSources VaultIndex::sources() const
     return sources;
 }
 
+void VaultIndex::prepareForEditsInBackground() const
+{
+    runInBackground([data = d] { data->cardLinks.prepare(); });
+}
+
 bool VaultIndex::operator==(const VaultIndex &other) const
 {
     return d == other.d || *d == *other.d;

@@ -92,6 +92,7 @@ VaultProjectionSnapshot loadVaultProjectionSnapshot(const QString &vaultURL)
     try {
         return coordinatedRead(vaultURL, [&](const QString &grantedURL) {
             VaultIndex index = loadVaultIndex(grantedURL, vaultURL);
+            index.prepareForEditsInBackground();
             VaultStatus status = makeVaultStatus(grantedURL, vaultURL, int(index.cardDocumentURLs().size()));
             return VaultProjectionSnapshot{std::move(status), std::move(index), std::nullopt};
         });
