@@ -145,6 +145,10 @@ public:
     // The inbox card of this id left the inbox (its file is gone); the index
     // is patched for it. This index when it holds no such card.
     VaultIndex removingUnplacedCard(const QString &id) const;
+    // The index with a new inbox card, whose file and uuid no card of this
+    // index holds (the caller checks): the same as a build over the lists
+    // with it.
+    VaultIndex insertingUnplacedCard(const UnplacedCard &card) const;
     // A saved placed card: patched in place when it keeps the address and
     // uuid of the stored card it replaces, else `applyCardEdit`.
     VaultIndex applyPlacedCardEdit(const ZettelCard &saved) const;

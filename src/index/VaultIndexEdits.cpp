@@ -482,6 +482,46 @@ VaultIndex VaultIndex::removingUnplacedCard(const QString &id) const
     return VaultIndex(releasedInBackground<Data>(std::move(data)));
 }
 
+VaultIndex VaultIndex::insertingUnplacedCard(const UnplacedCard &card) const
+{
+    // A stable sort of the inbox with the card last puts it after every card
+    // it does not precede.
+    const qsizetype position
+        = std::upper_bound(d->unplacedCards.cbegin(), d->unplacedCards.cend(), card, precedesInInboxOrder)
+        - d->unplacedCards.cbegin();
+    const CardFieldItem item(card);
+
+    // Nothing of the box depends on the inbox: the placed cards, their
+    // tables and every projection stay as they are.
+    auto data = std::make_shared<Data>(*d);
+    data->unplacedCards.insert(position, card);
+    data->cardDocumentURLs.insert(card.fileURL);
+    data->cardLinks = d->cardLinks.changing({}, {CardLinkTable::entryOf(item)});
+    if (data->cardLinks.wantsRemaking())
+        data->cardLinks = CardLinkTable::of(data->cards, data->unplacedCards, data->literatureNotes,
+            data->pendingLiteratureNotes);
+
+    // A uuid no other card holds gives no duplicate finding.
+    EditedCardFiles edited;
+    edited.fileURLs.insert(card.fileURL);
+    edited.placedAddresses = data->occupiedZettelIDs;
+    edited.keepsDuplicateKeys = true;
+
+    runConcurrently(
+        [&] {
+            data->cardFieldSearchIndex = patchSearchIndex(data->cards, data->unplacedCards, data->literatureNotes,
+                data->pendingLiteratureNotes, VaultSearchIndexMutation::insert(item));
+        },
+        [&] { deriveDiagnostics(*data, &edited, &d->diagnostics); },
+        [&] {
+            // The inbox cards follow the placed cards in the indexed list.
+            const VaultIndexedCard indexed(item);
+            data->indexedCards.insert(d->cards.size() + position, indexed);
+            data->indexedCardsByID.insert(indexed.key(), indexed);
+        });
+    return VaultIndex(releasedInBackground<Data>(std::move(data)));
+}
+
 VaultIndex VaultIndex::applyPlacedCardEdit(const ZettelCard &saved) const
 {
     qsizetype position = d->cardsByID.positions().value(saved.id, -1);

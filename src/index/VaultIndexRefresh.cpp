@@ -6,6 +6,7 @@
 #include "model/VaultStateFolder.h"
 #include "platform/CoordinatedFileAccess.h"
 #include "platform/PathNames.h"
+#include "platform/TextTrimming.h"
 #include "store/IndexEntryFiles.h"
 
 #include <QDir>
@@ -266,6 +267,14 @@ bool namesFileAt(const QString &url, QStringView name, const QString &path)
 // A new file holding one placed card and nothing else: the card joins the
 // box as a card this program placed would, which gives what a build over
 // the lists with it gives, without the build.
+// Whether a load makes an inbox card of the document: an inbox note that
+// carries no key of another kind (it is on its way to another kind then).
+bool becomesInboxCard(const ParsedCardDocument &document)
+{
+    return document.noteType == ZettelNoteType::inbox && !document.metadata.contains(QStringLiteral("zettel-id"))
+        && !document.metadata.contains(QStringLiteral("citekey")) && !document.metadata.contains(QStringLiteral("hub"));
+}
+
 std::optional<VaultIndex> patchedForNewCard(const VaultIndex &index, const ChangedFile &file,
     const std::optional<ParsedCardDocument> &document)
 {
@@ -357,6 +366,37 @@ std::optional<VaultIndex> patchedForDeletedInboxCard(const VaultIndex &index, co
     return index.removingUnplacedCard(card->id);
 }
 
+// Whether a card of the index holds the uuid, as the duplicate check keys
+// it: a placed card's trimmed, every note's as it stands, lower-cased.
+bool holdsUUID(const VaultIndex &index, const QString &uuid)
+{
+    const QString key = uuid.toLower();
+    const auto holds = [&key](const auto &cards) {
+        return std::any_of(cards.cbegin(), cards.cend(), [&key](const auto &card) { return card.uuid.toLower() == key; });
+    };
+    const QList<ZettelCard> &placed = index.cards();
+    return std::any_of(placed.cbegin(), placed.cend(),
+               [&key](const ZettelCard &card) {
+                   return card.uuid && trimBlanksAndLineEnds(*card.uuid).toLower() == key;
+               })
+        || holds(index.unplacedCards()) || holds(index.literatureNotes()) || holds(index.pendingLiteratureNotes());
+}
+
+// A new file that holds one inbox card (a note written by another program
+// or synced in): the card joins the inbox as a saved new note does. A uuid
+// that another card holds is left to a build, which reports the duplicate.
+std::optional<VaultIndex> patchedForNewInboxCard(const VaultIndex &index, const ChangedFile &file,
+    const std::optional<ParsedCardDocument> &document)
+{
+    if (!document || !index.sourceVaultURL() || !becomesInboxCard(*document)
+        || !documentParseDiagnostics(*document).isEmpty() || !holdsNothingOf(index, file))
+        return std::nullopt;
+    const UnplacedCard card = UnplacedCard::fromDocument(*document);
+    if (holdsUUID(index, card.uuid))
+        return std::nullopt;
+    return index.insertingUnplacedCard(card);
+}
+
 // The index after one changed card file, patched for it alone; absent when
 // only a build over the lists can follow the file. A file read here is kept
 // in `read`, so that such a build does not read it again.
@@ -379,7 +419,9 @@ std::optional<VaultIndex> patchedForCardFile(const VaultIndex &index, const Chan
     const std::optional<ParsedCardDocument> &document = *read.insert(file.path, readCardFile(file));
     if (std::optional<VaultIndex> patched = patchedForOneCard(index, file, document))
         return patched;
-    return patchedForNewCard(index, file, document);
+    if (std::optional<VaultIndex> patched = patchedForNewCard(index, file, document))
+        return patched;
+    return patchedForNewInboxCard(index, file, document);
 }
 
 void reReadIndexFile(VaultIndexSources &sources, const ChangedFile &file)
@@ -435,8 +477,7 @@ void appendCardsOfDocument(const ParsedCardDocument &document, VaultIndexSources
 {
     if (auto card = ZettelCard::fromDocument(document))
         sources.placedCards.append(*card);
-    if (document.noteType == ZettelNoteType::inbox && !document.metadata.contains(QStringLiteral("zettel-id"))
-        && !document.metadata.contains(QStringLiteral("citekey")) && !document.metadata.contains(QStringLiteral("hub")))
+    if (becomesInboxCard(document))
         sources.inboxCards.append(UnplacedCard::fromDocument(document));
     if (auto note = LiteratureNote::fromDocument(document))
         sources.literatureNotes.append(*note);

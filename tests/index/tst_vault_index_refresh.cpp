@@ -439,7 +439,8 @@ void VaultIndexRefreshTest::onePlacedCardFileAtATime()
 void VaultIndexRefreshTest::echoesOfTheWindowsOwnWritesArePatched()
 {
     // What the window's own commands write comes back from the watcher: the
-    // pins file, an inbox note moved to the trash, a renamed card file. Each
+    // pins file, an inbox note moved to the trash, a renamed card file, a new
+    // inbox note. Each
     // batch is patched into the index (a build makes every table afresh, a
     // patch keeps the tables it did not change) and gives what a full load
     // gives.
@@ -495,6 +496,12 @@ void VaultIndexRefreshTest::echoesOfTheWindowsOwnWritesArePatched()
                 index = index.applyPlacedCardEdit(*saved);
                 return QSet<QString>{cards + QStringLiteral("1--a.md"), renamed};
             }},
+        {"a new inbox note",
+            [&] {
+                writeFile(cards + QStringLiteral("inbox/20250101090000--new.md"),
+                    ":ZETTEL:\n:id: N-4\n:type: inbox\n:title: New\n:END:\n# New\n[[2]]\n");
+                return QSet<QString>{cards + QStringLiteral("inbox/20250101090000--new.md")};
+            }},
     };
     for (const Step &step : steps) {
         const QSet<QString> changed = step.write();
@@ -506,7 +513,7 @@ void VaultIndexRefreshTest::echoesOfTheWindowsOwnWritesArePatched()
             return;
         index = *refreshed;
     }
-    QCOMPARE(index.unplacedCards().size(), 1);
+    QCOMPARE(index.unplacedCards().size(), 2);
     QCOMPARE(index.cards().first().title, QStringLiteral("Renamed"));
 }
 
