@@ -132,6 +132,15 @@ void BM_RefreshOneNewCard(benchmark::State &state)
     QFile::remove(file);
 }
 
+// New Inbox Card: the command's refresh reads the note it wrote.
+void BM_RefreshOneNewInboxNote(benchmark::State &state)
+{
+    const QString file = path() + QStringLiteral("/cards/inbox/20991231235959--new.md");
+    appendToFile(file, ":ZETTEL:\n:id: NEW-INBOX\n:type: inbox\n:title: New\n:END:\n\n# New\n\nA new note.\n");
+    refreshFor(state, {file});
+    QFile::remove(file);
+}
+
 void BM_RefreshOneDeletedCard(benchmark::State &state)
 {
     const ZettelCard card = vault().index.cards().at(vault().index.cards().size() / 3);
@@ -293,6 +302,7 @@ void BM_LinkTableFirstUse(benchmark::State &state)
 BENCHMARK(BM_ColdLoad)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_RefreshOneChangedCard)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseManualTime();
 BENCHMARK(BM_RefreshOneNewCard)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseManualTime();
+BENCHMARK(BM_RefreshOneNewInboxNote)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseManualTime();
 BENCHMARK(BM_RefreshOneDeletedCard)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseManualTime();
 BENCHMARK(BM_RefreshInboxNoteMovedToTrash)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseManualTime();
 BENCHMARK(BM_RefreshApplicationStateOnly)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseManualTime();

@@ -6,6 +6,7 @@
 #include "model/VaultStateFolder.h"
 #include "platform/CoordinatedFileAccess.h"
 #include "platform/PathNames.h"
+#include "platform/TextCompare.h"
 #include "platform/TextTrimming.h"
 #include "store/IndexEntryFiles.h"
 
@@ -372,12 +373,12 @@ bool holdsUUID(const VaultIndex &index, const QString &uuid)
 {
     const QString key = uuid.toLower();
     const auto holds = [&key](const auto &cards) {
-        return std::any_of(cards.cbegin(), cards.cend(), [&key](const auto &card) { return card.uuid.toLower() == key; });
+        return std::any_of(cards.cbegin(), cards.cend(), [&key](const auto &card) { return lowersTo(card.uuid, key); });
     };
     const QList<ZettelCard> &placed = index.cards();
     return std::any_of(placed.cbegin(), placed.cend(),
                [&key](const ZettelCard &card) {
-                   return card.uuid && trimBlanksAndLineEnds(*card.uuid).toLower() == key;
+                   return card.uuid && lowersTo(trimBlanksAndLineEndsView(*card.uuid), key);
                })
         || holds(index.unplacedCards()) || holds(index.literatureNotes()) || holds(index.pendingLiteratureNotes());
 }
@@ -485,6 +486,11 @@ void appendCardsOfDocument(const ParsedCardDocument &document, VaultIndexSources
         sources.pendingLiteratureNotes.append(*note);
 }
 
+// The most card files a refresh patches in one after another. A patch on a
+// vault of tens of thousands of cards takes from a few to some tens of
+// milliseconds, a build a few hundred.
+constexpr qsizetype cardFilesPatchedOneByOne = 8;
+
 std::optional<VaultIndex> refreshIndexForChangedFiles(const VaultIndex &index, const QSet<QString> &changedURLs,
                                                       const QString &vaultURL)
 {
@@ -502,9 +508,12 @@ std::optional<VaultIndex> refreshIndexForChangedFiles(const VaultIndex &index, c
     // patch gives what a build over the lists gives, so their sequence does
     // too. Files the load never reads (application state, images) change
     // nothing. One file that cannot be patched so sends the whole batch to
-    // the build, from the index as it was.
+    // the build, from the index as it was; so does a batch of many files
+    // (a sync, a checkout), for which one build costs less than a patch
+    // after each file.
     QHash<QString, std::optional<ParsedCardDocument>> alreadyRead;
-    if (plan.indexFiles.isEmpty() && !plan.reloadBibliography && !plan.reassignKeys && index.sourceVaultURL()) {
+    if (plan.indexFiles.isEmpty() && !plan.reloadBibliography && !plan.reassignKeys && index.sourceVaultURL()
+        && plan.cardFiles.size() <= cardFilesPatchedOneByOne) {
         std::optional<VaultIndex> patched = index;
         QSet<QString> seen;
         for (const ChangedFile &file : std::as_const(plan.cardFiles)) {
