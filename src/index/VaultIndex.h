@@ -252,6 +252,10 @@ private:
     static void derivePlacedCardTables(Data &data);
     // The same from `before`'s tables, for placed cards changed so.
     static void patchTables(Data &data, const Data &before, const PlacedCardChange &change);
+    // The link table of `data`'s lists: `before` with the cards `removed`
+    // gone and `added` joined, or made anew from the lists after many changes.
+    static void changeCardLinks(Data &data, const CardLinkTable &before, const QList<CardFieldItem::ID> &removed,
+        const QList<CardLinkTable::Entry> &added);
     // The parse diagnostics and every rule's findings over the sorted lists;
     // with `edited`, `previous` patched for the edited cards.
     static void deriveDiagnostics(Data &data, const EditedCardFiles *edited = nullptr,

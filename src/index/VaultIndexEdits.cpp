@@ -106,6 +106,15 @@ QList<ZettelCard> withSavedPlacedCard(const QList<ZettelCard> &stored, const Zet
 
 } // namespace
 
+void VaultIndex::changeCardLinks(Data &data, const CardLinkTable &before, const QList<ID> &removed,
+    const QList<CardLinkTable::Entry> &added)
+{
+    data.cardLinks = before.changing(removed, added);
+    if (data.cardLinks.wantsRemaking())
+        data.cardLinks
+            = CardLinkTable::of(data.cards, data.unplacedCards, data.literatureNotes, data.pendingLiteratureNotes);
+}
+
 VaultIndex VaultIndex::applyCardEdit(const VaultIndexedCard &saved) const
 {
     // The stored cards come from the lists, not from `indexedCards`, which an
@@ -242,11 +251,8 @@ VaultIndex VaultIndex::rebuildKeepingPlacedCards(QList<UnplacedCard> inboxCards,
     sortIfNeeded(data->pendingLiteratureNotes, d->pendingLiteratureNotes, precedesInPendingOrder,
         sortPendingLiteratureNotes);
     const QList<ZettelCard> placedCards = data->cards;
-    data->cardLinks = d->cardLinks.changing(
-        mutation.replacedID ? QList<ID>{*mutation.replacedID} : QList<ID>{}, {CardLinkTable::entryOf(mutation.item)});
-    if (data->cardLinks.wantsRemaking())
-        data->cardLinks = CardLinkTable::of(placedCards, data->unplacedCards, data->literatureNotes,
-            data->pendingLiteratureNotes);
+    changeCardLinks(*data, d->cardLinks, mutation.replacedID ? QList<ID>{*mutation.replacedID} : QList<ID>{},
+        {CardLinkTable::entryOf(mutation.item)});
 
     // A card saved under its own id that keeps its place in its list leaves
     // every list of the search index in the same order: its record is
@@ -444,10 +450,7 @@ VaultIndex VaultIndex::removingUnplacedCard(const QString &id) const
     auto data = std::make_shared<Data>(*d);
     data->unplacedCards.removeAt(position);
     data->cardDocumentURLs.remove(removed.fileURL);
-    data->cardLinks = d->cardLinks.changing({removedID}, {});
-    if (data->cardLinks.wantsRemaking())
-        data->cardLinks = CardLinkTable::of(data->cards, data->unplacedCards, data->literatureNotes,
-            data->pendingLiteratureNotes);
+    changeCardLinks(*data, d->cardLinks, {removedID}, {});
 
     // A card that shares no uuid with another has no duplicate finding, and
     // its leaving changes none.
@@ -496,10 +499,7 @@ VaultIndex VaultIndex::insertingUnplacedCard(const UnplacedCard &card) const
     auto data = std::make_shared<Data>(*d);
     data->unplacedCards.insert(position, card);
     data->cardDocumentURLs.insert(card.fileURL);
-    data->cardLinks = d->cardLinks.changing({}, {CardLinkTable::entryOf(item)});
-    if (data->cardLinks.wantsRemaking())
-        data->cardLinks = CardLinkTable::of(data->cards, data->unplacedCards, data->literatureNotes,
-            data->pendingLiteratureNotes);
+    changeCardLinks(*data, d->cardLinks, {}, {CardLinkTable::entryOf(item)});
 
     // A uuid no other card holds gives no duplicate finding.
     EditedCardFiles edited;
@@ -703,11 +703,8 @@ VaultIndex VaultIndex::patchedInPlace(const ZettelCard &stored, const ZettelCard
             data->neighborhoodProjection = d->neighborhoodProjection.replacingCard(stored, saved);
     };
     const auto links = [&] {
-        data->cardLinks = d->cardLinks.changing(saved.id != stored.id ? QList<ID>{ID::placed(stored.id)} : QList<ID>{},
+        changeCardLinks(*data, d->cardLinks, saved.id != stored.id ? QList<ID>{ID::placed(stored.id)} : QList<ID>{},
             {CardLinkTable::entryOf(CardFieldItem(saved))});
-        if (data->cardLinks.wantsRemaking())
-            data->cardLinks = CardLinkTable::of(data->cards, data->unplacedCards, data->literatureNotes,
-                data->pendingLiteratureNotes);
     };
     if (contentOnly) {
         searchIndex();
