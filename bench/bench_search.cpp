@@ -10,6 +10,7 @@
 #include "BenchSize.h"
 #include "GeneratedVaultIndex.h"
 
+#include "index/BackgroundRelease.h"
 #include "index/VaultIndex.h"
 #include "search/CardFieldSearch.h"
 #include "search/CardFieldSearchCache.h"
@@ -99,6 +100,9 @@ void searchIndexMemory(benchmark::State &state)
     const VaultIndex &index = vault();
     double mebibytes = 0;
     for (auto _ : state) {
+        // What the vault's load left to the release thread is freed first,
+        // or its freeing would be counted against the build.
+        waitForBackgroundReleases();
         malloc_trim(0);
         const double before = allocatedBytes();
         const CardFieldSearchIndex built = CardFieldSearchIndex::build(index.cards(), index.unplacedCards(),
