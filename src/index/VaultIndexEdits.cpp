@@ -509,8 +509,12 @@ VaultIndex VaultIndex::insertingUnplacedCard(const UnplacedCard &card) const
 
     runConcurrently(
         [&] {
-            data->cardFieldSearchIndex = patchSearchIndex(data->cards, data->unplacedCards, data->literatureNotes,
-                data->pendingLiteratureNotes, VaultSearchIndexMutation::insert(item));
+            std::optional<CardFieldSearchIndex> search
+                = d->cardFieldSearchIndex.insertingInboxRecord(item, d->cards.size(), position);
+            data->cardFieldSearchIndex = search ? std::move(*search)
+                                                : patchSearchIndex(data->cards, data->unplacedCards,
+                                                    data->literatureNotes, data->pendingLiteratureNotes,
+                                                    VaultSearchIndexMutation::insert(item));
         },
         [&] { deriveDiagnostics(*data, &edited, &d->diagnostics); },
         [&] {

@@ -583,6 +583,25 @@ std::optional<CardFieldSearchIndex> CardFieldSearchIndex::removingInboxRecord(co
     return updated;
 }
 
+std::optional<CardFieldSearchIndex> CardFieldSearchIndex::insertingInboxRecord(const CardFieldItem &item,
+    qsizetype placedCount, qsizetype inboxPosition) const
+{
+    const ID id = item.id();
+    // The inbox records close the main list and make up the pending list.
+    const qsizetype inboxCount = m_mainRecords.size() - placedCount;
+    if (item.kind() != CardFieldItem::Kind::unplaced || effectiveRecordPointer(id) || inboxCount < 0
+        || inboxCount != m_pendingRecords.size() || inboxPosition < 0 || inboxPosition > inboxCount)
+        return std::nullopt;
+    const CardFieldSearchRecord record = CardFieldSearchRecord::make(item);
+    CardFieldSearchIndex updated = *this;
+    updated.m_recordOverridesByID.insert(id, record);
+    updated.m_removedRecordIDs.remove(id);
+    updated.m_mainRecords.insert(placedCount + inboxPosition, record);
+    updated.m_pendingRecords.insert(inboxPosition, record);
+    updated.raiseSignatures();
+    return updated;
+}
+
 CardFieldSearchIndex CardFieldSearchIndex::applyingCardEdit(const CardFieldItem &item) const
 {
     return applyingCardEditOver(item, staleRecordIDs(item));

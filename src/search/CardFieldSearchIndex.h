@@ -138,6 +138,12 @@ public:
     // The inbox card `removedID` left the inbox: its record leaves the stored
     // lists. Empty when they hold no record of that id or hold it twice.
     std::optional<CardFieldSearchIndex> removingInboxRecord(const ID &removedID) const;
+    // A new inbox card joined the inbox at `inboxPosition`, after the
+    // `placedCount` placed cards: its record joins the stored lists there.
+    // Empty when a record of its id is held already or the positions do
+    // not fit the lists.
+    std::optional<CardFieldSearchIndex> insertingInboxRecord(const CardFieldItem &item, qsizetype placedCount,
+        qsizetype inboxPosition) const;
     // A placed card saved with its address and uuid unchanged.
     CardFieldSearchIndex applyingCardEdit(const CardFieldItem &item) const;
     // The same, superseding exactly the record of `replacedID`.
