@@ -6,6 +6,7 @@
 // few seconds within a small multiple of its size in memory.
 
 #include "BenchMemory.h"
+#include "BenchProcess.h"
 #include "BenchSize.h"
 #include "VaultGenerator.h"
 

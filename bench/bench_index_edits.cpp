@@ -8,6 +8,7 @@
 // stays comparable on a busy machine.
 
 #include "BenchCPUTime.h"
+#include "BenchProcess.h"
 #include "BenchSize.h"
 #include "VaultGenerator.h"
 

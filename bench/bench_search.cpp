@@ -7,6 +7,7 @@
 // Set SARVINEL_BENCH_CARDS to try another size.
 
 #include "BenchCPUTime.h"
+#include "BenchProcess.h"
 #include "BenchSize.h"
 #include "GeneratedVaultIndex.h"
 

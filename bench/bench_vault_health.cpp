@@ -2,6 +2,7 @@
 // fresh working index, and the six sections. The stages are also timed one
 // by one, so a slow run shows where its time went.
 
+#include "BenchProcess.h"
 #include "BenchSize.h"
 #include "VaultGenerator.h"
 

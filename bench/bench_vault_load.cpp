@@ -7,6 +7,7 @@
 // busy on average (processor time over wall time) and the peak memory.
 
 #include "BenchMemory.h"
+#include "BenchProcess.h"
 #include "BenchSize.h"
 #include "VaultGenerator.h"
 

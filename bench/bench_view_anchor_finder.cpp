@@ -13,6 +13,7 @@
 //   build/Release/bench/bench_view_anchor_finder
 // Set SARVINEL_BENCH_CARDS to try another size (placed cards).
 
+#include "BenchProcess.h"
 #include "BenchSize.h"
 #include "GeneratedVaultIndex.h"
 #include "ViewBench.h"

@@ -8,6 +8,7 @@
 //   build/Release/bench/bench_view_bib_tab
 // Set SARVINEL_BENCH_CARDS to try another size.
 
+#include "BenchProcess.h"
 #include "GeneratedVaultIndex.h"
 #include "ViewBench.h"
 

@@ -10,6 +10,7 @@
 // Set SARVINEL_BENCH_CARDS to try another number of cards (terms: one per
 // six cards).
 
+#include "BenchProcess.h"
 #include "GeneratedVaultIndex.h"
 #include "ViewBench.h"
 

@@ -7,6 +7,7 @@
 //   build/Release/bench/bench_view_mainbox_typing
 // Set SARVINEL_BENCH_CARDS to try another size.
 
+#include "BenchProcess.h"
 #include "BenchSize.h"
 #include "GeneratedVaultIndex.h"
 #include "ViewBench.h"

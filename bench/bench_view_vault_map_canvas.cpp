@@ -1,3 +1,4 @@
+#include "BenchProcess.h"
 #include "BenchSize.h"
 #include "VaultGenerator.h"
 #include "ViewBench.h"

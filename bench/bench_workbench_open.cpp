@@ -5,6 +5,7 @@
 // until then), seen as the largest gap between beats of a 1 ms timer. Goal: no stall over 50 ms, so the window keeps painting
 // while the vault loads.
 
+#include "BenchProcess.h"
 #include "BenchSize.h"
 #include "VaultGenerator.h"
 

@@ -1,10 +1,12 @@
 #include "app/DuduradiduzaApp.h"
 #include "app/TerminationSignals.h"
+#include "platform/HeapTuning.h"
 
 #include <QApplication>
 
 int main(int argc, char *argv[])
 {
+    sarvinel::tuneHeapForParallelWork();
     QApplication application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Sarvinel"));
     QApplication::setApplicationName(QStringLiteral("Sarvinel"));

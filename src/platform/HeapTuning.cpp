@@ -1,0 +1,28 @@
+#include "platform/HeapTuning.h"
+
+// Any C library header defines __GLIBC__ with the C library it comes from.
+#include <cstdlib>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
+namespace sarvinel {
+
+void tuneHeapForParallelWork()
+{
+#ifdef __GLIBC__
+    // By default a thread's heap is made writable a few pages at a time, and
+    // each growth is a system call that holds the process's memory map for
+    // writing, which stalls the page faults of every other thread. A load's
+    // threads grow their heaps thousands of times: this cost a 30,000-card
+    // load a fifth of its time. With a pad as large as a thread's heap, a new
+    // heap is made writable whole. The pad is address space: a page costs
+    // memory only once touched. Memory freed at the top of a heap then stays
+    // with the process for its next allocations instead of going back to the
+    // system.
+    constexpr int topPadBytes = 64 << 20;
+    mallopt(M_TOP_PAD, topPadBytes);
+#endif
+}
+
+} // namespace sarvinel
