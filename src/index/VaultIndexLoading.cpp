@@ -181,6 +181,14 @@ public:
         return m_paths;
     }
 
+    // Frees the paths once every file is read, so that the memory serves
+    // what is made of the files.
+    void clear()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_paths = QStringList();
+    }
+
 private:
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
@@ -282,7 +290,6 @@ VaultIndex loadVaultIndex(const QString &scanRoot, const QString &vaultURL, Vaul
     // read by the walking thread meanwhile, before it joins the readers.
     CardFileQueue queue;
     std::vector<qsizetype> scanOrder;
-    QStringList scannedURLs;
     const qsizetype threadCount = parallelThreadCount(std::numeric_limits<qsizetype>::max(), 1);
     using LoadedFiles = std::vector<std::pair<qsizetype, LoadedFile>>;
     std::vector<LoadedFiles> loadedByThread(static_cast<std::size_t>(threadCount));
@@ -309,7 +316,7 @@ VaultIndex loadVaultIndex(const QString &scanRoot, const QString &vaultURL, Vaul
             });
             queue.add(batch);
             queue.finish();
-            scannedURLs = queue.paths();
+            const QStringList scannedURLs = queue.paths();
             scanOrder.resize(std::size_t(scannedURLs.size()));
             std::iota(scanOrder.begin(), scanOrder.end(), qsizetype(0));
             std::stable_sort(scanOrder.begin(), scanOrder.end(), [&](qsizetype a, qsizetype b) {
@@ -350,9 +357,10 @@ VaultIndex loadVaultIndex(const QString &scanRoot, const QString &vaultURL, Vaul
     // build would add its own peak on top of them.
     if (sawHugeFile)
         releaseFreedMemory();
+    queue.clear();
     // Each file by its place in the walk, where the thread that read it
     // left it.
-    std::vector<LoadedFile *> files(std::size_t(scannedURLs.size()));
+    std::vector<LoadedFile *> files(scanOrder.size());
     for (auto &loaded : loadedByThread) {
         for (auto &[index, file] : loaded)
             files[std::size_t(index)] = &file;

@@ -96,6 +96,8 @@ QList<VaultMapEdge> edgesFrom(
         if (target != tables.literatureNodeIDsByDisplayID.cend())
             edges.append({source, *target, VaultMapEdge::Kind::citation, citation.key, citation.rawText});
     }
+    // The map keeps every card's edges for as long as the index.
+    edges.squeeze();
     return edges;
 }
 

@@ -103,6 +103,27 @@ qint64 folgezettelLetterValue(QStringView run)
 
 namespace {
 
+// A letter run in lower case. A run of one ASCII letter, as nearly every run
+// of an address is, shares a string that is never copied: every placed card
+// keeps its address for as long as the index.
+QString loweredLetterRun(QStringView run)
+{
+    static const QString singleLetters[] = {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"),
+        QStringLiteral("d"), QStringLiteral("e"), QStringLiteral("f"), QStringLiteral("g"), QStringLiteral("h"),
+        QStringLiteral("i"), QStringLiteral("j"), QStringLiteral("k"), QStringLiteral("l"), QStringLiteral("m"),
+        QStringLiteral("n"), QStringLiteral("o"), QStringLiteral("p"), QStringLiteral("q"), QStringLiteral("r"),
+        QStringLiteral("s"), QStringLiteral("t"), QStringLiteral("u"), QStringLiteral("v"), QStringLiteral("w"),
+        QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("z")};
+    if (run.size() == 1) {
+        const char16_t c = run.front().unicode();
+        if (c >= u'a' && c <= u'z')
+            return singleLetters[c - u'a'];
+        if (c >= u'A' && c <= u'Z')
+            return singleLetters[c - u'A'];
+    }
+    return run.toString().toLower();
+}
+
 // `trimmed` is `text` trimmed of blanks and line ends.
 FolgezettelID parseTrimmed(QStringView text, const QString &trimmed)
 {
@@ -123,7 +144,7 @@ FolgezettelID parseTrimmed(QStringView text, const QString &trimmed)
         if (run.isEmpty())
             return false;
         if (kind == Segment::Kind::letters) {
-            segments.append(Segment::makeLetters(run.toString().toLower()));
+            segments.append(Segment::makeLetters(loweredLetterRun(run)));
             return true;
         }
         const std::optional<qint64> number = readNumberRun(run);
