@@ -133,6 +133,7 @@ DrawerSplit splitDrawer(QStringView text, const QString &fileURL, QStringView dr
             if (auto entry = parseDrawerLine(line))
                 split.metadata.insert(std::move(entry->first), std::move(entry->second));
         }
+        split.metadata.squeeze();
     }
 
     // Blank lines before the body are dropped.

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "model/DrawerMetadata.h"
+
 #include <QHash>
-#include <QMap>
 #include <QString>
 #include <QStringView>
 
@@ -9,12 +10,6 @@
 #include <utility>
 
 namespace sarvinel {
-
-// The entries of a ":ZETTEL:" or ":INDEX:" drawer, keys and values trimmed,
-// keys exactly as written (readers look them up in lower case). A map, not a
-// hash: every card holds one of a few entries, and a hash's smallest table
-// would take more memory than the card's text.
-using DrawerMetadata = QMap<QString, QString>;
 
 // The note type that a card's drawer key "type" declares.
 enum class ZettelNoteType { zettel, inbox, lit, litPending, invalid };
