@@ -47,7 +47,8 @@ CardNeighborhoodProjection makeNeighborhoodProjectionOfBoxOrder(QList<ZettelCard
     projection.m_sortedCards = PlacedCardList(std::move(boxOrdered));
     const PlacedCardList &sorted = projection.m_sortedCards;
 
-    // The three tables read the cards only, each on a thread of its own.
+    // The tables read the cards only: the one by id on a thread of its own,
+    // the two by address one after the other on another.
     runConcurrentlyWhen(sorted.size() >= itemsWorthThreads,
         [&] {
             projection.m_sortedIndexByCardID.reserve(sorted.size());
@@ -58,18 +59,24 @@ CardNeighborhoodProjection makeNeighborhoodProjectionOfBoxOrder(QList<ZettelCard
             }
         },
         [&] {
-            for (qsizetype position = 0; position < sorted.size(); ++position) {
-                const ZettelCard &card = sorted.at(position);
-                if (isTreeCard(card))
-                    projection.m_childrenByParentSegments[parentSegments(card.folgezettel.segments)].append(position);
-            }
-        },
-        [&] {
             projection.m_cardBySegments.reserve(sorted.size());
             for (qsizetype position = 0; position < sorted.size(); ++position) {
                 const ZettelCard &card = sorted.at(position);
                 if (isTreeCard(card) && !projection.m_cardBySegments.contains(card.folgezettel.segments))
                     projection.m_cardBySegments.insert(card.folgezettel.segments, position);
+            }
+            // Children are listed under their parent's own segments where a
+            // card has them, so the key shares that card's list instead of
+            // holding a copy for as long as the index.
+            for (qsizetype position = 0; position < sorted.size(); ++position) {
+                const ZettelCard &card = sorted.at(position);
+                if (!isTreeCard(card))
+                    continue;
+                FolgezettelSegments parent = parentSegments(card.folgezettel.segments);
+                if (const auto found = projection.m_cardBySegments.constFind(parent);
+                    found != projection.m_cardBySegments.cend())
+                    parent = found.key();
+                projection.m_childrenByParentSegments[parent].append(position);
             }
         });
     return projection;
