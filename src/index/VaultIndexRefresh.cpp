@@ -85,11 +85,15 @@ bool holdsAnythingBelow(const VaultIndex &index, const QString &path)
 
 // A folder appearing or vanishing is reported as one URL; only a full load
 // can pick up (or drop) the files inside it.
-bool isFolderLevelChange(const VaultIndex &index, const QString &path)
+bool isFolderLevelChange(const VaultIndex &index, const QString &url, const QString &path)
 {
     const QFileInfo info(path);
     if (info.isDir())
         return true;
+    // A card file the index read was a file, not a folder: a deleted card
+    // needs no look at everything the index holds.
+    if (index.cardDocumentURLs().contains(url))
+        return false;
     return !info.exists() && holdsAnythingBelow(index, path);
 }
 
@@ -163,7 +167,7 @@ bool planRefresh(const VaultIndex &index, const QSet<QString> &changedURLs, cons
             // over it (the trash the application moves deleted notes to).
             if (isExcludedByLoad(relative, url))
                 continue;
-            if (isFolderLevelChange(index, path))
+            if (isFolderLevelChange(index, url, path))
                 return false;
         } else if (relative == QLatin1String("cards")) {
             // The folder itself re-reads nothing, unless the index was loaded
@@ -174,7 +178,7 @@ bool planRefresh(const VaultIndex &index, const QSet<QString> &changedURLs, cons
         }
 
         if (underCards || underIndex) {
-            if (isFolderLevelChange(index, path))
+            if (isFolderLevelChange(index, url, path))
                 return false;
             if (suffix != QLatin1String("md") || flat)
                 continue;
