@@ -22,7 +22,7 @@ public:
     // Walks the entries in key order; `*it` is the value, as in Qt's maps.
     class const_iterator {
     public:
-        using iterator_category = std::bidirectional_iterator_tag;
+        using iterator_category = std::forward_iterator_tag;
         using difference_type = qsizetype;
         using value_type = QString;
         using pointer = const QString *;
@@ -41,18 +41,11 @@ public:
             return *this;
         }
         const_iterator operator++(int) { return const_iterator(m_at++); }
-        const_iterator &operator--()
-        {
-            --m_at;
-            return *this;
-        }
-        const_iterator operator--(int) { return const_iterator(m_at--); }
         bool operator==(const const_iterator &) const = default;
 
     private:
         QList<Entry>::const_iterator m_at;
     };
-    using iterator = const_iterator;
 
     DrawerMetadata() = default;
     DrawerMetadata(std::initializer_list<Entry> entries);
@@ -71,16 +64,12 @@ public:
     const_iterator constFind(const QString &key) const;
 
     qsizetype size() const { return m_entries.size(); }
-    qsizetype count() const { return m_entries.size(); }
-    bool isEmpty() const { return m_entries.isEmpty(); }
     QList<QString> keys() const;
 
     const_iterator cbegin() const { return const_iterator(m_entries.cbegin()); }
     const_iterator cend() const { return const_iterator(m_entries.cend()); }
     const_iterator constBegin() const { return cbegin(); }
     const_iterator constEnd() const { return cend(); }
-    const_iterator begin() const { return cbegin(); }
-    const_iterator end() const { return cend(); }
 
     friend bool operator==(const DrawerMetadata &, const DrawerMetadata &) = default;
 
