@@ -47,10 +47,11 @@ def xwd_pixels(data):
     header_size, width, height = fields[0], fields[4], fields[5]
     byte_order, bits_per_pixel, bytes_per_line = fields[7], fields[11], fields[12]
     red_mask, green_mask, blue_mask, colormap_entries = fields[14], fields[15], fields[16], fields[19]
-    if bits_per_pixel != 32:
+    if bits_per_pixel not in (24, 32):
         raise CaseFailure(f"cannot convert a {bits_per_pixel}-bit window dump")
+    step = bits_per_pixel // 8
     pixels = data[header_size + 12 * colormap_entries:]
-    order = "<" if byte_order == 0 else ">"
+    endian = "little" if byte_order == 0 else "big"
 
     def channel(value, mask):
         shift = (mask & -mask).bit_length() - 1
@@ -58,9 +59,13 @@ def xwd_pixels(data):
 
     rows = []
     for y in range(height):
-        line = pixels[y * bytes_per_line:y * bytes_per_line + 4 * width]
+        line = pixels[y * bytes_per_line:y * bytes_per_line + step * width]
+        if step == 4:
+            values = (value for (value,) in struct.iter_unpack("<I" if endian == "little" else ">I", line))
+        else:
+            values = (int.from_bytes(line[x:x + step], endian) for x in range(0, len(line), step))
         rows.append([(channel(value, red_mask), channel(value, green_mask), channel(value, blue_mask))
-                     for (value,) in struct.iter_unpack(order + "I", line)])
+                     for value in values])
     return width, height, rows
 
 

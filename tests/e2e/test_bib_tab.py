@@ -27,6 +27,21 @@ BIBLIOGRAPHY = """@Article{Kroeger2019,
 """
 
 
+# The top border of the Bib tab's search field, without and with the focus.
+FIELD_BORDER = (171, 171, 171)
+FOCUSED_FIELD_BORDER = (38, 112, 158)
+
+
+def search_field_border(session, window, x, top):
+    """The colour of the search field's top border in column `x`, or None
+    while the Bib tab's field is not drawn there."""
+    for border in (FIELD_BORDER, FOCUSED_FIELD_BORDER):
+        y = session.top_of_color(window, x, border, tolerance=0)
+        if y is not None and top + 40 <= y <= top + 60:
+            return border
+    return None
+
+
 def literature_notes(vault):
     notes = []
     for relative in list_files(os.path.join(vault, "cards")):
@@ -58,10 +73,22 @@ def case_create_literature_note_from_the_tab(app):
                 raise
     # Ctrl+5 shows the Bib tab; its search field lies under the tab strip
     # (36) and the header's inset (12), across the rail at the trailing edge.
-    session.key("ctrl+5")
+    # A click that arrives before the tab is laid out is lost, and keys sent
+    # after it would reach the Main Box, where Tab opens the selected card's
+    # body; so the field must be drawn, then focused, before any key is sent.
     width = session.window_width(window)
+    field_x = width - 170
     for attempt in range(5):
-        session.click(window, width - 170, top + 60)
+        session.key("ctrl+5")
+        wait_until("the Bib tab's search field", lambda: search_field_border(session, window, field_x, top))
+        session.click(window, field_x, top + 60)
+        try:
+            wait_until("the focused search field",
+                       lambda: search_field_border(session, window, field_x, top) == FOCUSED_FIELD_BORDER, timeout=4)
+        except CaseFailure:
+            if attempt == 4:
+                raise
+            continue
         session.key("ctrl+a")
         session.type("kroeger2019")
         # The exact key opens the source's detail. The row's two buttons
