@@ -33,6 +33,10 @@ DEFAULT_TIMEOUT = 20.0
 # rail paints it, and its top is the top of the window's content, below the
 # menu bar and the toolbar.
 RAIL_TAB_STRIP = (236, 238, 241)
+# The top border of a text field without and with the keyboard focus (light
+# palette).
+FIELD_BORDER = (171, 171, 171)
+FOCUSED_FIELD_BORDER = (38, 112, 158)
 POLL_INTERVAL = 0.05
 
 
@@ -308,6 +312,31 @@ class Session:
     def click(self, window_id, x, y):
         """A left click at a point of the window."""
         self.xdotool("mousemove", "--window", window_id, str(x), str(y), "click", "1")
+
+    def field_border(self, window_id, x, rows):
+        """The colour of a text field's top border (FIELD_BORDER or
+        FOCUSED_FIELD_BORDER) first met in column `x` within the range of
+        window rows `rows`, or None while no field is drawn there."""
+        _, _, pixels = xwd_pixels(self.window_dump(window_id))
+        for y in rows:
+            if y < len(pixels) and pixels[y][x] in (FIELD_BORDER, FOCUSED_FIELD_BORDER):
+                return pixels[y][x]
+        return None
+
+    def click_into_field(self, window_id, x, y, border_rows):
+        """Clicks the text field at (x, y) once it is drawn (its top border
+        lies within `border_rows`) and waits for it to take the focus. A
+        click sent before a freshly shown pane is laid out is lost, and keys
+        sent after it would go wherever the focus was; so a case types only
+        when this returns True."""
+        wait_until("a text field", lambda: self.field_border(window_id, x, border_rows))
+        self.click(window_id, x, y)
+        try:
+            wait_until("the focused text field",
+                       lambda: self.field_border(window_id, x, border_rows) == FOCUSED_FIELD_BORDER, timeout=4)
+            return True
+        except CaseFailure:
+            return False
 
     # --- the process ----------------------------------------------------------------
 

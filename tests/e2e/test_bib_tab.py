@@ -27,21 +27,6 @@ BIBLIOGRAPHY = """@Article{Kroeger2019,
 """
 
 
-# The top border of the Bib tab's search field, without and with the focus.
-FIELD_BORDER = (171, 171, 171)
-FOCUSED_FIELD_BORDER = (38, 112, 158)
-
-
-def search_field_border(session, window, x, top):
-    """The colour of the search field's top border in column `x`, or None
-    while the Bib tab's field is not drawn there."""
-    for border in (FIELD_BORDER, FOCUSED_FIELD_BORDER):
-        y = session.top_of_color(window, x, border, tolerance=0)
-        if y is not None and top + 40 <= y <= top + 60:
-            return border
-    return None
-
-
 def literature_notes(vault):
     notes = []
     for relative in list_files(os.path.join(vault, "cards")):
@@ -73,21 +58,14 @@ def case_create_literature_note_from_the_tab(app):
                 raise
     # Ctrl+5 shows the Bib tab; its search field lies under the tab strip
     # (36) and the header's inset (12), across the rail at the trailing edge.
-    # A click that arrives before the tab is laid out is lost, and keys sent
-    # after it would reach the Main Box, where Tab opens the selected card's
-    # body; so the field must be drawn, then focused, before any key is sent.
-    width = session.window_width(window)
-    field_x = width - 170
+    # Keys typed while the Main Box has the focus would reach the card's
+    # body (Tab opens it), so nothing is typed until the field has the focus.
+    field_x = session.window_width(window) - 170
     for attempt in range(5):
         session.key("ctrl+5")
-        wait_until("the Bib tab's search field", lambda: search_field_border(session, window, field_x, top))
-        session.click(window, field_x, top + 60)
-        try:
-            wait_until("the focused search field",
-                       lambda: search_field_border(session, window, field_x, top) == FOCUSED_FIELD_BORDER, timeout=4)
-        except CaseFailure:
+        if not session.click_into_field(window, field_x, top + 60, range(top + 40, top + 61)):
             if attempt == 4:
-                raise
+                raise CaseFailure("the Bib tab's search field never took the focus")
             continue
         session.key("ctrl+a")
         session.type("kroeger2019")

@@ -42,7 +42,12 @@ def case_add_selected_card_to_a_new_term(app):
     width = session.window_width(window)
     height = window_height(session, window)
     for attempt in range(5):
-        session.click(window, width - 190, height - 26)
+        # Keys typed while the Main Box has the focus would reach the card's
+        # body (Return opens it), so nothing is typed until the field has it.
+        if not session.click_into_field(window, width - 190, height - 26, range(height - 46, height - 26)):
+            if attempt == 4:
+                raise CaseFailure("the term field never took the focus")
+            continue
         session.key("ctrl+a")
         session.type("Stoic  virtue ")
         # Return asks the Index first: the dialog offers "Create and Add"
