@@ -1,7 +1,8 @@
 #include "app/DuduradiduzaApp.h"
 
 #include "app/LaunchVault.h"
-#include "app/VuvozidivezeZudedave.h"
+#include "app/ApplicationCommandRouting.h"
+#include "app/ApplicationMenus.h"
 #include "app/WorkbenchKeyEventBridge.h"
 #include "app/WindowRegistry.h"
 #include "app/WorkbenchWindow.h"
@@ -11,7 +12,6 @@
 #include "map/VaultMapSession.h"
 #include "map/views/VaultMapWindowView.h"
 #include "ui/FocusTarget.h"
-#include "workbench/WorkbenchCommandRouting.h"
 
 #include <QImageReader>
 #include <QKeyEvent>
@@ -26,7 +26,7 @@ namespace {
 void connectBodyEditorToWorkbench()
 {
     WorkbenchShortcutHooks &hooks = WorkbenchShortcutHooks::shared();
-    hooks.performShortcut = [](const QKeyEvent &event) { return performWorkbenchShortcut(shortcutInputOf(event)); };
+    hooks.performShortcut = [](const QKeyEvent &event) { return runWorkbenchShortcut(shortcutInputOf(event)); };
     hooks.requestSearchFocus = [] { FocusTarget::search().request(); };
 }
 
@@ -35,10 +35,11 @@ void connectBodyEditorToWorkbench()
 DuduradiduzaApp::DuduradiduzaApp()
     : m_launchVault(launchVaultURL())
     , m_sessions(std::make_unique<SecondaryWindowSessions>(WritingAssemblySession::shared(), VaultMapSession::shared()))
-    , m_menus(std::make_unique<VuvozidivezeZudedave>())
+    , m_menus(std::make_unique<ApplicationMenus>())
 {
     // Window tabbing does not exist on this platform.
     WorkbenchKeyEventBridge::shared().installKeyEventMonitor();
+    installWorkbenchShortcuts();
     connectBodyEditorToWorkbench();
     registerSecondaryWindows();
     connectOpenRequests();

@@ -10,7 +10,7 @@
 
 namespace sarvinel {
 
-class VuvozidivezeZudedave;
+class ApplicationMenus;
 class WorkbenchWindow;
 
 // The application: sets up the process-wide facilities, declares the three
@@ -37,7 +37,7 @@ private:
     std::unique_ptr<SecondaryWindowSessions> m_sessions;
     // The menus' actions live as long as the application, so their
     // shortcuts outlive a closed workbench window.
-    std::unique_ptr<VuvozidivezeZudedave> m_menus;
+    std::unique_ptr<ApplicationMenus> m_menus;
     QPointer<WorkbenchWindow> m_mainWindow;
 };
 

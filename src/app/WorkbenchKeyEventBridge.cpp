@@ -1,8 +1,8 @@
 #include "app/WorkbenchKeyEventBridge.h"
 
+#include "app/ApplicationCommandRouting.h"
 #include "card/CardBodyEditorCommandTarget.h"
 #include "workbench/VerticalMoveRouting.h"
-#include "workbench/WorkbenchCommandRouting.h"
 #include "workbench/WorkbenchCommandTarget.h"
 
 #include <QApplication>
@@ -57,8 +57,7 @@ bool WorkbenchKeyEventBridge::wouldTake(const QKeyEvent &event) const
     const ShortcutInput input = shortcutInputOf(event);
     if (verticalMoveShortcut(input) != VerticalMove::none)
         return true;
-    const int command = workbenchCommandForShortcut(input);
-    if (command == WorkbenchCommand::noShortcut)
+    if (!workbenchCommandForShortcut(input))
         return false;
     // The body editor runs its own Ctrl+Return first and hands the key on
     // to the workbench when it has no use for it.
@@ -78,8 +77,8 @@ bool WorkbenchKeyEventBridge::handleWorkbenchKeyDown(QKeyEvent &event)
     const VerticalMove move = verticalMoveShortcut(input);
     if (move != VerticalMove::none && sendVerticalMoveToFocus(move))
         return true;
-    const int command = workbenchCommandForShortcut(input);
-    if (command != WorkbenchCommand::noShortcut && performWorkbenchCommand(command, *commands))
+    const ApplicationCommand *command = workbenchCommandForShortcut(input);
+    if (command && performWorkbenchCommand(*command, *commands))
         return true;
     // Return and Tab in a field of the context rail (the Bib search) belong
     // to that field, not to the Main Box's search and result list.

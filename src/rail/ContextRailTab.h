@@ -7,8 +7,8 @@
 
 namespace sarvinel {
 
-// The five tabs of the context rail in strip order. A tab's position is the
-// number of the workbench command that selects it (0 to 4).
+// The five tabs of the context rail in strip order (Ctrl+1 to Ctrl+5 select
+// them).
 enum class ContextRailTab { vault, index, nearby, pin, bib };
 
 inline constexpr std::array<ContextRailTab, 5> allContextRailTabs{

@@ -3,26 +3,17 @@
 #include "workbench/WorkbenchCommandSet.h"
 #include "workbench/WorkbenchShortcuts.h"
 
+#include <functional>
+
 namespace sarvinel {
 
-// Runs numbered command `command` (0 to 16) on `commands`, the same way for
-// every route (key monitor, menus, the Main Box controls, the body editor).
-// Clearing the search is declined while a card's title or body has the
-// focus, so Escape reaches the text; the commands that select a rail tab,
-// pin, add to the Writing Assembly, open the map or toggle the rail hand
-// the focus they found back afterwards. Every other command counts as run,
-// even when it found nothing to act on: the key is consumed.
-bool performWorkbenchCommand(int command, const WorkbenchCommandSet &commands);
-
 // What a control that handles keys itself does first (the search field,
-// the result list, the body editor): when a workbench is registered, runs
-// the command the key stands for on it. True when the key was consumed.
+// the result list, the body editor): runs the workbench command the key
+// stands for on the registered workbench. True when the key was consumed.
+// The application hands in how keys map to commands (its command table);
+// until it has, no key is a workbench shortcut.
 bool performWorkbenchShortcut(const ShortcutInput &input);
-
-// What a menu item that stands for numbered command `command` does: runs
-// it on the registered workbench, exactly as its keyboard shortcut would;
-// with no workbench registered it does nothing.
-void dispatchMenuCommand(int command);
+void setWorkbenchShortcutHandler(std::function<bool(const ShortcutInput &)> handler);
 
 // The focus of the active window, taken before a command.
 WorkbenchFocusSnapshot captureFocusSnapshot(MainBoxFocusMode focusMode);

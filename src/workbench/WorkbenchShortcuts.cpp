@@ -2,7 +2,6 @@
 
 #include <QKeyEvent>
 
-#include <array>
 #include <utility>
 
 namespace sarvinel {
@@ -12,30 +11,24 @@ namespace {
 constexpr Qt::KeyboardModifiers shortcutModifiers =
     Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
 
-// X11 key codes (evdev + 8) of the keys the workbench decodes.
-constexpr std::array<std::pair<quint32, int>, 21> scanCodes{{
-    {46, ShortcutKeyCode::l},
-    {27, ShortcutKeyCode::r},
-    {33, ShortcutKeyCode::p},
-    {55, ShortcutKeyCode::v},
-    {38, ShortcutKeyCode::a},
-    {44, ShortcutKeyCode::j},
-    {45, ShortcutKeyCode::k},
-    {10, ShortcutKeyCode::digit1},
-    {11, ShortcutKeyCode::digit2},
-    {12, ShortcutKeyCode::digit3},
-    {13, ShortcutKeyCode::digit4},
-    {14, ShortcutKeyCode::digit5},
-    {16, ShortcutKeyCode::digit7},
-    {17, ShortcutKeyCode::digit8},
+// X11 key codes (evdev + 8) by position on a US layout: the rows of
+// letters, the digits and the special keys the controls decode.
+constexpr std::pair<quint32, int> scanCodes[]{
+    {24, Qt::Key_Q}, {25, Qt::Key_W}, {26, Qt::Key_E}, {27, Qt::Key_R}, {28, Qt::Key_T},
+    {29, Qt::Key_Y}, {30, Qt::Key_U}, {31, Qt::Key_I}, {32, Qt::Key_O}, {33, Qt::Key_P},
+    {38, Qt::Key_A}, {39, Qt::Key_S}, {40, Qt::Key_D}, {41, Qt::Key_F}, {42, Qt::Key_G},
+    {43, Qt::Key_H}, {44, Qt::Key_J}, {45, Qt::Key_K}, {46, Qt::Key_L},
+    {52, Qt::Key_Z}, {53, Qt::Key_X}, {54, Qt::Key_C}, {55, Qt::Key_V}, {56, Qt::Key_B},
+    {57, Qt::Key_N}, {58, Qt::Key_M},
+    {10, Qt::Key_1}, {11, Qt::Key_2}, {12, Qt::Key_3}, {13, Qt::Key_4}, {14, Qt::Key_5},
+    {15, Qt::Key_6}, {16, Qt::Key_7}, {17, Qt::Key_8}, {18, Qt::Key_9}, {19, Qt::Key_0},
     {36, ShortcutKeyCode::returnKey},
     {104, ShortcutKeyCode::keypadEnter},
     {9, ShortcutKeyCode::escape},
     {23, ShortcutKeyCode::tab},
     {111, ShortcutKeyCode::upArrow},
     {116, ShortcutKeyCode::downArrow},
-    {0, ShortcutKeyCode::none},
-}};
+};
 
 // Events without a scan code (offscreen, synthesized) name the special
 // keys through their Qt key; their letters and digits match by character.
@@ -53,61 +46,14 @@ int keyCodeOfQtKey(int qtKey)
     }
 }
 
-struct ShortcutEntry {
-    char character; // 0: matched by key code only
-    int keyCode;
-    int alternativeKeyCode;
-    int command;
-};
-
-bool matches(const ShortcutEntry &entry, const ShortcutInput &input)
+std::optional<QChar> characterOfKey(int key)
 {
-    if (input.keyCode != ShortcutKeyCode::none
-        && (input.keyCode == entry.keyCode || input.keyCode == entry.alternativeKeyCode))
-        return true;
-    return entry.character != 0 && input.characters && *input.characters == QString(QChar(entry.character));
+    if (key >= Qt::Key_A && key <= Qt::Key_Z)
+        return QChar('a' + (key - Qt::Key_A));
+    if (key >= Qt::Key_0 && key <= Qt::Key_9)
+        return QChar('0' + (key - Qt::Key_0));
+    return std::nullopt;
 }
-
-template <std::size_t N>
-int firstMatch(const std::array<ShortcutEntry, N> &entries, const ShortcutInput &input)
-{
-    for (const ShortcutEntry &entry : entries) {
-        if (matches(entry, input))
-            return entry.command;
-    }
-    return WorkbenchCommand::noShortcut;
-}
-
-constexpr int unused = ShortcutKeyCode::none;
-
-constexpr std::array<ShortcutEntry, 10> ctrlEntries{{
-    {'l', ShortcutKeyCode::l, unused, WorkbenchCommand::focusSearch},
-    {'r', ShortcutKeyCode::r, unused, WorkbenchCommand::focusTitle},
-    {'1', ShortcutKeyCode::digit1, unused, 0},
-    {'2', ShortcutKeyCode::digit2, unused, 1},
-    {'3', ShortcutKeyCode::digit3, unused, 2},
-    {'4', ShortcutKeyCode::digit4, unused, 3},
-    {'5', ShortcutKeyCode::digit5, unused, 4},
-    {'8', ShortcutKeyCode::digit8, unused, WorkbenchCommand::toggleContextRail},
-    {'7', ShortcutKeyCode::digit7, unused, WorkbenchCommand::openVaultMap},
-    {0, ShortcutKeyCode::keypadEnter, ShortcutKeyCode::returnKey, WorkbenchCommand::createContinue},
-}};
-
-constexpr std::array<ShortcutEntry, 5> ctrlShiftEntries{{
-    {'r', ShortcutKeyCode::r, unused, WorkbenchCommand::reloadVault},
-    {'p', ShortcutKeyCode::p, unused, WorkbenchCommand::togglePin},
-    {'v', ShortcutKeyCode::v, unused, WorkbenchCommand::createInboxFromClipboard},
-    {'a', ShortcutKeyCode::a, unused, WorkbenchCommand::addSelectedCardToWritingAssembly},
-    {0, ShortcutKeyCode::keypadEnter, ShortcutKeyCode::returnKey, WorkbenchCommand::createSibling},
-}};
-
-constexpr std::array<ShortcutEntry, 1> plainEntries{{
-    {0, ShortcutKeyCode::escape, unused, WorkbenchCommand::clearSearch},
-}};
-
-constexpr std::array<ShortcutEntry, 1> metaEntries{{
-    {'l', ShortcutKeyCode::l, unused, WorkbenchCommand::centerActiveCard},
-}};
 
 } // namespace
 
@@ -128,17 +74,15 @@ ShortcutInput shortcutInputOf(const QKeyEvent &event)
     ShortcutInput input;
     input.modifiers = event.modifiers() & shortcutModifiers;
     const int key = event.key();
-    if (key >= Qt::Key_A && key <= Qt::Key_Z)
-        input.characters = QString(QChar('a' + (key - Qt::Key_A)));
-    else if (key >= Qt::Key_0 && key <= Qt::Key_9)
-        input.characters = QString(QChar('0' + (key - Qt::Key_0)));
+    if (const std::optional<QChar> character = characterOfKey(key))
+        input.characters = QString(*character);
     input.keyCode = shortcutKeyCodeOf(event.nativeScanCode(), key);
     return input;
 }
 
 bool isLKey(const ShortcutInput &input)
 {
-    return input.keyCode == ShortcutKeyCode::l || input.characters == QStringLiteral("l");
+    return input.keyCode == Qt::Key_L || input.characters == QStringLiteral("l");
 }
 
 VerticalMove verticalMoveShortcut(const ShortcutInput &input)
@@ -153,17 +97,28 @@ VerticalMove verticalMoveShortcut(const ShortcutInput &input)
     return VerticalMove::none;
 }
 
-int workbenchCommandForShortcut(const ShortcutInput &input)
+ShortcutPattern shortcutPatternOf(QKeyCombination combination)
 {
-    if (input.modifiers == Qt::NoModifier)
-        return firstMatch(plainEntries, input);
-    if (input.modifiers == Qt::MetaModifier)
-        return firstMatch(metaEntries, input);
-    if (input.modifiers == Qt::ControlModifier)
-        return firstMatch(ctrlEntries, input);
-    if (input.modifiers == (Qt::ControlModifier | Qt::ShiftModifier))
-        return firstMatch(ctrlShiftEntries, input);
-    return WorkbenchCommand::noShortcut;
+    ShortcutPattern pattern;
+    pattern.modifiers = combination.keyboardModifiers() & shortcutModifiers;
+    const int key = combination.key();
+    pattern.character = characterOfKey(key);
+    pattern.keyCode = key;
+    if (key == Qt::Key_Return)
+        pattern.alternativeKeyCode = ShortcutKeyCode::keypadEnter;
+    else if (key == Qt::Key_Enter)
+        pattern.alternativeKeyCode = ShortcutKeyCode::returnKey;
+    return pattern;
+}
+
+bool matchesShortcut(const ShortcutPattern &pattern, const ShortcutInput &input)
+{
+    if (input.modifiers != pattern.modifiers)
+        return false;
+    if (input.keyCode != ShortcutKeyCode::none
+        && (input.keyCode == pattern.keyCode || input.keyCode == pattern.alternativeKeyCode))
+        return true;
+    return pattern.character && input.characters && *input.characters == QString(*pattern.character);
 }
 
 bool isPlainVerticalArrowKey(Qt::KeyboardModifiers modifiers, int keyCode)

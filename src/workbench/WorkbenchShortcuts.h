@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QKeyCombination>
 #include <QString>
 #include <Qt>
 
@@ -9,51 +10,22 @@ class QKeyEvent;
 
 namespace sarvinel {
 
-// Layout-independent codes of the keys the workbench decodes. They name a
-// key by its position, so shortcuts keep working on layouts whose keys
-// produce other letters or scripts.
+// Layout-independent codes of keys: the Qt key that the key at that
+// position gives on a US layout. They name a key by its position, so
+// shortcuts keep working on layouts whose keys produce other letters or
+// scripts. Every letter and digit has one (Qt::Key_A ... Qt::Key_Z,
+// Qt::Key_0 ... Qt::Key_9); these are the other keys the controls decode.
 namespace ShortcutKeyCode {
-inline constexpr int a = 0;
-inline constexpr int v = 9;
-inline constexpr int r = 15;
-inline constexpr int digit1 = 18;
-inline constexpr int digit2 = 19;
-inline constexpr int digit3 = 20;
-inline constexpr int digit4 = 21;
-inline constexpr int digit5 = 23;
-inline constexpr int digit7 = 26;
-inline constexpr int digit8 = 28;
-inline constexpr int p = 35;
-inline constexpr int returnKey = 36;
-inline constexpr int l = 37;
-inline constexpr int j = 38;
-inline constexpr int k = 40;
-inline constexpr int tab = 48;
-inline constexpr int escape = 53;
-inline constexpr int keypadEnter = 76;
-inline constexpr int downArrow = 125;
-inline constexpr int upArrow = 126;
+inline constexpr int j = Qt::Key_J;
+inline constexpr int k = Qt::Key_K;
+inline constexpr int returnKey = Qt::Key_Return;
+inline constexpr int keypadEnter = Qt::Key_Enter;
+inline constexpr int tab = Qt::Key_Tab;
+inline constexpr int escape = Qt::Key_Escape;
+inline constexpr int downArrow = Qt::Key_Down;
+inline constexpr int upArrow = Qt::Key_Up;
 inline constexpr int none = -1;
 } // namespace ShortcutKeyCode
-
-// The numbered workbench commands, the ones with a keyboard shortcut.
-// 0 to 4 select the rail tab at that position.
-namespace WorkbenchCommand {
-inline constexpr int focusSearch = 5;
-inline constexpr int focusTitle = 6;
-inline constexpr int centerActiveCard = 7;
-inline constexpr int clearSearch = 8;
-inline constexpr int createContinue = 9;
-inline constexpr int createSibling = 10;
-inline constexpr int togglePin = 11;
-inline constexpr int reloadVault = 12;
-inline constexpr int createInboxFromClipboard = 13;
-inline constexpr int addSelectedCardToWritingAssembly = 14;
-inline constexpr int openVaultMap = 15;
-inline constexpr int toggleContextRail = 16;
-// The decoder's answer for a key that is no shortcut; never run.
-inline constexpr int noShortcut = 17;
-} // namespace WorkbenchCommand
 
 // What the decoders look at: the modifiers that take part in shortcuts
 // (Shift, Ctrl, Alt, Meta; the keypad flag never does), the key's
@@ -76,8 +48,20 @@ enum class VerticalMove { none, up, down };
 
 // Ctrl+J moves down, Ctrl+K up.
 VerticalMove verticalMoveShortcut(const ShortcutInput &input);
-// The command number of the key, WorkbenchCommand::noShortcut for none.
-int workbenchCommandForShortcut(const ShortcutInput &input);
+// A key combination of a command, as the decoders match it: exactly these
+// modifiers, and the key by its position or, for a letter or digit, by the
+// character it gives. Return and the keypad's Enter count as one key.
+struct ShortcutPattern {
+    Qt::KeyboardModifiers modifiers;
+    std::optional<QChar> character;
+    int keyCode = ShortcutKeyCode::none;
+    int alternativeKeyCode = ShortcutKeyCode::none;
+};
+
+ShortcutPattern shortcutPatternOf(QKeyCombination combination);
+// Whether the key is the pattern's: same modifiers, and the same key by
+// position or by character.
+bool matchesShortcut(const ShortcutPattern &pattern, const ShortcutInput &input);
 // Up or Down with no modifier at all (the keypad flag is ignored).
 bool isPlainVerticalArrowKey(Qt::KeyboardModifiers modifiers, int keyCode);
 

@@ -1,5 +1,5 @@
 #include "app/HelpViewer.h"
-#include "app/VuvozidivezeZudedave.h"
+#include "app/ApplicationMenus.h"
 #include "app/WindowRegistry.h"
 #include "card/CardBodyEditorCommandTarget.h"
 #include "map/VaultMapSession.h"
@@ -66,23 +66,23 @@ struct RecordingWorkbench {
 struct MenusUnderTest {
     QStringList outside;
     VaultMapSession mapSession{[](const QString &) { return VaultMapVaultLoad{}; }};
-    std::unique_ptr<VuvozidivezeZudedave> menus;
+    std::unique_ptr<ApplicationMenus> menus;
     QMenuBar menuBar;
 
     MenusUnderTest()
     {
-        VuvozidivezeZudedave::Environment environment;
+        ApplicationMenus::Environment environment;
         environment.openWindow = [this](const QString &identifier) { outside.append(QStringLiteral("window:") + identifier); };
         environment.openHelpPage = [this](HelpTopic topic) {
             outside.append(QStringLiteral("help:") + QString::number(static_cast<int>(topic)));
         };
         environment.vaultMapSession = [this]() -> VaultMapSession & { return mapSession; };
         environment.quit = [this] { outside.append(QStringLiteral("quit")); };
-        menus = std::make_unique<VuvozidivezeZudedave>(environment);
+        menus = std::make_unique<ApplicationMenus>(environment);
         menus->installMenus(&menuBar);
     }
 
-    QAction *item(const QString &title) const { return menus->action(title); }
+    QAction *item(const QString &title) const { return menus->actionWithTitle(title); }
 };
 
 // One line per item: its title, its shortcut in brackets, "(disabled)";

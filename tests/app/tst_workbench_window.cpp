@@ -1,3 +1,4 @@
+#include "app/ApplicationCommandRouting.h"
 #include "app/RefreshIndicatorView.h"
 #include "app/WindowBridges.h"
 #include "workbench/WorkbenchCommandTarget.h"
@@ -24,7 +25,12 @@ class WorkbenchWindowTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        // The window's controls run the application's shortcuts, as in the program.
+        installWorkbenchShortcuts();
+    }
     void init() { QSettings().clear(); }
 
     void windowTitle_data();

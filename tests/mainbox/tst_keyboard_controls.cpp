@@ -1,3 +1,4 @@
+#include "app/ApplicationCommandRouting.h"
 #include "mainbox/MainBoxGlobalBrowser.h"
 #include "ui/FocusTarget.h"
 #include "workbench/WorkbenchCommandTarget.h"
@@ -92,6 +93,8 @@ class KeyboardControlsTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // The application's command table decides which keys are shortcuts.
+    void initTestCase() { installWorkbenchShortcuts(); }
     void init() { WorkbenchCommandTarget::shared().install(nullptr, {}); }
 
     void typingMirrorsTheTextWithoutMovingTheCaret();

@@ -1,11 +1,10 @@
+#include "app/ApplicationCommandRouting.h"
 #include "rail/ContextRailTab.h"
-#include "workbench/WorkbenchCommandRouting.h"
 #include "workbench/WorkbenchShortcuts.h"
 
 #include <QKeyEvent>
 #include <QtTest>
 
-#include <vector>
 
 using namespace sarvinel;
 
@@ -14,6 +13,13 @@ namespace {
 QKeyEvent keyEvent(int key, Qt::KeyboardModifiers modifiers, quint32 scanCode = 0)
 {
     return QKeyEvent(QEvent::KeyPress, key, modifiers, scanCode, 0, 0);
+}
+
+const ApplicationCommand &command(const char *id)
+{
+    const ApplicationCommand *found = applicationCommand(QLatin1String(id));
+    Q_ASSERT(found);
+    return *found;
 }
 
 } // namespace
@@ -38,42 +44,44 @@ void WorkbenchShortcutsTest::decodesCommands_data()
     QTest::addColumn<int>("key");
     QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
     QTest::addColumn<quint32>("scanCode");
-    QTest::addColumn<int>("command");
+    QTest::addColumn<QString>("command");
 
     const Qt::KeyboardModifiers none = Qt::NoModifier;
     const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
     const Qt::KeyboardModifiers ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
-    const int no = WorkbenchCommand::noShortcut;
+    const QString no;
 
-    QTest::newRow("Ctrl+1") << int(Qt::Key_1) << ctrl << 0u << 0;
-    QTest::newRow("Ctrl+2") << int(Qt::Key_2) << ctrl << 0u << 1;
-    QTest::newRow("Ctrl+3") << int(Qt::Key_3) << ctrl << 0u << 2;
-    QTest::newRow("Ctrl+4") << int(Qt::Key_4) << ctrl << 0u << 3;
-    QTest::newRow("Ctrl+5") << int(Qt::Key_5) << ctrl << 0u << 4;
-    QTest::newRow("Ctrl+L") << int(Qt::Key_L) << ctrl << 0u << WorkbenchCommand::focusSearch;
-    QTest::newRow("Ctrl+R") << int(Qt::Key_R) << ctrl << 0u << WorkbenchCommand::focusTitle;
+    QTest::newRow("Ctrl+1") << int(Qt::Key_1) << ctrl << 0u << "view.railTab.vault";
+    QTest::newRow("Ctrl+2") << int(Qt::Key_2) << ctrl << 0u << "view.railTab.index";
+    QTest::newRow("Ctrl+3") << int(Qt::Key_3) << ctrl << 0u << "view.railTab.nearby";
+    QTest::newRow("Ctrl+4") << int(Qt::Key_4) << ctrl << 0u << "view.railTab.pin";
+    QTest::newRow("Ctrl+5") << int(Qt::Key_5) << ctrl << 0u << "view.railTab.bib";
+    QTest::newRow("Ctrl+L") << int(Qt::Key_L) << ctrl << 0u << "view.focusSearch";
+    QTest::newRow("Ctrl+R") << int(Qt::Key_R) << ctrl << 0u << "card.rename";
     QTest::newRow("Meta+L") << int(Qt::Key_L) << Qt::KeyboardModifiers(Qt::MetaModifier) << 0u
-                            << WorkbenchCommand::centerActiveCard;
-    QTest::newRow("Escape") << int(Qt::Key_Escape) << none << 0u << WorkbenchCommand::clearSearch;
-    QTest::newRow("Escape on X11") << int(Qt::Key_Escape) << none << 9u << WorkbenchCommand::clearSearch;
+                            << "view.centerActiveCard";
+    QTest::newRow("Escape") << int(Qt::Key_Escape) << none << 0u << "workbench.clearSearch";
+    QTest::newRow("Escape on X11") << int(Qt::Key_Escape) << none << 9u << "workbench.clearSearch";
     QTest::newRow("Shift+Escape") << int(Qt::Key_Escape) << Qt::KeyboardModifiers(Qt::ShiftModifier) << 0u << no;
-    QTest::newRow("Ctrl+Return") << int(Qt::Key_Return) << ctrl << 0u << WorkbenchCommand::createContinue;
+    QTest::newRow("Ctrl+Return") << int(Qt::Key_Return) << ctrl << 0u << "card.underThis";
     QTest::newRow("Ctrl+keypad Enter") << int(Qt::Key_Enter) << (ctrl | Qt::KeypadModifier) << 0u
-                                       << WorkbenchCommand::createContinue;
-    QTest::newRow("Ctrl+Shift+Return") << int(Qt::Key_Return) << ctrlShift << 0u << WorkbenchCommand::createSibling;
-    QTest::newRow("Ctrl+Shift+P") << int(Qt::Key_P) << ctrlShift << 0u << WorkbenchCommand::togglePin;
-    QTest::newRow("Ctrl+Shift+R") << int(Qt::Key_R) << ctrlShift << 0u << WorkbenchCommand::reloadVault;
-    QTest::newRow("Ctrl+Shift+V") << int(Qt::Key_V) << ctrlShift << 0u << WorkbenchCommand::createInboxFromClipboard;
-    QTest::newRow("Ctrl+Shift+A") << int(Qt::Key_A) << ctrlShift << 0u
-                                  << WorkbenchCommand::addSelectedCardToWritingAssembly;
-    QTest::newRow("Ctrl+7") << int(Qt::Key_7) << ctrl << 0u << WorkbenchCommand::openVaultMap;
-    QTest::newRow("Ctrl+8") << int(Qt::Key_8) << ctrl << 0u << WorkbenchCommand::toggleContextRail;
+                                       << "card.underThis";
+    QTest::newRow("Ctrl+keypad Enter on X11") << int(Qt::Key_Enter) << (ctrl | Qt::KeypadModifier) << 104u
+                                              << "card.underThis";
+    QTest::newRow("Ctrl+Shift+Return") << int(Qt::Key_Return) << ctrlShift << 0u << "card.besideThis";
+    QTest::newRow("Ctrl+Shift+P") << int(Qt::Key_P) << ctrlShift << 0u << "card.togglePin";
+    QTest::newRow("Ctrl+Shift+R") << int(Qt::Key_R) << ctrlShift << 0u << "file.reloadVault";
+    QTest::newRow("Ctrl+Shift+V") << int(Qt::Key_V) << ctrlShift << 0u << "card.inboxFromClipboard";
+    QTest::newRow("Ctrl+Shift+A") << int(Qt::Key_A) << ctrlShift << 0u << "card.addToWritingAssembly";
+    QTest::newRow("Ctrl+7") << int(Qt::Key_7) << ctrl << 0u << "view.openVaultMap";
+    QTest::newRow("Ctrl+8") << int(Qt::Key_8) << ctrl << 0u << "view.toggleContextRail";
     // The key position wins on layouts whose keys give other letters.
-    QTest::newRow("Ctrl+L on a Cyrillic layout") << int(0x0434) << ctrl << 46u << WorkbenchCommand::focusSearch;
-    QTest::newRow("Ctrl+Shift+R by position") << int(0x043a) << ctrlShift << 27u << WorkbenchCommand::reloadVault;
+    QTest::newRow("Ctrl+L on a Cyrillic layout") << int(0x0434) << ctrl << 46u << "view.focusSearch";
+    QTest::newRow("Ctrl+Shift+R by position") << int(0x043a) << ctrlShift << 27u << "file.reloadVault";
     // Menu-only shortcuts and near misses are no shortcut here.
     QTest::newRow("Ctrl+6") << int(Qt::Key_6) << ctrl << 0u << no;
     QTest::newRow("Ctrl+O") << int(Qt::Key_O) << ctrl << 0u << no;
+    QTest::newRow("Ctrl+O on X11") << int(Qt::Key_O) << ctrl << 32u << no;
     QTest::newRow("Ctrl+Shift+I") << int(Qt::Key_I) << ctrlShift << 0u << no;
     QTest::newRow("Ctrl+Shift+X") << int(Qt::Key_X) << ctrlShift << 0u << no;
     QTest::newRow("Ctrl+Shift+1") << int(Qt::Key_Exclam) << ctrlShift << 10u << no;
@@ -90,9 +98,10 @@ void WorkbenchShortcutsTest::decodesCommands()
     QFETCH(int, key);
     QFETCH(Qt::KeyboardModifiers, modifiers);
     QFETCH(quint32, scanCode);
-    QFETCH(int, command);
+    QFETCH(QString, command);
     const QKeyEvent event = keyEvent(key, modifiers, scanCode);
-    QCOMPARE(workbenchCommandForShortcut(shortcutInputOf(event)), command);
+    const ApplicationCommand *decoded = workbenchCommandForShortcut(shortcutInputOf(event));
+    QCOMPARE(decoded ? QString::fromLatin1(decoded->id) : QString(), command);
 }
 
 void WorkbenchShortcutsTest::verticalMoves_data()
@@ -161,30 +170,37 @@ void WorkbenchShortcutsTest::routingDeclinesClearSearchInTitleAndBody()
     set.focusMode = [mode] { return mode; };
     set.clearSearch = [&clears] { ++clears; };
     set.restoreFocus = [&restores](const WorkbenchFocusSnapshot &) { ++restores; };
-    QCOMPARE(performWorkbenchCommand(WorkbenchCommand::clearSearch, set), cleared);
+    QCOMPARE(performWorkbenchCommand(command("workbench.clearSearch"), set), cleared);
     QCOMPARE(clears, cleared ? 1 : 0);
     QCOMPARE(restores, 0);
     // Any other command runs whatever the mode.
-    QVERIFY(performWorkbenchCommand(WorkbenchCommand::reloadVault, set));
+    QVERIFY(performWorkbenchCommand(command("file.reloadVault"), set));
 }
 
 void WorkbenchShortcutsTest::routingCapturesFocusForSomeCommandsOnly()
 {
-    std::vector<int> restoredFor;
-    int current = -1;
+    QStringList restoredFor;
+    QString current;
     std::optional<ContextRailTab> selectedTab;
     WorkbenchCommandSet set;
     set.focusMode = [] { return MainBoxFocusMode::resultList; };
     set.selectTab = [&selectedTab](ContextRailTab tab) { selectedTab = tab; };
     set.restoreFocus = [&](const WorkbenchFocusSnapshot &snapshot) {
         QCOMPARE(snapshot.focusMode, MainBoxFocusMode::resultList);
-        restoredFor.push_back(current);
+        restoredFor.append(current);
     };
-    for (current = 0; current < WorkbenchCommand::noShortcut; ++current)
-        QVERIFY(performWorkbenchCommand(current, set));
-    QCOMPARE(restoredFor, (std::vector<int>{0, 1, 2, 3, 4, 11, 14, 15, 16}));
+    // Every key of the workbench, in the order of the table.
+    for (const ApplicationCommand &each : applicationCommands()) {
+        if (each.keyScope != CommandKeyScope::workbench)
+            continue;
+        current = QString::fromLatin1(each.id);
+        QVERIFY(performWorkbenchCommand(each, set));
+    }
+    QCOMPARE(restoredFor,
+        (QStringList{"view.openVaultMap", "view.toggleContextRail", "view.railTab.vault", "view.railTab.index",
+            "view.railTab.nearby", "view.railTab.pin", "view.railTab.bib", "card.togglePin",
+            "card.addToWritingAssembly"}));
     QCOMPARE(selectedTab, std::optional(ContextRailTab::bib));
-    QVERIFY(!performWorkbenchCommand(WorkbenchCommand::noShortcut, set));
 }
 
 QTEST_MAIN(WorkbenchShortcutsTest)
