@@ -4,7 +4,6 @@
 #include "platform/ParallelWork.h"
 
 #include <QHashSeed>
-#include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
 
@@ -96,13 +95,11 @@ MadeRecords makeRecords(const QList<CardFieldItem> &items)
             made.hashes[size_t(i)] = qHash(made.records[size_t(i)], runSeed());
         }
     };
-    QList<qsizetype> starts;
-    for (qsizetype begin = 0; begin < qsizetype(items.size()); begin += recordsPerTask)
-        starts.append(begin);
-    if (starts.size() > 1)
-        QtConcurrent::blockingMap(starts, makeRange);
-    else if (!starts.isEmpty())
-        makeRange(0);
+    // On threads of the index's own, never the application's shared pool:
+    // the window's painting hands its fills to that pool and waits for them,
+    // so a load that filled it would stall the window while the vault loads.
+    const qsizetype taskCount = (qsizetype(items.size()) + recordsPerTask - 1) / recordsPerTask;
+    forEachIndexInParallel(taskCount, 1, [&](qsizetype task) { makeRange(task * recordsPerTask); });
     return made;
 }
 
