@@ -1,6 +1,7 @@
 #include "app/WorkbenchWindow.h"
 
 #include "app/ContextRailWiring.h"
+#include "app/FirstLoadTypeAhead.h"
 #include "app/MainBoxAssembly.h"
 #include "app/RefreshIndicatorView.h"
 #include "app/CardWorkSurfaceAssembly.h"
@@ -147,6 +148,9 @@ WorkbenchWindow::WorkbenchWindow(const std::optional<QString> &initialVaultURL, 
     m_focusClearer.emplace(m_content);
     m_focusClearer->update(m_workbench->state().focusResetToken());
 
+    // Keys typed before the filter field exists wait for it.
+    m_typeAhead = new FirstLoadTypeAhead(this, QStringLiteral("mainBox.globalFilterField"), this);
+
     connect(&m_workbench->state(), &WorkbenchState::changed, this, &WorkbenchWindow::handleStateChange);
     // A quit ends the event loop without closing the windows.
     connect(qApp, &QCoreApplication::aboutToQuit, this, &WorkbenchWindow::finishCardEdits);
@@ -236,6 +240,8 @@ void WorkbenchWindow::render()
     m_workspace->update(mainBoxBrowserInputs(*m_workbench));
     m_titleSetter->setTitle(workbenchWindowTitle(status));
     m_commandTargetInstaller->update(m_workbench, m_workbench->workbenchCommandSet());
+    // Last: once the first load is applied, the filter field exists.
+    m_typeAhead->setLoading(state.isAwaitingFirstLoad());
 }
 
 void WorkbenchWindow::buildToolbar()

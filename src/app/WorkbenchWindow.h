@@ -15,6 +15,7 @@ class QStackedWidget;
 
 namespace sarvinel {
 
+class FirstLoadTypeAhead;
 class ContentUnavailableView;
 class MainBoxWorkspaceView;
 class RefreshIndicatorView;
@@ -97,6 +98,7 @@ private:
     std::optional<WorkbenchCommandTargetInstaller> m_commandTargetInstaller;
     std::optional<WindowTitleSetter> m_titleSetter;
     std::optional<WindowFocusClearer> m_focusClearer;
+    FirstLoadTypeAhead *m_typeAhead = nullptr;
     OncePerTurn m_render;
 };
 

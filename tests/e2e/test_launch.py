@@ -88,5 +88,38 @@ def case_folders_that_cannot_be_opened(app):
         assert not os.path.exists(missing)
 
 
+def many_cards(count):
+    """A vault large enough that its load outlasts a short burst of typing."""
+    body = "A line of text about memory, structure and the box. " * 20
+    files = {}
+    for number in range(1, count + 2):
+        title = f"Card {number}" if number <= count else "Wombat burrows"
+        files[f"cards/{number}--card-{number}.md"] = f""":ZETTEL:
+:id: 5B0C1E3A-0000-4000-8000-{number:012d}
+:type: zettel
+:zettel-id: {number}
+:title: {title}
+:END:
+
+# {title}
+
+{body}
+"""
+    return files
+
+
+def case_keys_typed_while_the_vault_loads(app):
+    # The filter field appears only with the loaded list; what is typed as
+    # soon as the window shows must not vanish. It lands in the filter, and
+    # typing on after the list appears extends it instead of replacing it.
+    vault = make_vault(app.tmp, many_cards(6000), name="Large")
+    session = app(vault=vault)
+    session.wait_for_title("Large")
+    session.type("wom")
+    session.wait_for_state(focus="search", query="wom", timeout=60)
+    session.type("bat")
+    session.wait_for_state(focus="search", query="wombat")
+
+
 if __name__ == "__main__":
     run_cases(globals())
