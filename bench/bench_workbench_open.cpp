@@ -4,17 +4,35 @@
 // stall of the main thread while the vault loads (from the window's show
 // until then), seen as the largest gap between beats of a 1 ms timer. Goal: no stall over 50 ms, so the window keeps painting
 // while the vault loads.
+//
+// Beside it, in the same iteration, the core's load of the same folder: the
+// open's wall and processor time over the load's (goal: within 1.3 times)
+// say what the window adds to it, however busy the machine is. Last, the
+// peak resident memory of a whole process that opens the vault as the
+// application does (VmHWM of a child process, so that the generator's and
+// the benchmark's own memory is not counted), with the workbench alone and
+// with the Vault Map open too, over the vault's bytes on disk (goals: 8 and
+// 9 times).
 
+#include "BenchCPUTime.h"
+#include "BenchMemory.h"
 #include "BenchProcess.h"
 #include "BenchSize.h"
 #include "VaultGenerator.h"
 
+#include "app/DuduradiduzaApp.h"
+#include "app/WindowRegistry.h"
 #include "app/WorkbenchWindow.h"
+#include "index/BackgroundRelease.h"
+#include "index/VaultIndexLoading.h"
 
 #include <QApplication>
+#include <QDirIterator>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QTextStream>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
@@ -70,6 +88,61 @@ private:
     qint64 m_longestBusy = 0;
 };
 
+qint64 bytesOfFolder(const QString &folder)
+{
+    qint64 bytes = 0;
+    QDirIterator files(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        files.next();
+        bytes += files.fileInfo().size();
+    }
+    return bytes;
+}
+
+constexpr auto openOnceOption = "--open-once";
+constexpr auto withMapOption = "--with-map";
+
+// The peak resident memory (VmHWM) of a fresh process of this benchmark
+// that opens the vault as the application does; 0 when it failed.
+qint64 peakOfOpeningProcess(const QString &vault, bool withMap)
+{
+    QStringList arguments{QString::fromLatin1(openOnceOption), QStringLiteral("--vault"), vault};
+    if (withMap)
+        arguments.append(QString::fromLatin1(withMapOption));
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), arguments);
+    if (!child.waitForFinished(600000) || child.exitCode() != 0)
+        return 0;
+    const QByteArray output = child.readAllStandardOutput();
+    const qsizetype at = output.indexOf("peak_bytes=");
+    return at < 0 ? 0 : output.mid(at + 11).trimmed().toLongLong();
+}
+
+// The child's side: the application's own start on "--vault", until the
+// cards are listed (and the Vault Map shows them, with "--with-map"); then
+// the process's peak resident memory on standard output.
+int openOnce(bool withMap)
+{
+    DuduradiduzaApp app;
+    WorkbenchWindow *window = app.showMainWindow();
+    QSignalSpy applied(&window->workbench(), &Workbench::vaultLoadApplied);
+    if (!applied.wait(600000))
+        return 1;
+    QCoreApplication::processEvents();
+    window->repaint();
+    if (withMap) {
+        WindowRegistry::shared().openWindow(QString::fromLatin1(vaultMapWindowID));
+        for (int turn = 0; turn < 10; ++turn)
+            QCoreApplication::processEvents();
+        for (QWidget *shown : QApplication::topLevelWidgets()) {
+            if (shown->isVisible())
+                shown->repaint();
+        }
+    }
+    QTextStream(stdout) << "peak_bytes=" << peakResidentBytes() << '\n';
+    return 0;
+}
+
 void BM_OpenVaultInWorkbench(benchmark::State &state)
 {
     const QString vault = bench::generatedVaultFolder(int(state.range(0))).path();
@@ -77,7 +150,13 @@ void BM_OpenVaultInWorkbench(benchmark::State &state)
     double longestBusy = 0;
     double toApplied = 0;
     double toShown = 0;
+    double openCPU = 0;
+    double coreLoad = 0;
+    double coreLoadCPU = 0;
     for (auto _ : state) {
+        // What the iteration before dropped is freed before this one starts.
+        waitForBackgroundReleases();
+        const double cpuBefore = processCPUMilliseconds();
         QElapsedTimer timer;
         timer.start();
         auto *window = new WorkbenchWindow(vault);
@@ -94,6 +173,7 @@ void BM_OpenVaultInWorkbench(benchmark::State &state)
         QCoreApplication::processEvents();
         window->repaint();
         const double elapsed = double(timer.nsecsElapsed()) / 1e6;
+        openCPU += processCPUMilliseconds() - cpuBefore;
         state.SetIterationTime(elapsed / 1e3);
         toApplied += elapsed;
         longestStall = std::max(longestStall, stalls.longestMilliseconds());
@@ -101,18 +181,46 @@ void BM_OpenVaultInWorkbench(benchmark::State &state)
         if (window->workbench().state().vaultIndex().cards().isEmpty())
             state.SkipWithError("the vault loaded without cards");
         delete window;
+
+        waitForBackgroundReleases();
+        const double coreCPUBefore = processCPUMilliseconds();
+        QElapsedTimer coreTimer;
+        coreTimer.start();
+        {
+            const VaultIndex index = loadVaultIndex(vault, vault);
+            benchmark::DoNotOptimize(index);
+            coreLoad += double(coreTimer.nsecsElapsed()) / 1e6;
+        }
+        coreLoadCPU += processCPUMilliseconds() - coreCPUBefore;
     }
-    state.counters["to_listed_ms"] = toApplied / double(state.iterations());
-    state.counters["shown_ms"] = toShown / double(state.iterations());
+    const double runs = double(state.iterations());
+    state.counters["to_listed_ms"] = toApplied / runs;
+    state.counters["shown_ms"] = toShown / runs;
     state.counters["longest_stall_ms"] = longestStall;
     state.counters["longest_busy_ms"] = longestBusy;
+    state.counters["cpu_ms"] = openCPU / runs;
+    state.counters["core_load_ms"] = coreLoad / runs;
+    state.counters["core_load_cpu_ms"] = coreLoadCPU / runs;
+    state.counters["listed_per_core_load"] = toApplied / std::max(coreLoad, 1e-3);
+    state.counters["cpu_per_core_load_cpu"] = openCPU / std::max(coreLoadCPU, 1e-3);
+
+    const double vaultBytes = double(std::max<qint64>(bytesOfFolder(vault), 1));
+    state.counters["vault_MB"] = vaultBytes / 1e6;
+    const qint64 workbenchPeak = peakOfOpeningProcess(vault, false);
+    const qint64 withMapPeak = peakOfOpeningProcess(vault, true);
+    state.counters["process_peak_MB"] = double(workbenchPeak) / 1e6;
+    state.counters["process_peak_per_vault_byte"] = double(workbenchPeak) / vaultBytes;
+    state.counters["with_map_peak_MB"] = double(withMapPeak) / 1e6;
+    state.counters["with_map_peak_per_vault_byte"] = double(withMapPeak) / vaultBytes;
 }
 
 void sizes(benchmark::internal::Benchmark *benchmark)
 {
     benchmark->Arg(benchSize(1000, 50));
-    if (benchSize(1, 0) == 1)
+    if (benchSize(1, 0) == 1) {
         benchmark->Arg(30000);
+        benchmark->Arg(100000);
+    }
 }
 
 } // namespace
@@ -125,6 +233,8 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QStandardPaths::setTestModeEnabled(true);
     QApplication application(argc, argv);
+    if (argc > 1 && qstrcmp(argv[1], openOnceOption) == 0)
+        return openOnce(QCoreApplication::arguments().contains(QString::fromLatin1(withMapOption)));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
