@@ -57,6 +57,13 @@ public:
     // coordinate (access has then not been called). access must not throw.
     virtual std::optional<FileError> coordinate(const QList<FileClaim> &claims, const std::function<void()> &access);
 
+    // An accessor whose work changes the disk in more than one step calls
+    // this on the current coordinator between two of them, where the disk
+    // holds a state that a crash could leave behind. The shared coordinator
+    // does nothing; a test's coordinator may throw here to end the access
+    // as a crash would, so that the state can be checked.
+    virtual void betweenSteps() {}
+
     // Observers are told, on the writing thread and after the claims were
     // released, of the items of every finished write coordination.
     using Observer = std::function<void(const QList<FileClaim> &written)>;

@@ -167,6 +167,11 @@ void writeCardText(const QString &path, const QString &text)
     OwnVersions::shared().remember(path, bytes);
 }
 
+void rememberOwnCardText(const QString &path, const QString &text)
+{
+    OwnVersions::shared().remember(path, text.toUtf8());
+}
+
 QString vaultFolderOfCardFile(const QString &cardFileURL)
 {
     const QString cardFolder = deletingLastPathComponent(standardizedPath(cardFileURL));

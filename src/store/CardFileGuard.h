@@ -75,6 +75,9 @@ private:
 // Writes a card file's text atomically and remembers it as this program's
 // own version of the file, which a later guard accepts without a copy.
 void writeCardText(const QString &path, const QString &text);
+// Remembers `text` as this program's own version of `path`, for a file
+// that took that name after writeCardText wrote it under another.
+void rememberOwnCardText(const QString &path, const QString &text);
 
 // The vault a card file belongs to, for the writers that are not handed
 // one: the nearest folder at or above the card's folder that holds the

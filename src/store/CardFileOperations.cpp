@@ -3,6 +3,7 @@
 #include "model/ParsedCardDocument.h"
 #include "platform/CoordinatedFileAccess.h"
 #include "platform/FileError.h"
+#include "platform/NoReplaceRename.h"
 #include "platform/PathNames.h"
 #include "platform/TextCompare.h"
 #include "platform/TextTrimming.h"
@@ -37,9 +38,35 @@ void writeRenamedCardText(const QString &source, const QString &target, const QS
     if (!sameFile && isNameTaken(target))
         throw CardFileWriteError::fileExists(lastPathComponent(target));
     guard.beforeReplacing(source);
-    writeCardText(target, text);
-    if (!sameFile)
+    if (sameFile)
+        writeCardText(target, text);
+    else
+        writeCardTextUnderNewName(source, target, text);
+}
+
+void writeCardTextUnderNewName(const QString &source, const QString &target, const QString &text)
+{
+    // A source another program removed leaves only the new file to write.
+    if (!isNameTaken(source)) {
+        writeCardText(target, text);
+        return;
+    }
+    writeCardText(source, text);
+    FileCoordinator::current().betweenSteps();
+    switch (renameWithoutReplacing(source, target)) {
+    case NoReplaceRenameResult::renamed:
+        rememberOwnCardText(target, text);
+        return;
+    case NoReplaceRenameResult::targetTaken:
+        throw CardFileWriteError::fileExists(lastPathComponent(target));
+    case NoReplaceRenameResult::otherFileSystem:
+        if (isNameTaken(target))
+            throw CardFileWriteError::fileExists(lastPathComponent(target));
+        writeCardText(target, text);
+        FileCoordinator::current().betweenSteps();
         removeCardFile(source);
+        return;
+    }
 }
 
 QList<KeptCardVersion> writeCardFile(const QString &source, const QString &target, const ZettelCard &card,
@@ -57,9 +84,10 @@ QList<KeptCardVersion> writeCardFile(const QString &source, const QString &targe
         return guard.keptVersions();
     }
     guard.beforeReplacing(source);
-    writeCardText(target, text);
-    if (!sameFile)
-        removeCardFile(source);
+    if (sameFile)
+        writeCardText(target, text);
+    else
+        writeCardTextUnderNewName(source, target, text);
     return guard.keptVersions();
 }
 

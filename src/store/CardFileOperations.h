@@ -16,10 +16,20 @@ namespace sarvinel {
 
 // Writes a card under a (possibly) new name: refuses a different file that
 // already holds the target name (CardFileWriteError::fileExists), lets the
-// guard check the source, writes the text atomically, then removes the
-// source when the name changed.
+// guard check the source, then writes the text, under the new name when
+// the name changed (writeCardTextUnderNewName).
 void writeRenamedCardText(const QString &source, const QString &target, const QString &text,
                           CardFileGuard &guard);
+
+// Gives a card file new text and a new name so that at every instant
+// exactly one file holds the card: the text replaces the source's
+// atomically, then the source takes the target's name in one rename. An
+// item at the target is never replaced (CardFileWriteError::fileExists;
+// the text is then saved under the old name). Across file systems, where
+// no rename does it in one step, the text is written to the target and the
+// source removed; a source that is gone leaves the target to write alone.
+// Callers test the target first, so that a refusal normally writes nothing.
+void writeCardTextUnderNewName(const QString &source, const QString &target, const QString &text);
 
 // Saves a placed card; `card` is the card as read from `source`. A taken
 // target is overwritten only when the source is gone and the target holds

@@ -145,8 +145,7 @@ CardWriteResult<ZettelCard> placeInboxCardAsZettel(const UnplacedCard &card, con
         if (isNameTaken(destination))
             throw PlacementError::fileExists(lastPathComponent(destination));
         guard.beforeReplacing(source);
-        writeCardText(destination, text);
-        removeCardFile(source);
+        writeCardTextUnderNewName(source, destination, text);
     });
     return {readPlacedCard(target), guard.keptVersions()};
 }

@@ -182,9 +182,16 @@ CardWriteResult<LiteratureNote> reconcilePendingLiteratureNote(const PendingLite
         // a failed undo must not hide the manifest's error.
         try {
             coordinatedMove(note.fileURL, target, [&](const QString &from, const QString &to) {
-                writeCardText(from, backup);
-                if (from != to && isNameTaken(to))
+                if (from == to || !isNameTaken(to)) {
+                    writeCardText(from, backup);
+                } else if (!isNameTaken(from)) {
+                    writeCardTextUnderNewName(to, from, backup);
+                } else {
+                    // Another program wrote the old name meanwhile: the
+                    // backup takes its place and the converted note goes.
+                    writeCardText(from, backup);
                     removeCardFile(to);
+                }
             });
         } catch (...) {
         }

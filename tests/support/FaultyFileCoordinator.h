@@ -14,7 +14,12 @@ public:
         failWithoutAccess, // an error, the accessor not called
         failAfterAccess, // an error although the accessor ran
         skipAccess, // no error, the accessor not called
+        crashBetweenSteps, // the accessor ends at its first betweenSteps()
     };
+
+    // What crashBetweenSteps throws: nothing after that point runs, as if
+    // the process had been killed there.
+    struct SimulatedCrash {};
 
     explicit FaultyFileCoordinator(Fault fault)
         : m_fault(fault)
@@ -25,6 +30,7 @@ public:
     {
         switch (m_fault) {
         case Fault::none:
+        case Fault::crashBetweenSteps:
             return FileCoordinator::shared().coordinate(claims, access);
         case Fault::failWithoutAccess:
             return lockingError();
@@ -36,6 +42,12 @@ public:
             return std::nullopt;
         }
         return std::nullopt;
+    }
+
+    void betweenSteps() override
+    {
+        if (m_fault == Fault::crashBetweenSteps)
+            throw SimulatedCrash{};
     }
 
 private:
