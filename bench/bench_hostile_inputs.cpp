@@ -1,9 +1,11 @@
 // Inputs a hostile user or a broken sync tool can put into a vault, each of
 // which once stalled a load for seconds to minutes: one long line of image
 // openers, TeX accents nested thousands deep, long runs of combining marks of
-// alternating classes, and one huge card. Goals: time linear in the input
-// (doubling the size roughly doubles the time), and a huge card loaded in a
-// few seconds within a small multiple of its size in memory.
+// alternating classes, one huge card, and one huge card of a single
+// paragraph. Goals: time linear in the input (doubling the size roughly
+// doubles the time), and a huge card loaded in a few seconds within a small
+// multiple of its size in memory: a card of one paragraph within 10 times
+// its size, and a vault holding it loaded within 3 s more than without it.
 
 #include "BenchMemory.h"
 #include "BenchProcess.h"
@@ -81,6 +83,35 @@ const QTemporaryDir &vaultWithHugeCard(int kilobytes)
     return *slot;
 }
 
+// A vault of `otherCards` generated cards and, unless `kilobytes` is 0, a
+// card of that size in one paragraph: lines that each hold a card link, a
+// citation and an emphasis, and no blank line (text pasted from a log or an
+// export). The Markdown parser keeps the inline nodes of a whole paragraph
+// at once.
+const QTemporaryDir &vaultWithOneParagraphCard(int kilobytes, int otherCards)
+{
+    static std::map<std::pair<int, int>, std::unique_ptr<QTemporaryDir>> vaults;
+    auto &slot = vaults[{kilobytes, otherCards}];
+    if (!slot) {
+        slot = std::make_unique<QTemporaryDir>();
+        QDir().mkpath(slot->filePath(QStringLiteral("cards")));
+        if (otherCards > 0 && !bench::generateVault(otherCards).writeTo(slot->path()))
+            qFatal("could not write the vault");
+        if (kilobytes > 0) {
+            QByteArray text = ":ZETTEL:\n:id: ONE-PARAGRAPH\n:type: zettel\n:zettel-id: 999999\n:title: Pasted\n"
+                              ":END:\n\n# Pasted\n\n";
+            for (qsizetype line = 1; text.size() < qsizetype(kilobytes) * 1024; ++line) {
+                text += "Line " + QByteArray::number(line) + " follows [[4a" + QByteArray::number(line % 97)
+                    + "]] and cites [@smith2020, p. " + QByteArray::number(line % 300) + "] with *emphasis*.\n";
+            }
+            QFile file(slot->filePath(QStringLiteral("cards/999999--pasted.md")));
+            if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
+                qFatal("could not write the one-paragraph card");
+        }
+    }
+    return *slot;
+}
+
 void reportPeak(benchmark::State &state, qint64 peak)
 {
     const double cardBytes = double(state.range(0)) * 1024;
@@ -101,6 +132,32 @@ void BM_HugeCardLoad(benchmark::State &state)
         peak = std::max(peak, peakResidentBytes() - before);
     }
     reportPeak(state, peak);
+}
+
+void BM_OneParagraphCardLoad(benchmark::State &state)
+{
+    const QString path = vaultWithOneParagraphCard(int(state.range(0)), 0).path();
+    qint64 peak = 0;
+    for (auto _ : state) {
+        resetPeakResident();
+        const qint64 before = peakResidentBytes();
+        VaultIndex index = loadVaultIndex(path, path);
+        benchmark::DoNotOptimize(index);
+        peak = std::max(peak, peakResidentBytes() - before);
+    }
+    reportPeak(state, peak);
+}
+
+// The same card among other cards, against the same vault without it: the
+// difference of the two times is what the card costs a load.
+void BM_VaultLoadWithOneParagraphCard(benchmark::State &state)
+{
+    const QString path = vaultWithOneParagraphCard(int(state.range(0)), benchSize(10000, 100)).path();
+    for (auto _ : state) {
+        VaultIndex index = loadVaultIndex(path, path);
+        benchmark::DoNotOptimize(index);
+    }
+    state.counters["card_MB"] = double(state.range(0)) * 1024 / 1e6;
 }
 
 void BM_HugeCardHealthCheck(benchmark::State &state)
@@ -151,6 +208,17 @@ BENCHMARK(BM_HugeCardLoad)
     ->Apply([](auto *b) { kilobytes(b, 64, {5 * 1024, 50 * 1024}); })
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+BENCHMARK(BM_OneParagraphCardLoad)
+    ->Apply([](auto *b) { kilobytes(b, 64, {5 * 1024, 50 * 1024}); })
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK(BM_VaultLoadWithOneParagraphCard)
+    ->Apply([](auto *b) {
+        b->Arg(0);
+        kilobytes(b, 64, {50 * 1024});
+    })
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 BENCHMARK(BM_HugeCardHealthCheck)
     ->Apply([](auto *b) { kilobytes(b, 64, {5 * 1024, 50 * 1024}); })
     ->Unit(benchmark::kMillisecond)

@@ -74,8 +74,13 @@ namespace {
 CardReferences collectReferences(MarkdownBodyCollector &collector)
 {
     // Code spans shield text from every reference, so the tree is still
-    // walked for them; strikethrough shields nothing and is skipped.
-    collector.walk(collector.parseTree());
+    // walked for them; strikethrough shields nothing and is skipped. A code
+    // span needs a backtick: without one the tree holds none, and is not
+    // built. The Markdown parser keeps every inline node of a paragraph at
+    // once, which for one pasted paragraph of many megabytes took dozens of
+    // times its size and most of a minute.
+    if (collector.source.contains(u'`'))
+        collector.walk(collector.parseTree());
     collector.collectPatternMatches();
     numberOccurrences(collector);
 

@@ -190,6 +190,18 @@ void BodyParserTest::patternPasses_data()
                                        << QStringList{QStringLiteral("code @1+6")};
     QTest::newRow("card link in fenced code")
         << QStringLiteral("```\n[[4a]]\n```") << QStringList{QStringLiteral("link \"4a\" @4+6 t6+2 #0")};
+    // The references of a body without a backtick are found without a
+    // Markdown tree: nothing else in it can shield them.
+    QTest::newRow("card link in code fenced with tildes")
+        << QStringLiteral("~~~\n[[4a]]\n~~~")
+        << QStringList{QStringLiteral("strike @2+9"), QStringLiteral("link \"4a\" @4+6 t6+2 #0")};
+    QTest::newRow("backtick written as an entity opens no code")
+        << QStringLiteral("&#96;[[4a]]&#96;") << QStringList{QStringLiteral("link \"4a\" @5+6 t7+2 #0")};
+    QTest::newRow("one paragraph of lines with links, citations and emphasis")
+        << QStringLiteral("a [[4a]] [@k, p. 1] *e*\nb [[4b]] [@k] *e*")
+        << QStringList{QStringLiteral("emphasis @21+1"), QStringLiteral("emphasis @39+1"),
+                       QStringLiteral("link \"4a\" @2+6 t4+2 #0"), QStringLiteral("link \"4b\" @26+6 t28+2 #1"),
+                       QStringLiteral("cite \"k\" loc=\"p. 1\" @9+10 k11+1 #0"), QStringLiteral("cite \"k\" @33+4 k35+1 #1")};
     QTest::newRow("card link") << QStringLiteral("[[4a]]") << QStringList{QStringLiteral("link \"4a\" @0+6 t2+2 #0")};
     QTest::newRow("padded card link with label")
         << QStringLiteral("[[ 4a | A title ]]")
