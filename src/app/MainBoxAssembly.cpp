@@ -1,5 +1,6 @@
 #include "app/MainBoxAssembly.h"
 
+#include "workbench/PinCommands.h"
 #include "workbench/Workbench.h"
 
 #include <QPointer>
@@ -64,8 +65,11 @@ MainBoxBrowserInputs mainBoxBrowserInputs(Workbench &workbench)
         if (bench)
             bench->focusMovement().moveResultSelection(MoveDirection::down);
     };
-    // Pinning from a result row arrives with the pin commands; until then
-    // the row's pin button does nothing.
+    // A row's pin button does what Pin Card does for that row's item.
+    inputs.togglePinnedItem = [bench](const CardFieldItem &item) {
+        if (bench)
+            bench->pinCommands().togglePinnedItem(item);
+    };
     return inputs;
 }
 
