@@ -74,6 +74,8 @@ private slots:
     void fittedLayout_data();
     void fittedLayout();
     void tilesAndZoom();
+    void tiffAndWebPPreviews_data();
+    void tiffAndWebPPreviews();
 };
 
 void CardImagePreviewsTest::destinations_data()
@@ -192,6 +194,41 @@ void CardImagePreviewsTest::tilesAndZoom()
     QCOMPARE(strip.zoomPopup()->objectName(), QStringLiteral("mainBox.imageZoom.---images-My-Pic-png"));
     strip.zoomPopup()->close();
     QTRY_VERIFY(!strip.zoomedPreview());
+}
+
+void CardImagePreviewsTest::tiffAndWebPPreviews_data()
+{
+    QTest::addColumn<QByteArray>("format");
+    QTest::addColumn<QString>("fileName");
+    // Both decoders come with Qt's image format plug-ins, not with Qt itself.
+    QTest::newRow("TIFF") << QByteArray("TIFF") << "scan.tiff";
+    QTest::newRow("WebP") << QByteArray("WEBP") << "photo.webp";
+}
+
+void CardImagePreviewsTest::tiffAndWebPPreviews()
+{
+    QFETCH(QByteArray, format);
+    QFETCH(QString, fileName);
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QVERIFY2(image.save(&buffer, format.constData()),
+        "no image plug-in for this format: scripts/install-deps.sh installs qt6-image-formats-plugins");
+    QTemporaryDir dir;
+    writeFile(dir.filePath(QStringLiteral("cards/images/") + fileName), bytes);
+
+    const QList<CardImagePreview> previews = cardImagePreviews(
+        QStringLiteral("![a](images/") + fileName + u')', dir.filePath(QStringLiteral("cards/1.md")));
+    QCOMPARE(previews.size(), 1);
+    CardImagePreviewStrip strip;
+    strip.setPreviews(previews, QSizeF(200, 200));
+    strip.show();
+    auto *tile = strip.findChild<QAbstractButton *>();
+    QVERIFY(tile);
+    // The tile has the picture's own size, so the picture was decoded.
+    QCOMPARE(tile->size(), QSize(40, 30));
 }
 
 QTEST_MAIN(CardImagePreviewsTest)
