@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, only when one
-# is missing. Uses sudo when not run as root.
+# is missing. Uses sudo when not run as root. SARVINEL_SANITIZE (see
+# scripts/test.sh) adds clang with its sanitizer runtimes and symbolizer.
 set -euo pipefail
 
 packages=(
@@ -12,6 +13,9 @@ packages=(
   python3 xvfb xdotool x11-apps xclip
   libreoffice-writer-nogui
 )
+if [ -n "${SARVINEL_SANITIZE:-}" ]; then
+  packages+=(clang libclang-rt-dev llvm)
+fi
 
 missing=()
 for package in "${packages[@]}"; do

@@ -214,10 +214,10 @@ void CardImagePreviewStrip::openZoom(const CardImagePreview &preview)
     m_zoomedPreview = preview;
     QFrame *popup = makeZoomView(preview, this);
     m_zoomPopup = popup;
-    connect(popup, &QObject::destroyed, this, [this, popup] {
-        if (m_zoomPopup == popup || !m_zoomPopup)
-            m_zoomedPreview.reset();
-    });
+    // A replaced popup is disconnected in closeZoom(), so only the current one
+    // reaches here. It must not be looked at through m_zoomPopup: by the time
+    // a widget announces its destruction it is no longer a QFrame.
+    connect(popup, &QObject::destroyed, this, [this] { m_zoomedPreview.reset(); });
     popup->adjustSize();
     popup->move(mapToGlobal(QPoint(0, height())));
     popup->show();
@@ -225,8 +225,10 @@ void CardImagePreviewStrip::openZoom(const CardImagePreview &preview)
 
 void CardImagePreviewStrip::closeZoom()
 {
-    if (m_zoomPopup)
+    if (m_zoomPopup) {
+        disconnect(m_zoomPopup, &QObject::destroyed, this, nullptr);
         m_zoomPopup->close();
+    }
     m_zoomedPreview.reset();
 }
 

@@ -43,7 +43,9 @@ QString boardFile(const QTemporaryDir &vault)
 QStringList poolTitles(const WritingAssemblySession &session)
 {
     QStringList titles;
-    for (const auto &reference : session.state().activeBoard()->pool)
+    // The board is returned by value: keep it alive for the whole loop.
+    const auto board = session.state().activeBoard();
+    for (const auto &reference : board->pool)
         titles.append(reference.titleSnapshot);
     return titles;
 }

@@ -129,7 +129,10 @@ void CoordinatedAccessTest::outcomeDecidesInFixedOrder_data()
     const QList<std::pair<const char *, Operation>> operations = {
         {"read", Operation::read}, {"write", Operation::write},
         {"move", Operation::move}, {"readWrite", Operation::readWrite}};
-    for (const auto &[name, operation] : operations) {
+    for (const auto &entry : operations) {
+        // Plain names, not a structured binding: clang before 16 cannot capture one in a lambda.
+        const char *const name = entry.first;
+        const Operation operation = entry.second;
         const int neverRan = operation == Operation::read ? 256 : 512;
         auto row = [&](const char *what) -> QTestData & { return QTest::addRow("%s: %s", name, what); };
         row("value") << operation << F::none << false << 0 << true;

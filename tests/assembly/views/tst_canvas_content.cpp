@@ -38,7 +38,9 @@ struct ContentFixture {
     QStringList hiddenTiles() const
     {
         QStringList hidden;
-        for (const WritingAssemblyItem &item : session.state().activeBoard()->items) {
+        // The board is returned by value: keep it alive for the whole loop.
+        const auto board = session.state().activeBoard();
+        for (const WritingAssemblyItem &item : board->items) {
             if (content->tile(item.id)->content().isHiddenForDrag)
                 hidden.append(item.id);
         }
