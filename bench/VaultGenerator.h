@@ -92,7 +92,7 @@ inline const QStringList &commonWords()
         "society economy nature evidence model process change development analysis context example "
         "problem solution value meaning function form pattern relation difference identity time space "
         "mind body world person community power knowledge communication information archive index box "
-        "Zettelkasten Folgezettel branch hub sequence link reference citation source draft outline essay "
+        "Architecture Folgezettel branch hub sequence link reference citation source draft outline essay "
         "café naïve Müller Straße Übersicht élan Éducation façade coöperation résumé Ångström Øresund "
         "Dvořák Łódź Kraków São Paulo Zürich Genève Málaga Ærø déjà vu smörgåsbord crème brûlée")
         .split(u' ', Qt::SkipEmptyParts);

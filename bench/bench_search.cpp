@@ -44,7 +44,7 @@ const VaultIndex &vault()
 // What a user types: words, an address, a prefix, an exclusion, accents.
 const QStringList typedQueries{
     QStringLiteral("memory network"),
-    QStringLiteral("zettelkasten method"),
+    QStringLiteral("architecture method"),
     QStringLiteral("theory -draft"),
     QStringLiteral("4a1"),
     QStringLiteral("lit:konsal"),

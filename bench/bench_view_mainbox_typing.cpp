@@ -33,7 +33,7 @@ int cardCount()
 }
 
 const QStringList typedQueries{
-    QStringLiteral("memory network"), QStringLiteral("zettelkasten method"), QStringLiteral("theory -draft"),
+    QStringLiteral("memory network"), QStringLiteral("architecture method"), QStringLiteral("theory -draft"),
     QStringLiteral("4a1"), QStringLiteral("cafe muller"), QStringLiteral("kalomiren"),
 };
 

@@ -24,7 +24,7 @@ namespace {
 // ("ß", the "ﬁ" ligature), marks, final sigma, a dotted capital I,
 // surrogate pairs, scripts outside the Latin letters, quotes and dashes.
 const QStringList words{
-    "memory", "network", "theory", "the", "them", "method", "Zettelkasten", "kalomiren", "kal", "café", "Straße",
+    "memory", "network", "theory", "the", "them", "method", "Architecture", "kalomiren", "kal", "café", "Straße",
     "STRASSE", "naïve", "Łódź", "lodz", "ﬁle", "file", "Σίσυφος", "İstanbul", "istanbul", "😀", "x😀y", "漢字",
     "“quoted”", "\"plain\"", "'tis", "don't", "-dash", "4a1", "12", "a", "ab", "ba", "hu", "qq", "zz9"};
 
