@@ -119,11 +119,8 @@ WorkbenchWindow::WorkbenchWindow(const std::optional<QString> &initialVaultURL, 
     m_refreshIndicator = new RefreshIndicatorView(m_content);
     m_refreshIndicator->hide();
 
+    // The Main Box's own divider is kept by its browser, which comes and goes.
     m_mainContextAutosave = new SplitViewAutosave(split, 2, this);
-    if (auto *resultsAndSurface = findByIdentifier<QSplitter>(m_workspace, QStringLiteral("mainBox.workbench"))) {
-        m_mainWorkbenchAutosave = new SplitViewAutosave(resultsAndSurface, 2, this);
-        m_mainWorkbenchAutosave->setAutosaveName(QString::fromLatin1(mainWorkbenchSplitName));
-    }
     buildToolbar();
     m_presentations = new WorkbenchPresentations(this, m_workbench->state(),
         {[workbench = QPointer<Workbench>(m_workbench)](const UnplacedCard &card) {

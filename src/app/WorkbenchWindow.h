@@ -88,10 +88,8 @@ private:
     VaultInspector *m_contextRail = nullptr;
     RefreshIndicatorView *m_refreshIndicator = nullptr;
     QAction *m_contextRailToggle = nullptr;
-    // The divider between the Main Box and the rail, and the one inside the
-    // Main Box, kept across runs.
+    // The divider between the Main Box and the rail, kept across runs.
     SplitViewAutosave *m_mainContextAutosave = nullptr;
-    SplitViewAutosave *m_mainWorkbenchAutosave = nullptr;
     WorkbenchPresentations *m_presentations = nullptr;
     QPointer<QMessageBox> m_alert;
 

@@ -5,6 +5,7 @@
 #include "ui/FocusTarget.h"
 #include "ui/Identifiers.h"
 #include "ui/SeparatorLine.h"
+#include "ui/SplitViewAutosave.h"
 #include "ui/ViewPalette.h"
 #include "workbench/RuntimeStateFile.h"
 
@@ -89,6 +90,11 @@ MainBoxGlobalBrowser::MainBoxGlobalBrowser(QWidget *parent)
     m_split->addWidget(m_resultsColumn);
     m_split->addWidget(surface);
     m_split->setSizes({280, 430});
+    // The divider comes back where the user left it. The browser owns the
+    // splitter, so each browser (a new one follows the no-cards placeholder)
+    // takes the saved position itself.
+    m_splitAutosave = new SplitViewAutosave(m_split, 2, this);
+    m_splitAutosave->setAutosaveName(QString::fromLatin1(mainWorkbenchSplitName));
 
     // Over the top-left corner of the results column, above its children;
     // shown (a hidden widget cannot hold the keyboard) but too small to see.

@@ -18,6 +18,7 @@ class QStackedWidget;
 namespace sarvinel {
 
 class ContentUnavailableView;
+class SplitViewAutosave;
 
 // What the workbench hands the Main Box on every render: values copied out
 // of its state, bindings to the state it owns and one action per
@@ -67,6 +68,8 @@ public:
     ShortcutSearchTextField *searchField() const { return m_searchField; }
     MainBoxResultKeyboardFocusView *keyboardSink() const { return m_keyboardSink; }
     MainBoxResultTable *resultTable() const { return m_resultTable; }
+    // Keeps the divider between the results and the work surface across runs.
+    SplitViewAutosave *splitAutosave() const { return m_splitAutosave; }
     QLabel *headerLine() const { return m_headerLine; }
     ContentUnavailableView *noMatchesView() const { return m_noMatches; }
     // Grows by one each time the field, the list or the sink asks the list
@@ -91,6 +94,7 @@ private:
     int m_resultListRecenterRequest = 0;
 
     QSplitter *m_split = nullptr;
+    SplitViewAutosave *m_splitAutosave = nullptr;
     QWidget *m_workSurface = nullptr;
     QWidget *m_resultsColumn = nullptr;
     ShortcutSearchTextField *m_searchField = nullptr;
