@@ -1,6 +1,7 @@
 #include "BenchSize.h"
 #include "ViewBench.h"
 
+#include "card/CardMarkdownHighlighter.h"
 #include "card/CardMarkdownTextView.h"
 
 #include <QApplication>
@@ -37,7 +38,10 @@ QString markdownBody(int size)
 // One keystroke in the middle of the body until the editor has repainted:
 // the re-highlight of the touched blocks, the normalisation of the
 // attachment block, the report to the host and the paint. Keystrokes
-// alternate between typing a letter and deleting it.
+// alternate between typing a letter and deleting it. A long body is parsed
+// again off the main thread: what laying its formats over the blocks costs
+// the main thread once the parse is back is reported apart ("settle_"), as
+// is the whole wait from the key to the settled formats ("formats_").
 void keystrokeToRepaint(benchmark::State &state)
 {
     QString text = markdownBody(benchSize(int(state.range(0)), 2000));
@@ -62,9 +66,14 @@ void keystrokeToRepaint(benchmark::State &state)
     textView->setFocus();
     QCoreApplication::processEvents();
 
+    const auto *highlighter = editor.findChild<CardMarkdownHighlighter *>();
     std::vector<double> milliseconds;
+    std::vector<double> cpuMilliseconds;
+    std::vector<double> settleMilliseconds;
+    std::vector<double> formatsMilliseconds;
     bool typeLetter = true;
     for (auto _ : state) {
+        const double cpuStart = threadCPUMilliseconds();
         const auto start = std::chrono::steady_clock::now();
         if (typeLetter)
             QTest::keyClick(textView, Qt::Key_A);
@@ -73,13 +82,30 @@ void keystrokeToRepaint(benchmark::State &state)
         textView->viewport()->repaint();
         const auto end = std::chrono::steady_clock::now();
         milliseconds.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+        cpuMilliseconds.push_back(threadCPUMilliseconds() - cpuStart);
         typeLetter = !typeLetter;
         // The deferred height report and the like, outside the timing.
         state.PauseTiming();
         QCoreApplication::processEvents();
+        if (highlighter->isParsingInBackground()) {
+            double settleCPU = 0;
+            while (highlighter->isParsingInBackground()) {
+                const double before = threadCPUMilliseconds();
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+                settleCPU += threadCPUMilliseconds() - before;
+            }
+            textView->viewport()->repaint();
+            settleMilliseconds.push_back(settleCPU);
+        }
+        formatsMilliseconds.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         state.ResumeTiming();
     }
     reportPercentiles(state, milliseconds);
+    reportPercentiles(state, cpuMilliseconds, "cpu_");
+    if (!settleMilliseconds.empty())
+        reportPercentiles(state, settleMilliseconds, "settle_cpu_");
+    reportPercentiles(state, formatsMilliseconds, "formats_");
     state.counters["body_kb"] = double(text.size()) / 1024;
 }
 BENCHMARK(keystrokeToRepaint)->Arg(100 * 1024)->Arg(1024 * 1024)->Unit(benchmark::kMillisecond)->Iterations(200);

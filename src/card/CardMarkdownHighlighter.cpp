@@ -2,9 +2,12 @@
 
 #include "card/PlainTextEditing.h"
 #include "model/ZettelMarkdownProfile.h"
+#include "workbench/BackgroundWork.h"
 
 #include <QTextBlock>
 #include <QTextDocument>
+
+#include <algorithm>
 
 namespace sarvinel {
 
@@ -28,6 +31,51 @@ const LineFormats &appliedFormats(const QTextBlock &block)
     return applied ? applied->formats : none;
 }
 
+// A block's formats carried through an edit at `position` (block-relative)
+// that replaced `removed` units by `added`, for a block now `length` units
+// long: ranges after the edit move with the text, a range around it grows
+// or shrinks, and a range that reached the end of the line still does
+// (typing at the end of a heading keeps the heading's look).
+LineFormats movedThroughEdit(const LineFormats &formats, int position, int removed, int added, int length)
+{
+    const int oldLength = std::max(0, length - added + removed);
+    const auto movedStart = [&](int x) {
+        if (x < position)
+            return x;
+        return x >= position + removed ? x + added - removed : position + added;
+    };
+    const auto movedEnd = [&](int x) {
+        if (x == oldLength && x >= position)
+            return length;
+        if (x <= position)
+            return x;
+        return x >= position + removed ? x + added - removed : position;
+    };
+    const bool inBlock = position >= 0 && position <= length;
+    LineFormats moved;
+    for (const QTextLayout::FormatRange &range : formats) {
+        int start = range.start;
+        int end = range.start + range.length;
+        if (inBlock) {
+            start = movedStart(start);
+            end = movedEnd(end);
+        }
+        start = std::clamp(start, 0, length);
+        end = std::clamp(end, 0, length);
+        if (end > start)
+            moved.append(QTextLayout::FormatRange{start, end - start, range.format});
+    }
+    return moved;
+}
+
+// The formats of every line of a body: what a background parse hands back.
+QList<LineFormats> parsedLineFormats(const QString &text, const QSet<QString> &cardKeys,
+                                     const CardMarkdownPresentation::Looks &looks)
+{
+    const ZettelMarkdownProfile::Document parsed = ZettelMarkdownProfile::parse(text);
+    return formatsByLine(text, CardMarkdownPresentation::spans(parsed, cardKeys, looks));
+}
+
 } // namespace
 
 CardMarkdownHighlighter::CardMarkdownHighlighter(QTextDocument *document, QObject *parent)
@@ -44,6 +92,8 @@ void CardMarkdownHighlighter::setStyle(const CardMarkdownPresentation::Style &st
     m_style = style;
     m_formatsStale = true;
     m_styleChanged = true;
+    m_onlyTextChanged = false;
+    ++m_generation;
 }
 
 void CardMarkdownHighlighter::setCardKeys(const QSet<QString> &cardKeys)
@@ -52,6 +102,8 @@ void CardMarkdownHighlighter::setCardKeys(const QSet<QString> &cardKeys)
         return;
     m_cardKeys = cardKeys;
     m_formatsStale = true;
+    m_onlyTextChanged = false;
+    ++m_generation;
 }
 
 const QString &CardMarkdownHighlighter::text()
@@ -62,15 +114,25 @@ const QString &CardMarkdownHighlighter::text()
         if (current != m_text) {
             m_text = std::move(current);
             m_formatsStale = true;
+            ++m_generation;
         }
     }
     return m_text;
 }
 
-void CardMarkdownHighlighter::noteContentsChange()
+void CardMarkdownHighlighter::noteContentsChange(int position, int removed, int added)
 {
-    if (!m_isRelaying)
-        m_textMayHaveChanged = true;
+    if (m_isRelaying)
+        return;
+    m_textMayHaveChanged = true;
+    m_lastEdit = Edit{position, removed, added};
+    if (removed + added > smallEditLength)
+        m_onlySmallEdits = false;
+}
+
+bool CardMarkdownHighlighter::defersParse() const
+{
+    return m_hasFormats && m_onlyTextChanged && m_onlySmallEdits && m_text.size() >= backgroundParseLength;
 }
 
 void CardMarkdownHighlighter::ensureCurrent()
@@ -78,9 +140,54 @@ void CardMarkdownHighlighter::ensureCurrent()
     text();
     if (!m_formatsStale)
         return;
+    if (defersParse()) {
+        startBackgroundParse();
+        return;
+    }
     m_formatsStale = false;
     const ZettelMarkdownProfile::Document parsed = ZettelMarkdownProfile::parse(m_text);
     m_lineFormats = formatsByLine(m_text, CardMarkdownPresentation::spans(parsed, m_cardKeys, m_style));
+    m_hasFormats = true;
+    m_onlyTextChanged = true;
+    m_onlySmallEdits = true;
+}
+
+void CardMarkdownHighlighter::startBackgroundParse()
+{
+    // One parse at a time: one that comes back stale starts the next, for
+    // the text as it is by then.
+    if (m_backgroundParse)
+        return;
+    const quint64 generation = m_generation;
+    m_backgroundParse = generation;
+    runInBackground<QList<LineFormats>>(
+        this,
+        [text = m_text, cardKeys = m_cardKeys, looks = CardMarkdownPresentation::looks(m_style)] {
+            return parsedLineFormats(text, cardKeys, looks);
+        },
+        [this, generation](const QList<LineFormats> &lineFormats) { takeBackgroundFormats(generation, lineFormats); },
+        [this](const QString &) {
+            // The parse never fails; should it, the main thread parses.
+            m_backgroundParse.reset();
+            m_onlyTextChanged = false;
+            refresh();
+        });
+}
+
+void CardMarkdownHighlighter::takeBackgroundFormats(quint64 generation, const QList<LineFormats> &lineFormats)
+{
+    m_backgroundParse.reset();
+    text();
+    if (generation != m_generation) {
+        if (m_formatsStale && defersParse())
+            startBackgroundParse();
+        return;
+    }
+    m_lineFormats = lineFormats;
+    m_formatsStale = false;
+    m_onlySmallEdits = true;
+    relayChangedBlocks();
+    emit backgroundFormatsApplied();
 }
 
 void CardMarkdownHighlighter::refresh()
@@ -88,26 +195,49 @@ void CardMarkdownHighlighter::refresh()
     if (!document())
         return;
     ensureCurrent();
-    m_isRelaying = true;
+    // A long body's parse is still running: it re-lays the blocks itself.
+    if (m_formatsStale)
+        return;
     if (m_styleChanged) {
         m_styleChanged = false;
+        m_isRelaying = true;
         rehighlight();
+        m_isRelaying = false;
     } else {
-        static const LineFormats none;
-        qsizetype line = 0;
-        for (QTextBlock block = document()->begin(); block.isValid(); block = block.next(), ++line) {
-            const LineFormats &wanted = line < m_lineFormats.size() ? m_lineFormats.at(line) : none;
-            if (wanted != appliedFormats(block))
-                rehighlightBlock(block);
-        }
+        relayChangedBlocks();
+    }
+}
+
+void CardMarkdownHighlighter::relayChangedBlocks()
+{
+    static const LineFormats none;
+    m_isRelaying = true;
+    qsizetype line = 0;
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next(), ++line) {
+        const LineFormats &wanted = line < m_lineFormats.size() ? m_lineFormats.at(line) : none;
+        if (wanted != appliedFormats(block))
+            rehighlightBlock(block);
     }
     m_isRelaying = false;
 }
 
-void CardMarkdownHighlighter::highlightBlock(const QString &)
+void CardMarkdownHighlighter::highlightBlock(const QString &blockText)
 {
     ensureCurrent();
-    const int line = currentBlock().blockNumber();
+    const QTextBlock block = currentBlock();
+    if (m_formatsStale) {
+        // The parse runs off the main thread: the block keeps the formats it
+        // showed, carried through the edit.
+        LineFormats moved = appliedFormats(block);
+        if (m_lastEdit)
+            moved = movedThroughEdit(moved, m_lastEdit->position - block.position(), m_lastEdit->removed,
+                                     m_lastEdit->added, int(blockText.size()));
+        for (const QTextLayout::FormatRange &range : std::as_const(moved))
+            setFormat(range.start, range.length, range.format);
+        setCurrentBlockUserData(moved.isEmpty() ? nullptr : new AppliedFormats(std::move(moved)));
+        return;
+    }
+    const int line = block.blockNumber();
     if (line >= m_lineFormats.size()) {
         setCurrentBlockUserData(nullptr);
         return;

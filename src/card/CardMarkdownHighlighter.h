@@ -7,6 +7,8 @@
 #include <QString>
 #include <QSyntaxHighlighter>
 
+#include <optional>
+
 namespace sarvinel {
 
 // Lays the Markdown presentation over a plain-text document. The body is
@@ -15,10 +17,23 @@ namespace sarvinel {
 // it touched plus any block whose look it changed (an opened code span, a
 // strike-out across lines). Formats live in the layout, never in the text
 // or its undo history.
+//
+// A long body is parsed again off the main thread after an edit: until the
+// parse is back, the edited block keeps its formats moved along with the
+// edit, and the parse that comes back for the text as it still is sets
+// every block right. The first parse, and those after a change of card keys
+// or style, stay on the main thread, so a body is never shown unformatted.
 class CardMarkdownHighlighter final : public QSyntaxHighlighter {
     Q_OBJECT
 
 public:
+    // Bodies of at least this many UTF-16 units are parsed off the main
+    // thread after edits of at most `smallEditLength` units each (typing,
+    // deleting, a short paste); a body loaded or replaced whole is parsed at
+    // once.
+    static constexpr qsizetype backgroundParseLength = 32 * 1024;
+    static constexpr int smallEditLength = 256;
+
     // Installs itself on the document; `parent` owns it.
     CardMarkdownHighlighter(QTextDocument *document, QObject *parent);
 
@@ -34,15 +49,35 @@ public:
     const QString &text();
 
     // Brings every block's formats up to date with the text, the card keys
-    // and the style.
+    // and the style; after an edit of a long body, once its parse is back.
     void refresh();
+
+    // Whether an edit's formats are still being worked out off the main
+    // thread.
+    bool isParsingInBackground() const { return m_backgroundParse.has_value(); }
+
+signals:
+    // The formats of a parse made off the main thread were laid over the
+    // document.
+    void backgroundFormatsApplied();
 
 protected:
     void highlightBlock(const QString &blockText) override;
 
 private:
-    void noteContentsChange();
+    // One edit of the document, in document positions.
+    struct Edit {
+        int position = 0;
+        int removed = 0;
+        int added = 0;
+    };
+
+    void noteContentsChange(int position, int removed, int added);
     void ensureCurrent();
+    bool defersParse() const;
+    void startBackgroundParse();
+    void takeBackgroundFormats(quint64 generation, const QList<LineFormats> &lineFormats);
+    void relayChangedBlocks();
 
     CardMarkdownPresentation::Style m_style;
     QSet<QString> m_cardKeys;
@@ -54,6 +89,20 @@ private:
     // Set while this highlighter re-lays blocks itself: the document reports
     // those format passes as changes, which they are not.
     bool m_isRelaying = false;
+
+    // Raised by every change of the text, the card keys or the style: a
+    // parse made for an older generation is stale.
+    quint64 m_generation = 0;
+    // The formats were worked out at least once, and since then only the
+    // text changed, by small edits.
+    bool m_hasFormats = false;
+    bool m_onlyTextChanged = false;
+    bool m_onlySmallEdits = true;
+    // The last edit, for the formats of the edited block while its parse
+    // runs.
+    std::optional<Edit> m_lastEdit;
+    // The generation of the parse running off the main thread.
+    std::optional<quint64> m_backgroundParse;
 };
 
 } // namespace sarvinel

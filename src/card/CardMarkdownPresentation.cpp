@@ -3,7 +3,6 @@
 #include "ui/ViewPalette.h"
 
 #include <QFontDatabase>
-#include <QHash>
 
 #include <algorithm>
 
@@ -80,55 +79,63 @@ QTextCharFormat baseFormat(const Style &style)
     return format;
 }
 
-QList<Span> spans(const ZettelMarkdownProfile::Document &document, const QSet<QString> &cardKeys, const Style &style)
+Looks looks(const Style &style)
 {
-    QList<Span> result;
-    if (document.elements.isEmpty())
-        return result;
     // One format per look, shared by every span that has it: copies are
     // cheap and compare equal at a glance.
     const Fonts fonts = fontsFor(style.bodyFont);
     const QPalette &palette = style.palette;
-    const QColor linkColor = palette.color(QPalette::Link);
-    QTextCharFormat strikethrough;
-    strikethrough.setFontStrikeOut(true);
-    QTextCharFormat code = fonts.monospaced;
-    code.setBackground(ViewPalette::controlBackground(palette));
-    const QTextCharFormat listMarker = foregroundFormat(ViewPalette::secondaryText(palette));
-    const QTextCharFormat link = underlinedFormat(linkColor);
-    const QTextCharFormat missingLink = underlinedFormat(ViewPalette::red(palette));
-    QHash<int, QTextCharFormat> headings;
-    const auto headingFormat = [&](int level) {
-        auto found = headings.constFind(level);
-        if (found == headings.cend())
-            found = headings.insert(level, fontFormat(fonts.bodyFamilies, headingPointSize(level), QFont::Bold, false));
-        return *found;
-    };
+    Looks result;
+    result.bold = fonts.bold;
+    result.italic = fonts.italic;
+    result.strikethrough.setFontStrikeOut(true);
+    result.code = fonts.monospaced;
+    result.code.setBackground(ViewPalette::controlBackground(palette));
+    result.listMarker = foregroundFormat(ViewPalette::secondaryText(palette));
+    result.link = underlinedFormat(palette.color(QPalette::Link));
+    result.missingLink = underlinedFormat(ViewPalette::red(palette));
+    result.headings.append(QTextCharFormat());
+    for (int level = 1; level <= 6; ++level)
+        result.headings.append(fontFormat(fonts.bodyFamilies, headingPointSize(level), QFont::Bold, false));
+    return result;
+}
 
+QList<Span> spans(const ZettelMarkdownProfile::Document &document, const QSet<QString> &cardKeys, const Looks &looks)
+{
+    QList<Span> result;
     result.reserve(document.elements.size());
     for (const Element &element : document.elements) {
         switch (element.kind()) {
-        case Element::Kind::heading:
-            result.append(Span{element.heading()->range, headingFormat(element.heading()->level)});
+        case Element::Kind::heading: {
+            const int level = std::clamp(element.heading()->level, 1, int(looks.headings.size()) - 1);
+            result.append(Span{element.heading()->range, looks.headings.at(level)});
             break;
-        case Element::Kind::strong: result.append(Span{element.span()->range, fonts.bold}); break;
-        case Element::Kind::emphasis: result.append(Span{element.span()->range, fonts.italic}); break;
-        case Element::Kind::strikethrough: result.append(Span{element.span()->range, strikethrough}); break;
-        case Element::Kind::code: result.append(Span{element.span()->range, code}); break;
-        case Element::Kind::listMarker: result.append(Span{element.span()->range, listMarker}); break;
+        }
+        case Element::Kind::strong: result.append(Span{element.span()->range, looks.bold}); break;
+        case Element::Kind::emphasis: result.append(Span{element.span()->range, looks.italic}); break;
+        case Element::Kind::strikethrough: result.append(Span{element.span()->range, looks.strikethrough}); break;
+        case Element::Kind::code: result.append(Span{element.span()->range, looks.code}); break;
+        case Element::Kind::listMarker: result.append(Span{element.span()->range, looks.listMarker}); break;
         case Element::Kind::cardLink: {
             const ZettelMarkdownProfile::CardLink &cardLink = *element.cardLink();
             // An empty table counts every link as missing, which the lookup
             // gives by itself.
             const bool exists = cardKeys.contains(cardLink.target.toLower());
-            result.append(Span{cardLink.range, exists ? link : missingLink});
+            result.append(Span{cardLink.range, exists ? looks.link : looks.missingLink});
             break;
         }
-        case Element::Kind::citation: result.append(Span{element.citation()->keyRange, link}); break;
+        case Element::Kind::citation: result.append(Span{element.citation()->keyRange, looks.link}); break;
         case Element::Kind::artifact: break;
         }
     }
     return result;
+}
+
+QList<Span> spans(const ZettelMarkdownProfile::Document &document, const QSet<QString> &cardKeys, const Style &style)
+{
+    if (document.elements.isEmpty())
+        return {};
+    return spans(document, cardKeys, looks(style));
 }
 
 } // namespace sarvinel::CardMarkdownPresentation

@@ -41,10 +41,28 @@ struct Style {
 // palette; spans are laid over them.
 QTextCharFormat baseFormat(const Style &style);
 
+// The look of every kind of element under one style. Made on the main
+// thread (it asks the platform for its fixed-pitch font); a copy may then be
+// used on any thread.
+struct Looks {
+    QTextCharFormat bold;
+    QTextCharFormat italic;
+    QTextCharFormat strikethrough;
+    QTextCharFormat code;
+    QTextCharFormat listMarker;
+    QTextCharFormat link;
+    QTextCharFormat missingLink;
+    // Indexed by heading level, 1 to 6.
+    QList<QTextCharFormat> headings;
+};
+Looks looks(const Style &style);
+
 // The spans of a parsed body, one per element that is presented, in the
 // parser's element order. A card link is shown as a link when the lower-cased
 // target is one of `cardKeys` (the lower-cased addresses of the vault's
 // placed cards), otherwise as a missing target.
+QList<Span> spans(const ZettelMarkdownProfile::Document &document, const QSet<QString> &cardKeys,
+                  const Looks &looks);
 QList<Span> spans(const ZettelMarkdownProfile::Document &document, const QSet<QString> &cardKeys,
                   const Style &style);
 

@@ -1,3 +1,4 @@
+#include "card/CardMarkdownHighlighter.h"
 #include "card/CardMarkdownTextView.h"
 #include "card/ZettelMarkdownPreviewTextView.h"
 #include "ui/ViewPalette.h"
@@ -78,6 +79,7 @@ private slots:
     void presentation();
     void editsRestyleTheBlocksTheyChange();
     void cardKeysAndPaletteRestyleWithoutAnEdit();
+    void longBodiesSettleToTheParsedFormats();
 };
 
 void MarkdownPresentationTest::presentation_data()
@@ -168,6 +170,44 @@ void MarkdownPresentationTest::cardKeysAndPaletteRestyleWithoutAnEdit()
     QCOMPARE(dump(*editor.textView()), QStringLiteral("b0 0+6 link underline"));
     const QTextLayout::FormatRange range = editor.textView()->document()->begin().layout()->formats().first();
     QCOMPARE(range.format.foreground().color(), QColor(0x4e, 0xa1, 0xff));
+}
+
+void MarkdownPresentationTest::longBodiesSettleToTheParsedFormats()
+{
+    // A body long enough to be parsed off the main thread after an edit,
+    // its first lines "**bold**" and "~~a", then plain filler lines.
+    QString text = QStringLiteral("**bold**\n~~a\n");
+    while (text.size() < CardMarkdownHighlighter::backgroundParseLength)
+        text += QStringLiteral("plain words on a line\n");
+    CardMarkdownTextView::Configuration configuration;
+    configuration.text = {[&text] { return text; }, [&text](const QString &value) { text = value; }};
+    CardMarkdownTextView editor(configuration);
+    auto *highlighter = editor.findChild<CardMarkdownHighlighter *>();
+    QCOMPARE(dump(*editor.textView()), QStringLiteral("b0 2+4 bold"));
+
+    // Until the parse is back, the edited block's formats move with the
+    // text: a letter typed inside the bold word is bold at once.
+    QSignalSpy applied(highlighter, &CardMarkdownHighlighter::backgroundFormatsApplied);
+    QTextCursor cursor = editor.textView()->textCursor();
+    cursor.setPosition(4);
+    editor.textView()->setTextCursor(cursor);
+    QTest::keyClick(editor.textView(), Qt::Key_X);
+    QCOMPARE(dump(*editor.textView()), QStringLiteral("b0 2+5 bold"));
+    QVERIFY(applied.wait());
+    QCOMPARE(dump(*editor.textView()), QStringLiteral("b0 2+5 bold"));
+
+    // An edit that restyles another block: closing the strike-out on the
+    // third line strikes the second one through once the parse is back,
+    // exactly as a fresh editor shows the text.
+    cursor.setPosition(int(text.indexOf(QStringLiteral("plain"))));
+    editor.textView()->setTextCursor(cursor);
+    QTest::keyClicks(editor.textView(), QStringLiteral("b~~"));
+    QTRY_VERIFY(!highlighter->isParsingInBackground());
+    CardMarkdownTextView::Configuration fresh;
+    fresh.text.get = [&text] { return text; };
+    CardMarkdownTextView expected(fresh);
+    QVERIFY(dump(*editor.textView()).contains(QStringLiteral("b1 2+1 strike | b2 0+1 strike")));
+    QCOMPARE(dump(*editor.textView()), dump(*expected.textView()));
 }
 
 QTEST_MAIN(MarkdownPresentationTest)
