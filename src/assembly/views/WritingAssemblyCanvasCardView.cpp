@@ -66,6 +66,26 @@ protected:
     }
 };
 
+// A button that is only its icon: no frame, padding or background. Painted
+// by hand rather than through a style sheet, which costs every button of
+// every tile its own style object.
+class BareIconButton final : public QToolButton {
+public:
+    using QToolButton::QToolButton;
+
+    QSize sizeHint() const override { return iconSize(); }
+    QSize minimumSizeHint() const override { return iconSize(); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        const QSize side = iconSize();
+        const QRect target(QPoint((width() - side.width()) / 2, (height() - side.height()) / 2), side);
+        icon().paint(&painter, target, Qt::AlignCenter, isEnabled() ? QIcon::Normal : QIcon::Disabled);
+    }
+};
+
 // A label that lets presses through to the tile, so that the tile holds the
 // mouse for the whole drag.
 template <typename Label> Label *passThrough(Label *label)
@@ -241,12 +261,10 @@ WritingAssemblyCanvasCardView::WritingAssemblyCanvasCardView(Style style, Writin
 
 QToolButton *WritingAssemblyCanvasCardView::addIconButton(const QString &symbol)
 {
-    auto *button = new QToolButton(this);
-    button->setAutoRaise(true);
+    auto *button = new BareIconButton(this);
     button->setFocusPolicy(Qt::NoFocus);
     button->setProperty("symbol", symbol);
     button->setIconSize(QSize(symbolSize, symbolSize));
-    button->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0; background: transparent; }"));
     m_row->addWidget(button);
     return button;
 }
@@ -258,7 +276,12 @@ QString WritingAssemblyCanvasCardView::title() const
 
 void WritingAssemblyCanvasCardView::setContent(const Content &content)
 {
+    // The canvas hands every tile its content on every change of the board:
+    // a tile whose content stayed is left alone.
+    if (content == m_content && m_hasContent)
+        return;
     m_content = content;
+    m_hasContent = true;
     refresh();
 }
 

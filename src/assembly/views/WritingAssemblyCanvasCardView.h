@@ -47,6 +47,8 @@ public:
         bool isSelected = false;
         bool isAttachPreviewTarget = false;
         bool isHiddenForDrag = false;
+
+        bool operator==(const Content &) const = default;
     };
 
     static constexpr double compactZoomBelow = 0.48;
@@ -110,6 +112,7 @@ private:
     WritingAssemblyDragGesture m_gesture;
     bool m_isShowingDetails = false;
     QPointer<QWidget> m_popover;
+    bool m_hasContent = false;
 
     QHBoxLayout *m_row = nullptr;
     QToolButton *m_details = nullptr;

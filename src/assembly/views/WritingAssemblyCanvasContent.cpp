@@ -92,8 +92,15 @@ std::optional<QString> WritingAssemblyCanvasContent::itemAt(QPointF point) const
 
 void WritingAssemblyCanvasContent::setDragSession(const std::optional<WritingAssemblyWorkspaceDragSession> &drag)
 {
+    // The canvas shows only which items are dragged: a pointer move of the
+    // same drag changes nothing here.
+    const auto source = [](const std::optional<WritingAssemblyWorkspaceDragSession> &session) {
+        return session ? std::optional(session->source) : std::nullopt;
+    };
+    const bool sameSource = source(drag) == source(m_dragSession);
     m_dragSession = drag;
-    refresh();
+    if (!sameSource)
+        refresh();
 }
 
 void WritingAssemblyCanvasContent::setAttachPreviewTargetID(const std::optional<QString> &itemID)
@@ -170,25 +177,35 @@ void WritingAssemblyCanvasContent::refresh()
     m_tiles = kept;
     std::stable_sort(stack.begin(), stack.end(),
                      [](const auto &a, const auto &b) { return a.first < b.first; });
-    m_stack.clear();
-    for (const auto &[order, tile] : stack) {
-        tile->raise();
-        m_stack.append(tile);
-    }
+    QList<WritingAssemblyCanvasCardView *> ordered;
+    ordered.reserve(stack.size());
+    for (const auto &[order, tile] : stack)
+        ordered.append(tile);
+    // Raising a tile moves it in the list of children: only a changed order
+    // is stacked again, from the first tile out of place.
+    qsizetype firstMoved = 0;
+    while (firstMoved < ordered.size() && firstMoved < m_stack.size() && ordered.at(firstMoved) == m_stack.at(firstMoved))
+        ++firstMoved;
+    for (qsizetype index = firstMoved; index < ordered.size(); ++index)
+        ordered.at(index)->raise();
+    m_stack = std::move(ordered);
     update();
 }
 
-void WritingAssemblyCanvasContent::paintEvent(QPaintEvent *)
+void WritingAssemblyCanvasContent::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillRect(rect(), canvasBackground(palette()));
+    painter.fillRect(event->rect(), canvasBackground(palette()));
     WritingAssemblyGridBackground::paint(painter, palette(), QSizeF(size()), zoom());
     // Only the tile's background casts a shadow, so it is drawn here, under
-    // the tiles.
+    // the tiles; only the shadows that reach the area being painted.
+    constexpr double blur = 4, offsetY = 2;
+    const QRectF exposed = QRectF(event->rect()).adjusted(-blur, -blur - offsetY, blur, blur);
     for (const WritingAssemblyCanvasCardView *tile : std::as_const(m_stack)) {
-        if (!tile->content().isHiddenForDrag)
-            WritingAssemblyCanvasCardView::paintShadow(painter, QRectF(tile->geometry()), tile->shadowOpacity(), 4, 2);
+        const QRectF frame(tile->geometry());
+        if (!tile->content().isHiddenForDrag && frame.intersects(exposed))
+            WritingAssemblyCanvasCardView::paintShadow(painter, frame, tile->shadowOpacity(), blur, offsetY);
     }
 }
 
