@@ -149,7 +149,24 @@ BibTeXBibliography::BibTeXBibliography(std::optional<QString> file, QHash<QStrin
         if (creator)
             creator = creator->toLower();
         searchRecords.append(BibTeXSearchRecord{entry, entry.key.toLower(), bibTeXSearchText(entry).toLower(),
-                                                std::move(creator), item.keys.title.toLower()});
+                                                std::move(creator), item.keys.title.toLower(), 0});
+    }
+
+    // A search ranks ties by title: ordering the titles once here lets it
+    // compare two numbers instead of two titles, thousands of times for a
+    // query of one letter.
+    std::vector<qsizetype> byTitle(sortable.size());
+    for (size_t position = 0; position < byTitle.size(); ++position)
+        byTitle[position] = qsizetype(position);
+    std::sort(byTitle.begin(), byTitle.end(), [&sortable](qsizetype a, qsizetype b) {
+        return standardCompare(sortable[size_t(a)].keys.title, sortable[size_t(b)].keys.title) < 0;
+    });
+    // The order is total: only identical titles compare equal.
+    qsizetype rank = 0;
+    for (size_t i = 0; i < byTitle.size(); ++i) {
+        if (i > 0 && sortable[size_t(byTitle[i - 1])].keys.title != sortable[size_t(byTitle[i])].keys.title)
+            ++rank;
+        searchRecords[byTitle[i]].titleRank = rank;
     }
 }
 
@@ -201,22 +218,23 @@ QList<BibTeXEntry> searchBibliography(const BibTeXBibliography &bibliography, co
 
     struct Ranked {
         int score;
-        qsizetype position; // in bibliography order
-        QString title;      // in its own case: ties are ordered by it
+        qsizetype titleRank; // ties are ordered by the title in its own case
+        qsizetype position;  // in bibliography order
     };
     std::vector<Ranked> ranked;
     const QList<BibTeXSearchRecord> &records = bibliography.searchRecords;
     for (qsizetype position = 0; position < records.size(); ++position) {
-        if (std::optional<BibTeXSearchMatch> match = bibTeXSearchScore(records.at(position), words, query))
-            ranked.push_back({match->score, position, match->entry.displayTitle()});
+        const BibTeXSearchRecord &record = records.at(position);
+        if (std::optional<BibTeXSearchMatch> match = bibTeXSearchScore(record, words, query))
+            ranked.push_back({match->score, record.titleRank, position});
     }
     // Better scores first, then titles; bibliography order settles the rest,
     // so that a cut list is the head of the whole one.
     const auto precedes = [](const Ranked &a, const Ranked &b) {
         if (a.score != b.score)
             return a.score > b.score;
-        if (const int title = standardCompare(a.title, b.title); title != 0)
-            return title < 0;
+        if (a.titleRank != b.titleRank)
+            return a.titleRank < b.titleRank;
         return a.position < b.position;
     };
     // A one-letter query matches nearly every entry: choosing the first

@@ -19,6 +19,9 @@ struct BibTeXSearchRecord {
     QString searchText;
     std::optional<QString> creator;
     QString displayTitle;
+    // The place of the entry's display title (in its own case) among all
+    // the bibliography's titles in standard order; equal titles share one.
+    qsizetype titleRank = 0;
 
     bool operator==(const BibTeXSearchRecord &) const = default;
 };

@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QScrollArea>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -198,8 +199,14 @@ void BibResultsList::render(const BibResultsListContent &content)
         setIdentifier(empty, QStringLiteral("mainBox.bib.noSources"));
         m_rows->insertWidget(0, empty);
     }
+    // Kept rows go back in result order; of the rows to be made, only the
+    // first few are made now. The layout then holds the rows of the first
+    // `m_filledRows` results, followed by kept rows of later ones in order.
+    m_entries = content.entries;
+    m_filledRows = 0;
     int position = 0;
-    for (const BibTeXEntry &entry : content.entries) {
+    for (qsizetype index = 0; index < content.entries.size(); ++index) {
+        const BibTeXEntry &entry = content.entries.at(index);
         const std::optional<LiteratureNote> note = literatureNoteForBibEntry(entry, content.literatureNotes);
         const bool isSelected = content.selectedEntryID && *content.selectedEntryID == entry.id();
         BibResultRow *row = kept.take(entry.id());
@@ -207,13 +214,54 @@ void BibResultsList::render(const BibResultsListContent &content)
             discardLater(row);
             row = nullptr;
         }
+        const bool isFilled = m_filledRows == index;
+        if (!row && isFilled && index < immediateRows)
+            row = makeRow(entry);
         if (!row)
-            row = new BibResultRow(entry, note, isSelected, content.capabilities, content.actions, holder);
+            continue;
         m_rows->insertWidget(position++, row);
         row->show();
+        if (isFilled)
+            ++m_filledRows;
     }
     for (BibResultRow *row : std::as_const(kept))
         discardLater(row);
+    scheduleFill();
+}
+
+BibResultRow *BibResultsList::makeRow(const BibTeXEntry &entry)
+{
+    const BibResultsListContent &content = *snapshot();
+    const std::optional<LiteratureNote> note = literatureNoteForBibEntry(entry, content.literatureNotes);
+    const bool isSelected = content.selectedEntryID && *content.selectedEntryID == entry.id();
+    return new BibResultRow(entry, note, isSelected, content.capabilities, content.actions, m_scrollArea->widget());
+}
+
+void BibResultsList::fillRows(qsizetype count)
+{
+    for (qsizetype made = 0; made < count && m_filledRows < m_entries.size();) {
+        const BibTeXEntry &entry = m_entries.at(m_filledRows);
+        auto *next = qobject_cast<BibResultRow *>(m_rows->itemAt(int(m_filledRows))->widget());
+        if (!next || next->entry().id() != entry.id()) {
+            next = makeRow(entry);
+            m_rows->insertWidget(int(m_filledRows), next);
+            next->show();
+            ++made;
+        }
+        ++m_filledRows;
+    }
+}
+
+void BibResultsList::scheduleFill()
+{
+    if (!isFillingRows() || m_isFillScheduled)
+        return;
+    m_isFillScheduled = true;
+    QTimer::singleShot(0, this, [this] {
+        m_isFillScheduled = false;
+        fillRows(rowsPerTurn);
+        scheduleFill();
+    });
 }
 
 } // namespace sarvinel

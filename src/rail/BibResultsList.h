@@ -129,17 +129,34 @@ public:
 
     explicit BibResultsList(QWidget *parent = nullptr);
 
+    // Rows made at once when the results change; the rest follow a few at
+    // a time on the next turns of the event loop, below what the first
+    // ones fill.
+    static constexpr qsizetype immediateRows = 10;
+    static constexpr qsizetype rowsPerTurn = 3;
+
     void render(const BibResultsListContent &content);
 
+    // The rows made so far, top to bottom.
     QList<BibResultRow *> rows() const;
+    // Whether rows of the shown results are still to be made.
+    bool isFillingRows() const { return m_filledRows < m_entries.size(); }
     QScrollArea *scrollArea() const { return m_scrollArea; }
     // How many times rows were laid out anew, for tests of redraws.
     int renderCount() const { return m_renderCount; }
 
 private:
+    BibResultRow *makeRow(const BibTeXEntry &entry);
+    void fillRows(qsizetype count);
+    void scheduleFill();
+
     QScrollArea *m_scrollArea = nullptr;
     QVBoxLayout *m_rows = nullptr;
     int m_renderCount = 0;
+    // The results shown; the rows of the first `m_filledRows` are made.
+    QList<BibTeXEntry> m_entries;
+    qsizetype m_filledRows = 0;
+    bool m_isFillScheduled = false;
 };
 
 } // namespace sarvinel

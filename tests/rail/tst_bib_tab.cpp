@@ -547,9 +547,18 @@ void BibTabTest::resultsAreCapped()
         entries.append(entryWith(QStringLiteral("misc"), QStringLiteral("source%1").arg(number, 2, 10, QLatin1Char('0')),
             {{"title", QStringLiteral("Shared word")}}));
     BibTabHost host(bibliographyFrom(entries, QStringLiteral("/vault/b.bib")));
-    QCOMPARE(host.rows().size(), 40);
+    // The first rows are made at once, the rest on the next turns, in order.
+    QCOMPARE(host.rows().size(), BibResultsList::immediateRows);
+    QTRY_COMPARE(host.rows().size(), 40);
     host.type(QStringLiteral("shared"));
-    QCOMPARE(host.rows().size(), 50);
+    QTRY_COMPARE(host.rows().size(), 50);
+    QVERIFY(!host.tab->resultsList()->isFillingRows());
+    QStringList keys;
+    for (const BibResultRow *row : host.rows())
+        keys.append(row->entry().key);
+    QCOMPARE(keys.first(), QStringLiteral("source00"));
+    QCOMPARE(keys.last(), QStringLiteral("source49"));
+    QVERIFY(std::is_sorted(keys.cbegin(), keys.cend()));
     // A selected source beyond the cap still shows its detail.
     host.tab->selectBibEntry(entries.last());
     QCOMPARE(host.shownDetailKey(), std::optional<QString>(QStringLiteral("source59")));
