@@ -52,8 +52,11 @@ template <typename... Arguments>
 class Action {
 public:
     Action() = default;
+    // Only a callable that takes the action's arguments: anything else is
+    // refused here rather than deep inside std::function.
     template <typename Callable>
-        requires(!std::is_same_v<std::decay_t<Callable>, Action>)
+        requires(!std::is_same_v<std::decay_t<Callable>, Action>
+            && std::is_invocable_v<std::decay_t<Callable> &, Arguments...>)
     Action(Callable callable)
         : m_callable(std::move(callable))
     {

@@ -1,0 +1,433 @@
+// The views' widget tests hand each view closures of their own, so an input
+// the real window leaves empty passes all of them. These tests build the
+// real windows and check their wiring: every action input the workbench
+// hands its views is set, and clicks on the real controls reach the
+// workbench.
+
+#include "app/CardWorkSurfaceAssembly.h"
+#include "app/ContextRailWiring.h"
+#include "app/MainBoxAssembly.h"
+#include "app/WorkbenchWindow.h"
+#include "assembly/WritingAssemblySession.h"
+#include "assembly/views/WritingAssemblyPanels.h"
+#include "assembly/views/WritingAssemblyWindow.h"
+#include "map/VaultMapSession.h"
+#include "map/views/VaultMapWindowView.h"
+#include "mainbox/MainBoxResultDelegate.h"
+#include "mainbox/MainBoxResultModel.h"
+#include "mainbox/MainBoxWorkspaceView.h"
+#include "rail/ContextRailTabStrip.h"
+#include "rail/VaultInspector.h"
+#include "support/AggregateFields.h"
+#include "support/FakeDesktop.h"
+#include "support/TestFiles.h"
+#include "support/TestWorkbench.h"
+#include "ui/Identifiers.h"
+#include "workbench/PinCommands.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QWidgetAction>
+#include <QtTest>
+
+#include <functional>
+
+using namespace sarvinel;
+using namespace sarvinel::testing;
+
+namespace {
+
+const QByteArray bibliography = "@book{doe2020,\n  title = {Cards and Boxes},\n  author = {Doe, Jane},\n"
+                                "  year = {2020},\n  doi = {10.1000/cards},\n  url = {https://example.org/cards},\n"
+                                "  file = {paper.pdf}\n}\n"
+                                "@book{roe2021,\n  title = {Drafts},\n  author = {Roe, Ann},\n  year = {2021}\n}\n"
+                                "@book{poe2022,\n  title = {Notes},\n  author = {Poe, Max},\n  year = {2022}\n}\n";
+
+const QByteArray pendingNote = ":ZETTEL:\n:id: P1\n:type: lit-pending\n:pending-source-id: S1\n:title: Draft\n"
+                               ":created: 2026-01-01T00:00:00Z\n:source-status: pending-bibliography\n:END:\n\n"
+                               "# Draft\n\nMy notes";
+
+QByteArray pendingManifest()
+{
+    QJsonObject source;
+    for (const char *key : {"status", "sourceKind", "title", "author", "year", "publisher", "place", "edition",
+             "containerTitle", "journalTitle", "volume", "issue", "pages", "isbn", "doi", "capturedText", "created",
+             "updated"})
+        source.insert(QLatin1String(key), QStringLiteral("x"));
+    source.insert(QStringLiteral("id"), QStringLiteral("S1"));
+    source.insert(QStringLiteral("temporaryBibKey"), QStringLiteral("draft2020"));
+    source.insert(QStringLiteral("noteFileName"), QStringLiteral("pending--draft.md"));
+    const QJsonObject manifest{{"version", 1}, {"updated", "2026-01-01T00:00:00Z"}, {"sources", QJsonArray{source}}};
+    return QJsonDocument(manifest).toJson();
+}
+
+// The real workbench window over a vault of two placed cards, an inbox
+// card, a literature note, a pending literature note and a bibliography,
+// with a recording desktop so that nothing is opened for real.
+struct RealWindow {
+    QTemporaryDir dir;
+    std::shared_ptr<FakePanels> panels = std::make_shared<FakePanels>();
+    std::shared_ptr<RecordingOpener> opener = std::make_shared<RecordingOpener>();
+    std::unique_ptr<WorkbenchWindow> window;
+
+    RealWindow()
+    {
+        QMap<QString, QByteArray> files = TestWorkbench::defaultFiles();
+        files.insert(QStringLiteral("cards/pending--draft.md"), pendingNote);
+        files.insert(QStringLiteral("bibliography-import/manifest.json"), pendingManifest());
+        files.insert(QStringLiteral("bibliography/bibliography.bib"), bibliography);
+        files.insert(QStringLiteral("bibliography/paper.pdf"), "%PDF-1.4\n");
+        for (auto it = files.cbegin(); it != files.cend(); ++it)
+            write(path(it.key()), it.value());
+        window = std::make_unique<WorkbenchWindow>(dir.path());
+        window->setAttribute(Qt::WA_DeleteOnClose, false);
+        workbench().setDesktop(panels, opener);
+        QSignalSpy applied(&workbench(), &Workbench::vaultLoadApplied);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QVERIFY(applied.wait(10000));
+    }
+
+    QString path(const QString &relative) const { return dir.path() + u'/' + relative; }
+    Workbench &workbench() { return window->workbench(); }
+    WorkbenchState &state() { return workbench().state(); }
+    VaultInspector *rail() const
+    {
+        return findByIdentifier<VaultInspector>(window.get(), QStringLiteral("mainBox.contextRail"));
+    }
+    void showTab(ContextRailTab tab) { QTest::mouseClick(rail()->tabStrip()->tabButton(tab), Qt::LeftButton); }
+    template <typename T = QWidget>
+    T *waitFor(const QString &identifier)
+    {
+        T *found = nullptr;
+        [&] { QTRY_VERIFY((found = findByIdentifier<T>(window.get(), identifier))); }();
+        return found;
+    }
+    // Command workers done, and the refresh after them applied.
+    void settle()
+    {
+        for (int round = 0; round < 4; ++round) {
+            workbench().commandFrame().waitForCommandWorkers();
+            QThreadPool::globalInstance()->waitForDone();
+            QTest::qWait(20);
+        }
+    }
+};
+
+// --- Unset action inputs --------------------------------------------------
+
+template <typename T>
+struct IsAction : std::false_type {};
+template <typename... Arguments>
+struct IsAction<Action<Arguments...>> : std::true_type {};
+
+template <typename T>
+struct IsFunction : std::false_type {};
+template <typename Signature>
+struct IsFunction<std::function<Signature>> : std::true_type {};
+
+template <typename T>
+QString typeName()
+{
+    // "QString typeName() [with T = …]"
+    const QString signature = QString::fromLatin1(__PRETTY_FUNCTION__);
+    const qsizetype start = signature.indexOf(QLatin1String("T = ")) + 4;
+    return signature.mid(start, signature.lastIndexOf(u']') - start);
+}
+
+// Walks a struct of view inputs, and every struct inside it, and names each
+// action, closure and binding accessor that is left empty.
+class UnsetInputFinder {
+public:
+    QStringList unset;
+
+    template <typename T>
+    void walk(const T &inputs, const QString &path)
+    {
+        int position = 0;
+        forEachAggregateField(inputs, [&](const auto &field) { visit(field, path + u'.' + QString::number(position++)); });
+    }
+
+private:
+    template <typename Field>
+    void visit(const Field &field, const QString &path)
+    {
+        if constexpr (IsAction<Field>::value || IsFunction<Field>::value) {
+            if (!field)
+                unset.append(path + QStringLiteral(" (") + typeName<Field>() + u')');
+        } else if constexpr (isWalkableAggregate<Field>) {
+            walk(field, path);
+        }
+    }
+};
+
+// The buttons and actions of a window that nothing listens to: a click on
+// such a control does nothing at all.
+QStringList deadControls(const QWidget *window)
+{
+    // `receivers` is protected; a pointer to the member reaches it.
+    struct Peek : QObject {
+        using QObject::receivers;
+    };
+    const auto receivers = &Peek::receivers;
+    const auto listened = [receivers](const QObject *object, std::initializer_list<const char *> signalNames) {
+        int count = 0;
+        for (const char *name : signalNames)
+            count += (object->*receivers)(name);
+        return count > 0;
+    };
+    const auto describe = [](const QObject *object, const QString &text) {
+        return QString::fromLatin1(object->metaObject()->className()) + u' '
+            + (object->objectName().isEmpty() ? u'"' + text + u'"' : object->objectName());
+    };
+    QStringList dead;
+    for (const QAbstractButton *button : window->findChildren<QAbstractButton *>()) {
+        // Qt's own parts (scroll arrows, the toolbar's extension button).
+        if (button->objectName().startsWith(QLatin1String("qt_")))
+            continue;
+        if (const auto *tool = qobject_cast<const QToolButton *>(button); tool && (tool->menu() || tool->defaultAction()))
+            continue;
+        if (!listened(button, {SIGNAL(clicked(bool)), SIGNAL(clicked()), SIGNAL(pressed()), SIGNAL(released()),
+                SIGNAL(toggled(bool))}))
+            dead.append(describe(button, button->text()));
+    }
+    for (const QAction *action : window->findChildren<QAction *>()) {
+        // A widget action only holds a widget, whose own controls are checked.
+        if (action->isSeparator() || action->menu() || qobject_cast<const QWidgetAction *>(action)
+            || action->objectName().startsWith(QLatin1String("qt_"))
+            || action->objectName().startsWith(QLatin1String("_q_")))
+            continue;
+        if (!listened(action, {SIGNAL(triggered(bool)), SIGNAL(triggered()), SIGNAL(toggled(bool))}))
+            dead.append(describe(action, action->text()));
+    }
+    return dead;
+}
+
+} // namespace
+
+class RealWiringTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void init() { QSettings().clear(); }
+
+    void everyViewInputOfTheWorkbenchIsSet();
+    void noControlOfTheThreeWindowsIsDead();
+    void resultRowPinButtonPinsAsPinCardDoes();
+    void pinTabRowActionsReachTheWorkbench();
+    void bibTabSourceActionsReachTheWorkbench();
+};
+
+void RealWiringTest::everyViewInputOfTheWorkbenchIsSet()
+{
+    RealWindow real;
+    // A placed card selected and the rail shown: every view has its inputs.
+    real.state().setSelectedCardFieldItemID(CardFieldItem::ID::placed(real.path(QStringLiteral("cards/1--one.md"))));
+    QCoreApplication::processEvents();
+
+    UnsetInputFinder finder;
+    finder.walk(mainBoxBrowserInputs(real.workbench()), QStringLiteral("MainBoxBrowserInputs"));
+    finder.walk(vaultInspectorInputs(real.workbench()), QStringLiteral("VaultInspectorInputs"));
+    finder.walk(cardWorkSurfaceInputs(real.workbench()), QStringLiteral("CardWorkSurfaceInputs"));
+    QVERIFY2(finder.unset.isEmpty(), qPrintable(QStringLiteral("Left unset: ") + finder.unset.join(QStringLiteral(", "))));
+}
+
+void RealWiringTest::noControlOfTheThreeWindowsIsDead()
+{
+    RealWindow real;
+    real.state().setSelectedCardFieldItemID(CardFieldItem::ID::placed(real.path(QStringLiteral("cards/1--one.md"))));
+    for (const ContextRailTab tab : {ContextRailTab::vault, ContextRailTab::index, ContextRailTab::nearby,
+             ContextRailTab::pin, ContextRailTab::bib}) {
+        real.showTab(tab);
+        QCoreApplication::processEvents();
+        const QStringList dead = deadControls(real.window.get());
+        QVERIFY2(dead.isEmpty(), qPrintable(QStringLiteral("Workbench: ") + dead.join(QStringLiteral(", "))));
+    }
+
+    // The two other windows over the same vault, with a card on the board
+    // and the map shown.
+    WritingAssemblySession assembly;
+    assembly.setVault(real.dir.path(), real.state().vaultIndex());
+    assembly.waitForPersistence();
+    QCoreApplication::sendPostedEvents();
+    assembly.addCardToPool(*real.state().vaultIndex().card(real.path(QStringLiteral("cards/1--one.md"))));
+    WritingAssemblyWindow assemblyWindow(std::nullopt, assembly);
+    assemblyWindow.show();
+    QTRY_VERIFY(assemblyWindow.workspace());
+    QVERIFY2(deadControls(&assemblyWindow).isEmpty(),
+        qPrintable(QStringLiteral("Writing Assembly: ") + deadControls(&assemblyWindow).join(QStringLiteral(", "))));
+
+    VaultMapSession map;
+    map.publishVault(real.dir.path(), real.state().vaultIndex(), std::nullopt, {});
+    VaultMapWindowView mapWindow(std::nullopt, map);
+    mapWindow.show();
+    QTRY_VERIFY(mapWindow.workspaceView());
+    QVERIFY2(deadControls(&mapWindow).isEmpty(),
+        qPrintable(QStringLiteral("Vault Map: ") + deadControls(&mapWindow).join(QStringLiteral(", "))));
+}
+
+void RealWiringTest::resultRowPinButtonPinsAsPinCardDoes()
+{
+    RealWindow real;
+    const QString cardID = real.path(QStringLiteral("cards/1a--two.md"));
+    real.state().setSelectedCardFieldItemID(CardFieldItem::ID::placed(cardID));
+    auto *workspace = real.window->findChild<MainBoxWorkspaceView *>();
+    QVERIFY(workspace);
+    MainBoxResultTable *table = nullptr;
+    QTRY_VERIFY(workspace->browser() && (table = workspace->browser()->resultTable()));
+    const auto rowOf = [table, &cardID] {
+        for (int row = 0; row < table->model()->rowCount(); ++row) {
+            if (table->model()->index(row).data(MainBoxResultModel::PinButtonIdentifierRole).toString()
+                == QStringLiteral("mainBox.pinButton.1a"))
+                return row;
+        }
+        return -1;
+    };
+    QTRY_VERIFY(rowOf() >= 0);
+    const auto clickPin = [&] {
+        const QRect row = table->view()->visualRect(table->model()->index(rowOf()));
+        QTest::mouseClick(table->view()->viewport(), Qt::LeftButton, {}, MainBoxResultDelegate::pinButtonRect(row).center());
+    };
+
+    clickPin();
+    // As Pin Card: the state, the Pin tab and the vault's state file follow.
+    QCOMPARE(real.state().pinnedCardIDs(), QList<QString>{cardID});
+    real.showTab(ContextRailTab::pin);
+    real.waitFor(QStringLiteral("mainBox.pin.item.1a"));
+    real.workbench().pinCommands().waitForSaves();
+    QVERIFY(contents(real.path(QStringLiteral(".duduradiduza/workbench-state.json"))).contains("UUID-TWO"));
+
+    clickPin();
+    QVERIFY(real.state().pinnedCardIDs().isEmpty());
+    real.workbench().pinCommands().waitForSaves();
+    QVERIFY(!contents(real.path(QStringLiteral(".duduradiduza/workbench-state.json"))).contains("UUID-TWO"));
+}
+
+void RealWiringTest::pinTabRowActionsReachTheWorkbench()
+{
+    RealWindow real;
+    const QString pinnedID = real.path(QStringLiteral("cards/1a--two.md"));
+    const QString targetID = real.path(QStringLiteral("cards/1--one.md"));
+    real.state().setSelectedCardFieldItemID(CardFieldItem::ID::placed(pinnedID));
+    real.workbench().pinCommands().togglePinForSelection();
+    real.state().setSelectedCardFieldItemID(CardFieldItem::ID::placed(targetID));
+    real.showTab(ContextRailTab::pin);
+
+    // Each menu entry queues its text for the selected card's body.
+    const auto insertion = [&real](const QString &entry) {
+        auto *action = real.rail()->findChild<QAction *>(entry);
+        if (!action)
+            return QStringLiteral("no entry ") + entry;
+        real.state().setPendingCardBodyInsertion(std::nullopt);
+        action->trigger();
+        const auto &pending = real.state().pendingCardBodyInsertion();
+        return pending ? pending->text : QString();
+    };
+    real.waitFor(QStringLiteral("mainBox.pin.item.1a"));
+    QVERIFY(insertion(QStringLiteral("mainBox.pin.insertReference.1a")).contains(QStringLiteral("1a")));
+    QCOMPARE(insertion(QStringLiteral("mainBox.pin.insertLink.1a")),
+        pinnedCardLinkText(*real.state().vaultIndex().card(pinnedID)));
+
+    real.waitFor<QToolButton>(QStringLiteral("mainBox.pin.open.1a"))->click();
+    QTRY_COMPARE(real.state().placedSelection(), std::optional(pinnedID));
+
+    auto *unpin = real.rail()->findChild<QAction *>(QStringLiteral("mainBox.pin.unpin.1a"));
+    QVERIFY(unpin);
+    unpin->trigger();
+    QTRY_VERIFY(real.state().pinnedCardIDs().isEmpty());
+    real.workbench().pinCommands().waitForSaves();
+}
+
+void RealWiringTest::bibTabSourceActionsReachTheWorkbench()
+{
+    RealWindow real;
+    const QString placedID = real.path(QStringLiteral("cards/1--one.md"));
+    real.state().setSelectedCardFieldItemID(CardFieldItem::ID::placed(placedID));
+    real.showTab(ContextRailTab::bib);
+
+    // The entries of a source's menu, as the row's button opens it.
+    const auto menuEntry = [&real](const QString &key, const QString &entry) -> QAction * {
+        auto *button = real.waitFor<QToolButton>(QStringLiteral("mainBox.bib.actions.") + key);
+        if (!button)
+            return nullptr;
+        button->click();
+        QMenu *menu = nullptr;
+        [&] { QTRY_VERIFY((menu = real.window->findChild<QMenu *>(QStringLiteral("mainBox.bib.actionsMenu.") + key))); }();
+        if (!menu)
+            return nullptr;
+        QAction *found = nullptr;
+        for (QAction *action : menu->actions()) {
+            if (action->objectName() == entry || action->text() == entry)
+                found = action;
+        }
+        menu->close();
+        return found;
+    };
+    // The rows follow a new selection on the next render.
+    const auto trigger = [&](const QString &key, const QString &entry) {
+        QAction *action = nullptr;
+        QTRY_VERIFY2((action = menuEntry(key, entry)), qPrintable(QStringLiteral("no menu entry ") + entry));
+        action->trigger();
+    };
+
+    // Citations go to the selected card's body.
+    real.waitFor<QToolButton>(QStringLiteral("mainBox.bib.insert.doe2020"))->click();
+    QVERIFY(real.state().pendingCardBodyInsertion());
+    QVERIFY(real.state().pendingCardBodyInsertion()->text.contains(QStringLiteral("doe2020")));
+    real.state().setPendingCardBodyInsertion(std::nullopt);
+    trigger(QStringLiteral("doe2020"), QStringLiteral("mainBox.bib.insertLocator.doe2020"));
+    QVERIFY(real.state().pendingCardBodyInsertion());
+
+    // The source's addresses and its attachment go to the desktop.
+    trigger(QStringLiteral("doe2020"), QStringLiteral("Open DOI"));
+    trigger(QStringLiteral("doe2020"), QStringLiteral("Open URL"));
+    trigger(QStringLiteral("doe2020"), QStringLiteral("Open paper.pdf"));
+    trigger(QStringLiteral("doe2020"), QStringLiteral("Reveal paper.pdf in File Manager"));
+    // The attachment is looked at off the main thread first.
+    QTRY_COMPARE(real.opener->opened.size(), 3);
+    QTRY_COMPARE(real.opener->revealed.size(), 1);
+    QVERIFY2(!real.state().cardError(), qPrintable(real.state().cardError() ? real.state().cardError()->message : QString()));
+
+    // A new literature note for the source is written and selected.
+    trigger(QStringLiteral("doe2020"), QStringLiteral("mainBox.bib.literature.doe2020"));
+    real.settle();
+    QTRY_VERIFY(real.state().selectedLiteratureNote() && real.state().selectedLiteratureNote()->citekey == "doe2020");
+
+    // Creating a note searches the tab for its source; each source below
+    // is searched for as the user would.
+    const auto search = [&real](const QString &key) {
+        auto *field = real.waitFor<QLineEdit>(QStringLiteral("mainBox.bib.search"));
+        field->selectAll();
+        QTest::keyClicks(field, key);
+        QTRY_COMPARE(real.state().bibQuery(), key);
+    };
+    search(QStringLiteral("roe2021"));
+
+    // The selected inbox note is bound to a source.
+    real.state().setSelectedCardFieldItemID(
+        CardFieldItem::ID::unplaced(real.path(QStringLiteral("cards/20260101000000--inbox.md"))));
+    trigger(QStringLiteral("roe2021"), QStringLiteral("mainBox.bib.bindInbox.roe2021"));
+    real.settle();
+    QTRY_VERIFY(real.state().selectedLiteratureNote() && real.state().selectedLiteratureNote()->citekey == "roe2021");
+
+    // The selected pending note is reconciled with a source.
+    real.state().setSelectedCardFieldItemID(
+        CardFieldItem::ID::pendingLiterature(real.path(QStringLiteral("cards/pending--draft.md"))));
+    search(QStringLiteral("poe2022"));
+    trigger(QStringLiteral("poe2022"), QStringLiteral("mainBox.bib.reconcilePending.poe2022"));
+    real.settle();
+    QTRY_COMPARE(real.state().mainBoxFilterText(), QStringLiteral("l:poe2022"));
+    QVERIFY2(!real.state().cardError(), qPrintable(real.state().cardError() ? real.state().cardError()->message : QString()));
+}
+
+QTEST_MAIN(RealWiringTest)
+#include "tst_real_wiring.moc"
