@@ -11,20 +11,22 @@ SecondaryWindowSessions::SecondaryWindowSessions(WritingAssemblySession &writing
 {
 }
 
-void SecondaryWindowSessions::setWritingAssemblyVault(const QString &vaultURL, const VaultIndex &index)
+void SecondaryWindowSessions::setWritingAssemblyVault(const QString &vaultURL, const VaultIndex &index,
+    const std::optional<QString> &loadError)
 {
     if (m_followingWritingAssembly)
-        m_writingAssembly.setVault(vaultURL, index);
+        m_writingAssembly.setVault(vaultURL, index, loadError);
     else
-        m_keptWritingAssemblyVault = Publication{vaultURL, index};
+        m_keptWritingAssemblyVault = Publication{vaultURL, index, loadError};
 }
 
-void SecondaryWindowSessions::setVaultMapVault(const QString &vaultURL, const VaultIndex &index)
+void SecondaryWindowSessions::setVaultMapVault(const QString &vaultURL, const VaultIndex &index,
+    const std::optional<QString> &loadError)
 {
     if (m_followingVaultMap)
-        m_vaultMap.publishVault(vaultURL, index, std::nullopt, m_vaultMapPins);
+        m_vaultMap.publishVault(vaultURL, index, std::nullopt, m_vaultMapPins, loadError);
     else
-        m_keptVaultMapVault = Publication{vaultURL, index};
+        m_keptVaultMapVault = Publication{vaultURL, index, loadError};
 }
 
 void SecondaryWindowSessions::setVaultMapPinnedCardIDs(const QList<QString> &cardIDs)
@@ -40,7 +42,8 @@ void SecondaryWindowSessions::followWritingAssembly()
         return;
     m_followingWritingAssembly = true;
     if (m_keptWritingAssemblyVault)
-        m_writingAssembly.setVault(m_keptWritingAssemblyVault->vaultURL, m_keptWritingAssemblyVault->index);
+        m_writingAssembly.setVault(m_keptWritingAssemblyVault->vaultURL, m_keptWritingAssemblyVault->index,
+            m_keptWritingAssemblyVault->loadError);
     m_keptWritingAssemblyVault.reset();
 }
 
@@ -50,7 +53,8 @@ void SecondaryWindowSessions::followVaultMap()
         return;
     m_followingVaultMap = true;
     if (m_keptVaultMapVault)
-        m_vaultMap.publishVault(m_keptVaultMapVault->vaultURL, m_keptVaultMapVault->index, std::nullopt, m_vaultMapPins);
+        m_vaultMap.publishVault(m_keptVaultMapVault->vaultURL, m_keptVaultMapVault->index, std::nullopt,
+            m_vaultMapPins, m_keptVaultMapVault->loadError);
     m_keptVaultMapVault.reset();
 }
 

@@ -24,8 +24,10 @@ class SecondaryWindowSessions final : public WorkbenchSessions {
 public:
     SecondaryWindowSessions(WritingAssemblySession &writingAssembly, VaultMapSession &vaultMap);
 
-    void setWritingAssemblyVault(const QString &vaultURL, const VaultIndex &index) override;
-    void setVaultMapVault(const QString &vaultURL, const VaultIndex &index) override;
+    void setWritingAssemblyVault(const QString &vaultURL, const VaultIndex &index,
+        const std::optional<QString> &loadError) override;
+    void setVaultMapVault(const QString &vaultURL, const VaultIndex &index,
+        const std::optional<QString> &loadError) override;
     void setVaultMapPinnedCardIDs(const QList<QString> &cardIDs) override;
 
     void followWritingAssembly();
@@ -35,6 +37,7 @@ private:
     struct Publication {
         QString vaultURL;
         VaultIndex index;
+        std::optional<QString> loadError;
     };
 
     WritingAssemblySession &m_writingAssembly;

@@ -279,9 +279,7 @@ void WorkbenchWindow::showLoadError(const std::optional<QString> &error)
         return;
     // The placeholder's texts are fixed when it is made: a new sentence gets
     // a new placeholder.
-    auto *view = new ContentUnavailableView(
-        {QStringLiteral("exclamationmark.triangle"), tr("Vault Not Loaded"), *error, QString(), QString(), QString()},
-        {}, m_mainBoxColumn);
+    auto *view = new VaultNotLoadedView(*error, m_mainBoxColumn);
     setIdentifier(view, QStringLiteral("mainBox.loadError"));
     m_mainBoxColumn->addWidget(view);
     if (m_loadErrorView) {

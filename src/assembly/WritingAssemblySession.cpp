@@ -4,6 +4,7 @@
 #include "assembly/WritingAssemblyDropRules.h"
 #include "index/VaultIndexLoading.h"
 #include "model/CardKinds.h"
+#include "platform/FileError.h"
 
 #include <QtConcurrent>
 
@@ -23,9 +24,14 @@ WritingAssemblySession &WritingAssemblySession::shared()
     return *session;
 }
 
-void WritingAssemblySession::setVault(const QString &vaultURL, const VaultIndex &index)
+void WritingAssemblySession::setVault(const QString &vaultURL, const VaultIndex &index,
+    const std::optional<QString> &loadError)
 {
     const bool sameVault = m_vaultURL == vaultURL;
+    if (m_loadError != loadError) {
+        m_loadError = loadError;
+        emit loadErrorChanged();
+    }
     m_vaultURL = vaultURL;
     emit vaultURLChanged();
     m_vaultIndex = index;
@@ -42,15 +48,22 @@ void WritingAssemblySession::setVault(const QString &vaultURL, const VaultIndex 
 
 void WritingAssemblySession::load(const QString &vaultURL)
 {
+    struct Loaded {
+        VaultIndex index;
+        std::optional<QString> error;
+    };
     QtConcurrent::run([vaultURL] {
+        if (std::optional<QString> error = vaultFolderAccessError(vaultURL))
+            return Loaded{VaultIndex::empty(), error};
         try {
-            return loadWorkingVaultIndex(vaultURL);
+            return Loaded{loadWorkingVaultIndex(vaultURL), std::nullopt};
+        } catch (const FileError &error) {
+            return Loaded{VaultIndex::empty(), error.description()};
         } catch (...) {
-            // The boards are still read; their cards show as missing.
-            return VaultIndex::empty();
+            return Loaded{VaultIndex::empty(), FileError::readUnknown().description()};
         }
     })
-        .then(this, [this, vaultURL](const VaultIndex &index) { setVault(vaultURL, index); });
+        .then(this, [this, vaultURL](const Loaded &loaded) { setVault(vaultURL, loaded.index, loaded.error); });
 }
 
 void WritingAssemblySession::reloadState(const QString &vaultURL, const VaultIndex &index)
@@ -111,7 +124,9 @@ bool WritingAssemblySession::boardsAreLoading() const
 
 void WritingAssemblySession::saveState()
 {
-    if (!m_vaultURL || boardsAreLoading())
+    // Boards shown against a vault that could not be read hold no true
+    // card snapshots: the file keeps what it has.
+    if (!m_vaultURL || boardsAreLoading() || m_loadError)
         return;
     QByteArray bytes;
     try {

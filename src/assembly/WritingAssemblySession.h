@@ -41,16 +41,23 @@ public:
     const std::optional<QString> &vaultURL() const { return m_vaultURL; }
     const VaultIndex &vaultIndex() const { return m_vaultIndex; }
     const WritingAssemblyState &state() const { return m_state; }
+    // Why the vault followed now could not be loaded; absent once it loads.
+    // While it is set the index is empty, so the boards' cards read as
+    // missing: the window shows the sentence instead and nothing is saved.
+    const std::optional<QString> &loadError() const { return m_loadError; }
 
     // Follows the vault: takes the index, refreshes the card snapshots and
     // lays out every board; loads the boards when the URL differs (as text)
-    // from the one followed so far. Never saves.
-    void setVault(const QString &vaultURL, const VaultIndex &index);
-    // Builds an index of the folder in the background, then setVault.
+    // from the one followed so far. Never saves. `loadError` says why the
+    // vault could not be loaded (its index is then empty).
+    void setVault(const QString &vaultURL, const VaultIndex &index,
+        const std::optional<QString> &loadError = std::nullopt);
+    // Builds an index of the folder in the background, then setVault; a
+    // folder that cannot be read gives the empty index and its error.
     void load(const QString &vaultURL);
     // Writes the whole state as it is now, after the saves asked for
-    // before; returns at once. Nothing without a vault or while its boards
-    // are loading; a failure is dropped.
+    // before; returns at once. Nothing without a vault, while its boards
+    // are loading or while it could not be loaded; a failure is dropped.
     void saveState();
     // Puts a reference to the card at the end of the active board's pool
     // unless the board holds the card already, then saves.
@@ -67,6 +74,7 @@ public:
 signals:
     void vaultURLChanged();
     void vaultIndexChanged();
+    void loadErrorChanged();
     void stateChanged();
     void openCardRequested(const QString &zettelID);
 
@@ -79,6 +87,7 @@ private:
 
     std::optional<QString> m_vaultURL;
     VaultIndex m_vaultIndex;
+    std::optional<QString> m_loadError;
     WritingAssemblyState m_state = WritingAssemblyState::makeDefault();
     // The vault whose boards `m_state` holds, and the digests of the board
     // file contents the session took in from it or wrote to it since.

@@ -13,7 +13,9 @@
 #include "platform/Utf8File.h"
 #include "store/IndexEntryFiles.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QScopeGuard>
 
 #include <algorithm>
@@ -388,6 +390,16 @@ VaultIndex loadVaultIndex(const QString &scanRoot, const QString &vaultURL, Vaul
     if (timings)
         *timings = spent;
     return index;
+}
+
+std::optional<QString> vaultFolderAccessError(const QString &vaultURL)
+{
+    const QFileInfo folder(vaultURL);
+    if (folder.isDir() && folder.isReadable())
+        return std::nullopt;
+    return QCoreApplication::translate("VaultLoading",
+        "The vault folder \u201c%1\u201d cannot be opened: it is missing, is not a folder, or may not be read.")
+        .arg(vaultURL);
 }
 
 VaultIndex loadWorkingVaultIndex(const QString &vaultURL)

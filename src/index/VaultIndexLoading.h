@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace sarvinel {
 
 // Where the time of one load went, in milliseconds; filled on request for
@@ -33,6 +35,11 @@ QString rebasedFileURL(const QString &url, const QString &scanRoot, const QStrin
 // thread. Card files are read and parsed on several threads; the result
 // is the same as a serial load.
 VaultIndex loadVaultIndex(const QString &scanRoot, const QString &vaultURL, VaultLoadTimings *timings = nullptr);
+
+// Why a vault folder cannot be loaded at all: it is missing, is not a
+// folder, or may not be read. None for a readable folder. Every window that
+// loads a vault shows this sentence rather than a vault without cards.
+std::optional<QString> vaultFolderAccessError(const QString &vaultURL);
 
 // The same under a coordinated read of the vault folder of its own. Throws
 // FileError when the read cannot be coordinated: a vault that could not be

@@ -20,6 +20,8 @@ VaultMapVaultLoad failedLoad(const QString &description)
 
 VaultMapVaultLoad loadVaultMapVault(const QString &vaultURL)
 {
+    if (std::optional<QString> error = vaultFolderAccessError(vaultURL))
+        return failedLoad(*error);
     try {
         VaultIndex index = loadWorkingVaultIndex(vaultURL);
         VaultMapDisplayModel model = buildVaultMapDisplayModel(index.cards());
@@ -57,11 +59,21 @@ void VaultMapSession::setPinnedCardIDs(const QList<QString> &cardIDs)
 }
 
 void VaultMapSession::publishVault(const QString &vaultURL, const VaultIndex &index,
-    const std::optional<VaultMapDisplayModel> &displayModel, const QList<QString> &pinnedCardIDs)
+    const std::optional<VaultMapDisplayModel> &displayModel, const QList<QString> &pinnedCardIDs,
+    const std::optional<QString> &loadError)
 {
     // A load still running started before this publication and must not
     // replace it when it lands.
     ++m_vaultGeneration;
+    if (loadError) {
+        // A later reload reads the folder the workbench moved to.
+        if (m_vaultURL != vaultURL) {
+            m_vaultURL = vaultURL;
+            emit vaultURLChanged();
+        }
+        setLoadError(loadError);
+        return;
+    }
     show(vaultURL, index, displayModel ? *displayModel : buildVaultMapDisplayModel(index.cards()), pinnedCardIDs);
 }
 

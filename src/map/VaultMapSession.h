@@ -79,9 +79,13 @@ public:
     void setPinnedCardIDs(const QList<QString> &cardIDs);
 
     // The workbench's publication of a vault it loaded or refreshed: its
-    // own model, or one built now from the index's cards, and its pins.
+    // own model, or one built now from the index's cards, and its pins. A
+    // vault the workbench could not load is not shown as one without
+    // cards: the session follows its folder, keeps what it shows and holds
+    // the error.
     void publishVault(const QString &vaultURL, const VaultIndex &index,
-        const std::optional<VaultMapDisplayModel> &displayModel, const QList<QString> &pinnedCardIDs);
+        const std::optional<VaultMapDisplayModel> &displayModel, const QList<QString> &pinnedCardIDs,
+        const std::optional<QString> &loadError = std::nullopt);
 
     // Loads the vault in the background and shows it with no pins. A load
     // that a later load or publication overtakes is dropped.

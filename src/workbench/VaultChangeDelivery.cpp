@@ -143,7 +143,7 @@ void VaultChangeDelivery::refresh(
             m_state.setSelectedCardFieldItemID(resolved);
             if (resolved && resolved->kind == CardFieldItem::Kind::placed)
                 m_state.setSelectedPlacementAnchorID(resolved->id);
-            m_sessions.setWritingAssemblyVault(vaultURL, loaded.index);
+            m_sessions.setWritingAssemblyVault(vaultURL, loaded.index, m_state.vaultLoadError());
             publishVaultMapSession(m_state, m_sessions, vaultURL, loaded.index);
             m_sessions.setVaultMapPinnedCardIDs(m_state.pinnedCardIDs());
         },

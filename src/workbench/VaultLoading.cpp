@@ -1,5 +1,6 @@
 #include "workbench/VaultLoading.h"
 
+#include "index/VaultIndexLoading.h"
 #include "workbench/SelectionResolution.h"
 #include "workbench/WorkbenchState.h"
 #include "store/InboxCardWriters.h"
@@ -54,11 +55,8 @@ LoadedVault loadVaultSnapshot(const QString &vaultURL, const std::optional<CardF
     loaded.loadError = std::move(snapshot.loadError);
     // A folder that is missing, is a file or may not be read loads as an
     // empty index; say why rather than show a vault without cards.
-    if (!loaded.loadError && (!QFileInfo(vaultURL).isDir() || !loaded.status.isReadable)) {
-        loaded.loadError = QCoreApplication::translate("VaultLoading",
-            "The vault folder \u201c%1\u201d cannot be opened: it is missing, is not a folder, or may not be read.")
-                               .arg(vaultURL);
-    }
+    if (!loaded.loadError && (!QFileInfo(vaultURL).isDir() || !loaded.status.isReadable))
+        loaded.loadError = vaultFolderAccessError(vaultURL);
     loadSavedPins(loaded, vaultURL);
     return loaded;
 }
@@ -82,7 +80,7 @@ void applyLoadedVault(WorkbenchState &state, WorkbenchSessions &sessions, const 
     state.setVaultStatus(loaded.status);
     state.setVaultLoadError(loaded.loadError);
     state.setVaultIndex(loaded.index);
-    sessions.setWritingAssemblyVault(vaultURL, loaded.index);
+    sessions.setWritingAssemblyVault(vaultURL, loaded.index, state.vaultLoadError());
     publishVaultMapSession(state, sessions, vaultURL, loaded.index);
     state.setPinnedCardIDs(loaded.pinnedCardIDs);
     state.setPinnedLiteratureNoteIDs(loaded.pinnedLiteratureNoteIDs);
@@ -102,7 +100,7 @@ void publishVaultMapSession(const WorkbenchState &state, WorkbenchSessions &sess
     const VaultIndex &index)
 {
     const QList<QString> pins = state.pinnedCardIDs();
-    sessions.setVaultMapVault(vaultURL, index);
+    sessions.setVaultMapVault(vaultURL, index, state.vaultLoadError());
     sessions.setVaultMapPinnedCardIDs(pins);
 }
 

@@ -181,7 +181,7 @@ void Workbench::focusSearchField()
 void Workbench::publishVaultToWritingAssembly()
 {
     if (const auto &url = m_state->vaultStatus().url)
-        m_sessions->setWritingAssemblyVault(*url, m_state->vaultIndex());
+        m_sessions->setWritingAssemblyVault(*url, m_state->vaultIndex(), m_state->vaultLoadError());
 }
 
 void Workbench::publishVaultToVaultMap()

@@ -3,6 +3,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 namespace sarvinel {
 
 class VaultIndex;
@@ -15,11 +17,14 @@ class WorkbenchSessions {
 public:
     virtual ~WorkbenchSessions() = default;
 
-    // The Writing Assembly's vault and index.
-    virtual void setWritingAssemblyVault(const QString &vaultURL, const VaultIndex &index) = 0;
+    // The Writing Assembly's vault and index, and why the vault could not be
+    // loaded (then the index is empty and the window says so).
+    virtual void setWritingAssemblyVault(const QString &vaultURL, const VaultIndex &index,
+        const std::optional<QString> &loadError) = 0;
     // The Vault Map's vault and index; the map builds its display model from
-    // the index's placed cards.
-    virtual void setVaultMapVault(const QString &vaultURL, const VaultIndex &index) = 0;
+    // the index's placed cards. A load error as above.
+    virtual void setVaultMapVault(const QString &vaultURL, const VaultIndex &index,
+        const std::optional<QString> &loadError) = 0;
     // The map keeps the ids that belong to cards of its current index.
     virtual void setVaultMapPinnedCardIDs(const QList<QString> &cardIDs) = 0;
 };
@@ -27,8 +32,8 @@ public:
 // Publishes to nobody.
 class NoWorkbenchSessions final : public WorkbenchSessions {
 public:
-    void setWritingAssemblyVault(const QString &, const VaultIndex &) override {}
-    void setVaultMapVault(const QString &, const VaultIndex &) override {}
+    void setWritingAssemblyVault(const QString &, const VaultIndex &, const std::optional<QString> &) override {}
+    void setVaultMapVault(const QString &, const VaultIndex &, const std::optional<QString> &) override {}
     void setVaultMapPinnedCardIDs(const QList<QString> &) override {}
 };
 

@@ -41,10 +41,10 @@ private slots:
         SecondaryWindowSessions sessions(writingAssembly, vaultMap);
         const QString pinned = placedCard(QStringLiteral("2")).id;
 
-        sessions.setWritingAssemblyVault(first.path(), indexOf({"1"}));
-        sessions.setVaultMapVault(first.path(), indexOf({"1"}));
-        sessions.setWritingAssemblyVault(second.path(), indexOf({"1", "2"}));
-        sessions.setVaultMapVault(second.path(), indexOf({"1", "2"}));
+        sessions.setWritingAssemblyVault(first.path(), indexOf({"1"}), std::nullopt);
+        sessions.setVaultMapVault(first.path(), indexOf({"1"}), std::nullopt);
+        sessions.setWritingAssemblyVault(second.path(), indexOf({"1", "2"}), std::nullopt);
+        sessions.setVaultMapVault(second.path(), indexOf({"1", "2"}), std::nullopt);
         sessions.setVaultMapPinnedCardIDs({pinned});
         QVERIFY(!writingAssembly.vaultURL());
         QVERIFY(!vaultMap.vaultURL());
@@ -59,8 +59,8 @@ private slots:
         QCOMPARE(writingAssembly.vaultURL(), std::optional<QString>(second.path()));
         QCOMPARE(writingAssembly.vaultIndex().cards().size(), 2);
 
-        sessions.setVaultMapVault(first.path(), indexOf({"1"}));
-        sessions.setWritingAssemblyVault(first.path(), indexOf({"1"}));
+        sessions.setVaultMapVault(first.path(), indexOf({"1"}), std::nullopt);
+        sessions.setWritingAssemblyVault(first.path(), indexOf({"1"}), std::nullopt);
         sessions.setVaultMapPinnedCardIDs({});
         QCOMPARE(vaultMap.vaultURL(), std::optional<QString>(first.path()));
         QVERIFY(vaultMap.pinnedCardIDs().isEmpty());

@@ -28,11 +28,14 @@ const QByteArray inboxCardText = ":ZETTEL:\n:type: inbox\n:created: 2026-02-03T0
 class RecordingSessions final : public WorkbenchSessions {
 public:
     QStringList calls;
-    void setWritingAssemblyVault(const QString &url, const VaultIndex &) override
+    void setWritingAssemblyVault(const QString &url, const VaultIndex &, const std::optional<QString> &) override
     {
         calls.append(QStringLiteral("assembly ") + url);
     }
-    void setVaultMapVault(const QString &url, const VaultIndex &) override { calls.append(QStringLiteral("map ") + url); }
+    void setVaultMapVault(const QString &url, const VaultIndex &, const std::optional<QString> &) override
+    {
+        calls.append(QStringLiteral("map ") + url);
+    }
     void setVaultMapPinnedCardIDs(const QList<QString> &ids) override
     {
         calls.append(QStringLiteral("map pins ") + QStringList(ids).join(u','));

@@ -26,8 +26,12 @@ WritingAssemblyWindow::WritingAssemblyWindow(std::optional<QString> initialVault
     m_stack = new QStackedWidget(this);
     m_placeholder = new EmptyVaultView([this] { openVault(); }, m_stack);
     m_stack->addWidget(m_placeholder);
+    m_loadError = new VaultNotLoadedView(QString(), m_stack);
+    m_loadError->setObjectName(QStringLiteral("writingAssembly.loadError"));
+    m_stack->addWidget(m_loadError);
     setCentralWidget(m_stack);
     connect(&m_session, &WritingAssemblySession::vaultURLChanged, this, &WritingAssemblyWindow::updateContent);
+    connect(&m_session, &WritingAssemblySession::loadErrorChanged, this, &WritingAssemblyWindow::updateContent);
     updateContent();
 }
 
@@ -37,6 +41,11 @@ void WritingAssemblyWindow::updateContent()
 {
     if (!m_session.vaultURL()) {
         m_stack->setCurrentWidget(m_placeholder);
+        return;
+    }
+    if (const std::optional<QString> &error = m_session.loadError()) {
+        m_loadError->setDescription(*error);
+        m_stack->setCurrentWidget(m_loadError);
         return;
     }
     if (!m_workspace) {

@@ -13,13 +13,16 @@ namespace sarvinel {
 
 class WritingAssemblyPanels;
 class WritingAssemblySession;
+class VaultNotLoadedView;
 class WritingAssemblyWorkspaceView;
 
 // The size of the canvas the window gives its workspace.
 inline constexpr QSizeF writingAssemblyCanvasSize{2400, 1800};
 
-// The "Writing Assembly" window: the workspace of the session's vault, or
-// the no-vault placeholder with its own open panel. When it is shown while
+// The "Writing Assembly" window: the workspace of the session's vault, the
+// no-vault placeholder with its own open panel, or, for a vault that could
+// not be loaded, the sentence that says why (never its boards with every
+// card missing). When it is shown while
 // the session has no vault it opens the launch vault, or else the
 // remembered one, by itself.
 class WritingAssemblyWindow final : public QMainWindow {
@@ -41,6 +44,8 @@ public:
 
     // The workspace, once the session has a vault; nullptr before.
     WritingAssemblyWorkspaceView *workspace() const { return m_workspace; }
+    // The page that says why the session's vault could not be loaded.
+    VaultNotLoadedView *loadErrorView() const { return m_loadError; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -54,6 +59,7 @@ private:
     std::unique_ptr<WritingAssemblyPanels> m_panels;
     QStackedWidget *m_stack = nullptr;
     QWidget *m_placeholder = nullptr;
+    VaultNotLoadedView *m_loadError = nullptr;
     WritingAssemblyWorkspaceView *m_workspace = nullptr;
 };
 

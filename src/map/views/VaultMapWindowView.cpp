@@ -23,14 +23,28 @@ VaultMapWindowView::VaultMapWindowView(
     m_emptyVault = new EmptyVaultView([this] { openVault(); }, this);
     m_emptyVault->setObjectName(QStringLiteral("vaultMap.noVaultOpen"));
     m_layout->addWidget(m_emptyVault);
+    m_loadError = new VaultNotLoadedView(QString(), this);
+    m_loadError->setObjectName(QStringLiteral("vaultMap.loadError"));
+    m_layout->addWidget(m_loadError);
     // A vault is set field by field; the workspace is built once all of
     // them are in place, so it starts with the new model.
     connect(&m_session, &VaultMapSession::vaultPublished, this, &VaultMapWindowView::showContent);
+    // A cleared error comes with a vault, which `vaultPublished` shows.
+    connect(&m_session, &VaultMapSession::loadErrorChanged, this, [this] {
+        if (m_session.loadError())
+            showContent();
+    });
     showContent();
 }
 
 void VaultMapWindowView::showContent()
 {
+    // A vault that could not be read is not shown as a map without cards.
+    if (const std::optional<QString> &error = m_session.loadError()) {
+        m_loadError->setDescription(*error);
+        m_layout->setCurrentWidget(m_loadError);
+        return;
+    }
     if (!m_session.vaultURL()) {
         m_layout->setCurrentWidget(m_emptyVault);
         return;

@@ -15,6 +15,7 @@ class QStackedLayout;
 namespace sarvinel {
 
 class EmptyVaultView;
+class VaultNotLoadedView;
 
 // The single "Vault Map" window: the map workspace while the shared session
 // holds a vault, else the "No Vault Open" placeholder whose Open Vault
@@ -43,6 +44,7 @@ public:
     // The workspace while a vault is shown; nullptr otherwise.
     VaultMapWorkspaceView *workspaceView() const { return m_workspace; }
     EmptyVaultView *emptyVaultView() const { return m_emptyVault; }
+    VaultNotLoadedView *loadErrorView() const { return m_loadError; }
 
     // The standard folder dialog: folders only, new folders allowed.
     static std::optional<QString> chooseVaultFolder(QWidget *parent);
@@ -59,6 +61,7 @@ private:
     FolderChooser m_chooseFolder = chooseVaultFolder;
     QStackedLayout *m_layout = nullptr;
     EmptyVaultView *m_emptyVault = nullptr;
+    VaultNotLoadedView *m_loadError = nullptr;
     QPointer<VaultMapWorkspaceView> m_workspace;
 };
 

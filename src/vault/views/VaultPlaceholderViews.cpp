@@ -11,6 +11,14 @@ EmptyVaultView::EmptyVaultView(std::function<void()> openVault, QWidget *parent)
 {
 }
 
+VaultNotLoadedView::VaultNotLoadedView(const QString &reason, QWidget *parent)
+    : ContentUnavailableView(
+          Content{QStringLiteral("exclamationmark.triangle"), tr("Vault Not Loaded"), reason, QString(), QString(),
+                  QString()},
+          {}, parent)
+{
+}
+
 NoCardsView::NoCardsView(QWidget *parent)
     : ContentUnavailableView(
           Content{QStringLiteral("doc.text.magnifyingglass"), tr("No Card Files"),

@@ -11,7 +11,9 @@
 #include "FakePanels.h"
 #include "support/ViewScreenshots.h"
 #include "ui/Identifiers.h"
+#include "support/TestFiles.h"
 #include "vault/VaultSession.h"
+#include "vault/views/VaultPlaceholderViews.h"
 
 #include <QPushButton>
 #include <QScrollArea>
@@ -59,6 +61,7 @@ private slots:
     void placeholderUntilAVaultOpens();
     void opensTheLaunchOrRememberedVault();
     void openPanelLoadsAndRemembers();
+    void vaultThatCannotBeLoadedShowsWhyAndKeepsItsBoards();
     void dragsCardsBetweenPoolAndCanvas();
     void outlineToggleKeepsTheThreeColumnLayout();
     void boardOfADozenCards();
@@ -133,6 +136,52 @@ void AssemblyWindowTest::openPanelLoadsAndRemembers()
     window.openVault();
     QTRY_COMPARE(session.vaultURL(), std::optional<QString>(chosen.path()));
     QCOMPARE(restoreRememberedVault(), std::optional<QString>(chosen.path()));
+}
+
+void AssemblyWindowTest::vaultThatCannotBeLoadedShowsWhyAndKeepsItsBoards()
+{
+    // The window's own load of a folder that is not there.
+    QTemporaryDir parent;
+    const QString missing = parent.path() + QStringLiteral("/Missing");
+    {
+        WritingAssemblySession session;
+        FakePanels *panels = nullptr;
+        WritingAssemblyWindow window(missing, session, QSizeF(2400, 1800), fakePanels(panels));
+        window.show();
+        QTRY_VERIFY(window.loadErrorView() && window.loadErrorView()->isVisible());
+        QCOMPARE(window.loadErrorView()->title(), QStringLiteral("Vault Not Loaded"));
+        QVERIFY(window.loadErrorView()->description().contains(missing));
+        QVERIFY(!window.workspace() || !window.workspace()->isVisible());
+    }
+
+    // The main window's failed load: its empty index would show every card
+    // of the boards as missing, and a save would write that down.
+    QTemporaryDir vault;
+    WritingAssemblySession session;
+    openVault(session, vault, threeCards());
+    session.addCardToPool(threeCards().first());
+    settleSession(session);
+    const QString boardFile = WritingAssemblyPersistence::boardFileURL(vault.path());
+    const QByteArray before = contents(boardFile);
+    QVERIFY(!before.isEmpty());
+
+    FakePanels *panels = nullptr;
+    WritingAssemblyWindow window(std::nullopt, session, QSizeF(2400, 1800), fakePanels(panels));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    session.setVault(vault.path(), VaultIndex::empty(), QStringLiteral("The vault could not be read."));
+    QTRY_VERIFY(window.loadErrorView()->isVisible());
+    QCOMPARE(window.loadErrorView()->description(), QStringLiteral("The vault could not be read."));
+    QVERIFY(!window.workspace()->isVisible());
+    session.addCardToPool(threeCards().last());
+    session.saveState();
+    settleSession(session);
+    QCOMPARE(contents(boardFile), before);
+
+    // Loaded again: the boards come back.
+    session.setVault(vault.path(), assemblyIndexOf(threeCards()));
+    QTRY_VERIFY(window.workspace()->isVisible());
+    QVERIFY(!window.loadErrorView()->isVisible());
 }
 
 void AssemblyWindowTest::dragsCardsBetweenPoolAndCanvas()

@@ -63,6 +63,7 @@ private slots:
     void showingTheWindowLoadsTheLaunchVaultElseTheRemembered();
     void openVaultLoadsTheChosenFolderAndRemembersIt();
     void closingStartsTheNextShowingAfresh();
+    void vaultThatCannotBeLoadedShowsWhy();
     void clickAndDragFocusWhereTheyEnd();
     void noPlacedCardsAndTheOpenCardCommand();
     void toolbarFollowsTheState();
@@ -170,6 +171,30 @@ void MapWindowTest::closingStartsTheNextShowingAfresh()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     // A fresh workspace applies the latest request again.
     QCOMPARE(window.workspaceView()->workspace().focusedNodeID(), mapNode(QStringLiteral("2")));
+}
+
+void MapWindowTest::vaultThatCannotBeLoadedShowsWhy()
+{
+    // The window's own load of a folder that is not there.
+    QTemporaryDir parent;
+    const QString missing = parent.path() + QStringLiteral("/Missing");
+    VaultMapSession session;
+    VaultMapWindowView window(missing, session);
+    window.show();
+    QTRY_VERIFY(window.loadErrorView()->isVisible());
+    QCOMPARE(window.loadErrorView()->title(), QStringLiteral("Vault Not Loaded"));
+    QVERIFY(window.loadErrorView()->description().contains(missing));
+    QCOMPARE(window.workspaceView(), nullptr);
+
+    // A vault the main window publishes shows; a failed load it publishes
+    // afterwards says why instead of showing a map without cards.
+    publishTestVault(session);
+    QTRY_VERIFY(window.workspaceView() && window.workspaceView()->isVisible());
+    session.publishVault(QStringLiteral("/home/ann/Gone"), VaultIndex::empty(), std::nullopt, {},
+        QStringLiteral("The vault could not be read."));
+    QTRY_VERIFY(window.loadErrorView()->isVisible());
+    QCOMPARE(window.loadErrorView()->description(), QStringLiteral("The vault could not be read."));
+    QVERIFY(!window.workspaceView()->isVisible());
 }
 
 void MapWindowTest::clickAndDragFocusWhereTheyEnd()
