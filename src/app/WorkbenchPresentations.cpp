@@ -37,7 +37,8 @@ void WorkbenchPresentations::update(WorkbenchState::Field field)
     case WorkbenchState::Field::pendingLiteratureDeletionCandidate: presentPendingDiscard(); break;
     case WorkbenchState::Field::isVaultHealthCheckPresented:
     case WorkbenchState::Field::isCheckingVaultHealth:
-    case WorkbenchState::Field::vaultHealthReport: presentHealthCheck(); break;
+    case WorkbenchState::Field::vaultHealthReport:
+    case WorkbenchState::Field::vaultHealthCheckFailure: presentHealthCheck(); break;
     default: break;
     }
 }
@@ -128,7 +129,8 @@ void WorkbenchPresentations::presentHealthCheck()
         if (m_actions.revealFile)
             m_healthSheet->setRevealAction(m_actions.revealFile);
     }
-    m_healthSheet->setSnapshot(m_state.vaultHealthReport(), m_state.isCheckingVaultHealth());
+    m_healthSheet->setSnapshot(
+        m_state.vaultHealthReport(), m_state.isCheckingVaultHealth(), m_state.vaultHealthCheckFailure());
     if (!m_healthSheet->isVisible())
         m_healthSheet->open();
 }

@@ -203,6 +203,7 @@ void WorkbenchWindow::handleStateChange(WorkbenchState::Field field)
     case WorkbenchState::Field::isVaultHealthCheckPresented:
     case WorkbenchState::Field::isCheckingVaultHealth:
     case WorkbenchState::Field::vaultHealthReport:
+    case WorkbenchState::Field::vaultHealthCheckFailure:
         m_presentations->update(field);
         break;
     default:

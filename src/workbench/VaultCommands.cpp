@@ -31,6 +31,7 @@ std::optional<QString> documentsFolder()
 VaultCommands::VaultCommands(Workbench &workbench)
     : QObject()
     , m_workbench(workbench)
+    , m_runHealthCheck(runVaultHealthCheck)
 {
 }
 
@@ -113,6 +114,7 @@ void VaultCommands::checkVaultHealth()
     WorkbenchState &state = m_workbench.state();
     state.setVaultHealthCheckPresented(true);
     state.setVaultHealthReport(std::nullopt);
+    state.setVaultHealthCheckFailure(std::nullopt);
     const std::optional<QString> folder = state.vaultStatus().url;
     if (!folder) {
         state.setCheckingVaultHealth(false);
@@ -123,7 +125,7 @@ void VaultCommands::checkVaultHealth()
     state.setVaultHealthRequestID(requestID);
     state.setCheckingVaultHealth(true);
     runInBackground<VaultHealthReport>(
-        this, [folder = *folder] { return runVaultHealthCheck(folder, QDateTime::currentDateTimeUtc()); },
+        this, [folder = *folder, run = m_runHealthCheck] { return run(folder, QDateTime::currentDateTimeUtc()); },
         [this, requestID](const VaultHealthReport &report) {
             WorkbenchState &state = m_workbench.state();
             // A newer check owns the sheet.
@@ -136,8 +138,10 @@ void VaultCommands::checkVaultHealth()
             WorkbenchState &state = m_workbench.state();
             if (state.vaultHealthRequestID() != requestID)
                 return;
+            // The sheet is what the user looks at: it says why it stays
+            // without a report.
+            state.setVaultHealthCheckFailure(description);
             state.setCheckingVaultHealth(false);
-            state.reportCardError(description);
         });
 }
 

@@ -1,8 +1,13 @@
 #pragma once
 
+#include "vault/health/VaultHealthReport.h"
+
+#include <QDateTime>
 #include <QObject>
 #include <QString>
 #include <QUuid>
+
+#include <functional>
 
 namespace sarvinel {
 
@@ -26,8 +31,14 @@ public:
     // Also the health sheet's "Check Again".
     void checkVaultHealth();
 
+    // What checkVaultHealth runs in the background (the full check), for
+    // tests that make it fail.
+    using HealthCheckRunner = std::function<VaultHealthReport(const QString &vaultURL, const QDateTime &checkedAt)>;
+    void setHealthCheckRunner(HealthCheckRunner runner) { m_runHealthCheck = std::move(runner); }
+
 private:
     Workbench &m_workbench;
+    HealthCheckRunner m_runHealthCheck;
 };
 
 } // namespace sarvinel

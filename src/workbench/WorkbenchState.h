@@ -72,6 +72,7 @@ public:
         isVaultHealthCheckPresented,
         isCheckingVaultHealth,
         vaultHealthReport,
+        vaultHealthCheckFailure,
         vaultHealthRequestID,
         lastEditorMutationAt,
         hasLoadedInitialVault,
@@ -218,6 +219,13 @@ public:
     {
         assign(m_vaultHealthReport, report, Field::vaultHealthReport);
     }
+    // Why the latest check ended without a report, as a sentence for the
+    // sheet; absent while a check runs or once one reported.
+    const std::optional<QString> &vaultHealthCheckFailure() const { return m_vaultHealthCheckFailure; }
+    void setVaultHealthCheckFailure(const std::optional<QString> &failure)
+    {
+        assign(m_vaultHealthCheckFailure, failure, Field::vaultHealthCheckFailure);
+    }
     const std::optional<QUuid> &vaultHealthRequestID() const { return m_vaultHealthRequestID; }
     void setVaultHealthRequestID(const std::optional<QUuid> &id)
     {
@@ -340,6 +348,7 @@ private:
     bool m_isVaultHealthCheckPresented = false;
     bool m_isCheckingVaultHealth = false;
     std::optional<VaultHealthReport> m_vaultHealthReport;
+    std::optional<QString> m_vaultHealthCheckFailure;
     std::optional<QUuid> m_vaultHealthRequestID;
     qint64 m_lastEditorMutationAt = std::numeric_limits<qint64>::min();
     bool m_hasLoadedInitialVault = false;

@@ -8,8 +8,10 @@
 #include "card/EditableCardBody.h"
 #include "ui/ContentUnavailableView.h"
 #include "ui/Identifiers.h"
+#include "workbench/VaultCommands.h"
 
 #include <QDir>
+#include <stdexcept>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -42,6 +44,7 @@ private slots:
     void refreshIndicatorFollowsState();
     void closingDuringLoadLeavesNothingBehind();
     void failedLoadReadsAsSentence();
+    void failedHealthCheckReadsAsSentenceInItsSheet();
     void folderNotYetReadShowsNoVerdict();
     void searchFieldFollowsTheFilter();
     void closingSavesTheDraftOfTheSelectedCard();
@@ -185,6 +188,25 @@ void WorkbenchWindowTest::failedLoadReadsAsSentence()
     QTRY_VERIFY(page() && page()->isVisible());
     QCOMPARE(page()->description(), *window.workbench().state().vaultLoadError());
     QCOMPARE(window.windowTitle(), QStringLiteral("Missing"));
+}
+
+void WorkbenchWindowTest::failedHealthCheckReadsAsSentenceInItsSheet()
+{
+    QTemporaryDir dir;
+    QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("cards"))));
+    WorkbenchWindow window(dir.path());
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    QSignalSpy applied(&window.workbench(), &Workbench::vaultLoadApplied);
+    window.show();
+    QVERIFY(applied.wait());
+    window.workbench().vaultCommands().setHealthCheckRunner([](const QString &, const QDateTime &) -> VaultHealthReport {
+        throw std::runtime_error("The disk went away.");
+    });
+    window.workbench().vaultCommands().checkVaultHealth();
+    ContentUnavailableView *failure = nullptr;
+    QTRY_VERIFY((failure = findByIdentifier<ContentUnavailableView>(&window, QStringLiteral("vaultHealth.failure")))
+        && failure->isVisible());
+    QCOMPARE(failure->description(), QStringLiteral("The disk went away."));
 }
 
 void WorkbenchWindowTest::folderNotYetReadShowsNoVerdict()

@@ -1,6 +1,7 @@
 #include "support/TestWorkbench.h"
 
 #include "vault/VaultSession.h"
+#include "vault/health/VaultHealthCheck.h"
 #include "workbench/BibliographyExportCommands.h"
 #include "workbench/VaultCommands.h"
 
@@ -63,6 +64,7 @@ private slots:
     void reloadKeepsTheSelectionAndScrollsToIt();
     void healthCheckWithoutVaultReportsAtOnce();
     void healthCheckStoresTheReport();
+    void failedHealthCheckTellsTheSheetWhy();
 
     void chooseBibliographyStoresTheLocation_data();
     void chooseBibliographyStoresTheLocation();
@@ -256,6 +258,29 @@ void VaultCommandsTest::healthCheckStoresTheReport()
     QCOMPARE(state.vaultHealthRequestID(), latest);
     QCOMPARE(state.vaultHealthReport()->vaultURL, std::optional(window.vault()));
     QCOMPARE(window.errorMessage(), QString());
+}
+
+void VaultCommandsTest::failedHealthCheckTellsTheSheetWhy()
+{
+    TestWorkbench window;
+    const WorkbenchState &state = window.state();
+    VaultCommands &commands = window.workbench->vaultCommands();
+    commands.setHealthCheckRunner([](const QString &, const QDateTime &) -> VaultHealthReport {
+        throw std::runtime_error("The disk went away.");
+    });
+    commands.checkVaultHealth();
+    QTRY_VERIFY_WITH_TIMEOUT(!state.isCheckingVaultHealth(), 10000);
+    QVERIFY(state.isVaultHealthCheckPresented());
+    QCOMPARE(state.vaultHealthReport(), std::nullopt);
+    QVERIFY(state.vaultHealthCheckFailure());
+    QVERIFY(state.vaultHealthCheckFailure()->contains(QStringLiteral("The disk went away.")));
+
+    // Checking again clears the sentence; the report takes its place.
+    commands.setHealthCheckRunner(runVaultHealthCheck);
+    commands.checkVaultHealth();
+    QCOMPARE(state.vaultHealthCheckFailure(), std::nullopt);
+    QTRY_VERIFY_WITH_TIMEOUT(state.vaultHealthReport().has_value(), 10000);
+    QCOMPARE(state.vaultHealthCheckFailure(), std::nullopt);
 }
 
 void VaultCommandsTest::chooseBibliographyStoresTheLocation_data()

@@ -2,6 +2,7 @@
 
 #include "platform/PathNames.h"
 #include "ui/BusyIndicator.h"
+#include "ui/ContentUnavailableView.h"
 #include "ui/FileReveal.h"
 #include "ui/RoundedPanel.h"
 #include "ui/SymbolIcon.h"
@@ -215,6 +216,11 @@ VaultHealthCheckSheet::VaultHealthCheckSheet(QWidget *parent)
     m_body = new QStackedWidget(this);
     m_empty = new QWidget(m_body);
     m_body->addWidget(m_empty);
+    m_failurePage = new ContentUnavailableView(
+        {QStringLiteral("exclamationmark.triangle"), tr("Vault Not Checked"), QString(), QString(), QString(), QString()},
+        {}, m_body);
+    m_failurePage->setObjectName(QStringLiteral("vaultHealth.failure"));
+    m_body->addWidget(m_failurePage);
     m_results = new QScrollArea(m_body);
     m_results->setObjectName(QStringLiteral("vaultHealth.results"));
     m_results->setAccessibleName(tr("Health check results"));
@@ -246,15 +252,26 @@ VaultHealthCheckSheet::VaultHealthCheckSheet(QWidget *parent)
     rebuild();
 }
 
-void VaultHealthCheckSheet::setSnapshot(const std::optional<VaultHealthReport> &report, bool isChecking)
+void VaultHealthCheckSheet::setSnapshot(const std::optional<VaultHealthReport> &report, bool isChecking,
+    const std::optional<QString> &failure)
 {
     const bool reportChanged = report != m_report;
     m_report = report;
     m_isChecking = isChecking;
+    m_failure = failure;
     if (reportChanged)
         rebuildResults();
     rebuildHeader();
-    m_body->setCurrentWidget(m_isChecking ? m_progress : m_report ? static_cast<QWidget *>(m_results) : m_empty);
+    QWidget *page = m_empty;
+    if (m_isChecking)
+        page = m_progress;
+    else if (m_report)
+        page = m_results;
+    else if (m_failure) {
+        m_failurePage->setDescription(*m_failure);
+        page = m_failurePage;
+    }
+    m_body->setCurrentWidget(page);
     m_checkAgainButton->setEnabled(!m_isChecking);
 }
 
@@ -303,7 +320,7 @@ void VaultHealthCheckSheet::rebuild()
     m_progress = progress;
     m_body->addWidget(m_progress);
     rebuildResults();
-    setSnapshot(m_report, m_isChecking);
+    setSnapshot(m_report, m_isChecking, m_failure);
 }
 
 void VaultHealthCheckSheet::rebuildHeader()
@@ -323,7 +340,7 @@ void VaultHealthCheckSheet::rebuildHeader()
     m_summary->setVisible(withResult);
     m_path->setVisible(withResult);
     m_checkedAt->setVisible(withResult);
-    m_checkingLine->setVisible(!withResult);
+    m_checkingLine->setVisible(!withResult && !(m_failure && !m_isChecking));
     ViewPalette::setForeground(m_path, ViewPalette::secondaryText(colors));
     ViewPalette::setForeground(m_checkingLine, ViewPalette::secondaryText(colors));
     ViewPalette::setForeground(m_checkedAt, ViewPalette::tertiaryText(colors));

@@ -16,6 +16,7 @@ class QVBoxLayout;
 
 namespace sarvinel {
 
+class ContentUnavailableView;
 class LineLimitedLabel;
 
 // The health check's modal sheet: a header that sums the report up, the
@@ -29,7 +30,10 @@ class VaultHealthCheckSheet final : public QDialog {
 public:
     explicit VaultHealthCheckSheet(QWidget *parent = nullptr);
 
-    void setSnapshot(const std::optional<VaultHealthReport> &report, bool isChecking);
+    // `failure`: why the last check ended without a report, shown in place
+    // of the results.
+    void setSnapshot(const std::optional<VaultHealthReport> &report, bool isChecking,
+        const std::optional<QString> &failure = std::nullopt);
 
     // "Check Again" runs this.
     void setCheckAgainAction(std::function<void()> action);
@@ -56,6 +60,7 @@ private:
 
     std::optional<VaultHealthReport> m_report;
     bool m_isChecking = false;
+    std::optional<QString> m_failure;
     std::function<void()> m_checkAgain;
     std::function<void()> m_dismiss;
     std::function<void(const QString &)> m_reveal;
@@ -68,6 +73,7 @@ private:
     QLabel *m_checkingLine = nullptr;
     QStackedWidget *m_body = nullptr;
     QWidget *m_empty = nullptr;
+    ContentUnavailableView *m_failurePage = nullptr;
     QWidget *m_progress = nullptr;
     QScrollArea *m_results = nullptr;
     QPushButton *m_checkAgainButton = nullptr;

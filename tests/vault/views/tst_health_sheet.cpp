@@ -67,6 +67,7 @@ private slots:
     void footerShowsCountAndFolder();
     void placeholders();
     void sheetWhileChecking();
+    void sheetAfterAFailedCheck();
     void sheetSummaries_data();
     void sheetSummaries();
     void noVaultReport();
@@ -164,6 +165,27 @@ void HealthSheetTest::placeholders()
     noCards.resize(640, 420);
     noCards.show();
     screenshot(&noCards, "no-cards");
+}
+
+void HealthSheetTest::sheetAfterAFailedCheck()
+{
+    // A check that ended without a report says why, where the results go.
+    VaultHealthCheckSheet sheet;
+    sheet.setSnapshot(std::nullopt, false, QStringLiteral("The check could not finish."));
+    sheet.show();
+    auto *failure = sheet.findChild<QWidget *>(QStringLiteral("vaultHealth.failure"));
+    QVERIFY(failure && failure->isVisible());
+    QVERIFY(visibleTexts(failure).contains(QStringLiteral("Vault Not Checked")));
+    QVERIFY(visibleTexts(failure).contains(QStringLiteral("The check could not finish.")));
+    QVERIFY(sheet.findChild<QPushButton *>(QStringLiteral("vaultHealth.checkAgain"))->isEnabled());
+
+    // Checking again shows the progress, a report its results.
+    sheet.setSnapshot(std::nullopt, true);
+    QVERIFY(!failure->isVisible());
+    QVERIFY(sheet.findChild<QWidget *>(QStringLiteral("vaultHealth.progress"))->isVisible());
+    sheet.setSnapshot(reportWith({Status::passed}), false);
+    QVERIFY(!failure->isVisible());
+    QVERIFY(sheet.findChild<QWidget *>(QStringLiteral("vaultHealth.results"))->isVisible());
 }
 
 void HealthSheetTest::sheetWhileChecking()
