@@ -2,7 +2,10 @@
 #include "bibliography/BibTeXLimitedSearch.h"
 
 #include "platform/CodePoints.h"
+#include "platform/PathNames.h"
 #include "platform/TextCompare.h"
+
+#include <QLocale>
 
 #include <algorithm>
 #include <limits>
@@ -168,6 +171,26 @@ BibTeXBibliography::BibTeXBibliography(std::optional<QString> file, QHash<QStrin
             ++rank;
         searchRecords[byTitle[i]].titleRank = rank;
     }
+}
+
+QString unreadableBibTeXEntriesText(const BibTeXBibliography &bibliography)
+{
+    const QList<qsizetype> &lines = bibliography.unreadableEntryLines;
+    if (lines.isEmpty() || !bibliography.fileURL)
+        return QString();
+    // A file broken near its top may stop reading there; the first lines
+    // say where to look.
+    constexpr qsizetype listedLines = 5;
+    QStringList listed;
+    for (qsizetype i = 0; i < std::min(lines.size(), listedLines); ++i)
+        listed.append(QString::number(lines[i]));
+    QString where = (lines.size() == 1 ? QStringLiteral("line ") : QStringLiteral("lines ")) + listed.join(u", ");
+    if (lines.size() > listedLines)
+        where += QStringLiteral(" and %1 more").arg(QLocale().toString(lines.size() - listedLines));
+    return QStringLiteral("%1 %2 in %3 could not be read (%4).")
+        .arg(QLocale().toString(lines.size()),
+             lines.size() == 1 ? QStringLiteral("BibTeX entry") : QStringLiteral("BibTeX entries"),
+             lastPathComponent(*bibliography.fileURL), where);
 }
 
 const BibTeXBibliography &BibTeXBibliography::empty()

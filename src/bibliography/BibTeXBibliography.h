@@ -40,6 +40,9 @@ struct BibTeXBibliography {
     QHash<QString, BibTeXEntry> entriesByKey;  // lower-cased citation key to entry
     QList<BibTeXEntry> sortedEntries;          // bibliography order
     QList<BibTeXSearchRecord> searchRecords;   // one per sorted entry, same order
+    // The lines (from 1) where the file's entries start that could not be
+    // read, in file order (ParsedBibTeX).
+    QList<qsizetype> unreadableEntryLines;
 
     BibTeXBibliography() = default;
     // Takes the file and the keyed entries over and derives the order and
@@ -58,6 +61,10 @@ struct BibTeXBibliography {
 
     bool operator==(const BibTeXBibliography &) const = default;
 };
+
+// The sentence that says which entries of the bibliography's file could not
+// be read, with the lines they start on; empty when every entry was read.
+QString unreadableBibTeXEntriesText(const BibTeXBibliography &bibliography);
 
 inline QList<BibTeXEntry> searchBibliography(const BibTeXBibliography &bibliography, const QString &query)
 {

@@ -274,6 +274,52 @@ QMap<QString, QString> parseBibTeXFields(const BibTeXText &text, qsizetype begin
     return fields;
 }
 
+// The entry types that are written without a key and a comma.
+bool isCommalessEntryType(const QString &type)
+{
+    return type == u"string" || type == u"preamble" || type == u"comment";
+}
+
+// Where entries start from `from` on, for the part of a file that reading
+// never reached: an "@" followed by a word and an opening brace or
+// parenthesis, so that an "@" inside a value (an address) does not count.
+QList<qsizetype> entryStartsAfter(const BibTeXText &text, qsizetype from)
+{
+    QList<qsizetype> starts;
+    const qsizetype end = text.size();
+    for (qsizetype at = text.find(from, end, u'@'); at < end; at = text.find(text.next(at), end, u'@')) {
+        const qsizetype typeBegin = text.next(at);
+        qsizetype typeEnd = typeBegin;
+        while (typeEnd < end && text.isLetter(typeEnd))
+            typeEnd = text.next(typeEnd);
+        const qsizetype open = text.skipWhitespace(typeEnd, end);
+        if (typeEnd == typeBegin || open == end || !(text.is(open, u'{') || text.is(open, u'(')))
+            continue;
+        if (!isCommalessEntryType(text.slice(typeBegin, typeEnd).toString().toLower()))
+            starts.append(at);
+    }
+    return starts;
+}
+
+// The line (from 1) of each offset; the offsets rise. A line ends with a
+// line feed, a carriage return, or both together.
+QList<qsizetype> lineNumbers(QStringView text, const QList<qsizetype> &offsets)
+{
+    QList<qsizetype> lines;
+    lines.reserve(offsets.size());
+    qsizetype line = 1;
+    qsizetype p = 0;
+    for (const qsizetype offset : offsets) {
+        for (; p < offset; ++p) {
+            const char16_t c = text[p].unicode();
+            if (c == u'\n' || (c == u'\r' && (p + 1 >= text.size() || text[p + 1] != u'\n')))
+                ++line;
+        }
+        lines.append(line);
+    }
+    return lines;
+}
+
 } // namespace
 
 QString cleanBibTeXValue(QStringView value)
@@ -287,9 +333,15 @@ QString cleanBibTeXValue(QStringView value)
 
 QList<BibTeXEntry> parseBibTeX(QStringView source, const QString &fileURL)
 {
+    return parseBibTeXFile(source, fileURL).entries;
+}
+
+ParsedBibTeX parseBibTeXFile(QStringView source, const QString &fileURL)
+{
     const BibTeXText text(source);
     const qsizetype end = text.size();
-    QList<BibTeXEntry> entries;
+    ParsedBibTeX parsed;
+    QList<qsizetype> unreadableStarts;
     qsizetype position = 0;
     qsizetype nextComma = -1;
     while (true) {
@@ -313,24 +365,33 @@ QList<BibTeXEntry> parseBibTeX(QStringView source, const QString &fileURL)
             nextComma = text.find(afterOpen, end, u',');
         const qsizetype comma = nextComma;
         if (comma == end) {
+            if (!isCommalessEntryType(type))
+                unreadableStarts.append(at);
             position = afterOpen;
             continue;
         }
         const qsizetype close = parenthesised ? matchingCloseIndex(text, open, end, u'(', u')')
                                               : matchingCloseIndex(text, open, end, u'{', u'}');
-        if (close == end)
+        if (close == end) {
+            unreadableStarts.append(at);
+            unreadableStarts.append(entryStartsAfter(text, afterOpen));
             break;
+        }
         if (close < comma) {
+            if (!isCommalessEntryType(type))
+                unreadableStarts.append(at);
             position = afterOpen;
             continue;
         }
         const QString key = text.slice(afterOpen, comma).toString().trimmed();
-        if (!type.isEmpty() && !key.isEmpty()) {
-            entries.append(BibTeXEntry{type, key, parseBibTeXFields(text, text.next(comma), close), fileURL});
-        }
+        if (!type.isEmpty() && !key.isEmpty())
+            parsed.entries.append(BibTeXEntry{type, key, parseBibTeXFields(text, text.next(comma), close), fileURL});
+        else
+            unreadableStarts.append(at);
         position = text.next(close);
     }
-    return entries;
+    parsed.unreadableEntryLines = lineNumbers(source, unreadableStarts);
+    return parsed;
 }
 
 } // namespace sarvinel

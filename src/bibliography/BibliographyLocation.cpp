@@ -94,7 +94,10 @@ BibTeXBibliography loadBibliography(const QString &vaultFolder)
     const std::optional<QString> text = readCoordinated(*file);
     if (!text)
         return BibTeXBibliography::empty();
-    return BibTeXBibliography(*file, keyBibTeXEntries(parseBibTeX(*text, *file)));
+    ParsedBibTeX parsed = parseBibTeXFile(*text, *file);
+    BibTeXBibliography bibliography(*file, keyBibTeXEntries(parsed.entries));
+    bibliography.unreadableEntryLines = std::move(parsed.unreadableEntryLines);
+    return bibliography;
 }
 
 QString vaultRelativePath(const QString &file, const QString &vaultFolder)

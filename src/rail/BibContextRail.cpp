@@ -179,6 +179,7 @@ void BibContextRail::refresh()
     m_unavailable->setVisible(!hasEntries);
     if (!hasEntries) {
         updateDetail(std::nullopt);
+        updateDiagnosticsBar();
         return;
     }
 
@@ -226,10 +227,17 @@ void BibContextRail::updateDetail(const std::optional<BibTeXEntry> &shown)
 void BibContextRail::updateDiagnosticsBar()
 {
     const BibContextSnapshot &inputs = *snapshot();
-    const QList<VaultIndexDiagnostic> diagnostics = selectedCardBibDiagnostics(inputs.diagnostics,
-        bibDiagnosticsFile(inputs.selectedCard, inputs.selectedUnplacedCard, inputs.selectedPendingLiteratureNote));
+    // Without entries there are no results, and none of the selected card's
+    // problems are shown; entries the file holds but that could not be read
+    // are shown either way.
+    const QList<VaultIndexDiagnostic> diagnostics = inputs.bibliography.entriesByKey.isEmpty()
+        ? QList<VaultIndexDiagnostic>()
+        : selectedCardBibDiagnostics(inputs.diagnostics,
+              bibDiagnosticsFile(inputs.selectedCard, inputs.selectedUnplacedCard, inputs.selectedPendingLiteratureNote));
+    const QString fileProblem = unreadableBibTeXEntriesText(inputs.bibliography);
+    const bool shown = !diagnostics.isEmpty() || !fileProblem.isEmpty();
     const bool expanded = m_diagnosticsBar && m_diagnosticsBar->list();
-    if ((m_diagnosticsBar != nullptr) == !diagnostics.isEmpty() && diagnostics == m_barDiagnostics
+    if ((m_diagnosticsBar != nullptr) == shown && diagnostics == m_barDiagnostics && fileProblem == m_barFileProblem
         && expanded == m_showsDiagnostics)
         return;
     if (m_diagnosticsBar) {
@@ -237,15 +245,16 @@ void BibContextRail::updateDiagnosticsBar()
         m_diagnosticsBar = nullptr;
     }
     m_barDiagnostics = diagnostics;
-    if (diagnostics.isEmpty())
+    m_barFileProblem = fileProblem;
+    if (!shown)
         return;
     const Binding<bool> isExpanded{[this] { return m_showsDiagnostics; },
         [this](const bool &value) {
             m_showsDiagnostics = value;
             refresh();
         }};
-    m_diagnosticsBar = new BibDiagnosticsBar(diagnostics, isExpanded, m_resultsArea);
-    m_resultsLayout->addWidget(m_diagnosticsBar);
+    m_diagnosticsBar = new BibDiagnosticsBar(diagnostics, fileProblem, isExpanded, this);
+    layout()->addWidget(m_diagnosticsBar);
 }
 
 void BibContextRail::applyPaneHeights(bool toIdeal)

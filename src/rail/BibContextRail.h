@@ -100,7 +100,8 @@ public:
     BibResultsList *resultsList() const;
     // The shown detail, or nullptr.
     BibEntryDetail *detail() const { return m_detail; }
-    // The bar, or nullptr while the selected card has no reference problem.
+    // The bar, or nullptr while neither the selected card nor the
+    // bibliography file has a problem to show.
     BibDiagnosticsBar *diagnosticsBar() const { return m_diagnosticsBar; }
     QSplitter *splitter() const { return m_splitter; }
     // The relay every row calls; one for the tab's life.
@@ -143,6 +144,7 @@ private:
     BibEntryDetail *m_detail = nullptr;
     BibDiagnosticsBar *m_diagnosticsBar = nullptr;
     QList<VaultIndexDiagnostic> m_barDiagnostics;
+    QString m_barFileProblem;
 };
 
 } // namespace sarvinel

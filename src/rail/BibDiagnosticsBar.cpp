@@ -99,8 +99,8 @@ void BibDiagnosticsToggle::paintEvent(QPaintEvent *)
         SymbolIcon::pixmap(chevronSymbol(), RailPalette::secondaryText(palette()), chevronSide, ratio));
 }
 
-BibDiagnosticsBar::BibDiagnosticsBar(const QList<VaultIndexDiagnostic> &diagnostics, Binding<bool> isExpanded,
-    QWidget *parent)
+BibDiagnosticsBar::BibDiagnosticsBar(const QList<VaultIndexDiagnostic> &diagnostics,
+    const QString &bibliographyProblem, Binding<bool> isExpanded, QWidget *parent)
     : QWidget(parent)
 {
     auto *stack = new QVBoxLayout(this);
@@ -108,31 +108,35 @@ BibDiagnosticsBar::BibDiagnosticsBar(const QList<VaultIndexDiagnostic> &diagnost
     stack->setSpacing(0);
     const bool expanded = isExpanded.value();
     if (expanded) {
-        m_list = makeList(diagnostics);
+        m_list = makeList(diagnostics, bibliographyProblem);
         stack->addWidget(m_list);
     }
     m_toggle = new BibDiagnosticsToggle(this);
-    m_toggle->setContent(diagnostics.size(), expanded);
+    m_toggle->setContent(diagnostics.size() + (bibliographyProblem.isEmpty() ? 0 : 1), expanded);
     connect(m_toggle, &QAbstractButton::clicked, this, [isExpanded] { isExpanded.setValue(!isExpanded.value()); });
     stack->addWidget(m_toggle);
 }
 
-QWidget *BibDiagnosticsBar::makeList(const QList<VaultIndexDiagnostic> &diagnostics)
+QWidget *BibDiagnosticsBar::makeList(const QList<VaultIndexDiagnostic> &diagnostics,
+    const QString &bibliographyProblem)
 {
     auto *list = new BibDiagnosticsList(this);
     auto *rows = new QVBoxLayout(list);
     rows->setContentsMargins(12, 8, 12, 8);
     rows->setSpacing(6);
-    for (const VaultIndexDiagnostic &diagnostic : diagnostics) {
+    const auto addRow = [&](const QString &systemImage, const QString &message) {
         auto *row = new QHBoxLayout;
         row->setSpacing(5);
-        row->addWidget(new RailSymbolView(bibDiagnosticSystemImage(diagnostic.kind), symbolSide, ViewPalette::orange, list),
-            0, Qt::AlignTop);
-        row->addWidget(new RailWrappedTextLabel(diagnostic.message, RailPalette::caption(font()), ViewPalette::orange,
+        row->addWidget(new RailSymbolView(systemImage, symbolSide, ViewPalette::orange, list), 0, Qt::AlignTop);
+        row->addWidget(new RailWrappedTextLabel(message, RailPalette::caption(font()), ViewPalette::orange,
                            maxMessageLines, list),
             1);
         rows->addLayout(row);
-    }
+    };
+    if (!bibliographyProblem.isEmpty())
+        addRow(QStringLiteral("exclamationmark.triangle"), bibliographyProblem);
+    for (const VaultIndexDiagnostic &diagnostic : diagnostics)
+        addRow(bibDiagnosticSystemImage(diagnostic.kind), diagnostic.message);
     return list;
 }
 

@@ -36,12 +36,15 @@ private:
 
 // The selected card's reference problems at the foot of the Bib tab: a
 // toggle that counts them and, while expanded, the list of them above it,
-// so the bar grows upward. The expansion belongs to the tab.
+// so the bar grows upward. The expansion belongs to the tab. A problem of
+// the bibliography file itself (entries that could not be read), when
+// there is one, leads the list and is counted with the rest.
 class BibDiagnosticsBar final : public QWidget {
     Q_OBJECT
 
 public:
-    BibDiagnosticsBar(const QList<VaultIndexDiagnostic> &diagnostics, Binding<bool> isExpanded, QWidget *parent = nullptr);
+    BibDiagnosticsBar(const QList<VaultIndexDiagnostic> &diagnostics, const QString &bibliographyProblem,
+        Binding<bool> isExpanded, QWidget *parent = nullptr);
 
     BibDiagnosticsToggle *toggle() const { return m_toggle; }
     // The list of problems, or nullptr while the bar is collapsed.
@@ -51,7 +54,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    QWidget *makeList(const QList<VaultIndexDiagnostic> &diagnostics);
+    QWidget *makeList(const QList<VaultIndexDiagnostic> &diagnostics, const QString &bibliographyProblem);
 
     BibDiagnosticsToggle *m_toggle = nullptr;
     QWidget *m_list = nullptr;

@@ -31,6 +31,8 @@ private slots:
     void cleansValues_data();
     void cleansValues();
     void everyEntryCarriesTheFile();
+    void unreadableEntriesAreCounted_data();
+    void unreadableEntriesAreCounted();
     void readsAnExportedLibrary();
     void survivesDeeplyNestedBraces();
     void deeplyNestedAccentsComposeAtOnce();
@@ -170,6 +172,45 @@ void BibTeXParserTest::everyEntryCarriesTheFile()
         QCOMPARE(entry.fileURL, QStringLiteral("/vault/refs.bib"));
     QVERIFY(entries.at(1).fields.isEmpty());
     QCOMPARE(entries.at(0).id(), QStringLiteral("a"));
+}
+
+void BibTeXParserTest::unreadableEntriesAreCounted_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QList<qsizetype>>("lines");
+
+    QTest::newRow("well-formed file, string, preamble and comment")
+        << QStringLiteral("@string{j = {J}}\n@preamble{\"x\"}\n@comment{note}\n@misc{a, title={A}}")
+        << QStringLiteral("a") << QList<qsizetype>();
+    // The entry that once disappeared without a word.
+    QTest::newRow("entry without a comma between others")
+        << QStringLiteral("@misc{a, title={A}}\n@article{broken title={B}}\n@misc{c, title={C}}\n@misc{d,}")
+        << QStringLiteral("a c d") << QList<qsizetype>{2};
+    QTest::newRow("empty key and empty type")
+        << QStringLiteral("@misc{, title={T}}\r\n@{k, title={T}}\r\n@misc{a,}") << QStringLiteral("a")
+        << QList<qsizetype>{1, 2};
+    QTest::newRow("last entry without a comma") << QStringLiteral("@misc{a,}\n\n@book{b}") << QStringLiteral("a")
+                                                << QList<qsizetype>{3};
+    // Reading stops at the entry whose brace never closes: it and the
+    // entries after it are not read; an address in a value is no entry.
+    QTest::newRow("missing closing brace stops reading")
+        << QStringLiteral("@misc{a,}\n@misc{b, title={B}\n@book{c, note={me@example.org}}\n@misc{d,}")
+        << QStringLiteral("a") << QList<qsizetype>{2, 3, 4};
+}
+
+void BibTeXParserTest::unreadableEntriesAreCounted()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, keys);
+    QFETCH(QList<qsizetype>, lines);
+    const ParsedBibTeX parsed = parseBibTeXFile(source, QStringLiteral("/v/refs.bib"));
+    QStringList read;
+    for (const BibTeXEntry &entry : parsed.entries)
+        read.append(entry.key);
+    QCOMPARE(read.join(u' '), keys);
+    QCOMPARE(parsed.unreadableEntryLines, lines);
+    QCOMPARE(parseBibTeX(source, QStringLiteral("/v/refs.bib")), parsed.entries);
 }
 
 // A file in the shape a reference manager exports: comment lines, @preamble,

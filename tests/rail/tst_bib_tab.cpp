@@ -4,6 +4,7 @@
 #include "rail/BibEntryDetail.h"
 #include "rail/BibResultsList.h"
 #include "rail/BibTabRules.h"
+#include "rail/PinnedItemRow.h"
 #include "rail/RailControls.h"
 #include "rail/RailPalette.h"
 #include "support/TestCards.h"
@@ -184,6 +185,7 @@ private slots:
     void detailOfSourceWithNote();
     void badges();
     void diagnosticsBarCountsTheSelectedCardsReferenceProblems();
+    void diagnosticsBarNamesUnreadableEntries();
     void withoutEntriesTheTabAsksForAFile_data();
     void withoutEntriesTheTabAsksForAFile();
     void resultsAreCapped();
@@ -519,6 +521,38 @@ void BibTabTest::diagnosticsBarCountsTheSelectedCardsReferenceProblems()
     QCOMPARE(referenceIssueCountText(0), QStringLiteral("0 reference issues"));
 }
 
+// A file entry that could not be read used to vanish without a word.
+void BibTabTest::diagnosticsBarNamesUnreadableEntries()
+{
+    BibTeXBibliography bibliography = fixtureBibliography();
+    bibliography.unreadableEntryLines = {4};
+    BibTabHost host(bibliography);
+    const QString sentence = QStringLiteral("1 BibTeX entry in bib-tab.bib could not be read (line 4).");
+    // Shown with nothing selected, and counted with a card's problems.
+    QVERIFY(host.tab->diagnosticsBar());
+    QCOMPARE(host.tab->diagnosticsBar()->toggle()->text(), QStringLiteral("1 reference issue"));
+    const ZettelCard card = placedCard(QStringLiteral("4a"));
+    host.snapshot.diagnostics = {
+        diagnostic(VaultIndexDiagnostic::Kind::missingCitationKey, "Missing citation key: nobody2000", card.fileURL)};
+    host.select(CardFieldItem::ID::placed(card.id), card);
+    QCOMPARE(host.tab->diagnosticsBar()->toggle()->text(), QStringLiteral("2 reference issues"));
+    QTest::mouseClick(host.tab->diagnosticsBar()->toggle(), Qt::LeftButton);
+    QStringList messages;
+    for (RailWrappedTextLabel *label : host.tab->diagnosticsBar()->list()->findChildren<RailWrappedTextLabel *>())
+        messages.append(label->text());
+    QCOMPARE(messages, (QStringList{sentence, QStringLiteral("Missing citation key: nobody2000")}));
+
+    // A file none of whose entries could be read: the panel, and the bar
+    // with the file's problem alone.
+    BibTeXBibliography unreadable(fixturePath, {});
+    unreadable.unreadableEntryLines = {4};
+    host.snapshot.bibliography = unreadable;
+    host.render();
+    QVERIFY(!host.tab->resultsList());
+    QVERIFY(host.tab->diagnosticsBar() && host.tab->diagnosticsBar()->isVisible());
+    QCOMPARE(host.tab->diagnosticsBar()->toggle()->text(), QStringLiteral("1 reference issue"));
+}
+
 void BibTabTest::withoutEntriesTheTabAsksForAFile_data()
 {
     QTest::addColumn<std::optional<QString>>("file");
@@ -580,7 +614,9 @@ void BibTabTest::paneHeights()
 
 void BibTabTest::screenshots()
 {
-    BibTabHost host;
+    BibTeXBibliography bibliography = fixtureBibliography();
+    bibliography.unreadableEntryLines = {12, 30};
+    BibTabHost host(bibliography);
     const ZettelCard card = placedCard(QStringLiteral("4a"));
     host.snapshot.diagnostics = {
         diagnostic(VaultIndexDiagnostic::Kind::missingCitationKey, "Missing citation key: nobody2000", card.fileURL)};

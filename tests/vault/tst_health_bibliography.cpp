@@ -1,4 +1,5 @@
 #include "bibliography/BibTeXParser.h"
+#include "bibliography/BibliographyLocation.h"
 #include "bibliography/PendingBibliographySources.h"
 #include "support/TestCards.h"
 #include "vault/health/VaultBibliographyHealth.h"
@@ -85,6 +86,7 @@ private slots:
     void withoutBibliography();
     void undecodableBibliographyIsNamed();
     void readableBibliography();
+    void unreadableEntriesAreNamed();
     void attachmentPaths();
     void handoff_data();
     void handoff();
@@ -233,6 +235,35 @@ void HealthBibliographyTest::readableBibliography()
     section = bibliography(buildVaultIndex(sources), m_vault);
     QCOMPARE(titles(section.items), QStringList{"Bibliography contains no readable entries"});
     QCOMPARE(section.items[0].status, Status::warning);
+}
+
+// A file of four entries, one malformed, used to read as three entries
+// with nothing said about the fourth.
+void HealthBibliographyTest::unreadableEntriesAreNamed()
+{
+    const QString bib = m_vault + "/refs.bib";
+    write(bib, "@book{a, title = {A}}\n@book{b, title = {B}}\n\n@article{broken title = {C}}\n@book{d, title = {D}}\n");
+    VaultIndexSources sources;
+    sources.bibliography = loadBibliography(m_vault);
+    auto section = bibliography(buildVaultIndex(sources), m_vault);
+    QCOMPARE(titles(section.items), (QStringList{"Bibliography is readable", "Some BibTeX entries could not be read",
+                                                 "Citation keys and local attachments resolve"}));
+    QCOMPARE(section.items[0].detail, QStringLiteral("3 BibTeX entries were read from refs.bib."));
+    QCOMPARE(section.items[1].detail, QStringLiteral("1 BibTeX entry in refs.bib could not be read (line 4)."));
+    QCOMPARE(section.items[1].status, Status::warning);
+    QCOMPARE(section.items[1].fileURL, std::optional(bib));
+
+    // Reading stops at a brace that never closes; the first lines are named.
+    QByteArray text = "@book{a, title = {A}";
+    for (int i = 0; i < 7; ++i)
+        text += "\n@book{k" + QByteArray::number(i) + ", title = {K}}";
+    write(bib, text);
+    sources.bibliography = loadBibliography(m_vault);
+    section = bibliography(buildVaultIndex(sources), m_vault);
+    QCOMPARE(titles(section.items),
+             (QStringList{"Bibliography contains no readable entries", "Some BibTeX entries could not be read"}));
+    QCOMPARE(section.items[1].detail,
+             QStringLiteral("8 BibTeX entries in refs.bib could not be read (lines 1, 2, 3, 4, 5 and 3 more)."));
 }
 
 void HealthBibliographyTest::attachmentPaths()

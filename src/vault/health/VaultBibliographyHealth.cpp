@@ -161,6 +161,12 @@ VaultHealthSection checkBibliographyHealth(const VaultIndex &index, const QStrin
             formatHealthCount(bibliography.sortedEntries.size()) + QStringLiteral(" BibTeX entries were read from ")
                 + lastPathComponent(*bibliography.fileURL) + QLatin1Char('.'),
             *bibliography.fileURL));
+        // Entries the parser had to skip would otherwise vanish unnoticed.
+        if (const QString unreadable = unreadableBibTeXEntriesText(bibliography); !unreadable.isEmpty()) {
+            section.items.append(VaultHealthCheckItem::make(
+                Status::warning, QStringLiteral("Some BibTeX entries could not be read"), unreadable,
+                *bibliography.fileURL));
+        }
     }
 
     bool missingKeys = false;
