@@ -31,6 +31,31 @@ function(sarvinel_collect_view_sources out)
   set(${out} ${result} PARENT_SCOPE)
 endfunction()
 
+# Compiles a target's .cpp files in unity batches of at most `size` files of
+# one folder each. Batches stay within a folder so that a file added to one
+# folder regroups only that folder's batches. Files with compile options of
+# their own stay separate (CMake leaves them out of batches).
+function(sarvinel_unity_batches_by_folder target size)
+  get_target_property(sources ${target} SOURCES)
+  set(folders)
+  foreach(source IN LISTS sources)
+    if(NOT source MATCHES "\\.cpp$")
+      continue()
+    endif()
+    get_filename_component(folder ${source} DIRECTORY)
+    string(MAKE_C_IDENTIFIER "${folder}" key)
+    if(NOT DEFINED count_${key})
+      set(count_${key} 0)
+      list(APPEND folders ${folder})
+    endif()
+    math(EXPR batch "${count_${key}} / ${size}")
+    math(EXPR count_${key} "${count_${key}} + 1")
+    file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR} ${folder})
+    set_source_files_properties(${source} TARGET_DIRECTORY ${target} PROPERTIES UNITY_GROUP "${relative}/${batch}")
+  endforeach()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+endfunction()
+
 # Registers one QtTest executable with CTest: a timeout, a label (core/ui)
 # and the offscreen platform so widget tests need no display.
 function(sarvinel_add_qt_test name source label)

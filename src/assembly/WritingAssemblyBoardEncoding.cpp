@@ -20,7 +20,7 @@ double finite(double value, const QString &where)
     return value;
 }
 
-QString element(const QString &where, qsizetype index)
+QString elementPath(const QString &where, qsizetype index)
 {
     return where + QLatin1Char('[') + QString::number(index) + QLatin1Char(']');
 }
@@ -62,7 +62,7 @@ QJsonObject encodeBoard(const WritingAssemblyBoard &board, const QString &where)
 {
     QJsonArray items;
     for (qsizetype i = 0; i < board.items.size(); ++i)
-        items.append(encodeItem(board.items.at(i), element(where + QStringLiteral(".items"), i)));
+        items.append(encodeItem(board.items.at(i), elementPath(where + QStringLiteral(".items"), i)));
     QJsonArray pool;
     QJsonArray poolCardUUIDs;
     for (const WritingAssemblyCardReference &reference : board.pool) {
@@ -102,7 +102,7 @@ QByteArray encodeWritingAssemblyState(const WritingAssemblyState &state)
 {
     QJsonArray boards;
     for (qsizetype i = 0; i < state.boards.size(); ++i)
-        boards.append(encodeBoard(state.boards.at(i), element(QStringLiteral("boards"), i)));
+        boards.append(encodeBoard(state.boards.at(i), elementPath(QStringLiteral("boards"), i)));
     // The platform's objects keep their keys sorted, and its indented form
     // puts one member per line.
     const QJsonObject root{

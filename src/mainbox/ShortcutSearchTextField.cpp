@@ -11,7 +11,7 @@ namespace sarvinel {
 
 namespace {
 
-constexpr int focusRepeatDelayMs = 50;
+constexpr int fieldFocusRepeatDelayMs = 50;
 
 } // namespace
 
@@ -49,7 +49,7 @@ bool ShortcutSearchTextField::runFocusStep(int generation)
     setFocus(Qt::OtherFocusReason);
     selectAll();
     const QString textAtRequest = text();
-    QTimer::singleShot(focusRepeatDelayMs, this,
+    QTimer::singleShot(fieldFocusRepeatDelayMs, this,
                        [self = QPointer<ShortcutSearchTextField>(this), generation, textAtRequest] {
                            if (self)
                                self->repeatFocusStep(generation, textAtRequest);

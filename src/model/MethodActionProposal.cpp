@@ -11,7 +11,7 @@ namespace sarvinel {
 
 namespace {
 
-constexpr qint64 maxValue = std::numeric_limits<qint64>::max();
+constexpr qint64 largestNumber = std::numeric_limits<qint64>::max();
 
 // Tries the first free address from `suffix` upwards. Ends because the
 // occupied set is finite, unless the suffix cannot be advanced any more.
@@ -45,7 +45,7 @@ bool RawMethodSegment::increment()
     }
     // Text that cannot be read counts as 0.
     const qint64 value = parseASCIIDecimal(rawValue).value_or(0);
-    if (value == maxValue)
+    if (value == largestNumber)
         return false;
     rawValue = QString::number(value + 1);
     return true;

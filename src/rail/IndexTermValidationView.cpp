@@ -19,14 +19,14 @@ namespace {
 
 using Kind = IndexTermResolution::Kind;
 
-QString quoted(const QString &text)
+QString quotedTerm(const QString &text)
 {
     return QStringLiteral("\u201C") + text + QStringLiteral("\u201D");
 }
 
 QString alreadyIndexedText(const IndexEntry &entry)
 {
-    return QStringLiteral("This Zettel is already indexed under ") + quoted(entry.title) + u'.';
+    return QStringLiteral("This Zettel is already indexed under ") + quotedTerm(entry.title) + u'.';
 }
 
 } // namespace
@@ -94,8 +94,8 @@ IndexTermValidationView::IndexTermValidationView(const IndexTermResolution &reso
     case Kind::numberVariant:
         messages->setSpacing(7);
         add(QStringLiteral("Possible number variant"), captionSemibold, RailPalette::secondaryText);
-        add(quoted(resolution.proposedTerm()) + QStringLiteral(" may be a variant of the existing term ")
-                + quoted(entry.title) + u'.',
+        add(quotedTerm(resolution.proposedTerm()) + QStringLiteral(" may be a variant of the existing term ")
+                + quotedTerm(entry.title) + u'.',
             body, RailPalette::primaryText);
         if (resolution.isAlreadyIndexed)
             add(alreadyIndexedText(entry), caption, RailPalette::secondaryText);
@@ -103,7 +103,7 @@ IndexTermValidationView::IndexTermValidationView(const IndexTermResolution &reso
     case Kind::newTerm:
         messages->setSpacing(5);
         add(QStringLiteral("No matching Index term was found."), body, RailPalette::secondaryText);
-        add(QStringLiteral("Create ") + quoted(resolution.term) + QStringLiteral(" as a new preferred term?"), body,
+        add(QStringLiteral("Create ") + quotedTerm(resolution.term) + QStringLiteral(" as a new preferred term?"), body,
             RailPalette::primaryText);
         break;
     }

@@ -10,7 +10,7 @@
 namespace sarvinel {
 
 namespace {
-constexpr int headerSpacing = 6;
+constexpr int neighborhoodHeaderSpacing = 6;
 constexpr int lineSpacing = 3;
 } // namespace
 
@@ -92,7 +92,7 @@ void NeighborhoodMiniCard::paintEvent(QPaintEvent *)
         painter.setPen(RailPalette::secondaryText(colors));
         const QString prefix = metrics.elidedText(*m_prefix, Qt::ElideRight, right - x);
         painter.drawText(QRect(x, header.top(), right - x, header.height()), Qt::AlignLeft | Qt::AlignVCenter, prefix);
-        x += metrics.horizontalAdvance(prefix) + headerSpacing;
+        x += metrics.horizontalAdvance(prefix) + neighborhoodHeaderSpacing;
     }
     const QFontMetrics addressMetrics(addressFont());
     painter.setFont(addressFont());

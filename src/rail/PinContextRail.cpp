@@ -15,7 +15,7 @@ namespace sarvinel {
 namespace {
 
 constexpr int listMargin = 12;
-constexpr int rowSpacing = 12;
+constexpr int pinRowSpacing = 12;
 
 } // namespace
 
@@ -41,7 +41,7 @@ PinContextRail::PinContextRail(PinContextActions actions, QWidget *parent)
     auto *content = new QWidget;
     m_rows = new QVBoxLayout(content);
     m_rows->setContentsMargins(listMargin, listMargin, listMargin, listMargin);
-    m_rows->setSpacing(rowSpacing);
+    m_rows->setSpacing(pinRowSpacing);
     m_rows->addStretch(1);
     m_list = railScrollArea(content, m_splitter);
     m_splitter->addWidget(m_list);

@@ -12,7 +12,7 @@ namespace {
 
 constexpr int horizontalPadding = 12;
 constexpr int buttonHeight = 26;
-constexpr int symbolSize = 14;
+constexpr int buttonSymbolSize = 14;
 constexpr int symbolSpacing = 6;
 constexpr qreal radius = 6;
 
@@ -36,7 +36,7 @@ ProminentButton::ProminentButton(const QString &systemImage, QWidget *parent)
 
 int ProminentButton::symbolSpace() const
 {
-    return m_systemImage.isEmpty() ? 0 : symbolSize + symbolSpacing;
+    return m_systemImage.isEmpty() ? 0 : buttonSymbolSize + symbolSpacing;
 }
 
 QSize ProminentButton::sizeHint() const
@@ -48,7 +48,7 @@ QSize ProminentButton::sizeHint() const
 
 QSize ProminentButton::minimumSizeHint() const
 {
-    return QSize(2 * horizontalPadding + (m_systemImage.isEmpty() ? 0 : symbolSize), buttonHeight);
+    return QSize(2 * horizontalPadding + (m_systemImage.isEmpty() ? 0 : buttonSymbolSize), buttonHeight);
 }
 
 void ProminentButton::paintEvent(QPaintEvent *)
@@ -83,8 +83,8 @@ void ProminentButton::paintEvent(QPaintEvent *)
     const int contentWidth = symbolSpace() + metrics.horizontalAdvance(title);
     const int left = std::max(horizontalPadding, (width() - contentWidth) / 2);
     if (!m_systemImage.isEmpty())
-        painter.drawPixmap(left, (height() - symbolSize) / 2,
-            SymbolIcon::pixmap(m_systemImage, ink, symbolSize, devicePixelRatioF()));
+        painter.drawPixmap(left, (height() - buttonSymbolSize) / 2,
+            SymbolIcon::pixmap(m_systemImage, ink, buttonSymbolSize, devicePixelRatioF()));
     painter.setFont(font);
     painter.setPen(ink);
     painter.drawText(QRect(left + symbolSpace(), 0, metrics.horizontalAdvance(title) + 1, height()),
