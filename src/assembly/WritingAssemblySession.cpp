@@ -4,9 +4,7 @@
 #include "assembly/WritingAssemblyDropRules.h"
 #include "index/VaultIndexLoading.h"
 #include "model/CardKinds.h"
-#include "platform/FileError.h"
-
-#include <QtConcurrent>
+#include "platform/BackgroundWork.h"
 
 namespace sarvinel {
 
@@ -52,18 +50,16 @@ void WritingAssemblySession::load(const QString &vaultURL)
         VaultIndex index;
         std::optional<QString> error;
     };
-    QtConcurrent::run([vaultURL] {
-        if (std::optional<QString> error = vaultFolderAccessError(vaultURL))
-            return Loaded{VaultIndex::empty(), error};
-        try {
+    runInBackground<Loaded>(
+        this,
+        [vaultURL] {
+            if (std::optional<QString> error = vaultFolderAccessError(vaultURL))
+                return Loaded{VaultIndex::empty(), error};
             return Loaded{loadWorkingVaultIndex(vaultURL), std::nullopt};
-        } catch (const FileError &error) {
-            return Loaded{VaultIndex::empty(), error.description()};
-        } catch (...) {
-            return Loaded{VaultIndex::empty(), FileError::readUnknown().description()};
-        }
-    })
-        .then(this, [this, vaultURL](const Loaded &loaded) { setVault(vaultURL, loaded.index, loaded.error); });
+        },
+        [this, vaultURL](const Loaded &loaded) { setVault(vaultURL, loaded.index, loaded.error); },
+        // The boards are still read; the window shows why their cards are missing.
+        [this, vaultURL](const QString &sentence) { setVault(vaultURL, VaultIndex::empty(), sentence); });
 }
 
 void WritingAssemblySession::reloadState(const QString &vaultURL, const VaultIndex &index)

@@ -4,7 +4,7 @@
 #include "model/LineViews.h"
 #include "search/CardBodyInsertion.h"
 #include "search/ImageImport.h"
-#include "workbench/BackgroundWork.h"
+#include "platform/BackgroundWork.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "index/AnchorSearchTables.h"
 
 #include "index/AnchorWords.h"
-#include "index/ParallelWork.h"
+#include "platform/ParallelWork.h"
 
 namespace sarvinel {
 

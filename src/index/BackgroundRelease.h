@@ -11,9 +11,9 @@ namespace sarvinel {
 // the next need not wait for them.
 void releaseInBackground(std::function<void()> release);
 
-// Runs `work` on the same thread, after what was handed over before: for
+// Runs `work` on the release thread, after what was handed over before: for
 // work no caller waits for, such as making a lookup table ahead of its use.
-inline void runInBackground(std::function<void()> work)
+inline void prepareOnReleaseThread(std::function<void()> work)
 {
     releaseInBackground(std::move(work));
 }

@@ -3,7 +3,7 @@
 // Numbering the distinct texts of many cards on several threads: one
 // dictionary of texts and, per card, the ids of the texts it holds.
 
-#include "index/ParallelWork.h"
+#include "platform/ParallelWork.h"
 #include "model/CardKinds.h"
 
 #include <QList>

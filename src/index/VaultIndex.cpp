@@ -1,7 +1,7 @@
 #include "index/VaultIndex.h"
 
 #include "index/BackgroundRelease.h"
-#include "index/ParallelWork.h"
+#include "platform/ParallelWork.h"
 #include "index/VaultValidation.h"
 #include "model/CardOrders.h"
 #include "platform/TextCompare.h"
@@ -399,7 +399,7 @@ VaultIndexSources VaultIndex::sources() const
 
 void VaultIndex::prepareForEditsInBackground() const
 {
-    runInBackground([data = d] { data->cardLinks.prepare(); });
+    prepareOnReleaseThread([data = d] { data->cardLinks.prepare(); });
 }
 
 bool VaultIndex::operator==(const VaultIndex &other) const

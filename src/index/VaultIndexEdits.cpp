@@ -1,7 +1,7 @@
 #include "index/VaultIndex.h"
 
 #include "index/BackgroundRelease.h"
-#include "index/ParallelWork.h"
+#include "platform/ParallelWork.h"
 #include "index/VaultValidation.h"
 #include "model/CardOrders.h"
 #include "platform/PathNames.h"

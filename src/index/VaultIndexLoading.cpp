@@ -3,7 +3,7 @@
 #include "bibliography/BibliographyLocation.h"
 #include "bibliography/PendingBibliographySources.h"
 #include "index/BackgroundRelease.h"
-#include "index/ParallelWork.h"
+#include "platform/ParallelWork.h"
 #include "index/VaultValidation.h"
 #include "model/CardDocumentScan.h"
 #include "model/CardFileReading.h"

@@ -1,6 +1,6 @@
 #include "index/VaultMapProjection.h"
 
-#include "index/ParallelWork.h"
+#include "platform/ParallelWork.h"
 #include "platform/CodePoints.h"
 #include "platform/TextCompare.h"
 

@@ -1,7 +1,7 @@
 #include "index/VaultValidation.h"
 
 #include "index/CardLinkTable.h"
-#include "index/ParallelWork.h"
+#include "platform/ParallelWork.h"
 #include "platform/PathNames.h"
 #include "platform/TextCompare.h"
 #include "platform/TextTrimming.h"

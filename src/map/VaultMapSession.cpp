@@ -1,11 +1,8 @@
 #include "map/VaultMapSession.h"
 
 #include "index/VaultIndexLoading.h"
+#include "platform/BackgroundWork.h"
 #include "platform/FileError.h"
-
-#include <QFuture>
-#include <QPointer>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace sarvinel {
 
@@ -133,14 +130,12 @@ void VaultMapSession::show(const QString &vaultURL, const VaultIndex &index,
 
 void VaultMapSession::startLoad(const QString &vaultURL, std::function<void(const VaultMapVaultLoad &)> apply)
 {
-    QtConcurrent::run([loader = m_loader, vaultURL] {
-        // Nothing may escape the worker.
-        try {
-            return loader(vaultURL);
-        } catch (...) {
-            return failedLoad(FileError::readUnknown().description());
-        }
-    }).then(this, [apply = std::move(apply)](const VaultMapVaultLoad &result) { apply(result); });
+    runInBackground<VaultMapVaultLoad>(
+        this, [loader = m_loader, vaultURL] { return loader(vaultURL); },
+        [apply](const VaultMapVaultLoad &result) { apply(result); },
+        // A loader reports what it could not read in its result; anything
+        // it threw counts as an unreadable vault.
+        [apply](const QString &) { apply(failedLoad(FileError::readUnknown().description())); });
 }
 
 void VaultMapSession::showLoaded(const QString &vaultURL, const VaultMapVaultLoad &result, const QList<QString> &pinnedCardIDs)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "search/CardFieldItem.h"
-#include "workbench/BackgroundWork.h"
+#include "platform/BackgroundWork.h"
 
 #include <QDateTime>
 #include <QHash>

@@ -2,7 +2,7 @@
 
 #include "index/VaultIndex.h"
 #include "search/CardFieldItem.h"
-#include "workbench/BackgroundWork.h"
+#include "platform/BackgroundWork.h"
 
 #include <QObject>
 #include <QSet>

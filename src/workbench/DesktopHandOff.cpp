@@ -2,7 +2,7 @@
 
 #include "platform/LaunchableFiles.h"
 #include "ui/SystemOpener.h"
-#include "workbench/BackgroundWork.h"
+#include "platform/BackgroundWork.h"
 #include "workbench/Workbench.h"
 
 #include <QCoreApplication>

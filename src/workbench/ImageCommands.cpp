@@ -5,7 +5,7 @@
 #include "platform/PathNames.h"
 #include "search/ImageImport.h"
 #include "ui/FilePanels.h"
-#include "workbench/BackgroundWork.h"
+#include "platform/BackgroundWork.h"
 #include "workbench/DesktopHandOff.h"
 #include "workbench/Workbench.h"
 

@@ -2,7 +2,7 @@
 
 #include "search/ReferenceText.h"
 #include "vault/WorkbenchStateStore.h"
-#include "workbench/BackgroundWork.h"
+#include "platform/BackgroundWork.h"
 #include "workbench/Workbench.h"
 
 #include <QThread>

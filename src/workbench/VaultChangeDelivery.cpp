@@ -1,6 +1,6 @@
 #include "workbench/VaultChangeDelivery.h"
 
-#include "workbench/BackgroundWork.h"
+#include "platform/BackgroundWork.h"
 #include "workbench/CommandFrame.h"
 #include "workbench/RefreshIndicator.h"
 #include "workbench/SelectionResolution.h"

@@ -5,7 +5,7 @@
 #include "vault/VaultCreation.h"
 #include "vault/VaultSession.h"
 #include "vault/health/VaultHealthCheck.h"
-#include "workbench/BackgroundWork.h"
+#include "platform/BackgroundWork.h"
 #include "workbench/CommandFrame.h"
 #include "workbench/Workbench.h"
 

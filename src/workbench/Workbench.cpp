@@ -6,7 +6,7 @@
 #include "workbench/SelectionResolution.h"
 #include "vault/WorkbenchStateStore.h"
 #include "workbench/VaultLoading.h"
-#include "workbench/BackgroundWork.h"
+#include "platform/BackgroundWork.h"
 #include "workbench/CardMutationQueue.h"
 #include "ui/FilePanels.h"
 #include "ui/SystemOpener.h"

@@ -6,7 +6,7 @@
 #include "export/WritingAssemblyMarkdownBundle.h"
 #include "export/WritingAssemblyTextExports.h"
 #include "model/FileNameSlug.h"
-#include "workbench/BackgroundWork.h"
+#include "platform/BackgroundWork.h"
 
 #include <QDateTime>
 

@@ -1,8 +1,7 @@
 #include "vault/health/VaultHealthCheckPresenter.h"
 
+#include "platform/BackgroundWork.h"
 #include "vault/health/VaultHealthCheck.h"
-
-#include <QtConcurrent>
 
 namespace sarvinel {
 
@@ -35,19 +34,17 @@ void VaultHealthCheckPresenter::startCheck(const std::optional<QString> &vaultUR
     const Runner runner = m_runner;
     const QString url = *vaultURL;
     // The task holds only values; its result is dropped when a newer check started.
-    QtConcurrent::run([runner, url]() -> std::optional<VaultHealthReport> {
-        try {
-            return runner(url, QDateTime::currentDateTimeUtc());
-        } catch (...) {
-            return std::nullopt;
-        }
-    }).then(this, [this, request](const std::optional<VaultHealthReport> &report) {
+    const auto finish = [this, request](const std::optional<VaultHealthReport> &report) {
         if (request != m_latestRequest)
             return;
         m_isChecking = false;
         m_report = report;
         emit changed();
-    });
+    };
+    runInBackground<VaultHealthReport>(
+        this, [runner, url] { return runner(url, QDateTime::currentDateTimeUtc()); }, finish,
+        // A check that failed shows no report.
+        [finish](const QString &) { finish(std::nullopt); });
 }
 
 void VaultHealthCheckPresenter::dismiss()
