@@ -89,10 +89,16 @@ auto runInOrder(QThreadPool &executor, Work work) -> QFuture<std::invoke_result_
     QFuture<Result> future = promise->future();
     promise->start();
     executor.start([promise, work = std::move(work)]() mutable {
-        if constexpr (std::is_void_v<Result>)
-            work();
-        else
-            promise->addResult(work());
+        // The task ends here: what it throws goes to the future, whose
+        // continuations then do not run.
+        try {
+            if constexpr (std::is_void_v<Result>)
+                work();
+            else
+                promise->addResult(work());
+        } catch (...) {
+            promise->setException(std::current_exception());
+        }
         promise->finish();
     });
     return future;
@@ -143,7 +149,7 @@ WritingAssemblyLoadedBoards WritingAssemblyPersistence::loadBoards(const QString
             if (std::optional<WritingAssemblyState> state = acceptedState(*bytes))
                 return {std::move(*state), *bytes};
         }
-    } catch (...) {
+    } catch (const FileError &) {
         // An unreadable file is treated like an undecodable one.
     }
     return {WritingAssemblyState::makeDefault(), std::nullopt};
@@ -156,7 +162,7 @@ QFuture<void> WritingAssemblyPersistence::enqueueSave(QByteArray bytes, QString 
                                    ownContents = std::move(ownContents)] {
         try {
             save(bytes, vaultURL, ownContents);
-        } catch (...) {
+        } catch (const FileError &) {
             // A failed save is dropped; the next one writes the whole state.
         }
     });

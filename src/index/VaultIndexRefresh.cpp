@@ -8,6 +8,7 @@
 #include "platform/PathNames.h"
 #include "platform/TextCompare.h"
 #include "platform/TextTrimming.h"
+#include "platform/Utf8File.h"
 #include "store/IndexEntryFiles.h"
 
 #include <QDir>
@@ -209,7 +210,9 @@ std::optional<ParsedCardDocument> readCardFile(const ChangedFile &file)
     try {
         return coordinatedRead(
             file.url, [](const QString &grantedURL) { return ParsedCardDocument::fromContentsOf(grantedURL); });
-    } catch (...) {
+    } catch (const FileError &) {
+        return std::nullopt;
+    } catch (const FileReadError &) {
         return std::nullopt;
     }
 }
@@ -436,8 +439,10 @@ void reReadIndexFile(VaultIndexSources &sources, const ChangedFile &file)
     try {
         sources.indexEntries.append(
             coordinatedRead(file.url, [](const QString &grantedURL) { return parseIndexEntryFile(grantedURL); }));
-    } catch (...) {
-        // An unreadable entry file contributes nothing and reports nothing.
+    } catch (const FileError &) {
+        // An entry file that cannot be coordinated or read contributes
+        // nothing and reports nothing.
+    } catch (const FileReadError &) {
     }
 }
 
@@ -454,7 +459,7 @@ void reloadVaultFiles(VaultIndexSources &sources, const QString &vaultURL, bool 
             if (pendingKeys)
                 pending = loadPendingBibliographySources(grantedURL);
         });
-    } catch (...) {
+    } catch (const FileError &) {
         if (bibliography)
             sources.bibliography = BibTeXBibliography::empty();
     }

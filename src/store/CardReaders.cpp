@@ -21,7 +21,7 @@ QList<ParsedCardDocument> readVaultDocuments(const QString &vaultURL)
     try {
         return coordinatedRead(vaultURL,
             [&](const QString &readURL) { return scanCardDocumentsInFolder(readURL, vaultURL); });
-    } catch (...) {
+    } catch (const FileError &) {
         return {};
     }
 }
@@ -101,7 +101,8 @@ PendingBibliographySources readPendingBibliographySources(const QString &vaultUR
 {
     try {
         return coordinatedRead(vaultURL, [](const QString &readURL) { return loadPendingBibliographySources(readURL); });
-    } catch (...) {
+    } catch (const FileError &) {
+        // The folder could not be coordinated: as without a manifest.
         return {};
     }
 }

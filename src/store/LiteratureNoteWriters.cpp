@@ -177,7 +177,7 @@ CardWriteResult<LiteratureNote> reconcilePendingLiteratureNote(const PendingLite
         const QString oldName = lastPathComponent(note.fileURL);
         coordinatedWrite(vaultURL, FileWritingOption::forMerging,
                          [&](const QString &folder) { removePendingSource(note.pendingSourceID, oldName, folder); });
-    } catch (...) {
+    } catch (const FileError &) {
         // Put the pending note back so the note and the manifest stay in step;
         // a failed undo must not hide the manifest's error.
         try {
@@ -193,7 +193,8 @@ CardWriteResult<LiteratureNote> reconcilePendingLiteratureNote(const PendingLite
                     removeCardFile(to);
                 }
             });
-        } catch (...) {
+        } catch (const FileError &) {
+        } catch (const CardStoreError &) {
         }
         throw;
     }

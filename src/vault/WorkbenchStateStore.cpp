@@ -181,8 +181,8 @@ std::optional<WorkbenchStateStore::State> loadWorkbenchState(const QString &vaul
         if (!data)
             return std::nullopt;
         return WorkbenchStateStore::decode(*data);
-    } catch (...) {
-        return std::nullopt; // a missing or unreadable file means no saved pins
+    } catch (const FileError &) {
+        return std::nullopt; // a file that cannot be coordinated means no saved pins
     }
 }
 

@@ -10,16 +10,14 @@
 
 #include <QDateTime>
 
-#include <exception>
-
 namespace sarvinel {
 
 namespace {
 
 using Form = WritingAssemblyExportForm;
 
-// The message of a failed export, or none. Never throws: it runs on a
-// worker thread.
+// The message of a failed export, or none. Any other error reaches the
+// background task's failure.
 std::optional<QString> writeExport(Form form, const WritingAssemblyBoard &board, const VaultIndex &index,
                                    const QString &destination, const QString &vaultURL)
 {
@@ -42,10 +40,6 @@ std::optional<QString> writeExport(Form form, const WritingAssemblyBoard &board,
         return std::nullopt;
     } catch (const WritingAssemblyExportError &error) {
         return error.description();
-    } catch (const std::exception &error) {
-        return QString::fromUtf8(error.what());
-    } catch (...) {
-        return QStringLiteral("An unexpected error occurred.");
     }
 }
 

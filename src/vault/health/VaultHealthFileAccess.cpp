@@ -15,14 +15,14 @@ VaultHealthFileAccess VaultHealthFileAccess::standard()
         [](const QString &path) -> std::optional<QByteArray> {
             try {
                 return coordinatedRead(path, [](const QString &granted) { return readFileBytes(granted); });
-            } catch (...) {
+            } catch (const FileError &) {
                 return std::nullopt;
             }
         },
         [](const QString &path) {
             try {
                 return coordinatedRead(path, [](const QString &granted) { return QFileInfo::exists(granted); });
-            } catch (...) {
+            } catch (const FileError &) {
                 return false;
             }
         },
