@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is missing, checks that the src/ folders include each other
-# without a cycle and that no view touches files, builds and runs every test headless, including a tiny
-# smoke run of each benchmark. Arguments are passed to ctest (for example -L e2e).
+# Installs what is missing, checks that the src/ folders include only their
+# own rank and those below (and that this check catches a planted upward
+# include) and that no view touches files, builds and runs every test
+# headless, including a tiny smoke run of each benchmark. Arguments are
+# passed to ctest (for example -L e2e).
 #
 # SARVINEL_SANITIZE=address,undefined (any -fsanitize= list) builds every
 # test with clang and those sanitizers into build/Sanitize instead, and runs
@@ -11,6 +13,7 @@ set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/scripts/install-deps.sh"
+python3 "$root/scripts/check-folder-cycles.py" --self-test
 python3 "$root/scripts/check-folder-cycles.py"
 python3 "$root/scripts/check-views-touch-no-files.py" "$root/src"
 

@@ -2,7 +2,7 @@
 
 #include "app/WindowRegistry.h"
 #include "card/ZettelMarkdownPreviewTextView.h"
-#include "ui/SystemOpener.h"
+#include "workbench/SystemOpener.h"
 #include "workbench/IndexCommands.h"
 #include "workbench/LiteratureNoteCommands.h"
 #include "workbench/PinCommands.h"

@@ -11,7 +11,7 @@
 #include "card/WorkbenchShortcutHooks.h"
 #include "map/VaultMapSession.h"
 #include "map/views/VaultMapWindowView.h"
-#include "ui/FocusTarget.h"
+#include "workbench/FocusTarget.h"
 
 #include <QImageReader>
 #include <QKeyEvent>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/WindowBridges.h"
-#include "ui/OncePerTurn.h"
+#include "platform/OncePerTurn.h"
 #include "workbench/Workbench.h"
 
 #include <QMainWindow>

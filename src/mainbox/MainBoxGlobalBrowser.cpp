@@ -2,7 +2,7 @@
 
 #include "search/CardFieldQuery.h"
 #include "ui/ContentUnavailableView.h"
-#include "ui/FocusTarget.h"
+#include "workbench/FocusTarget.h"
 #include "ui/Identifiers.h"
 #include "ui/SeparatorLine.h"
 #include "ui/SplitViewAutosave.h"

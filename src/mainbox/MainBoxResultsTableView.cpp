@@ -1,6 +1,6 @@
 #include "mainbox/MainBoxResultsTableView.h"
 
-#include "ui/FocusTarget.h"
+#include "workbench/FocusTarget.h"
 #include "ui/Identifiers.h"
 #include "workbench/WorkbenchCommandRouting.h"
 

@@ -1,7 +1,7 @@
 #include "mainbox/MainBoxWorkspaceView.h"
 
 #include "ui/Identifiers.h"
-#include "vault/views/VaultPlaceholderViews.h"
+#include "ui/VaultPlaceholderViews.h"
 
 namespace sarvinel {
 

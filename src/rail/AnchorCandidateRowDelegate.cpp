@@ -1,9 +1,9 @@
 #include "rail/AnchorCandidateRowDelegate.h"
 
 #include "rail/AnchorCandidateListModel.h"
-#include "rail/ContextMiniCard.h"
-#include "rail/RailPalette.h"
-#include "rail/RailSurfaces.h"
+#include "ui/ContextMiniCard.h"
+#include "ui/RailPalette.h"
+#include "ui/RailSurfaces.h"
 #include "ui/ViewPalette.h"
 
 #include <QFontDatabase>

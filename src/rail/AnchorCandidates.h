@@ -4,7 +4,7 @@
 #include "index/VaultAnchorProjection.h"
 #include "index/VaultIndex.h"
 #include "model/CardKinds.h"
-#include "rail/ContextRailTab.h"
+#include "workbench/ContextRailTab.h"
 
 #include <QList>
 #include <QString>

@@ -4,8 +4,8 @@
 #include "rail/BibDiagnosticsBar.h"
 #include "rail/BibTabRules.h"
 #include "rail/RailControls.h"
-#include "rail/RailPalette.h"
-#include "rail/RailSurfaces.h"
+#include "ui/RailPalette.h"
+#include "ui/RailSurfaces.h"
 #include "ui/Identifiers.h"
 #include "ui/SeparatorSplitter.h"
 

@@ -3,7 +3,7 @@
 #include "bibliography/BibTeXEntry.h"
 #include "model/CardKinds.h"
 #include "rail/PinnedItemRow.h"
-#include "rail/RailSurfaces.h"
+#include "ui/RailSurfaces.h"
 
 #include <QList>
 #include <QSet>

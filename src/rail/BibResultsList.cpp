@@ -3,7 +3,7 @@
 #include "rail/BibEntryDetail.h"
 #include "rail/PinnedItemRow.h"
 #include "rail/RailControls.h"
-#include "rail/RailPalette.h"
+#include "ui/RailPalette.h"
 #include "ui/Identifiers.h"
 #include "ui/SymbolIcon.h"
 

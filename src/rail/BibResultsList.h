@@ -3,7 +3,7 @@
 #include "bibliography/BibTeXEntry.h"
 #include "model/CardKinds.h"
 #include "rail/BibTabRules.h"
-#include "rail/RailSurfaces.h"
+#include "ui/RailSurfaces.h"
 #include "ui/SnapshotView.h"
 
 #include <QList>

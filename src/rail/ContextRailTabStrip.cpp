@@ -1,6 +1,6 @@
 #include "rail/ContextRailTabStrip.h"
 
-#include "rail/RailPalette.h"
+#include "ui/RailPalette.h"
 #include "ui/Identifiers.h"
 
 #include <QHBoxLayout>

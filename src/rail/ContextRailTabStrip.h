@@ -1,6 +1,6 @@
 #pragma once
 
-#include "rail/ContextRailTab.h"
+#include "workbench/ContextRailTab.h"
 #include "ui/Binding.h"
 
 #include <QAbstractButton>

@@ -1,7 +1,7 @@
 #include "rail/GlobalVaultContextRail.h"
 
-#include "rail/RailPalette.h"
-#include "rail/RailSurfaces.h"
+#include "ui/RailPalette.h"
+#include "ui/RailSurfaces.h"
 #include "ui/Identifiers.h"
 
 #include <QPainter>

@@ -9,7 +9,7 @@
 #include "rail/IndexLetterGrid.h"
 #include "rail/IndexSelectedCardFooter.h"
 #include "rail/RailControls.h"
-#include "rail/RailSurfaces.h"
+#include "ui/RailSurfaces.h"
 #include "ui/Identifiers.h"
 
 #include <QLineEdit>

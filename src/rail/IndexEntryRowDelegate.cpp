@@ -1,8 +1,8 @@
 #include "rail/IndexEntryRowDelegate.h"
 
 #include "rail/IndexEntryListModel.h"
-#include "rail/RailPalette.h"
-#include "rail/RailSurfaces.h"
+#include "ui/RailPalette.h"
+#include "ui/RailSurfaces.h"
 #include "ui/SymbolIcon.h"
 
 #include <QMouseEvent>

@@ -2,8 +2,8 @@
 
 #include "rail/IndexTabRules.h"
 #include "rail/RailControls.h"
-#include "rail/RailPalette.h"
-#include "rail/RailSurfaces.h"
+#include "ui/RailPalette.h"
+#include "ui/RailSurfaces.h"
 #include "ui/Identifiers.h"
 #include "ui/SymbolIcon.h"
 

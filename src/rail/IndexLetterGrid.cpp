@@ -1,7 +1,7 @@
 #include "rail/IndexLetterGrid.h"
 
 #include "rail/IndexTabRules.h"
-#include "rail/RailPalette.h"
+#include "ui/RailPalette.h"
 #include "ui/Identifiers.h"
 
 #include <QGridLayout>

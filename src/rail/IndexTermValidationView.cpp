@@ -2,7 +2,7 @@
 
 #include "rail/PinnedItemRow.h"
 #include "rail/RailControls.h"
-#include "rail/RailPalette.h"
+#include "ui/RailPalette.h"
 #include "ui/Identifiers.h"
 #include "ui/ViewPalette.h"
 

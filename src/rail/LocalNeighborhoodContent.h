@@ -3,7 +3,7 @@
 #include "index/CardNeighborhood.h"
 #include "index/VaultIndex.h"
 #include "model/CardKinds.h"
-#include "rail/RailSurfaces.h"
+#include "ui/RailSurfaces.h"
 
 #include <QHash>
 #include <QList>

@@ -1,9 +1,9 @@
 #include "rail/LocalNeighborhoodRail.h"
 
-#include "rail/ContextMiniCard.h"
+#include "ui/ContextMiniCard.h"
 #include "rail/NearbyLinkCountSummary.h"
 #include "rail/NeighborhoodColumn.h"
-#include "rail/RailSurfaces.h"
+#include "ui/RailSurfaces.h"
 #include "ui/Identifiers.h"
 
 #include <QHBoxLayout>

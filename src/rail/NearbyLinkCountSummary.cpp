@@ -1,7 +1,7 @@
 #include "rail/NearbyLinkCountSummary.h"
 
-#include "rail/RailPalette.h"
-#include "rail/RailSurfaces.h"
+#include "ui/RailPalette.h"
+#include "ui/RailSurfaces.h"
 #include "ui/Identifiers.h"
 
 #include <QHBoxLayout>

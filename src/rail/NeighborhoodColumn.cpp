@@ -1,7 +1,7 @@
 #include "rail/NeighborhoodColumn.h"
 
-#include "rail/ContextMiniCard.h"
-#include "rail/RailPalette.h"
+#include "ui/ContextMiniCard.h"
+#include "ui/RailPalette.h"
 #include "ui/Identifiers.h"
 #include "vault/CardOperationError.h"
 

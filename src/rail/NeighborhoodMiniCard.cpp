@@ -1,8 +1,8 @@
 #include "rail/NeighborhoodMiniCard.h"
 
-#include "rail/ContextMiniCard.h"
-#include "rail/RailPalette.h"
-#include "rail/RailSurfaces.h"
+#include "ui/ContextMiniCard.h"
+#include "ui/RailPalette.h"
+#include "ui/RailSurfaces.h"
 #include "ui/Identifiers.h"
 
 #include <QPainter>

@@ -1,7 +1,7 @@
 #include "rail/PinContextRail.h"
 
 #include "rail/PinnedItemRow.h"
-#include "rail/RailSurfaces.h"
+#include "ui/RailSurfaces.h"
 #include "ui/Identifiers.h"
 #include "ui/SeparatorSplitter.h"
 

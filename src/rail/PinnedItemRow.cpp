@@ -1,8 +1,8 @@
 #include "rail/PinnedItemRow.h"
 
-#include "rail/ContextMiniCard.h"
+#include "ui/ContextMiniCard.h"
 #include "rail/RailControls.h"
-#include "rail/RailPalette.h"
+#include "ui/RailPalette.h"
 #include "ui/Identifiers.h"
 #include "ui/SymbolIcon.h"
 #include "vault/CardOperationError.h"

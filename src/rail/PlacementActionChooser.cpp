@@ -4,7 +4,7 @@
 #include "platform/Graphemes.h"
 #include "platform/TextTrimming.h"
 #include "platform/UnicodeProperties.h"
-#include "rail/RailPalette.h"
+#include "ui/RailPalette.h"
 #include "rail/RailControls.h"
 #include "ui/Identifiers.h"
 #include "ui/ProminentButton.h"

@@ -1,9 +1,9 @@
 #include "rail/PlacementNeighborhoodRail.h"
 
 #include "rail/NeighborhoodMiniCard.h"
-#include "rail/RailPalette.h"
+#include "ui/RailPalette.h"
 #include "rail/RailControls.h"
-#include "rail/RailSurfaces.h"
+#include "ui/RailSurfaces.h"
 #include "ui/Identifiers.h"
 #include "ui/ViewPalette.h"
 

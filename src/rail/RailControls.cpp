@@ -1,6 +1,6 @@
 #include "rail/RailControls.h"
 
-#include "rail/RailPalette.h"
+#include "ui/RailPalette.h"
 #include "ui/Identifiers.h"
 #include "ui/SymbolIcon.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "rail/RailSurfaces.h"
+#include "ui/RailSurfaces.h"
 
 #include <QString>
 #include <QToolButton>

@@ -6,8 +6,8 @@
 #include "rail/IndexContextRail.h"
 #include "rail/LocalNeighborhoodRail.h"
 #include "rail/PinContextRail.h"
-#include "rail/RailPalette.h"
-#include "rail/RailSurfaces.h"
+#include "ui/RailPalette.h"
+#include "ui/RailSurfaces.h"
 #include "rail/UnplacedCardPlacementRail.h"
 #include "ui/Identifiers.h"
 

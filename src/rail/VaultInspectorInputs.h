@@ -5,7 +5,7 @@
 #include "index/VaultIndex.h"
 #include "model/CardKinds.h"
 #include "model/MethodActionProposal.h"
-#include "rail/ContextRailTab.h"
+#include "workbench/ContextRailTab.h"
 #include "rail/PinnedItemRow.h"
 #include "search/CardFieldItem.h"
 #include "ui/Binding.h"

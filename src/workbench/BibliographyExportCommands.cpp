@@ -3,8 +3,8 @@
 #include "bibliography/BibliographyLocation.h"
 #include "platform/CoordinatedFileAccess.h"
 #include "platform/PathNames.h"
-#include "ui/FilePanels.h"
-#include "ui/SystemOpener.h"
+#include "workbench/FilePanels.h"
+#include "workbench/SystemOpener.h"
 #include "workbench/CommandFrame.h"
 #include "workbench/Workbench.h"
 

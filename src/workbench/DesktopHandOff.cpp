@@ -1,7 +1,7 @@
 #include "workbench/DesktopHandOff.h"
 
 #include "platform/LaunchableFiles.h"
-#include "ui/SystemOpener.h"
+#include "workbench/SystemOpener.h"
 #include "platform/BackgroundWork.h"
 #include "workbench/Workbench.h"
 

@@ -4,7 +4,7 @@
 #include "platform/FileError.h"
 #include "platform/PathNames.h"
 #include "search/ImageImport.h"
-#include "ui/FilePanels.h"
+#include "workbench/FilePanels.h"
 #include "platform/BackgroundWork.h"
 #include "workbench/DesktopHandOff.h"
 #include "workbench/Workbench.h"

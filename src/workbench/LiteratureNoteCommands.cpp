@@ -5,7 +5,7 @@
 #include "platform/TextTrimming.h"
 #include "store/CardSaves.h"
 #include "store/LiteratureNoteWriters.h"
-#include "ui/SystemOpener.h"
+#include "workbench/SystemOpener.h"
 #include "workbench/CardSaveActions.h"
 #include "workbench/CommandFrame.h"
 #include "workbench/DesktopHandOff.h"

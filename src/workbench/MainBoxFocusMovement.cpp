@@ -1,7 +1,7 @@
 #include "workbench/MainBoxFocusMovement.h"
 
 #include "search/CardFieldQuery.h"
-#include "ui/FocusTarget.h"
+#include "workbench/FocusTarget.h"
 #include "workbench/WorkbenchCommandRouting.h"
 #include "workbench/WorkbenchShortcuts.h"
 #include "workbench/WorkbenchState.h"

@@ -1,7 +1,7 @@
 #include "workbench/VaultCommands.h"
 
-#include "ui/FilePanels.h"
-#include "ui/SystemOpener.h"
+#include "workbench/FilePanels.h"
+#include "workbench/SystemOpener.h"
 #include "vault/VaultCreation.h"
 #include "vault/VaultSession.h"
 #include "vault/health/VaultHealthCheck.h"

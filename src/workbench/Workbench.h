@@ -1,7 +1,7 @@
 #pragma once
 
 #include "search/CardFieldSearchCache.h"
-#include "ui/OncePerTurn.h"
+#include "platform/OncePerTurn.h"
 #include "vault/VaultChangeMonitor.h"
 #include "workbench/MainBoxFocusMovement.h"
 #include "workbench/RefreshIndicator.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "rail/ContextRailTab.h"
+#include "workbench/ContextRailTab.h"
 #include "search/CardFieldItem.h"
 
 #include <QPointer>

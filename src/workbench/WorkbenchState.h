@@ -4,7 +4,7 @@
 #include "index/VaultMapProjection.h"
 #include "model/CardKinds.h"
 #include "model/MethodActionProposal.h"
-#include "rail/ContextRailTab.h"
+#include "workbench/ContextRailTab.h"
 #include "search/CardFieldItem.h"
 #include "search/PendingCardBodyInsertion.h"
 #include "vault/CardOperationError.h"

@@ -1,5 +1,5 @@
 #include "app/ApplicationCommandRouting.h"
-#include "rail/ContextRailTab.h"
+#include "workbench/ContextRailTab.h"
 #include "workbench/WorkbenchShortcuts.h"
 
 #include <QKeyEvent>

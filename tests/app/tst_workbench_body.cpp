@@ -2,7 +2,7 @@
 #include "rail/VaultInspector.h"
 #include "support/ViewScreenshots.h"
 #include "ui/Identifiers.h"
-#include "ui/SplitViewAutosave.h"
+#include "workbench/SplitViewAutosave.h"
 
 #include <QAction>
 #include <QSettings>

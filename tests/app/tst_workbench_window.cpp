@@ -3,7 +3,7 @@
 #include "app/WindowBridges.h"
 #include "workbench/WorkbenchCommandTarget.h"
 #include "app/WorkbenchWindow.h"
-#include "vault/views/VaultPlaceholderViews.h"
+#include "ui/VaultPlaceholderViews.h"
 #include "vault/views/VaultStatusFooter.h"
 #include "card/EditableCardBody.h"
 #include "ui/ContentUnavailableView.h"

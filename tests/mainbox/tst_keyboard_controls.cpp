@@ -1,6 +1,6 @@
 #include "app/ApplicationCommandRouting.h"
 #include "mainbox/MainBoxGlobalBrowser.h"
-#include "ui/FocusTarget.h"
+#include "workbench/FocusTarget.h"
 #include "workbench/WorkbenchCommandTarget.h"
 
 #include <QVBoxLayout>

@@ -6,7 +6,7 @@
 #include "rail/BibTabRules.h"
 #include "rail/PinnedItemRow.h"
 #include "rail/RailControls.h"
-#include "rail/RailPalette.h"
+#include "ui/RailPalette.h"
 #include "support/TestCards.h"
 #include "support/ViewScreenshots.h"
 #include "ui/Identifiers.h"

@@ -4,7 +4,7 @@
 #include "rail/IndexTabRules.h"
 #include "rail/IndexTermValidationView.h"
 #include "rail/PinnedItemRow.h"
-#include "rail/RailSurfaces.h"
+#include "ui/RailSurfaces.h"
 #include "support/TestCards.h"
 #include "support/ViewScreenshots.h"
 #include "ui/Identifiers.h"

@@ -5,7 +5,7 @@
 #include "rail/IndexEntryRows.h"
 #include "rail/IndexLetterGrid.h"
 #include "rail/IndexSelectedCardFooter.h"
-#include "rail/RailSurfaces.h"
+#include "ui/RailSurfaces.h"
 #include "support/TestCards.h"
 #include "support/ViewScreenshots.h"
 #include "ui/Identifiers.h"

@@ -1,6 +1,6 @@
 #include "index/VaultIndexLoading.h"
 #include "map/VaultMapSession.h"
-#include "rail/ContextMiniCard.h"
+#include "ui/ContextMiniCard.h"
 #include "rail/LocalNeighborhoodRail.h"
 #include "rail/NearbyLinkCountSummary.h"
 #include "rail/NeighborhoodColumn.h"

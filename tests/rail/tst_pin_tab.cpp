@@ -1,7 +1,7 @@
 #include "card/ZettelMarkdownPreviewTextView.h"
 #include "rail/PinContextRail.h"
 #include "rail/PinnedItemRow.h"
-#include "rail/RailSurfaces.h"
+#include "ui/RailSurfaces.h"
 #include "support/TestCards.h"
 #include "support/ViewScreenshots.h"
 #include "ui/Identifiers.h"

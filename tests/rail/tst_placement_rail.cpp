@@ -2,7 +2,7 @@
 #include "rail/AnchorFinderPanel.h"
 #include "rail/NeighborhoodMiniCard.h"
 #include "rail/PlacementNeighborhoodRail.h"
-#include "rail/RailSurfaces.h"
+#include "ui/RailSurfaces.h"
 #include "rail/UnplacedCardPlacementRail.h"
 #include "support/TestCards.h"
 #include "support/ViewScreenshots.h"

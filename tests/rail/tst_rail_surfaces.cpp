@@ -1,6 +1,6 @@
-#include "rail/ContextMiniCard.h"
-#include "rail/RailPalette.h"
-#include "rail/RailSurfaces.h"
+#include "ui/ContextMiniCard.h"
+#include "ui/RailPalette.h"
+#include "ui/RailSurfaces.h"
 #include "support/TestCards.h"
 #include "support/ViewScreenshots.h"
 

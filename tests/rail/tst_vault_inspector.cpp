@@ -1,6 +1,6 @@
 #include "rail/ContextRailTabStrip.h"
 #include "rail/GlobalVaultContextRail.h"
-#include "rail/RailSurfaces.h"
+#include "ui/RailSurfaces.h"
 #include "rail/VaultInspector.h"
 #include "support/TestCards.h"
 #include "support/ViewScreenshots.h"

@@ -1,5 +1,5 @@
 #include "rail/GlobalVaultContextRail.h"
-#include "rail/RailSurfaces.h"
+#include "ui/RailSurfaces.h"
 #include "support/TestCards.h"
 #include "ui/Identifiers.h"
 

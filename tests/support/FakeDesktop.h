@@ -3,8 +3,8 @@
 // Fake file panels and a recording desktop opener for tests of the
 // workbench commands: no real dialog, browser or file manager ever starts.
 
-#include "ui/FilePanels.h"
-#include "ui/SystemOpener.h"
+#include "workbench/FilePanels.h"
+#include "workbench/SystemOpener.h"
 
 #include <QList>
 #include <QStringList>

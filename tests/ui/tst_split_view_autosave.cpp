@@ -1,4 +1,4 @@
-#include "ui/SplitViewAutosave.h"
+#include "workbench/SplitViewAutosave.h"
 
 #include <QSettings>
 #include <QSplitter>

@@ -1,8 +1,8 @@
 #include "assembly/views/WritingAssemblyCanvasCardView.h"
 
 #include "model/ZettelMarkdownProfile.h"
-#include "rail/RailPalette.h"
-#include "rail/RailSurfaces.h"
+#include "ui/RailPalette.h"
+#include "ui/RailSurfaces.h"
 #include "ui/SymbolIcon.h"
 #include "ui/ToneLabel.h"
 #include "ui/ViewPalette.h"

@@ -3,7 +3,7 @@
 #include "assembly/WritingAssemblySession.h"
 #include "assembly/views/WritingAssemblyCanvasZoom.h"
 #include "assembly/views/WritingAssemblySymbols.h"
-#include "rail/RailSurfaces.h"
+#include "ui/RailSurfaces.h"
 #include "ui/Identifiers.h"
 #include "ui/SeparatorLine.h"
 #include "ui/ViewPalette.h"

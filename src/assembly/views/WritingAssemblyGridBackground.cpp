@@ -1,6 +1,6 @@
 #include "assembly/views/WritingAssemblyGridBackground.h"
 
-#include "rail/RailPalette.h"
+#include "ui/RailPalette.h"
 
 #include <QPainter>
 #include <QPalette>

@@ -1,6 +1,6 @@
 #include "assembly/views/WritingAssemblyPoolCardView.h"
 
-#include "rail/ContextMiniCard.h"
+#include "ui/ContextMiniCard.h"
 #include "ui/ViewPalette.h"
 
 #include <QFontDatabase>

@@ -1,10 +1,10 @@
 #include "assembly/views/WritingAssemblyWindow.h"
 
 #include "assembly/WritingAssemblySession.h"
-#include "assembly/views/WritingAssemblyPanels.h"
+#include "workbench/WritingAssemblyPanels.h"
 #include "assembly/views/WritingAssemblyWorkspaceView.h"
 #include "vault/VaultSession.h"
-#include "vault/views/VaultPlaceholderViews.h"
+#include "ui/VaultPlaceholderViews.h"
 
 #include <QStackedWidget>
 

@@ -4,7 +4,7 @@
 #include "assembly/views/WritingAssemblyBoardListView.h"
 #include "assembly/views/WritingAssemblyCanvasView.h"
 #include "assembly/views/WritingAssemblyDragAvatarView.h"
-#include "assembly/views/WritingAssemblyExportCommands.h"
+#include "workbench/WritingAssemblyExportCommands.h"
 #include "assembly/views/WritingAssemblyExportProgressOverlay.h"
 #include "assembly/views/WritingAssemblyOutlineView.h"
 #include "assembly/views/WritingAssemblySymbols.h"

@@ -2,7 +2,7 @@
 
 #include "map/views/VaultMapWorkspaceView.h"
 #include "vault/VaultSession.h"
-#include "vault/views/VaultPlaceholderViews.h"
+#include "ui/VaultPlaceholderViews.h"
 
 #include <QCloseEvent>
 #include <QFileDialog>

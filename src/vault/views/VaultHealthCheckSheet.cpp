@@ -3,7 +3,7 @@
 #include "platform/PathNames.h"
 #include "ui/BusyIndicator.h"
 #include "ui/ContentUnavailableView.h"
-#include "ui/FileReveal.h"
+#include "workbench/FileReveal.h"
 #include "ui/RoundedPanel.h"
 #include "ui/SymbolIcon.h"
 #include "ui/ViewPalette.h"

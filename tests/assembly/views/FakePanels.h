@@ -1,6 +1,6 @@
 #pragma once
 
-#include "assembly/views/WritingAssemblyPanels.h"
+#include "workbench/WritingAssemblyPanels.h"
 
 #include <QList>
 

@@ -1,4 +1,4 @@
-#include "assembly/views/WritingAssemblyExportCommands.h"
+#include "workbench/WritingAssemblyExportCommands.h"
 
 #include "assembly/views/WritingAssemblyWorkspaceView.h"
 #include "AssemblyViewTesting.h"

@@ -5,7 +5,7 @@
 #include "map/views/VaultMapWorkspaceView.h"
 #include "support/ViewScreenshots.h"
 #include "vault/VaultSession.h"
-#include "vault/views/VaultPlaceholderViews.h"
+#include "ui/VaultPlaceholderViews.h"
 
 #include <QAction>
 #include <QPushButton>

@@ -1,9 +1,9 @@
 #include "support/TestCards.h"
 #include "support/ViewScreenshots.h"
-#include "ui/FileReveal.h"
+#include "workbench/FileReveal.h"
 #include "vault/health/VaultHealthCheckPresenter.h"
 #include "vault/views/VaultHealthCheckSheet.h"
-#include "vault/views/VaultPlaceholderViews.h"
+#include "ui/VaultPlaceholderViews.h"
 #include "vault/views/VaultStatusFooter.h"
 
 #include <QAbstractButton>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/CardKinds.h"
-#include "rail/RailSurfaces.h"
+#include "ui/RailSurfaces.h"
 #include "ui/Binding.h"
 
 #include <QAbstractButton>

@@ -1,7 +1,7 @@
-#include "assembly/views/WritingAssemblyExportCommands.h"
+#include "workbench/WritingAssemblyExportCommands.h"
 
 #include "assembly/WritingAssemblySession.h"
-#include "assembly/views/WritingAssemblyPanels.h"
+#include "workbench/WritingAssemblyPanels.h"
 #include "export/WritingAssemblyDocx.h"
 #include "export/WritingAssemblyMarkdownBundle.h"
 #include "export/WritingAssemblyTextExports.h"

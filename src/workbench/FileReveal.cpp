@@ -1,4 +1,4 @@
-#include "ui/FileReveal.h"
+#include "workbench/FileReveal.h"
 
 #include "platform/PathNames.h"
 

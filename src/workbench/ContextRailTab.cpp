@@ -1,4 +1,4 @@
-#include "rail/ContextRailTab.h"
+#include "workbench/ContextRailTab.h"
 
 #include <QCoreApplication>
 

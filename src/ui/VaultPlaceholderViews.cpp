@@ -1,4 +1,4 @@
-#include "vault/views/VaultPlaceholderViews.h"
+#include "ui/VaultPlaceholderViews.h"
 
 namespace sarvinel {
 

@@ -1,6 +1,6 @@
-#include "ui/SystemOpener.h"
+#include "workbench/SystemOpener.h"
 
-#include "ui/FileReveal.h"
+#include "workbench/FileReveal.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>

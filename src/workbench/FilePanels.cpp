@@ -1,6 +1,4 @@
-#include "ui/FilePanels.h"
-
-#include "ui/Identifiers.h"
+#include "workbench/FilePanels.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -21,7 +19,8 @@ std::unique_ptr<QFileDialog> makeDialog(const PanelTexts &texts)
     auto dialog = std::make_unique<QFileDialog>(QApplication::activeWindow(), texts.title);
     dialog->setOption(QFileDialog::DontUseNativeDialog, true);
     dialog->setWindowModality(Qt::ApplicationModal);
-    setIdentifier(dialog.get(), texts.identifier);
+    // Tests and people find the dialog by its identifier.
+    dialog->setObjectName(texts.identifier);
     dialog->setLabelText(QFileDialog::Accept, texts.prompt);
     if (!texts.message.isEmpty()) {
         if (auto *grid = qobject_cast<QGridLayout *>(dialog->layout())) {

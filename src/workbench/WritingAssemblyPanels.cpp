@@ -1,4 +1,4 @@
-#include "assembly/views/WritingAssemblyPanels.h"
+#include "workbench/WritingAssemblyPanels.h"
 
 #include <QDir>
 #include <QFileDialog>

@@ -1,4 +1,4 @@
-#include "ui/FocusTarget.h"
+#include "workbench/FocusTarget.h"
 
 #include <QTimer>
 

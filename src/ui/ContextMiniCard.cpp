@@ -1,6 +1,6 @@
-#include "rail/ContextMiniCard.h"
+#include "ui/ContextMiniCard.h"
 
-#include "rail/RailPalette.h"
+#include "ui/RailPalette.h"
 #include "ui/Identifiers.h"
 
 #include <QPainter>

@@ -1,6 +1,6 @@
-#include "rail/RailSurfaces.h"
+#include "ui/RailSurfaces.h"
 
-#include "rail/RailPalette.h"
+#include "ui/RailPalette.h"
 
 #include <QPainter>
 #include <QPainterPath>

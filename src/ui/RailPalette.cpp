@@ -1,4 +1,4 @@
-#include "rail/RailPalette.h"
+#include "ui/RailPalette.h"
 
 #include "ui/ViewPalette.h"
 
