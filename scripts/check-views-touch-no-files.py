@@ -4,8 +4,12 @@
 Views (src/ui, src/mainbox, src/card, src/rail and every views/ folder) show
 snapshots and call actions; file work belongs to the workbench's commands,
 which run it off the main thread. A view therefore includes nothing from
-src/store/ nor the platform's file layers, and uses no Qt or standard class
-that reads or writes files (path arithmetic such as QDir::cleanPath is fine). Usage: check-views-touch-no-files.py SRC_DIR
+src/store/ nor the platform's file layers, uses no Qt or standard class
+that reads or writes files (path arithmetic such as QDir::cleanPath is
+fine), starts no background work (which is there to do file work), and
+calls none of the file helpers that search/ keeps beside its pure text work
+(importing images, reading image previews), nor hands a file to the
+desktop. Usage: check-views-touch-no-files.py SRC_DIR
 """
 
 import pathlib
@@ -14,10 +18,12 @@ import sys
 
 VIEW_FOLDERS = ("ui", "mainbox", "card", "rail")
 FORBIDDEN_INCLUDES = re.compile(
-    r'#include\s+"(store/[^"]+|platform/(AtomicFile|Utf8File|FileCoordinator|CoordinatedFileAccess)\.h)"')
+    r'#include\s+"(store/[^"]+|search/ImageImport\.h|'
+    r'platform/(AtomicFile|Utf8File|FileBytes|FileCoordinator|CoordinatedFileAccess|BackgroundWork)\.h)"')
 FORBIDDEN_NAMES = re.compile(
-    r"\b(QFile|QSaveFile|QTemporaryFile|QLockFile|QDirIterator|QFileSystemWatcher|"
-    r"std::(i|o)?fstream|fopen)\b")
+    r"\b(QFile|QSaveFile|QTemporaryFile|QLockFile|QDirIterator|QFileSystemWatcher|QDesktopServices|"
+    r"std::(i|o)?fstream|fopen|runInBackground|QtConcurrent|"
+    r"importImageIntoVault|vaultRootForCard|cardImagePreviews)\b")
 
 
 def view_sources(src):

@@ -103,6 +103,15 @@ CardWorkSurfaceInputs cardWorkSurfaceInputs(Workbench &workbench)
         [](Workbench &bench, const ArtifactReference &artifact, const ZettelCard &card) {
             bench.imageCommands().revealArtifactReference(artifact, card);
         });
+    actions.openBodyArtifact = onWorkbench<const ArtifactReference &, const QString &>(bench,
+        [](Workbench &bench, const ArtifactReference &artifact, const QString &itemFileURL) {
+            bench.imageCommands().openArtifact(artifact, itemFileURL);
+        });
+    actions.importImages = onWorkbench<const CardFieldItem &, const QStringList &>(bench,
+        [](Workbench &bench, const CardFieldItem &item, const QStringList &filePaths) {
+            bench.imageCommands().importDroppedImages(filePaths, {item.id(), item.fileURL()});
+        });
+    actions.readImagePreviews = readCardImagePreviewsInBackground;
     actions.stageSelectionForIndex = onWorkbench<const QString &>(bench,
         [](Workbench &bench, const QString &text) { bench.newCards().stageSelectionForIndex(text); });
     actions.focusBibTeXKey = onWorkbench<const QString &>(bench,

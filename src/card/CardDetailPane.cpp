@@ -171,6 +171,16 @@ EditableCardBody::Inputs CardDetailPane::bodyInputs() const
         if (pane && pane->m_inputs.actions.updateBody)
             pane->m_inputs.actions.updateBody(pane->m_bodyBase, text);
     };
+    body.openArtifactReference = [open = m_inputs.actions.openBodyArtifact, fileURL = item.fileURL()](
+                                     const ArtifactReference &artifact) {
+        if (open)
+            open(artifact, fileURL);
+    };
+    body.importImages = [import = m_inputs.actions.importImages, item](const QStringList &filePaths) {
+        if (import)
+            import(item, filePaths);
+    };
+    body.readImagePreviews = m_inputs.actions.readImagePreviews;
     completeBodyInputs(body);
     return body;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bibliography/BibTeXBibliography.h"
+#include "card/CardBodyImagePreviews.h"
 #include "model/CardKinds.h"
 #include "model/MethodActionProposal.h"
 #include "search/CardFieldItem.h"
@@ -39,6 +40,13 @@ struct CardPaneActions {
     std::function<void(const QString &)> openCardID;
     std::function<void(const ArtifactReference &, const ZettelCard &)> openArtifactReference;
     std::function<void(const ArtifactReference &, const ZettelCard &)> revealArtifactReference;
+    // Opens an artifact that the body of any item links to; the item's
+    // file resolves a relative link.
+    std::function<void(const ArtifactReference &, const QString &itemFileURL)> openBodyArtifact;
+    // Copies the images among files dropped on an item's body into the
+    // vault; their lines come back as a pending insertion for the item.
+    std::function<void(const CardFieldItem &, const QStringList &filePaths)> importImages;
+    ReadCardImagePreviews readImagePreviews;
     std::function<void(const QString &)> focusBibTeXKey;
     std::function<void(const QString &)> stageSelectionForIndex;
 };

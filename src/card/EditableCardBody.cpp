@@ -1,13 +1,9 @@
 #include "card/EditableCardBody.h"
 
+#include "card/CardBodyDraft.h"
 #include "card/CardImagePreviewStrip.h"
-#include "model/LineViews.h"
 #include "search/CardBodyInsertion.h"
-#include "search/ImageImport.h"
-#include "platform/BackgroundWork.h"
 
-#include <QDesktopServices>
-#include <QFileInfo>
 #include <QHideEvent>
 #include <QScrollArea>
 #include <QShowEvent>
@@ -15,7 +11,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <exception>
 #include <utility>
 
 namespace sarvinel {
@@ -53,13 +48,14 @@ EditableCardBody::EditableCardBody(const Inputs &inputs, QWidget *header, Timing
     : QWidget(parent)
     , m_inputs(inputs)
     , m_timing(timing)
+    , m_draft(new CardBodyDraft(timing.autosaveMilliseconds, this))
+    , m_previews(new CardBodyImagePreviews(*m_draft, timing.previewMilliseconds, this))
 {
-    m_autosaveTimer.setSingleShot(true);
-    connect(&m_autosaveTimer, &QTimer::timeout, this, [this] {
-        performBodyAutosave(m_autosaveDocumentID, m_autosaveText);
-        draftDidChange();
-        syncEditor();
-    });
+    m_draft->setSave(m_inputs.save);
+    m_previews->setReader(m_inputs.readImagePreviews);
+    connect(m_draft, &CardBodyDraft::changed, this, [this] { m_previews->refresh(m_inputs.fileURL, false); });
+    connect(m_draft, &CardBodyDraft::autosaved, this, &EditableCardBody::syncEditor);
+    connect(m_previews, &CardBodyImagePreviews::previewsChanged, this, &EditableCardBody::showPreviews);
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -92,6 +88,16 @@ EditableCardBody::~EditableCardBody()
         flushBodySave();
 }
 
+const QString &EditableCardBody::draft() const
+{
+    return m_draft->text();
+}
+
+bool EditableCardBody::isDirty() const
+{
+    return m_draft->isDirty();
+}
+
 CardImagePreviewStrip *EditableCardBody::previewStrip() const
 {
     return m_previewStrip.data();
@@ -100,11 +106,13 @@ CardImagePreviewStrip *EditableCardBody::previewStrip() const
 void EditableCardBody::update(const Inputs &inputs)
 {
     const Inputs previous = std::exchange(m_inputs, inputs);
+    m_draft->setSave(m_inputs.save);
+    m_previews->setReader(m_inputs.readImagePreviews);
     if (m_isShown) {
         if (previous.accessibilityIdentifier != m_inputs.accessibilityIdentifier) {
             loadBodyDraft();
             draftDidChange();
-            refreshImagePreviews(true);
+            m_previews->refresh(m_inputs.fileURL, true);
         }
         if (previous.text != m_inputs.text)
             adoptExternalBodyText();
@@ -124,7 +132,7 @@ void EditableCardBody::showEvent(QShowEvent *event)
     m_isShown = true;
     loadBodyDraft();
     draftDidChange();
-    refreshImagePreviews(true);
+    m_previews->refresh(m_inputs.fileURL, true);
     syncEditor();
     updateLayout();
 }
@@ -135,10 +143,10 @@ void EditableCardBody::hideEvent(QHideEvent *event)
     if (event->spontaneous() || !m_isShown)
         return;
     m_isShown = false;
-    cancelImagePreviewRefresh();
+    m_previews->cancel();
     flushBodySave();
     // A gone pane handles no change of its draft.
-    m_handledDraft = m_draft;
+    m_draft->forgetChange();
 }
 
 void EditableCardBody::resizeEvent(QResizeEvent *event)
@@ -151,95 +159,26 @@ void EditableCardBody::resizeEvent(QResizeEvent *event)
 
 void EditableCardBody::loadBodyDraft()
 {
-    // A draft not yet saved is dropped: it belongs to the document before.
-    m_autosaveTimer.stop();
-    m_activeDocumentID = m_inputs.accessibilityIdentifier;
-    m_draft = m_inputs.text;
-    m_lastSavedEditorText = m_inputs.text;
-    m_lastSavedCanonicalText = m_inputs.text;
+    m_draft->load(m_inputs.accessibilityIdentifier, m_inputs.text);
     m_lastEditorSelectionRange.reset();
-    ++m_editorTextUpdateGeneration;
-}
-
-bool EditableCardBody::isReturningSave(const QString &text) const
-{
-    if (text == m_lastSavedCanonicalText || text == m_lastSavedEditorText)
-        return true;
-    // The store writes the body trimmed and reads it back with its line
-    // ends unified: a save of "Hello " comes back as "Hello".
-    return text == joinLinesAndTrim(m_lastSavedCanonicalText) || text == joinLinesAndTrim(m_lastSavedEditorText);
 }
 
 void EditableCardBody::adoptExternalBodyText()
 {
-    const QString &text = m_inputs.text;
-    if (isReturningSave(text)) {
-        m_lastSavedCanonicalText = text;
+    if (!m_draft->adoptStoredText(m_inputs.text))
         return;
-    }
-    // Unsaved edits win over a change from outside; the autosave writes
-    // them, and the store keeps the other version aside.
-    if (isDirty())
-        return;
-    m_lastSavedCanonicalText = text;
-    m_lastSavedEditorText = text;
-    m_draft = text;
-    ++m_editorTextUpdateGeneration;
     draftDidChange();
-    refreshImagePreviews(true);
+    m_previews->refresh(m_inputs.fileURL, true);
 }
 
 void EditableCardBody::draftDidChange()
 {
-    if (m_draft == m_handledDraft)
-        return;
-    m_handledDraft = m_draft;
-    scheduleBodyAutosave();
-    refreshImagePreviews(false);
-}
-
-void EditableCardBody::scheduleBodyAutosave()
-{
-    m_autosaveTimer.stop();
-    if (!isDirty())
-        return;
-    m_autosaveText = normalizeTrailingAttachmentBlock(m_draft);
-    m_autosaveDocumentID = m_activeDocumentID;
-    m_autosaveTimer.start(m_timing.autosaveMilliseconds);
-}
-
-void EditableCardBody::performBodyAutosave(const QString &documentID, const QString &canonicalText)
-{
-    if (m_activeDocumentID != documentID || normalizeTrailingAttachmentBlock(m_draft) != canonicalText
-        || canonicalText == m_lastSavedEditorText)
-        return;
-    if (m_draft != canonicalText) {
-        m_draft = canonicalText;
-        ++m_editorTextUpdateGeneration;
-    }
-    m_lastSavedEditorText = canonicalText;
-    m_lastSavedCanonicalText = canonicalText;
-    if (m_inputs.save)
-        m_inputs.save(canonicalText);
-}
-
-void EditableCardBody::canonicalizeBodyDraft()
-{
-    const QString canonical = normalizeTrailingAttachmentBlock(m_draft);
-    if (canonical != m_draft)
-        m_draft = canonical;
+    m_draft->handleChange();
 }
 
 void EditableCardBody::flushBodySave()
 {
-    m_autosaveTimer.stop();
-    canonicalizeBodyDraft();
-    if (!isDirty())
-        return;
-    m_lastSavedEditorText = m_draft;
-    m_lastSavedCanonicalText = m_draft;
-    if (m_inputs.save)
-        m_inputs.save(m_draft);
+    m_draft->flush();
 }
 
 // --- insertions -------------------------------------------------------------
@@ -257,102 +196,42 @@ void EditableCardBody::handlePendingBodyInsertion()
 void EditableCardBody::applyInsertion(PendingCardBodyInsertion::Placement placement, const QString &text)
 {
     using Placement = PendingCardBodyInsertion::Placement;
+    const QString &draft = m_draft->text();
     std::optional<TextRange> selection = m_lastEditorSelectionRange;
     // A block goes to the end of the text when no selection is known.
     if (placement == Placement::blockAtLastSelection && !selection)
-        selection = TextRange{m_draft.size(), 0};
+        selection = TextRange{draft.size(), 0};
     std::optional<qsizetype> caretHint;
     if (placement == Placement::trailingAttachmentBlock && m_lastEditorSelectionRange)
         caretHint = m_lastEditorSelectionRange->location;
 
-    const AppliedCardBodyInsertion applied = applyCardBodyInsertion(placement, text, m_draft, selection, caretHint);
-    m_draft = applied.body;
+    const AppliedCardBodyInsertion applied = applyCardBodyInsertion(placement, text, draft, selection, caretHint);
     if (applied.caret) {
         m_pendingEditorSelectionLocation = *applied.caret;
         if (applied.selectsCaret)
             m_lastEditorSelectionRange = TextRange{*applied.caret, 0};
     }
-    ++m_editorTextUpdateGeneration;
+    m_draft->replaceText(applied.body);
     flushBodySave();
 }
 
-void EditableCardBody::importDroppedImages(const QList<QUrl> &urls)
+void EditableCardBody::importDroppedFiles(const QList<QUrl> &urls)
 {
-    QStringList images;
+    QStringList paths;
     for (const QUrl &url : urls) {
-        if (url.isLocalFile() && isImageFile(url.toLocalFile()))
-            images.append(url.toLocalFile());
+        if (url.isLocalFile())
+            paths.append(url.toLocalFile());
     }
-    if (images.isEmpty())
-        return;
-    const QString cardFileURL = m_inputs.fileURL;
-    const QString documentID = m_activeDocumentID;
-    runInBackground<QStringList>(
-        this,
-        [images, cardFileURL] {
-            const QString vaultRoot = vaultRootForCard(cardFileURL);
-            QStringList links;
-            for (const QString &image : images) {
-                try {
-                    links.append(importImageIntoVault(image, vaultRoot, cardFileURL));
-                } catch (const std::exception &) {
-                    // A copy that fails is skipped; the others still go in.
-                }
-            }
-            return links;
-        },
-        [this, documentID](const QStringList &links) {
-            // The links belong to the card they were dropped on.
-            if (links.isEmpty() || documentID != m_activeDocumentID)
-                return;
-            applyInsertion(PendingCardBodyInsertion::Placement::trailingAttachmentBlock, links.join(u'\n'));
-            draftDidChange();
-            syncEditor();
-        },
-        [](const QString &) {});
+    // The links come back as an insertion for this card.
+    if (!paths.isEmpty() && m_inputs.importImages)
+        m_inputs.importImages(paths);
 }
 
-// --- previews and artifacts -------------------------------------------------
+// --- previews ---------------------------------------------------------------
 
-void EditableCardBody::cancelImagePreviewRefresh()
+void EditableCardBody::showPreviews()
 {
-    ++m_previewGeneration;
-}
-
-void EditableCardBody::refreshImagePreviews(bool forced)
-{
-    cancelImagePreviewRefresh();
-    if (!forced && m_draft == m_lastImagePreviewSource)
-        return;
-    const quint64 generation = m_previewGeneration;
-    const QString source = m_draft;
-    const QString cardFileURL = m_inputs.fileURL;
-    const auto compute = [this, generation, source, cardFileURL] {
-        if (generation != m_previewGeneration)
-            return;
-        runInBackground<QList<CardImagePreview>>(
-            this, [source, cardFileURL] { return cardImagePreviews(source, cardFileURL); },
-            [this, generation, source](const QList<CardImagePreview> &previews) {
-                if (generation == m_previewGeneration)
-                    applyImagePreviews(source, previews);
-            },
-            [](const QString &) {});
-    };
-    if (forced)
-        compute();
-    else
-        QTimer::singleShot(m_timing.previewMilliseconds, this, compute);
-}
-
-void EditableCardBody::applyImagePreviews(const QString &source, const QList<CardImagePreview> &previews)
-{
-    if (m_draft != source)
-        return;
-    m_lastImagePreviewSource = source;
-    if (m_imagePreviews == previews)
-        return;
-    m_imagePreviews = previews;
-    if (m_imagePreviews.isEmpty()) {
+    if (m_previews->previews().isEmpty()) {
         delete m_previewStrip.data();
     } else if (!m_previewStrip) {
         m_previewStrip = new CardImagePreviewStrip(m_scrollArea->widget());
@@ -361,39 +240,17 @@ void EditableCardBody::applyImagePreviews(const QString &source, const QList<Car
     updateLayout();
 }
 
-void EditableCardBody::openBodyArtifact(const ArtifactReference &reference)
-{
-    if (m_inputs.openArtifactReference) {
-        m_inputs.openArtifactReference(reference);
-        return;
-    }
-    if (reference.isLocalFile()) {
-        const QString path = resolveArtifactURL(reference.destination, m_inputs.fileURL);
-        runInBackground<bool>(
-            this, [path] { return QFileInfo::exists(path); },
-            [path](bool exists) {
-                if (exists)
-                    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-            },
-            [](const QString &) {});
-        return;
-    }
-    const QUrl url(reference.destination, QUrl::StrictMode);
-    if (url.isValid() && !url.scheme().isEmpty())
-        QDesktopServices::openUrl(url);
-}
-
 // --- the editor and the layout ----------------------------------------------
 
 CardMarkdownTextView::Configuration EditableCardBody::editorConfiguration()
 {
     const QPointer<EditableCardBody> self(this);
     CardMarkdownTextView::Configuration c;
-    c.text = {[self] { return self ? self->m_draft : QString(); },
+    c.text = {[self] { return self ? self->m_draft->text() : QString(); },
         [self](const QString &text) {
-            if (!self || self->m_draft == text)
+            if (!self || self->m_draft->text() == text)
                 return;
-            self->m_draft = text;
+            self->m_draft->setText(text);
             self->draftDidChange();
         }};
     c.measuredContentHeight = {[self] { return self ? self->m_measuredEditorHeight : qreal(0); },
@@ -413,7 +270,7 @@ CardMarkdownTextView::Configuration EditableCardBody::editorConfiguration()
             if (self)
                 self->m_lastEditorSelectionRange = range;
         }};
-    c.textUpdateGeneration = m_editorTextUpdateGeneration;
+    c.textUpdateGeneration = m_draft->replacements();
     c.accessibilityIdentifier = m_inputs.accessibilityIdentifier;
     c.cardKeys = m_inputs.cardKeys;
     c.autoFocus = m_inputs.autoFocus;
@@ -424,7 +281,7 @@ CardMarkdownTextView::Configuration EditableCardBody::editorConfiguration()
     c.fitsContentHeight = true;
     c.onImageFilesDropped = [self](const QList<QUrl> &urls) {
         if (self)
-            self->importDroppedImages(urls);
+            self->importDroppedFiles(urls);
     };
     c.onLinkClick = [self](const QString &target) {
         if (self && self->m_inputs.openCardID)
@@ -435,8 +292,8 @@ CardMarkdownTextView::Configuration EditableCardBody::editorConfiguration()
             self->m_inputs.focusBibTeXKey(key);
     };
     c.onArtifactClick = [self](const ArtifactReference &reference) {
-        if (self)
-            self->openBodyArtifact(reference);
+        if (self && self->m_inputs.openArtifactReference)
+            self->m_inputs.openArtifactReference(reference);
     };
     c.onAddSelectionToIndex = m_inputs.stageSelectionForIndex;
     return c;
@@ -450,10 +307,10 @@ void EditableCardBody::syncEditor()
 void EditableCardBody::updateLayout()
 {
     const QSizeF available = size();
-    const bool hasPreviews = !m_imagePreviews.isEmpty();
-    m_editor->setFixedHeight(int(std::ceil(bodyEditorHeight(m_measuredEditorHeight, available.height(), hasPreviews))));
+    const QList<CardImagePreview> &previews = m_previews->previews();
+    m_editor->setFixedHeight(int(std::ceil(bodyEditorHeight(m_measuredEditorHeight, available.height(), !previews.isEmpty()))));
     if (m_previewStrip)
-        m_previewStrip->setPreviews(m_imagePreviews, previewMaximumDisplaySize(available));
+        m_previewStrip->setPreviews(previews, previewMaximumDisplaySize(available));
 }
 
 void EditableCardBody::keepCaretVisible()

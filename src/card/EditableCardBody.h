@@ -1,9 +1,9 @@
 #pragma once
 
+#include "card/CardBodyImagePreviews.h"
 #include "card/CardMarkdownTextView.h"
 #include "platform/TextRange.h"
 #include "search/CardFieldItem.h"
-#include "search/CardImagePreviews.h"
 #include "search/PendingCardBodyInsertion.h"
 
 #include <QList>
@@ -11,7 +11,6 @@
 #include <QSet>
 #include <QSizeF>
 #include <QString>
-#include <QTimer>
 #include <QUrl>
 #include <QWidget>
 
@@ -23,6 +22,7 @@ class QVBoxLayout;
 
 namespace sarvinel {
 
+class CardBodyDraft;
 class CardImagePreviewStrip;
 
 // The pauses of a card body: before an autosave and before a preview
@@ -34,17 +34,15 @@ struct EditableCardBodyTiming {
 
 // The lower half of a card's detail pane: a header given by the pane, the
 // Markdown editor of the card's body and, when the body embeds local
-// images, a row of their previews. It owns the editing copy of the body
-// (the draft) and decides when the draft goes back through `save`: 1.5 s
-// after the last change, at once after every insertion, and when the pane
-// goes away (hidden, or destroyed while shown). Text it is handed while
-// the draft holds unsaved edits is ignored (the edits win); its own saves
-// coming back are recognised, also after the store trimmed them, and
-// leave the draft and the caret alone.
+// images, a row of their previews. The editor's parts are attached to it:
+// the draft with its autosave (CardBodyDraft: saved 1.5 s after the last
+// change, at once after every insertion and when the pane goes away,
+// hidden or destroyed while shown) and the image previews
+// (CardBodyImagePreviews). The body itself applies insertions and lays the
+// editor and the previews out.
 //
-// It never writes the card file itself; it only copies dropped images into
-// the vault's images folder, and reads image previews, both off the main
-// thread.
+// It touches no file: saves, dropped images, previews and opened links go
+// through the actions of its inputs.
 class EditableCardBody final : public QWidget {
     Q_OBJECT
 
@@ -69,9 +67,13 @@ public:
         // Lower-cased addresses of the placed cards, for card-link colours.
         QSet<QString> cardKeys;
         std::function<void(const QString &)> openCardID;
-        // Opens an artifact; without it the body opens local files and
-        // addresses itself.
+        // Opens an artifact the body links to.
         std::function<void(const ArtifactReference &)> openArtifactReference;
+        // Copies the dropped files that are images into the vault; their
+        // links come back as a pending insertion for this card.
+        std::function<void(const QStringList &filePaths)> importImages;
+        // Reads the previews of the images a body embeds.
+        ReadCardImagePreviews readImagePreviews;
         std::function<void(const QString &)> focusBibTeXKey;
         std::function<void(const QString &)> stageSelectionForIndex;
         // Writes a new body for the shown card.
@@ -94,12 +96,12 @@ public:
     void flushBodySave();
 
     // The editing copy of the body, and whether it holds unsaved edits.
-    const QString &draft() const { return m_draft; }
-    bool isDirty() const { return m_draft != m_lastSavedEditorText; }
+    const QString &draft() const;
+    bool isDirty() const;
     CardMarkdownTextView *editor() const { return m_editor; }
     // The preview row, or nullptr while the body embeds no image.
     CardImagePreviewStrip *previewStrip() const;
-    const QList<CardImagePreview> &imagePreviews() const { return m_imagePreviews; }
+    const QList<CardImagePreview> &imagePreviews() const { return m_previews->previews(); }
 
     // The editor's height for a content height and an available height.
     static qreal bodyEditorHeight(qreal measuredHeight, qreal availableHeight, bool hasPreviews);
@@ -112,25 +114,16 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    // The draft's life.
     void loadBodyDraft();
     void adoptExternalBodyText();
-    bool isReturningSave(const QString &text) const;
-    void scheduleBodyAutosave();
-    void performBodyAutosave(const QString &documentID, const QString &canonicalText);
-    void canonicalizeBodyDraft();
     void draftDidChange();
 
     // Insertions.
     void handlePendingBodyInsertion();
     void applyInsertion(PendingCardBodyInsertion::Placement placement, const QString &text);
-    void importDroppedImages(const QList<QUrl> &urls);
+    void importDroppedFiles(const QList<QUrl> &urls);
 
-    // Previews and artifacts.
-    void refreshImagePreviews(bool forced);
-    void cancelImagePreviewRefresh();
-    void applyImagePreviews(const QString &source, const QList<CardImagePreview> &previews);
-    void openBodyArtifact(const ArtifactReference &reference);
+    void showPreviews();
 
     // The editor and the layout.
     CardMarkdownTextView::Configuration editorConfiguration();
@@ -142,26 +135,11 @@ private:
     Timing m_timing;
     bool m_isShown = false;
 
-    QString m_draft;
-    // The draft as its change was last handled.
-    QString m_handledDraft;
-    QString m_lastSavedEditorText;
-    QString m_lastSavedCanonicalText;
-    QString m_activeDocumentID;
+    CardBodyDraft *m_draft = nullptr;
+    CardBodyImagePreviews *m_previews = nullptr;
     qreal m_measuredEditorHeight = 120;
-    int m_editorTextUpdateGeneration = 0;
     std::optional<qint64> m_pendingEditorSelectionLocation;
     std::optional<TextRange> m_lastEditorSelectionRange;
-
-    // The pending autosave: the document and canonical text it will save.
-    QTimer m_autosaveTimer;
-    QString m_autosaveDocumentID;
-    QString m_autosaveText;
-
-    QList<CardImagePreview> m_imagePreviews;
-    QString m_lastImagePreviewSource;
-    // Raised to cancel the running preview refresh.
-    quint64 m_previewGeneration = 0;
 
     QScrollArea *m_scrollArea = nullptr;
     QVBoxLayout *m_column = nullptr;

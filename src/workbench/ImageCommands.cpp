@@ -1,12 +1,12 @@
 #include "workbench/ImageCommands.h"
 
+#include "platform/BackgroundWork.h"
 #include "platform/CoordinatedFileAccess.h"
 #include "platform/FileError.h"
 #include "platform/PathNames.h"
 #include "search/ImageImport.h"
-#include "workbench/FilePanels.h"
-#include "platform/BackgroundWork.h"
 #include "workbench/DesktopHandOff.h"
+#include "workbench/FilePanels.h"
 #include "workbench/Workbench.h"
 
 #include <QFileInfo>
@@ -56,18 +56,38 @@ QStringList supportedImagePaths(const QStringList &paths)
     return kept;
 }
 
+// Copies one image into the vault of the target card; its Markdown line.
+QString copyImageIntoVault(const QString &imagePath, const QString &vaultRoot, const QString &targetFileURL)
+{
+    return coordinatedReadWrite(imagePath, vaultRoot, FileWritingOption::forMerging,
+        [&](const QString &image, const QString &root) {
+            checkImageContent(image);
+            return importImageIntoVault(image, root, targetFileURL);
+        });
+}
+
+// What a drop of images gave: the lines of those copied, and the first
+// failure.
+struct DroppedImages {
+    QStringList lines;
+    QString failure;
+};
+
 QStringList copyImagesIntoVault(const QStringList &imagePaths, const QString &targetFileURL)
 {
     const QString vaultRoot = vaultRootForCard(targetFileURL);
     QStringList lines;
-    for (const QString &image : imagePaths) {
-        lines.append(coordinatedReadWrite(image, vaultRoot, FileWritingOption::forMerging,
-            [&](const QString &imagePath, const QString &root) {
-                checkImageContent(imagePath);
-                return importImageIntoVault(imagePath, root, targetFileURL);
-            }));
-    }
+    for (const QString &image : imagePaths)
+        lines.append(copyImageIntoVault(image, vaultRoot, targetFileURL));
     return lines;
+}
+
+void readCardImagePreviewsInBackground(const QString &body, const QString &cardFileURL, QObject *receiver,
+    std::function<void(const QList<CardImagePreview> &)> done)
+{
+    runInBackground<QList<CardImagePreview>>(
+        receiver, [body, cardFileURL] { return cardImagePreviews(body, cardFileURL); }, std::move(done),
+        [](const QString &) {});
 }
 
 ImageCommands::ImageCommands(Workbench &workbench)
@@ -110,10 +130,43 @@ void ImageCommands::insertImages(const QStringList &imagePaths, const WorkbenchS
         });
 }
 
-std::optional<QUrl> ImageCommands::artifactTargetURL(const ArtifactReference &artifact, const ZettelCard &card)
+void ImageCommands::importDroppedImages(const QStringList &filePaths, const WorkbenchState::ItemFile &target)
+{
+    const QStringList images = supportedImagePaths(filePaths);
+    if (images.isEmpty())
+        return;
+    runInBackground<DroppedImages>(
+        this,
+        [images, file = target.fileURL] {
+            const QString vaultRoot = vaultRootForCard(file);
+            DroppedImages dropped;
+            for (const QString &image : images) {
+                try {
+                    dropped.lines.append(copyImageIntoVault(image, vaultRoot, file));
+                } catch (const FileError &error) {
+                    if (dropped.failure.isEmpty())
+                        dropped.failure = error.description();
+                }
+            }
+            return dropped;
+        },
+        [this, targetID = target.id](const DroppedImages &dropped) {
+            if (!dropped.lines.isEmpty()) {
+                m_workbench.state().setPendingCardBodyInsertion(PendingCardBodyInsertion::make(targetID,
+                    dropped.lines.join(u'\n'), PendingCardBodyInsertion::Placement::trailingAttachmentBlock));
+            }
+            if (!dropped.failure.isEmpty())
+                m_workbench.state().reportCardError(tr("Could not insert image: ") + dropped.failure);
+        },
+        [this](const QString &description) {
+            m_workbench.state().reportCardError(tr("Could not insert image: ") + description);
+        });
+}
+
+std::optional<QUrl> ImageCommands::artifactTargetURL(const ArtifactReference &artifact, const QString &itemFileURL)
 {
     if (artifact.isLocalFile())
-        return QUrl::fromLocalFile(resolveArtifactURL(artifact.destination, card.fileURL));
+        return QUrl::fromLocalFile(resolveArtifactURL(artifact.destination, itemFileURL));
     const QUrl url(artifact.destination, QUrl::StrictMode);
     if (!url.isValid() || artifact.destination.isEmpty()) {
         m_workbench.state().reportCardError(tr("Artifact target cannot be opened: ") + artifact.destination);
@@ -124,7 +177,12 @@ std::optional<QUrl> ImageCommands::artifactTargetURL(const ArtifactReference &ar
 
 void ImageCommands::openArtifactReference(const ArtifactReference &artifact, const ZettelCard &card)
 {
-    const std::optional<QUrl> url = artifactTargetURL(artifact, card);
+    openArtifact(artifact, card.fileURL);
+}
+
+void ImageCommands::openArtifact(const ArtifactReference &artifact, const QString &itemFileURL)
+{
+    const std::optional<QUrl> url = artifactTargetURL(artifact, itemFileURL);
     if (!url)
         return;
     if (artifact.isLocalFile()) {
@@ -140,7 +198,7 @@ void ImageCommands::revealArtifactReference(const ArtifactReference &artifact, c
         m_workbench.state().reportCardError(tr("Only local artifact files can be revealed in File Manager."));
         return;
     }
-    if (const std::optional<QUrl> url = artifactTargetURL(artifact, card))
+    if (const std::optional<QUrl> url = artifactTargetURL(artifact, card.fileURL))
         revealFileIfPresent(m_workbench, url->toLocalFile(), tr("Artifact target not found: ") + artifact.destination);
 }
 

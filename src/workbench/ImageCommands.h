@@ -2,6 +2,7 @@
 
 #include "model/CardKinds.h"
 #include "model/CardReferences.h"
+#include "search/CardImagePreviews.h"
 #include "workbench/WorkbenchState.h"
 
 #include <QObject>
@@ -9,6 +10,7 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <functional>
 #include <optional>
 
 namespace sarvinel {
@@ -31,13 +33,19 @@ public:
     explicit ImageCommands(Workbench &workbench);
 
     void insertImage();
+    // Files dropped on an item's body: the images among them are copied
+    // like chosen ones and their lines queued for that item; an image that
+    // cannot be copied is reported, and the others still go in.
+    void importDroppedImages(const QStringList &filePaths, const WorkbenchState::ItemFile &target);
     void openArtifactReference(const ArtifactReference &artifact, const ZettelCard &card);
+    // The same for a link in the body of any item, by the item's file.
+    void openArtifact(const ArtifactReference &artifact, const QString &itemFileURL);
     void revealArtifactReference(const ArtifactReference &artifact, const ZettelCard &card);
 
 private:
     void insertImages(const QStringList &imagePaths, const WorkbenchState::ItemFile &target);
     // The artifact's target, or none after reporting that it cannot be opened.
-    std::optional<QUrl> artifactTargetURL(const ArtifactReference &artifact, const ZettelCard &card);
+    std::optional<QUrl> artifactTargetURL(const ArtifactReference &artifact, const QString &itemFileURL);
 
     Workbench &m_workbench;
 };
@@ -51,5 +59,11 @@ QStringList supportedImagePaths(const QStringList &paths);
 // not an image by its content, or too large, is refused; the first failure
 // is thrown and images copied before it stay.
 QStringList copyImagesIntoVault(const QStringList &imagePaths, const QString &targetFileURL);
+
+// Reads the previews of the images `body` embeds away from the main thread
+// and hands them to `done` on it, unless `receiver` is gone by then; a body
+// whose previews cannot be read shows none.
+void readCardImagePreviewsInBackground(const QString &body, const QString &cardFileURL, QObject *receiver,
+    std::function<void(const QList<CardImagePreview> &)> done);
 
 } // namespace sarvinel

@@ -1,6 +1,7 @@
 #include "card/CardImagePreviewStrip.h"
 #include "card/EditableCardBody.h"
 #include "card/PlainTextEditing.h"
+#include "workbench/ImageCommands.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -40,6 +41,8 @@ public:
         inputs.consumePendingInsertion = [this](const PendingCardBodyInsertion &insertion) {
             consumed.append(insertion);
         };
+        inputs.importImages = [this](const QStringList &paths) { imports.append(paths); };
+        inputs.readImagePreviews = readCardImagePreviewsInBackground;
         auto *layout = new QVBoxLayout(&window);
         body = new EditableCardBody(inputs, nullptr, timing, &window);
         layout->addWidget(body);
@@ -92,6 +95,7 @@ public:
     EditableCardBody::Inputs inputs;
     QStringList saves;
     QList<PendingCardBodyInsertion> consumed;
+    QList<QStringList> imports;
 };
 
 // Pauses short enough for tests that wait for them, long enough that a
@@ -121,7 +125,7 @@ private slots:
     void insertions();
     void selectionInsertionWithoutSelectionLandsBeforeAttachments();
     void insertionsForAnotherCardOrAlreadyPendingWait();
-    void droppedImagesAreCopiedAndLinked();
+    void droppedFilesGoToTheImport();
     void goingAwayFlushesButAnotherDocumentDrops_data();
     void goingAwayFlushesButAnotherDocumentDrops();
     void editorHeight_data();
@@ -309,38 +313,19 @@ void EditableCardBodyTest::insertionsForAnotherCardOrAlreadyPendingWait()
     QCOMPARE(host.consumed.size(), 1);
 }
 
-void EditableCardBodyTest::droppedImagesAreCopiedAndLinked()
+void EditableCardBodyTest::droppedFilesGoToTheImport()
 {
-    QTemporaryDir vault;
-    QVERIFY(QDir(vault.path()).mkpath(QStringLiteral("cards")));
-    const QString card = vault.filePath(QStringLiteral("cards/1.md"));
-    QTemporaryDir outside;
-    const QString photo = outside.filePath(QStringLiteral("Photo.PNG"));
-    writePNG(photo, 4, 4);
-    const QString pdf = outside.filePath(QStringLiteral("paper.pdf"));
-    QFile file(pdf);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("%PDF-1.4");
-    file.close();
-
-    Host host(QStringLiteral("Body"), quick, card);
-    const auto drop = [&](const QStringList &paths) {
-        QList<QUrl> urls;
-        for (const QString &path : paths)
-            urls.append(QUrl::fromLocalFile(path));
-        host.textView()->onImageFilesDropped(urls);
-    };
-    drop({pdf});
-    QTest::qWait(300);
+    Host host(QStringLiteral("Body"), quick);
+    // The body copies nothing itself: the local files go to the import,
+    // whose links come back as an insertion for the card.
+    host.textView()->onImageFilesDropped({QUrl::fromLocalFile(QStringLiteral("/outside/Photo.PNG")),
+        QUrl(QStringLiteral("https://example.org/a.png")), QUrl::fromLocalFile(QStringLiteral("/outside/paper.pdf"))});
+    const QStringList local{QStringLiteral("/outside/Photo.PNG"), QStringLiteral("/outside/paper.pdf")};
+    QCOMPARE(host.imports, QList<QStringList>{local});
+    host.textView()->onImageFilesDropped({QUrl(QStringLiteral("https://example.org/a.png"))});
+    QCOMPARE(host.imports.size(), 1);
     QVERIFY(host.saves.isEmpty());
     QCOMPARE(host.body->draft(), QStringLiteral("Body"));
-
-    drop({pdf, photo});
-    const QString expected = QStringLiteral("Body\n\n![Photo](../images/Photo.PNG)");
-    QTRY_COMPARE(host.saves, QStringList{expected});
-    QCOMPARE(host.shownText(), expected);
-    QVERIFY(QFile::exists(vault.filePath(QStringLiteral("images/Photo.PNG"))));
-    QVERIFY(!QFile::exists(vault.filePath(QStringLiteral("images/paper.pdf"))));
 }
 
 void EditableCardBodyTest::goingAwayFlushesButAnotherDocumentDrops_data()

@@ -50,6 +50,7 @@ private slots:
     void imagesThatAreNotImagesAreRefused_data();
     void imagesThatAreNotImagesAreRefused();
     void sameImageTwiceReusesTheCopy();
+    void droppedImagesGoInAndFailuresAreReported();
 
     void openAndRevealArtifacts_data();
     void openAndRevealArtifacts();
@@ -157,6 +158,37 @@ void ImageCommandsTest::sameImageTwiceReusesTheCopy()
     }
     QCOMPARE(texts, (QList<QString>(2, QStringLiteral("![a](../images/a.png)"))));
     QCOMPARE(QDir(window.path(QStringLiteral("images"))).entryList(QDir::Files), QStringList{QStringLiteral("a.png")});
+}
+
+void ImageCommandsTest::droppedImagesGoInAndFailuresAreReported()
+{
+    TestWorkbench window;
+    QTemporaryDir outside;
+    const QString photo = outside.path() + QStringLiteral("/Photo.PNG");
+    const QString script = outside.path() + QStringLiteral("/fake.png");
+    const QString pdf = outside.path() + QStringLiteral("/paper.pdf");
+    writeImage(photo, "PNG");
+    write(script, "#!/bin/sh\necho hi\n");
+    write(pdf, "%PDF-1.4");
+    const QString inbox = window.path(QStringLiteral("cards/20260101000000--inbox.md"));
+    const ID target = ID::unplaced(inbox);
+    const WorkbenchState::ItemFile file{target, inbox};
+
+    // Nothing that is an image by its name: nothing happens.
+    window.workbench->imageCommands().importDroppedImages({pdf}, file);
+    QTest::qWait(100);
+    QCOMPARE(window.state().pendingCardBodyInsertion(), std::nullopt);
+    QCOMPARE(window.errorMessage(), QString());
+
+    // A copy that fails is reported; the other image still goes in.
+    window.workbench->imageCommands().importDroppedImages({script, pdf, photo}, file);
+    QTRY_VERIFY(window.state().pendingCardBodyInsertion().has_value());
+    const PendingCardBodyInsertion insertion = *window.state().pendingCardBodyInsertion();
+    QCOMPARE(insertion.targetID, target);
+    QCOMPARE(insertion.placement, PendingCardBodyInsertion::Placement::trailingAttachmentBlock);
+    QCOMPARE(insertion.text, QStringLiteral("![Photo](../images/Photo.PNG)"));
+    QCOMPARE(window.errorMessage(), QStringLiteral("Could not insert image: The file \u201Cfake.png\u201D is not an image."));
+    QCOMPARE(QDir(window.path(QStringLiteral("images"))).entryList(QDir::Files), QStringList{QStringLiteral("Photo.PNG")});
 }
 
 void ImageCommandsTest::openAndRevealArtifacts_data()

@@ -1,0 +1,104 @@
+#include "card/CardBodyDraft.h"
+
+#include "model/LineViews.h"
+#include "search/CardBodyInsertion.h"
+
+namespace sarvinel {
+
+CardBodyDraft::CardBodyDraft(int autosaveMilliseconds, QObject *parent)
+    : QObject(parent)
+{
+    m_autosaveTimer.setSingleShot(true);
+    m_autosaveTimer.setInterval(autosaveMilliseconds);
+    connect(&m_autosaveTimer, &QTimer::timeout, this, [this] {
+        performAutosave();
+        handleChange();
+        emit autosaved();
+    });
+}
+
+void CardBodyDraft::load(const QString &documentID, const QString &storedText)
+{
+    // A draft not yet saved is dropped: it belongs to the document before.
+    m_autosaveTimer.stop();
+    m_documentID = documentID;
+    m_text = storedText;
+    m_lastSavedEditorText = storedText;
+    m_lastSavedCanonicalText = storedText;
+    ++m_replacements;
+}
+
+bool CardBodyDraft::isReturningSave(const QString &storedText) const
+{
+    if (storedText == m_lastSavedCanonicalText || storedText == m_lastSavedEditorText)
+        return true;
+    // The store writes the body trimmed and reads it back with its line
+    // ends unified: a save of "Hello " comes back as "Hello".
+    return storedText == joinLinesAndTrim(m_lastSavedCanonicalText)
+           || storedText == joinLinesAndTrim(m_lastSavedEditorText);
+}
+
+bool CardBodyDraft::adoptStoredText(const QString &storedText)
+{
+    if (isReturningSave(storedText)) {
+        m_lastSavedCanonicalText = storedText;
+        return false;
+    }
+    // Unsaved edits win over a change from outside; the autosave writes
+    // them, and the store keeps the other version aside.
+    if (isDirty())
+        return false;
+    m_lastSavedCanonicalText = storedText;
+    m_lastSavedEditorText = storedText;
+    m_text = storedText;
+    ++m_replacements;
+    return true;
+}
+
+void CardBodyDraft::replaceText(const QString &text)
+{
+    m_text = text;
+    ++m_replacements;
+}
+
+void CardBodyDraft::handleChange()
+{
+    if (m_text == m_handledText)
+        return;
+    m_handledText = m_text;
+    m_autosaveTimer.stop();
+    if (isDirty()) {
+        m_autosaveText = normalizeTrailingAttachmentBlock(m_text);
+        m_autosaveDocumentID = m_documentID;
+        m_autosaveTimer.start();
+    }
+    emit changed();
+}
+
+void CardBodyDraft::performAutosave()
+{
+    const QString canonical = m_autosaveText;
+    if (m_documentID != m_autosaveDocumentID || normalizeTrailingAttachmentBlock(m_text) != canonical
+        || canonical == m_lastSavedEditorText)
+        return;
+    if (m_text != canonical)
+        replaceText(canonical);
+    m_lastSavedEditorText = canonical;
+    m_lastSavedCanonicalText = canonical;
+    if (m_save)
+        m_save(canonical);
+}
+
+void CardBodyDraft::flush()
+{
+    m_autosaveTimer.stop();
+    m_text = normalizeTrailingAttachmentBlock(m_text);
+    if (!isDirty())
+        return;
+    m_lastSavedEditorText = m_text;
+    m_lastSavedCanonicalText = m_text;
+    if (m_save)
+        m_save(m_text);
+}
+
+} // namespace sarvinel
