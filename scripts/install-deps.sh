@@ -12,6 +12,7 @@ packages=(
   libicu-dev libzip-dev libbenchmark-dev
   python3 xvfb xdotool x11-apps xclip
   libreoffice-writer-nogui
+  qt6ct
 )
 if [ -n "${SARVINEL_SANITIZE:-}" ]; then
   packages+=(clang libclang-rt-dev llvm)

@@ -11,7 +11,10 @@
 #include "card/WorkbenchShortcutHooks.h"
 #include "map/VaultMapSession.h"
 #include "map/views/VaultMapWindowView.h"
+#include "ui/FocusRingOverlay.h"
+#include "ui/WindowPlacement.h"
 #include "workbench/FocusTarget.h"
+#include "workbench/WorkbenchCommandRouting.h"
 
 #include <QImageReader>
 #include <QKeyEvent>
@@ -41,6 +44,7 @@ DuduradiduzaApp::DuduradiduzaApp()
     WorkbenchKeyEventBridge::shared().installKeyEventMonitor();
     installWorkbenchShortcuts();
     connectBodyEditorToWorkbench();
+    FocusRingOverlay::install();
     registerSecondaryWindows();
     connectOpenRequests();
     // Qt refuses to decode images above 128 MB of pixels by default, which
@@ -60,7 +64,11 @@ void DuduradiduzaApp::registerSecondaryWindows()
     WindowRegistry &registry = WindowRegistry::shared();
     // The menus belong to the workbench window; their shortcuts also work
     // in the other windows, also once the workbench is closed.
-    registry.setWindowPreparer([menus = m_menus.get()](QWidget *window) { menus->addShortcutsTo(window); });
+    // Each window opens within the screen's available area.
+    registry.setWindowPreparer([menus = m_menus.get()](QWidget *window) {
+        menus->addShortcutsTo(window);
+        new WindowPlacement(window);
+    });
     registry.registerWindow(QString::fromLatin1(writingAssemblyWindowID),
         [this] {
             m_sessions->followWritingAssembly();
@@ -102,6 +110,10 @@ WorkbenchWindow *DuduradiduzaApp::showMainWindow()
     if (!m_mainWindow) {
         m_mainWindow = new WorkbenchWindow(m_launchVault, m_sessions.get());
         m_menus->installMenus(m_mainWindow->menuBar());
+        // The window's minimum size sits on its content, below the menu
+        // and tool bars.
+        new WindowPlacement(m_mainWindow, m_mainWindow->centralWidget(),
+            QString::fromLatin1(workbenchWindowGeometryName));
     }
     m_mainWindow->show();
     return m_mainWindow.data();

@@ -10,6 +10,8 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace sarvinel {
 
 CardPaneIdentifiers cardPaneIdentifiers(const CardFieldItem &item)
@@ -89,8 +91,18 @@ void CardDetailPane::build()
     titleRow->addWidget(m_keyLabel, 0, Qt::AlignVCenter);
     m_title = new EditableCardTitle(titleInputs(), this);
     titleRow->addWidget(m_title, 1, Qt::AlignVCenter);
-    addTrailingControls(titleRow);
+    m_trailing = new QWidget(this);
+    auto *trailingRow = new QHBoxLayout(m_trailing);
+    trailingRow->setContentsMargins(0, 0, 0, 0);
+    trailingRow->setSpacing(titleRow->spacing());
+    addTrailingControls(trailingRow);
+    titleRow->addWidget(m_trailing, 0, Qt::AlignVCenter);
+    m_titleRow = titleRow;
     column->addLayout(titleRow);
+    // Where the trailing controls go when the title row is too narrow for
+    // them beside a readable title.
+    m_trailingRow = new QHBoxLayout;
+    column->addLayout(m_trailingRow);
 
     if (QWidget *line = makeLineUnderTitle())
         column->addWidget(line);
@@ -111,6 +123,36 @@ void CardDetailPane::build()
     m_keyLabel->setText(keyText());
 }
 
+void CardDetailPane::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeTrailingControls();
+}
+
+void CardDetailPane::placeTrailingControls()
+{
+    if (!m_trailing || !m_titleRow)
+        return;
+    const QMargins margins = layout()->contentsMargins();
+    const int available = width() - margins.left() - margins.right();
+    const int readableTitle = std::max(m_title->fontMetrics().averageCharWidth() * minimumTitleCharacters,
+        m_title->minimumSizeHint().width());
+    const int needed = m_keyLabel->sizeHint().width() + readableTitle + m_trailing->sizeHint().width()
+        + 2 * m_titleRow->spacing();
+    // At the shared row's own minimum already: the pane can only become
+    // narrower once the controls have a line of their own.
+    const bool wrap = needed >= available;
+    if (wrap == (m_trailingRow->indexOf(m_trailing) >= 0))
+        return;
+    if (wrap) {
+        m_titleRow->removeWidget(m_trailing);
+        m_trailingRow->addWidget(m_trailing, 0, Qt::AlignRight | Qt::AlignVCenter);
+    } else {
+        m_trailingRow->removeWidget(m_trailing);
+        m_titleRow->addWidget(m_trailing, 0, Qt::AlignVCenter);
+    }
+}
+
 void CardDetailPane::update(const CardDetailPaneInputs &inputs)
 {
     m_inputs = inputs;
@@ -118,6 +160,8 @@ void CardDetailPane::update(const CardDetailPaneInputs &inputs)
     m_keyLabel->setText(keyText());
     m_title->update(titleInputs());
     m_body->update(bodyInputs());
+    // A new key or proposal changes what the title row needs.
+    placeTrailingControls();
     // A clean body holds this card's text (adopted, or its own save come
     // back); a body with unsaved edits ignored it.
     if (!m_body->isDirty())

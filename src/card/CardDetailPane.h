@@ -38,6 +38,11 @@ public:
     EditableCardBody *body() const { return m_body; }
     // The item's key at the start of the title row.
     QLabel *keyLabel() const { return m_keyLabel; }
+    // The controls after the title: beside it, or on a line of their own
+    // below it when the row cannot hold them and this many characters of
+    // the title.
+    QWidget *trailingControls() const { return m_trailing; }
+    static constexpr int minimumTitleCharacters = 12;
 
 protected:
     CardDetailPane(const CardDetailPaneInputs &inputs, int spacing, QWidget *parent);
@@ -62,8 +67,11 @@ protected:
 
     const CardDetailPaneInputs &inputs() const { return m_inputs; }
 
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     EditableCardTitle::Inputs titleInputs() const;
+    void placeTrailingControls();
     EditableCardBody::Inputs bodyInputs() const;
 
     CardDetailPaneInputs m_inputs;
@@ -74,6 +82,9 @@ private:
     int m_spacing = 10;
     QLabel *m_keyLabel = nullptr;
     EditableCardTitle *m_title = nullptr;
+    QWidget *m_trailing = nullptr;
+    QHBoxLayout *m_titleRow = nullptr;
+    QHBoxLayout *m_trailingRow = nullptr;
     EditableCardBody *m_body = nullptr;
 };
 

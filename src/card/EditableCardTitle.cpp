@@ -5,8 +5,13 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QPointer>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace sarvinel {
 
@@ -199,6 +204,46 @@ void EditableCardTitle::takeFocus()
 {
     setFocus(Qt::OtherFocusReason);
     selectAll();
+}
+
+namespace {
+
+// QLineEdit's own margins around its text.
+constexpr int textHorizontalMargin = 2;
+constexpr int textVerticalMargin = 1;
+
+} // namespace
+
+QString EditableCardTitle::shownText() const
+{
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    const int width = style()->subElementRect(QStyle::SE_LineEditContents, &option, this).width()
+        - 2 * textHorizontalMargin;
+    const QFontMetrics metrics = fontMetrics();
+    if (metrics.horizontalAdvance(text()) <= width)
+        return text();
+    return metrics.elidedText(text(), Qt::ElideRight, std::max(width, 0));
+}
+
+void EditableCardTitle::paintEvent(QPaintEvent *event)
+{
+    // While editing, the field scrolls its text as usual.
+    const QString shown = shownText();
+    if (hasFocus() || shown == text()) {
+        QLineEdit::paintEvent(event);
+        return;
+    }
+    QPainter painter(this);
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    style()->drawPrimitive(QStyle::PE_PanelLineEdit, &option, &painter, this);
+    const QRect area = style()
+                           ->subElementRect(QStyle::SE_LineEditContents, &option, this)
+                           .adjusted(textHorizontalMargin, textVerticalMargin, -textHorizontalMargin,
+                               -textVerticalMargin);
+    painter.setPen(palette().color(QPalette::Text));
+    painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
 }
 
 } // namespace sarvinel

@@ -49,12 +49,17 @@ public:
     // Commits the draft as the field shows it (the pane goes away).
     void commitShownText();
 
+    // The title as drawn while the field is not being edited: cut with "…"
+    // where the field is too narrow for it, never mid-glyph.
+    QString shownText() const;
+
     const QString &draft() const { return m_draft; }
     const QString &lastSavedTitle() const { return m_lastSavedTitle; }
     bool isEditing() const { return m_isEditing; }
 
 protected:
     bool event(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
 

@@ -71,7 +71,7 @@ QLabel *symbolLabel(const QString &name, const ToneLabel::Tone &tone, QWidget *p
 
 QColor accent(const QPalette &palette)
 {
-    return palette.color(QPalette::Highlight);
+    return ViewPalette::accentText(palette);
 }
 
 QHBoxLayout *baselineRow(QWidget *owner, int spacing)

@@ -88,7 +88,7 @@ void MainBoxResultDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
 
     const bool placed = index.data(MainBoxResultModel::KindLabelRole).toString() == QLatin1String("Placed");
     const QColor idColor = highlighted ? ViewPalette::primaryText(palette)
-                                       : (placed ? ViewPalette::secondaryText(palette) : accent);
+                                       : (placed ? ViewPalette::secondaryText(palette) : ViewPalette::accentText(palette));
     const QRect idRect(textLeft, top, idWidth, titleMetrics.height());
     painter->setFont(idFont);
     painter->setPen(idColor);

@@ -1,9 +1,11 @@
 #include "mainbox/ShortcutSearchTextField.h"
 
+#include "ui/FocusRing.h"
 #include "workbench/FocusTarget.h"
 #include "ui/Identifiers.h"
 
 #include <QKeyEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QTimer>
 
@@ -21,9 +23,18 @@ ShortcutSearchTextField::ShortcutSearchTextField(QWidget *parent)
     setIdentifier(this, QStringLiteral("mainBox.globalFilterField"), tr("Filter cards"));
     setPlaceholderText(tr("Filter cards. Open with Return. New inbox card if no match."));
     setFixedHeight(fieldHeight);
+    setProperty("drawsOwnFocusRing", true);
     // Typing is the only way text reaches the workbench; text set from
     // outside is not echoed back.
     connect(this, &QLineEdit::textEdited, this, [this](const QString &text) { m_inputs.text.setValue(text); });
+}
+
+void ShortcutSearchTextField::paintEvent(QPaintEvent *event)
+{
+    QLineEdit::paintEvent(event);
+    // Over the style's edge, which a dark palette makes all but invisible.
+    QPainter painter(this);
+    FocusRing::paintFieldFrame(painter, QRectF(rect()), palette(), hasFocus(), 3);
 }
 
 void ShortcutSearchTextField::update(MainBoxSearchFieldInputs inputs)

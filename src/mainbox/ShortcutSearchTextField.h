@@ -44,6 +44,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     // The keys the field passes on to the workbench or takes as shortcuts

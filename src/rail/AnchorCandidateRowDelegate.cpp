@@ -79,7 +79,7 @@ void AnchorCandidateRowDelegate::paint(QPainter *painter, const QStyleOptionView
     // The address column, top-aligned with the title.
     const int addressLeft = content.left() + indentation;
     painter->setFont(address);
-    painter->setPen(isSelected ? RailPalette::accent(colors) : RailPalette::secondaryText(colors));
+    painter->setPen(isSelected ? RailPalette::accentText(colors) : RailPalette::secondaryText(colors));
     painter->drawText(QRect(addressLeft, content.top(), addressColumnWidth, firstLine),
         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
         addressMetrics.elidedText(index.data(AnchorCandidateListModel::AddressRole).toString(), Qt::ElideRight,

@@ -220,7 +220,7 @@ BibEntryDetail::BibEntryDetail(const Content &content, const PinnedBodyViewFacto
     titles->setContentsMargins(0, 0, 0, 0);
     titles->setSpacing(5);
     titles->addWidget(new RailTextLabel(entry.key, RailPalette::monospacedCaption(font(), QFont::DemiBold),
-        RailPalette::accent, m_header));
+        RailPalette::accentText, m_header));
     titles->addWidget(new RailWrappedTextLabel(entry.displayTitle(),
         ViewPalette::font(font(), ViewPalette::TextStyle::headline, QFont::DemiBold), RailPalette::primaryText, 0,
         m_header));

@@ -91,7 +91,7 @@ BibResultRow::BibResultRow(const BibTeXEntry &entry, const std::optional<Literat
     auto *texts = new QVBoxLayout(m_textColumn);
     texts->setContentsMargins(0, 0, 0, 0);
     texts->setSpacing(4);
-    texts->addWidget(new RailTextLabel(key, RailPalette::monospacedCaption(font(), QFont::DemiBold), RailPalette::accent,
+    texts->addWidget(new RailTextLabel(key, RailPalette::monospacedCaption(font(), QFont::DemiBold), RailPalette::accentText,
         m_textColumn));
     m_title = new RailWrappedTextLabel(entry.displayTitle(), RailPalette::caption(font(), QFont::DemiBold),
         RailPalette::primaryText, maxTitleLines, m_textColumn);

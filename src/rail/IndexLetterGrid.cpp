@@ -74,7 +74,7 @@ void IndexLetterButton::paintEvent(QPaintEvent *)
         painter.drawRoundedRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5), 4, 4);
     }
     painter.setFont(RailPalette::caption2(font(), m_isSelected ? QFont::DemiBold : QFont::Medium));
-    painter.setPen(m_isSelected ? RailPalette::accent(colors)
+    painter.setPen(m_isSelected ? RailPalette::accentText(colors)
             : m_hasEntries      ? RailPalette::primaryText(colors)
                                 : RailPalette::tertiaryText(colors));
     painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, m_letter);

@@ -84,7 +84,7 @@ void NearbyLinkCountBadge::paintEvent(QPaintEvent *)
     const QFontMetrics countMetrics(count);
     const int countWidth = countMetrics.horizontalAdvance(text());
     painter.setFont(count);
-    painter.setPen(RailPalette::accent(colors));
+    painter.setPen(RailPalette::accentText(colors));
     painter.drawText(QRect(content.right() - countWidth + 1, content.top(), countWidth, content.height()),
         Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, text());
 

@@ -96,7 +96,7 @@ void NeighborhoodMiniCard::paintEvent(QPaintEvent *)
     }
     const QFontMetrics addressMetrics(addressFont());
     painter.setFont(addressFont());
-    painter.setPen(m_isSelected ? RailPalette::accent(colors) : RailPalette::primaryText(colors));
+    painter.setPen(m_isSelected ? RailPalette::accentText(colors) : RailPalette::primaryText(colors));
     painter.drawText(QRect(x, header.top(), std::max(0, right - x), header.height()), Qt::AlignLeft | Qt::AlignVCenter,
         addressMetrics.elidedText(m_card.zettelID, Qt::ElideRight, std::max(0, right - x)));
 

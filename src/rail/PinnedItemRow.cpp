@@ -41,7 +41,7 @@ void setSymbolIcon(QToolButton *button, const QColor &color)
 RailWrappedTextLabel *displayIDLabel(const CardFieldItem &item, QWidget *parent)
 {
     return new RailWrappedTextLabel(item.displayID(), RailPalette::monospacedCaption(parent->font(), QFont::DemiBold),
-        RailPalette::accent, 1, parent);
+        RailPalette::accentText, 1, parent);
 }
 
 } // namespace

@@ -138,7 +138,7 @@ void ContextMiniCard::paintEvent(QPaintEvent *)
         x += dotSize + dotSpacing;
     }
     painter.setFont(addressFont());
-    painter.setPen(m_isCurrent ? RailPalette::accent(colors) : RailPalette::secondaryText(colors));
+    painter.setPen(m_isCurrent ? RailPalette::accentText(colors) : RailPalette::secondaryText(colors));
     const QRectF addressArea(x, headerTop, width() - padding - x, header);
     painter.drawText(addressArea, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
         QFontMetrics(addressFont()).elidedText(m_card.zettelID, Qt::ElideRight, int(addressArea.width())));

@@ -54,8 +54,9 @@ CompactMethodButton::CompactMethodButton(const QString &title, QWidget *parent)
     setObjectName(methodActionIdentifier(title));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
-    // Never wider than its text; narrower only by eliding the address.
-    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    setProperty("drawsOwnFocusRing", true);
+    // Always as wide as its title and address: the row's title gives way.
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(this, &QAbstractButton::clicked, this, [this] {
         if (m_proposal && m_action)
             m_action(*m_proposal);
@@ -102,10 +103,7 @@ QSize CompactMethodButton::sizeHint() const
 
 QSize CompactMethodButton::minimumSizeHint() const
 {
-    const QFontMetrics title(titleFont());
-    const QFontMetrics address(addressFont());
-    const int width = title.horizontalAdvance(m_title) + compactSpacing + address.horizontalAdvance(QChar(0x2026));
-    return QSize(width + 2 * compactHorizontalPadding, sizeHint().height());
+    return sizeHint();
 }
 
 QRect CompactMethodButton::contentRect() const
@@ -149,13 +147,13 @@ void CompactMethodButton::paintEvent(QPaintEvent *)
     painter.drawText(content, Qt::AlignLeft | Qt::AlignVCenter, m_title);
 
     painter.setFont(addressFont());
-    painter.setPen(m_proposal ? colors.color(QPalette::Link) : ViewPalette::secondaryText(colors));
+    painter.setPen(m_proposal ? ViewPalette::link(colors) : ViewPalette::secondaryText(colors));
     painter.drawText(content.adjusted(content.width() - addressWidth(), 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
         shownAddressText());
     if (hasFocus()) {
-        painter.setPen(QPen(colors.color(QPalette::Highlight), 1));
+        painter.setPen(QPen(ViewPalette::focusRing(colors), 1.5));
         painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 4, 4);
     }
 }
 
@@ -246,12 +244,20 @@ void MethodActionButton::paintEvent(QPaintEvent *)
     const QFontMetrics titleMetrics(font());
     painter.setFont(font());
     painter.setPen(titleColor);
-    painter.drawText(QRect(text.left(), text.top(), text.width(), titleMetrics.height()), Qt::AlignLeft, m_title);
+    // In a rail too narrow for them, title and address end in "…" instead
+    // of being cut at the edge; the address loses its middle, so its root
+    // and new last segment stay.
+    painter.drawText(QRect(text.left(), text.top(), text.width(), titleMetrics.height()), Qt::AlignLeft,
+        titleMetrics.elidedText(m_title, Qt::ElideRight, text.width()));
     painter.setFont(addressFont());
-    painter.setPen(m_proposal ? colors.color(QPalette::Link) : secondary);
-    painter.drawText(QRect(text.left(), text.top() + titleMetrics.height() + 1, text.width(),
-                         QFontMetrics(addressFont()).height()),
-        Qt::AlignLeft, m_proposal ? m_proposal->proposedID : tr("Unavailable"));
+    painter.setPen(m_proposal ? ViewPalette::link(colors) : secondary);
+    const QFontMetrics addressMetrics(addressFont());
+    const QString address = m_proposal ? m_proposal->proposedID : tr("Unavailable");
+    painter.drawText(QRect(text.left(), text.top() + titleMetrics.height() + 1, text.width(), addressMetrics.height()),
+        Qt::AlignLeft,
+        addressMetrics.horizontalAdvance(address) <= text.width()
+            ? address
+            : addressMetrics.elidedText(address, Qt::ElideMiddle, text.width()));
 }
 
 void MethodActionButton::enterEvent(QEnterEvent *event)

@@ -121,6 +121,12 @@ QColor accent(const QPalette &palette)
     return palette.color(QPalette::Highlight);
 }
 
+QColor accentText(const QPalette &palette)
+{
+    return ViewPalette::readableOn(accent(palette), {railBackground(palette), itemBackground(palette),
+        palette.color(QPalette::Window), palette.color(QPalette::Base)});
+}
+
 QList<QColor> branchColors(const QPalette &palette)
 {
     if (appearance(palette) == Appearance::dark)

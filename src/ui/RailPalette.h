@@ -40,7 +40,10 @@ QColor link(const QPalette &palette);
 QColor secondaryText(const QPalette &palette);
 QColor tertiaryText(const QPalette &palette);
 QColor primaryText(const QPalette &palette);
+// The selection colour, for fills and lines; never for text.
 QColor accent(const QPalette &palette);
+// The accent for text and symbols, readable on the rail.
+QColor accentText(const QPalette &palette);
 // Blue, green, orange, purple and pink, in that order.
 QList<QColor> branchColors(const QPalette &palette);
 

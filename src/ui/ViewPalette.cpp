@@ -3,6 +3,9 @@
 #include <QFontDatabase>
 #include <QWidget>
 
+#include <algorithm>
+#include <cmath>
+
 namespace sarvinel::ViewPalette {
 
 namespace {
@@ -14,11 +17,92 @@ QColor faded(const QColor &color, double alpha)
     return result;
 }
 
+QColor over(const QColor &top, const QColor &bottom)
+{
+    const double alpha = top.alphaF();
+    return QColor::fromRgbF(float(top.redF() * alpha + bottom.redF() * (1 - alpha)),
+        float(top.greenF() * alpha + bottom.greenF() * (1 - alpha)),
+        float(top.blueF() * alpha + bottom.blueF() * (1 - alpha)));
+}
+
+QColor mixed(const QColor &from, const QColor &to, double amount)
+{
+    return QColor::fromRgbF(float(from.redF() + (to.redF() - from.redF()) * amount),
+        float(from.greenF() + (to.greenF() - from.greenF()) * amount),
+        float(from.blueF() + (to.blueF() - from.blueF()) * amount));
+}
+
+double relativeLuminance(const QColor &color)
+{
+    const auto linear = [](double channel) {
+        return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(color.redF()) + 0.7152 * linear(color.greenF()) + 0.0722 * linear(color.blueF());
+}
+
+double leastContrast(const QColor &color, const QList<QColor> &backgrounds)
+{
+    double least = 21;
+    for (const QColor &background : backgrounds)
+        least = std::min(least, contrastRatio(color, background));
+    return least;
+}
+
 } // namespace
 
 bool isDark(const QPalette &palette)
 {
     return palette.color(QPalette::Window).lightnessF() < 0.5;
+}
+
+double contrastRatio(const QColor &text, const QColor &background)
+{
+    const QColor opaqueBackground = over(background, Qt::white);
+    const double a = relativeLuminance(over(text, opaqueBackground));
+    const double b = relativeLuminance(opaqueBackground);
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+QColor readableOn(const QColor &color, const QList<QColor> &backgrounds, double minimum)
+{
+    if (backgrounds.isEmpty())
+        return color;
+    const QColor start = over(color, over(backgrounds.first(), Qt::white));
+    if (color.alpha() == 255 && leastContrast(color, backgrounds) >= minimum)
+        return color;
+    double darkest = 1;
+    for (const QColor &background : backgrounds)
+        darkest = std::min(darkest, relativeLuminance(over(background, Qt::white)));
+    // Text on a background darker than mid grey gains contrast towards white.
+    const QColor target = darkest < 0.18 ? QColor(Qt::white) : QColor(Qt::black);
+    for (int step = 0; step <= 40; ++step) {
+        const QColor candidate = mixed(start, target, step / 40.0);
+        if (leastContrast(candidate, backgrounds) >= minimum)
+            return candidate;
+    }
+    return target;
+}
+
+QColor readableText(const QPalette &palette, const QColor &color)
+{
+    return readableOn(color, {palette.color(QPalette::Window), palette.color(QPalette::Base)});
+}
+
+QColor accentText(const QPalette &palette)
+{
+    return readableText(palette, palette.color(QPalette::Highlight));
+}
+
+QColor fieldBorder(const QPalette &palette)
+{
+    return readableOn(faded(primaryText(palette), 0.3),
+        {palette.color(QPalette::Window), palette.color(QPalette::Base)}, minimumMarkContrast);
+}
+
+QColor focusRing(const QPalette &palette)
+{
+    return readableOn(palette.color(QPalette::Highlight),
+        {palette.color(QPalette::Window), palette.color(QPalette::Base)}, minimumMarkContrast);
 }
 
 QColor primaryText(const QPalette &palette)
@@ -28,12 +112,12 @@ QColor primaryText(const QPalette &palette)
 
 QColor secondaryText(const QPalette &palette)
 {
-    return faded(primaryText(palette), 0.62);
+    return readableText(palette, faded(primaryText(palette), 0.62));
 }
 
 QColor tertiaryText(const QPalette &palette)
 {
-    return faded(primaryText(palette), 0.42);
+    return readableText(palette, faded(primaryText(palette), 0.42));
 }
 
 QColor green(const QPalette &palette)
@@ -62,8 +146,8 @@ QColor link(const QPalette &palette)
     // Palettes often keep the light link colour in a dark scheme, where a
     // deep blue cannot be read.
     if (isDark(palette) && color.lightnessF() < 0.55)
-        return QColor(64, 156, 255);
-    return color;
+        return readableText(palette, QColor(64, 156, 255));
+    return readableText(palette, color);
 }
 
 QColor controlBackground(const QPalette &palette)

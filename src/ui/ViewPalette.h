@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QList>
 #include <QPalette>
 
 class QWidget;
@@ -14,8 +15,33 @@ namespace ViewPalette {
 
 bool isDark(const QPalette &palette);
 
+// The least contrast a text colour keeps against its background, and the
+// least a focus ring or other mark that is no text keeps.
+inline constexpr double minimumTextContrast = 4.5;
+inline constexpr double minimumMarkContrast = 3.0;
+
+// The contrast ratio of two colours by their relative luminance (1 to 21);
+// a translucent `text` is first laid over `background`.
+double contrastRatio(const QColor &text, const QColor &background);
+// `color` laid over the first background and then moved towards black or
+// white, whichever the backgrounds are farther from, until it keeps
+// `minimum` contrast against every one of them. An opaque colour that
+// already does is returned unchanged.
+QColor readableOn(const QColor &color, const QList<QColor> &backgrounds, double minimum = minimumTextContrast);
+// A text colour on the palette's window and base backgrounds.
+QColor readableText(const QPalette &palette, const QColor &color);
+// The accent for text (addresses, citation keys, link symbols): the
+// palette's selection colour is chosen to fill behind text, not to be read
+// on the window, so it is made readable there first.
+QColor accentText(const QPalette &palette);
+// The colour of a keyboard focus ring: the accent, seen on the window and
+// base backgrounds of a light and a dark palette alike.
+QColor focusRing(const QPalette &palette);
+// The edge of a text field, seen against the window and the field.
+QColor fieldBorder(const QPalette &palette);
+
 // Hierarchical text styles: primary is the palette's text colour, the
-// secondary and tertiary styles fade it.
+// secondary and tertiary styles fade it, never below a readable contrast.
 QColor primaryText(const QPalette &palette);
 QColor secondaryText(const QPalette &palette);
 QColor tertiaryText(const QPalette &palette);

@@ -171,7 +171,7 @@ private slots:
     void focusInputsNameOnlyTheirOwnPane();
     void returnInThePlacedTitleMovesToTheBody();
     void methodBarShowsAndCreatesProposals();
-    void aNarrowTitleRowElidesTheAddressesInsteadOfCuttingThem();
+    void aNarrowTitleRowKeepsTheButtonsWhole();
     void hubCheckboxOnlyAsks();
     void derivedReferencesRowsAndActions();
     void citationDetail_data();
@@ -411,44 +411,61 @@ void CardDetailPanesTest::methodBarShowsAndCreatesProposals()
 }
 
 // Deep addresses in a pane at the window's minimum width: the row cannot
-// hold the title's minimum and both whole addresses. A button squeezed below
-// its text used to cut "1a1a1a1a2a1a2a1" to what read as "1a1a1".
-void CardDetailPanesTest::aNarrowTitleRowElidesTheAddressesInsteadOfCuttingThem()
+// hold a readable title and both whole addresses. The buttons used to be
+// squeezed to "Under Thi" with the address hidden, and a long key cut the
+// title mid-glyph: now the title elides first, and below that the buttons
+// take a line of their own, always showing title and whole address.
+void CardDetailPanesTest::aNarrowTitleRowKeepsTheButtonsWhole()
 {
     Bench bench;
     const QString under = QStringLiteral("1a1a1a1a2a1a2a1");
     const QString beside = QStringLiteral("1a1a1a1a2a1a2b");
+    const QString titleText = QStringLiteral("Gendistru minexbisqua zetnexnexva zettrudisfol bissalmi memory");
     bench.proposals.continueThought = MethodActionProposal{MethodActionKind::continueThought, under,
         QStringLiteral("Continue."), QStringLiteral("1a1a1a1a2a1a2a -> ") + under};
     bench.proposals.branchThought = MethodActionProposal{MethodActionKind::branchThought, beside,
         QStringLiteral("Branch."), QStringLiteral("1a1a1a1a2a1a2a -> ") + beside};
-    bench.show(placedCard(QStringLiteral("1a1a1a1a2a1a2a"),
-        QStringLiteral("Gendistru minexbisqua zetnexnexva zettrudisfol bissalmi memory")));
+    bench.show(placedCard(QStringLiteral("1a1a1a1a2a1a2a"), titleText));
     auto *underButton = bench.find<CompactMethodButton>(QStringLiteral("method.under-this"));
     auto *besideButton = bench.find<CompactMethodButton>(QStringLiteral("method.beside-this"));
-    auto *title = bench.find<QLineEdit>(QStringLiteral("mainBox.cardTitle.1a1a1a1a2a1a2a"));
+    auto *title = bench.find<EditableCardTitle>(QStringLiteral("mainBox.cardTitle.1a1a1a1a2a1a2a"));
     QVERIFY(underButton && besideButton && title);
-    // Wide enough: both addresses whole.
     bench.window.resize(1400, 640);
-    QTRY_COMPARE(underButton->shownAddressText(), under);
-    QCOMPARE(besideButton->shownAddressText(), beside);
+    QTRY_COMPARE(bench.window.width(), 1400);
+    QCoreApplication::processEvents();
+    QCOMPARE(title->shownText(), titleText);
 
-    // A narrow pane, then the narrowest the row allows.
-    for (const int width : {560, bench.window.minimumSizeHint().width()}) {
-        bench.window.resize(width, 640);
-        QTRY_COMPARE(bench.window.width(), width);
-        QCoreApplication::processEvents();
-        // The title gives way down to its minimum before an address does.
-        QCOMPARE(title->width(), title->minimumWidth());
-        for (const auto &[button, address] : {std::pair{underButton, under}, std::pair{besideButton, beside}}) {
-            const QString shown = button->shownAddressText();
-            QVERIFY2(shown == address || (shown.contains(QChar(0x2026)) && shown.size() < address.size()),
-                qPrintable(QStringLiteral("%1 shows %2").arg(width).arg(shown)));
-            QVERIFY(button->width() >= button->minimumSizeHint().width());
+    struct Shape {
+        int width;
+        std::optional<bool> buttonsBesideTitle;
+    };
+    for (const Shape shape : {Shape{900, true}, Shape{560, std::nullopt}, Shape{0, std::nullopt}}) {
+        // The buttons take their own line first; only then may the pane
+        // become narrower than the row they shared with the title.
+        const int width = std::max(shape.width, bench.window.minimumSizeHint().width());
+        for (int attempt = 0; attempt < 3 && bench.window.width() != width; ++attempt) {
+            bench.window.resize(width, 640);
+            QCoreApplication::processEvents();
         }
-        QVERIFY(underButton->shownAddressText() != under || besideButton->shownAddressText() != beside);
-        // Nothing is pushed out of the pane.
-        QVERIFY(besideButton->mapTo(bench.pane(), QPoint(besideButton->width(), 0)).x() <= bench.pane()->width());
+        QTRY_COMPARE(bench.window.width(), std::max(width, bench.window.minimumSizeHint().width()));
+        QCoreApplication::processEvents();
+        const QString context = QStringLiteral("at %1").arg(shape.width);
+        for (const auto &[button, address] : {std::pair{underButton, under}, std::pair{besideButton, beside}}) {
+            QCOMPARE(button->shownAddressText(), address);
+            QCOMPARE(button->width(), button->sizeHint().width());
+            // Nothing is pushed out of the pane.
+            QVERIFY2(button->mapTo(bench.pane(), QPoint(button->width(), 0)).x() <= bench.pane()->width(),
+                qPrintable(context));
+        }
+        const int titleBottom = title->mapTo(bench.pane(), QPoint(0, title->height())).y();
+        const int buttonsTop = underButton->mapTo(bench.pane(), QPoint(0, 0)).y();
+        if (shape.buttonsBesideTitle)
+            QVERIFY2((buttonsTop < titleBottom) == *shape.buttonsBesideTitle, qPrintable(context));
+        // A title too long for its field ends in "…" instead of a cut glyph.
+        const QString shown = title->shownText();
+        QVERIFY2(shown == titleText || (shown.endsWith(QChar(0x2026)) && shown.size() < titleText.size()),
+            qPrintable(context + QLatin1Char(' ') + shown));
+        QVERIFY(title->fontMetrics().horizontalAdvance(shown) <= title->width());
     }
 }
 

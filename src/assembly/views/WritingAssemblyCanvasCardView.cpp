@@ -217,12 +217,13 @@ WritingAssemblyCanvasCardView::WritingAssemblyCanvasCardView(Style style, Writin
         m_chevron = passThrough(ToneLabel::symbol(QStringLiteral("chevron.right"), symbolSize, secondary, this));
         m_row->addWidget(m_chevron);
     }
-    m_linkMark = passThrough(ToneLabel::symbol(QStringLiteral("link"), symbolSize, accent, this));
+    m_linkMark = passThrough(ToneLabel::symbol(QStringLiteral("link"), symbolSize, ViewPalette::accentText, this));
     m_row->addWidget(m_linkMark);
     m_id = passThrough(new RailTextLabel(QString(), ViewPalette::monospacedFont(font(), ViewPalette::TextStyle::caption,
                                                                                QFont::Medium),
                                          [this](const QPalette &palette) {
-                                             return isNested() ? accent(palette) : ViewPalette::secondaryText(palette);
+                                             return isNested() ? ViewPalette::accentText(palette)
+                                                               : ViewPalette::secondaryText(palette);
                                          },
                                          this));
     m_id->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);

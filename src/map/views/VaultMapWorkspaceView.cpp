@@ -87,8 +87,12 @@ void VaultMapWorkspaceView::buildToolbar()
     m_reload = addAction(QStringLiteral("vaultMap.reload"), tr("Reload"), false);
 
     for (QAction *action : m_toolbar->actions()) {
-        if (QWidget *button = m_toolbar->widgetForAction(action))
+        if (QWidget *button = m_toolbar->widgetForAction(action)) {
             button->setObjectName(action->objectName() + QStringLiteral(".button"));
+            // A tool bar's buttons take no focus by default: Tab reaches
+            // them here like any other control.
+            button->setFocusPolicy(Qt::TabFocus);
+        }
     }
 
     VaultMapWorkspace *workspace = m_workspace;
@@ -217,6 +221,30 @@ void VaultMapWorkspaceView::changeEvent(QEvent *event)
     // The toolbar does not exist yet while the constructor sets the palette.
     if (event->type() == QEvent::PaletteChange && m_home)
         refreshToolbar();
+    if ((event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) && m_toolbar) {
+        m_toolbarWideWidth = 0;
+        fitToolbar();
+    }
+}
+
+void VaultMapWorkspaceView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fitToolbar();
+}
+
+void VaultMapWorkspaceView::fitToolbar()
+{
+    if (m_toolbarWideWidth == 0) {
+        const Qt::ToolButtonStyle shown = m_toolbar->toolButtonStyle();
+        m_toolbar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        m_toolbarWideWidth = m_toolbar->sizeHint().width();
+        m_toolbar->setToolButtonStyle(shown);
+    }
+    const Qt::ToolButtonStyle fitting
+        = m_toolbarWideWidth <= width() ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly;
+    if (m_toolbar->toolButtonStyle() != fitting)
+        m_toolbar->setToolButtonStyle(fitting);
 }
 
 } // namespace sarvinel

@@ -42,15 +42,22 @@ protected:
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void buildToolbar();
+    // Titles beside the icons where the window is wide enough for all of
+    // them, else icons alone (the titles stay as tool tips), so that no
+    // button is pushed into the toolbar's overflow menu.
+    void fitToolbar();
     void refresh();
     void refreshToolbar();
     void presentFrame();
 
     VaultMapWorkspace *m_workspace = nullptr;
     QToolBar *m_toolbar = nullptr;
+    // The toolbar's width with every title shown; 0 until measured.
+    int m_toolbarWideWidth = 0;
     QStackedWidget *m_stack = nullptr;
     ContentUnavailableView *m_noPlacedCards = nullptr;
     VaultMapCanvasView *m_canvas = nullptr;

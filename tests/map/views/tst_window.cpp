@@ -67,6 +67,7 @@ private slots:
     void clickAndDragFocusWhereTheyEnd();
     void noPlacedCardsAndTheOpenCardCommand();
     void toolbarFollowsTheState();
+    void toolbarKeepsEveryButtonAtTheMinimumWidth();
     void screenshots();
 };
 
@@ -296,6 +297,40 @@ void MapWindowTest::toolbarFollowsTheState()
         QStringLiteral("off|-|Show explicit links between pinned cards|Hidden"));
     QCOMPARE(view.findChild<QWidget *>(QStringLiteral("vaultMap.home.button"))->accessibleDescription(),
         QStringLiteral("Return to the Folgezettel origin"));
+}
+
+// With a larger font the titled buttons outgrew the window's minimum width
+// and the last ones went into the toolbar's overflow menu.
+void MapWindowTest::toolbarKeepsEveryButtonAtTheMinimumWidth()
+{
+    VaultMapSession session(RecordingLoader().loader());
+    publishTestVault(session);
+    VaultMapWorkspaceView view(session);
+    view.resize(1400, 700);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    auto *toolbar = view.findChild<QToolBar *>(QStringLiteral("vaultMap.toolbar"));
+    QVERIFY(toolbar);
+    QCOMPARE(toolbar->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+
+    QFont larger = view.font();
+    larger.setPointSizeF(larger.pointSizeF() * 1.6);
+    view.setFont(larger);
+    view.resize(760, 700);
+    QTRY_COMPARE(view.width(), 760);
+    QTRY_COMPARE(toolbar->toolButtonStyle(), Qt::ToolButtonIconOnly);
+    QCoreApplication::processEvents();
+    for (QAction *action : toolbar->actions()) {
+        QWidget *button = toolbar->widgetForAction(action);
+        QVERIFY2(button && button->isVisible() && button->geometry().right() < toolbar->width(),
+            qPrintable(action->text()));
+        QCOMPARE(action->toolTip().isEmpty(), false);
+        // Reached by Tab.
+        QVERIFY(button->focusPolicy() & Qt::TabFocus);
+    }
+
+    view.resize(1400, 700);
+    QTRY_COMPARE(toolbar->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
 }
 
 void MapWindowTest::screenshots()

@@ -1,0 +1,193 @@
+#include "assembly/views/WritingAssemblyCanvasCardView.h"
+#include "card/MetadataDerivedReferencesSection.h"
+#include "rail/BibResultsList.h"
+#include "rail/RailPalette.h"
+#include "assembly/BoardTesting.h"
+#include "support/TestCards.h"
+#include "ui/ViewPalette.h"
+
+#include <QApplication>
+#include <QHash>
+#include <QImage>
+#include <QLabel>
+#include <QStyle>
+#include <QtTest>
+
+using namespace sarvinel;
+using namespace sarvinel::testing;
+
+namespace {
+
+// A dark scheme as a desktop's colour-scheme tool hands it over: its
+// selection colour is a deep blue meant to fill behind light text.
+QPalette darkerScheme()
+{
+    QPalette palette = QApplication::style()->standardPalette();
+    const auto set = [&palette](QPalette::ColorRole role, const char *color) {
+        palette.setColor(role, QColor(QLatin1String(color)));
+    };
+    set(QPalette::WindowText, "#ffffff");
+    set(QPalette::Button, "#424245");
+    set(QPalette::Light, "#979797");
+    set(QPalette::Midlight, "#5e5c5b");
+    set(QPalette::Dark, "#302f2e");
+    set(QPalette::Mid, "#4a4947");
+    set(QPalette::Text, "#ffffff");
+    set(QPalette::ButtonText, "#ffffff");
+    set(QPalette::Base, "#3d3d3d");
+    set(QPalette::Window, "#222020");
+    set(QPalette::Highlight, "#12608a");
+    set(QPalette::HighlightedText, "#f9f9f9");
+    set(QPalette::Link, "#0986d3");
+    return palette;
+}
+
+// The contrast a text widget really shows inside `view`: the view is drawn,
+// the most common colour under the text widget is taken as its background
+// and the pixel farthest from it as the text colour. A glyph's stems reach
+// the full text colour, so this measures what a reader sees.
+double shownContrast(QWidget *view, QWidget *text)
+{
+    const QImage image = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const qreal scale = image.devicePixelRatio();
+    const QRect area(QRectF(QRectF(text->mapTo(view, QPoint(0, 0)), text->size()).topLeft() * scale,
+                         QSizeF(text->size()) * scale)
+                         .toRect()
+                         .intersected(image.rect()));
+    QHash<QRgb, int> counts;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            ++counts[image.pixel(x, y)];
+    QRgb background = 0;
+    int most = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > most)
+            background = it.key(), most = it.value();
+    double best = 1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        best = std::max(best, ViewPalette::contrastRatio(QColor(it.key()), QColor(background)));
+    return best;
+}
+
+QLabel *labelShowing(const QWidget *view, const QString &text)
+{
+    for (QLabel *label : view->findChildren<QLabel *>())
+        if (label->text() == text && label->isVisible())
+            return label;
+    return nullptr;
+}
+
+template<typename Check>
+void inEveryScheme(Check check)
+{
+    const QList<std::pair<const char *, QPalette>> schemes{
+        {"light", QApplication::style()->standardPalette()}, {"darker", darkerScheme()}};
+    for (const auto &[name, palette] : schemes) {
+        QApplication::setPalette(palette);
+        QApplication::processEvents();
+        check(QString::fromLatin1(name));
+    }
+    QApplication::setPalette(QApplication::style()->standardPalette());
+}
+
+} // namespace
+
+class TextContrastTest final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void colorHelpersKeepReadableContrast_data();
+    void colorHelpersKeepReadableContrast();
+    void accentTextsAreReadableWhereTheyAreShown();
+};
+
+void TextContrastTest::colorHelpersKeepReadableContrast_data()
+{
+    QTest::addColumn<QPalette>("palette");
+    QTest::newRow("light") << QApplication::style()->standardPalette();
+    QTest::newRow("darker") << darkerScheme();
+}
+
+// Every text role a view takes its colour from, against the backgrounds it
+// is drawn on. The selection colour itself fails here in both schemes,
+// which is why no text may use it.
+void TextContrastTest::colorHelpersKeepReadableContrast()
+{
+    QFETCH(QPalette, palette);
+    const QList<std::pair<const char *, QColor>> texts{
+        {"primary", ViewPalette::primaryText(palette)},
+        {"secondary", ViewPalette::secondaryText(palette)},
+        {"tertiary", ViewPalette::tertiaryText(palette)},
+        {"link", ViewPalette::link(palette)},
+        {"accent", ViewPalette::accentText(palette)},
+        {"rail secondary", RailPalette::secondaryText(palette)},
+        {"rail accent", RailPalette::accentText(palette)},
+    };
+    const QList<std::pair<const char *, QColor>> backgrounds{{"window", palette.color(QPalette::Window)},
+        {"base", palette.color(QPalette::Base)}, {"rail", RailPalette::railBackground(palette)},
+        {"rail row", RailPalette::itemBackground(palette)}};
+    for (const auto &[textName, text] : texts)
+        for (const auto &[backgroundName, background] : backgrounds)
+            QVERIFY2(ViewPalette::contrastRatio(text, background) >= ViewPalette::minimumTextContrast,
+                qPrintable(QStringLiteral("%1 on %2: %3")
+                               .arg(QLatin1String(textName), QLatin1String(backgroundName))
+                               .arg(ViewPalette::contrastRatio(text, background))));
+    // The focus ring and a text field's edge are no text: 3:1 is enough.
+    for (const auto &[markName, mark] : {std::pair{"focus ring", ViewPalette::focusRing(palette)},
+             std::pair{"field edge", ViewPalette::fieldBorder(palette)}})
+        for (const auto &[backgroundName, background] : backgrounds.mid(0, 2))
+            QVERIFY2(ViewPalette::contrastRatio(mark, background) >= ViewPalette::minimumMarkContrast,
+                qPrintable(QStringLiteral("%1 on %2").arg(QLatin1String(markName), QLatin1String(backgroundName))));
+    QVERIFY(ViewPalette::contrastRatio(palette.color(QPalette::Highlight), palette.color(QPalette::Window))
+        < ViewPalette::minimumTextContrast);
+}
+
+// Citation keys on the Bib tab, a nested card's address and link mark on
+// the Writing Assembly canvas, and the card-link chips of the metadata
+// drawer were drawn in the selection colour.
+void TextContrastTest::accentTextsAreReadableWhereTheyAreShown()
+{
+    inEveryScheme([](const QString &scheme) {
+        BibTeXEntry entry{QStringLiteral("book"), QStringLiteral("miller2001"),
+            {{QStringLiteral("title"), QStringLiteral("A Title")}, {QStringLiteral("author"), QStringLiteral("Miller")}},
+            QStringLiteral("/vault/bibliography.bib")};
+        BibResultRow row(entry, std::nullopt, false, {}, std::make_shared<BibResultActionRelay>());
+        row.resize(300, row.sizeHint().height());
+        row.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&row));
+        QLabel *key = labelShowing(&row, QStringLiteral("miller2001"));
+        QVERIFY(key);
+        const double keyContrast = shownContrast(&row, key);
+        QVERIFY2(keyContrast >= ViewPalette::minimumTextContrast,
+            qPrintable(scheme + QStringLiteral(" citation key: %1").arg(keyContrast)));
+
+        WritingAssemblyCanvasCardView tile(WritingAssemblyCanvasCardView::Style::canvas);
+        WritingAssemblyCanvasCardView::Content content;
+        content.item = boardItem("4a1", 0, 0, QStringLiteral("4a"));
+        content.card = placedCard(QStringLiteral("4a1"), QStringLiteral("Nested"), QStringLiteral("See [[4a]]."));
+        tile.setContent(content);
+        tile.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tile));
+        QLabel *address = labelShowing(&tile, QStringLiteral("4a1"));
+        QVERIFY(address);
+        const double addressContrast = shownContrast(&tile, address);
+        QVERIFY2(addressContrast >= ViewPalette::minimumTextContrast,
+            qPrintable(scheme + QStringLiteral(" nested address: %1").arg(addressContrast)));
+
+        ZettelCard linking = placedCard(QStringLiteral("4"), QStringLiteral("Linking"));
+        linking.references.cardLinks.append(
+            {QStringLiteral("4a"), QStringLiteral("next"), QStringLiteral("[[4a|next]]"), 1});
+        MetadataDerivedReferencesSection references({linking, {}, {}, {}, {}, {}});
+        references.resize(320, references.sizeHint().height());
+        references.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&references));
+        QLabel *chip = labelShowing(&references, QStringLiteral("next"));
+        QVERIFY(chip);
+        const double chipContrast = shownContrast(&references, chip);
+        QVERIFY2(chipContrast >= ViewPalette::minimumTextContrast,
+            qPrintable(scheme + QStringLiteral(" card-link chip: %1").arg(chipContrast)));
+    });
+}
+
+QTEST_MAIN(TextContrastTest)
+#include "tst_text_contrast.moc"
