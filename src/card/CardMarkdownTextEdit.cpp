@@ -17,7 +17,7 @@ namespace sarvinel {
 
 namespace {
 
-enum class EditorKey { none, toggleStrikethrough, tabIndent, commandReturn };
+enum class EditorKey { none, toggleStrikethrough, tabIndent, commandReturn, focusNext, focusPrevious };
 
 // The modifiers that make a key another key; the keypad flag does not
 // (arrow and Enter keys carry it), and Caps Lock is never reported.
@@ -34,6 +34,12 @@ EditorKey editorKeyOf(const QKeyEvent &event)
     // Shift+Tab arrives as Backtab and goes on like any other key.
     if (event.key() == Qt::Key_Tab && modifiers == Qt::NoModifier)
         return EditorKey::tabIndent;
+    // Since Tab types here, Ctrl+Tab and Ctrl+Shift+Tab go on along the
+    // window's focus chain, as in other Qt text editors.
+    if (event.key() == Qt::Key_Tab && modifiers == Qt::ControlModifier)
+        return EditorKey::focusNext;
+    if (event.key() == Qt::Key_Backtab && (modifiers & ~Qt::ShiftModifier) == Qt::ControlModifier)
+        return EditorKey::focusPrevious;
     if ((event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter) && modifiers == Qt::ControlModifier)
         return EditorKey::commandReturn;
     return EditorKey::none;
@@ -90,6 +96,9 @@ bool CardMarkdownTextEdit::handleEditorKey(const QKeyEvent &event)
     // Tab never moves the focus out of the body.
     case EditorKey::tabIndent: return !onTabIndent || onTabIndent();
     case EditorKey::commandReturn: return onCommandReturn && onCommandReturn();
+    // The text edit itself refuses to move the focus while Tab types.
+    case EditorKey::focusNext: return QWidget::focusNextPrevChild(true);
+    case EditorKey::focusPrevious: return QWidget::focusNextPrevChild(false);
     case EditorKey::none: return false;
     }
     return false;

@@ -4,11 +4,14 @@
 #include "rail/VaultInspector.h"
 #include "support/TestFiles.h"
 #include "support/ViewScreenshots.h"
+#include "ui/FocusRingOverlay.h"
 #include "ui/Identifiers.h"
 
 #include "workbench/PinCommands.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QPlainTextEdit>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -39,6 +42,7 @@ private slots:
     void init() { QSettings().clear(); }
 
     void railFollowsTheWorkbench();
+    void theKeyboardLeavesTheBodyByCtrlTab();
 };
 
 void WorkbenchRailTest::railFollowsTheWorkbench()
@@ -95,6 +99,42 @@ void WorkbenchRailTest::railFollowsTheWorkbench()
     QTRY_VERIFY(!rail->isVisible());
     state.setContextVisible(true);
     QTRY_VERIFY(rail->isVisible());
+}
+
+// Tab types blanks in a card's body, which held the keyboard there for
+// good: Ctrl+Tab now goes on along the window's focus chain and
+// Ctrl+Shift+Tab comes back, and a control reached by the keyboard shows a
+// focus ring.
+void WorkbenchRailTest::theKeyboardLeavesTheBodyByCtrlTab()
+{
+    FocusRingOverlay::install();
+    QTemporaryDir dir;
+    write(dir.filePath("cards/1--one.md"), placedCardFile("1", "One"));
+    write(dir.filePath("cards/1a--two.md"), placedCardFile("1a", "Two"));
+    WorkbenchWindow window(dir.path());
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    QSignalSpy applied(&window.workbench(), &Workbench::vaultLoadApplied);
+    window.show();
+    QVERIFY(applied.wait());
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    window.workbench().state().setPlacedSelection(dir.filePath("cards/1--one.md"));
+    QPlainTextEdit *body = nullptr;
+    QTRY_VERIFY((body = window.findChild<QPlainTextEdit *>()) && body->isVisible());
+    body->setFocus(Qt::MouseFocusReason);
+    QTRY_VERIFY(body->hasFocus());
+    QCOMPARE(FocusRingOverlay::ringedWidget(), nullptr);
+
+    QTest::keyClick(body, Qt::Key_Tab, Qt::ControlModifier);
+    QWidget *reached = QApplication::focusWidget();
+    QVERIFY(reached && reached != body);
+    QCOMPARE(body->toPlainText().contains(QStringLiteral("  ")), false);
+    if (!reached->property("drawsOwnFocusRing").toBool())
+        QCOMPARE(FocusRingOverlay::ringedWidget(), reached);
+    // A click puts the ring away.
+    body->setFocus(Qt::MouseFocusReason);
+    QCOMPARE(FocusRingOverlay::ringedWidget(), nullptr);
+    QTest::keyClick(body, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    QVERIFY(QApplication::focusWidget() != body);
 }
 
 QTEST_MAIN(WorkbenchRailTest)
