@@ -5,7 +5,7 @@
 #include "workbench/FocusTarget.h"
 #include "ui/Identifiers.h"
 #include "ui/SeparatorLine.h"
-#include "ui/SplitViewAutosave.h"
+#include "workbench/SplitViewAutosave.h"
 #include "ui/ViewPalette.h"
 #include "workbench/RuntimeStateFile.h"
 

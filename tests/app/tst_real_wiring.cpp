@@ -9,7 +9,7 @@
 #include "app/MainBoxAssembly.h"
 #include "app/WorkbenchWindow.h"
 #include "assembly/WritingAssemblySession.h"
-#include "assembly/views/WritingAssemblyPanels.h"
+#include "workbench/WritingAssemblyPanels.h"
 #include "assembly/views/WritingAssemblyWindow.h"
 #include "map/VaultMapSession.h"
 #include "map/views/VaultMapWindowView.h"

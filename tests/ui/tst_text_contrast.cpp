@@ -1,7 +1,7 @@
 #include "assembly/views/WritingAssemblyCanvasCardView.h"
 #include "card/MetadataDerivedReferencesSection.h"
 #include "rail/BibResultsList.h"
-#include "rail/RailPalette.h"
+#include "ui/RailPalette.h"
 #include "assembly/BoardTesting.h"
 #include "support/TestCards.h"
 #include "ui/ViewPalette.h"

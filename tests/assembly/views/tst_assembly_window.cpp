@@ -13,7 +13,7 @@
 #include "ui/Identifiers.h"
 #include "support/TestFiles.h"
 #include "vault/VaultSession.h"
-#include "vault/views/VaultPlaceholderViews.h"
+#include "ui/VaultPlaceholderViews.h"
 
 #include <QPushButton>
 #include <QScrollArea>
