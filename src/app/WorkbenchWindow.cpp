@@ -7,6 +7,7 @@
 #include "app/CardWorkSurfaceAssembly.h"
 #include "app/WindowRegistry.h"
 #include "app/WorkbenchPresentations.h"
+#include "app/WorkProgressView.h"
 #include "card/CardBodyEditorCommandTarget.h"
 #include "card/CardWorkSurface.h"
 #include "platform/PathNames.h"
@@ -20,6 +21,7 @@
 #include "ui/ViewPalette.h"
 #include "ui/VaultPlaceholderViews.h"
 #include "vault/views/VaultStatusFooter.h"
+#include "workbench/BibliographyExportCommands.h"
 #include "workbench/CardMutationQueue.h"
 #include "workbench/LiteratureNoteCommands.h"
 #include "workbench/InboxDeletionCommands.h"
@@ -100,6 +102,14 @@ WorkbenchWindow::WorkbenchWindow(const std::optional<QString> &initialVaultURL, 
     m_mainBoxColumn->addWidget(m_emptyVaultView);
     m_mainBoxColumn->addWidget(m_workspace);
     mainBoxPaneColumn->addWidget(m_mainBoxColumn, 1);
+
+    m_workProgress = new WorkProgressView(
+        [workbench = QPointer<Workbench>(m_workbench)] {
+            if (workbench)
+                workbench->bibliographyExportCommands().cancelPhysicalExport();
+        },
+        mainBoxPane);
+    mainBoxPaneColumn->addWidget(m_workProgress);
 
     m_footer = new VaultStatusFooter(mainBoxPane);
     setIdentifier(m_footer, QStringLiteral("mainBox.footer"));
@@ -224,6 +234,7 @@ void WorkbenchWindow::render()
         page = m_loadErrorView;
     m_mainBoxColumn->setCurrentWidget(page);
     m_footer->setSnapshot(status, vaultFooterCardCount(state.vaultIndex()), state.isAwaitingFirstLoad());
+    m_workProgress->setProgress(state.workProgress());
     m_cardWorkSurface->update(cardWorkSurfaceInputs(*m_workbench));
     m_contextRail->setVisible(state.isContextVisible());
     // The divider is kept only while both panes show.

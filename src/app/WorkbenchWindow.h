@@ -22,6 +22,7 @@ class RefreshIndicatorView;
 class CardWorkSurface;
 class SplitViewAutosave;
 class WorkbenchPresentations;
+class WorkProgressView;
 class VaultInspector;
 class VaultStatusFooter;
 
@@ -79,6 +80,7 @@ private:
 
     Workbench *m_workbench = nullptr;
     QWidget *m_content = nullptr;
+    WorkProgressView *m_workProgress = nullptr;
     QStackedWidget *m_mainBoxColumn = nullptr;
     QWidget *m_emptyVaultView = nullptr;
     MainBoxWorkspaceView *m_workspace = nullptr;

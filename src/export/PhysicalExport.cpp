@@ -15,9 +15,12 @@
 #include "platform/TextTrimming.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSet>
 
 #include <algorithm>
+#include <optional>
 
 namespace sarvinel {
 
@@ -99,6 +102,11 @@ PhysicalExportItem bibliographyItem(const BibTeXEntry &entry)
 
 } // namespace
 
+PhysicalExportCancelled::PhysicalExportCancelled()
+    : std::runtime_error("The physical export was cancelled.")
+{
+}
+
 PhysicalDuduradiduzaExportError::PhysicalDuduradiduzaExportError(Case errorCase)
     : std::runtime_error("physical export")
     , m_case(errorCase)
@@ -122,7 +130,8 @@ PhysicalDuduradiduzaExportResult exportPhysicalDuduradiduza(const QString &vault
                                                             const QString &exportFolder,
                                                             const PhysicalDuduradiduzaExportOptions &options,
                                                             int chunkSize, const QDateTime &exportTime,
-                                                            const PhysicalExportProgress &progress)
+                                                            const PhysicalExportProgress &progress,
+                                                            const PhysicalExportCancellation &isCancelled)
 {
     if (chunkSize < 1)
         throw PhysicalDuduradiduzaExportError(PhysicalDuduradiduzaExportError::Case::invalidChunkSize);
@@ -132,6 +141,7 @@ PhysicalDuduradiduzaExportResult exportPhysicalDuduradiduza(const QString &vault
         < 1) {
         throw PhysicalDuduradiduzaExportError(PhysicalDuduradiduzaExportError::Case::emptyVault);
     }
+    const bool madeExportFolder = !QFileInfo::exists(exportFolder);
     makeFolder(exportFolder);
 
     QList<BibTeXEntry> referenced;
@@ -153,6 +163,20 @@ PhysicalDuduradiduzaExportResult exportPhysicalDuduradiduza(const QString &vault
     const PhysicalExportContext context{vaultURL, index.cardsByZettelID(), index.bibliography()};
     DocumentNames names;
     QStringList documents;
+    std::optional<QString> madeIndexFolder;
+    // Between documents: a cancelled export takes back what it wrote, so no
+    // partial export is left to pass for a whole one.
+    const auto stopIfCancelled = [&] {
+        if (!isCancelled || !isCancelled())
+            return;
+        for (const QString &path : std::as_const(documents))
+            QFile::remove(path);
+        if (madeIndexFolder)
+            QDir().rmdir(*madeIndexFolder);
+        if (madeExportFolder)
+            QDir().rmdir(exportFolder);
+        throw PhysicalExportCancelled();
+    };
     const auto written = [&](const QString &path) {
         documents.append(path);
         if (progress)
@@ -162,6 +186,7 @@ PhysicalDuduradiduzaExportResult exportPhysicalDuduradiduza(const QString &vault
     // the next document's are.
     const auto writeStack = [&](const QString &name, const QString &title, const QString &subtitle,
                                 const QList<PhysicalExportItem> &items) {
+        stopIfCancelled();
         const QString path = names.unique(exportFolder, name);
         writePhysicalStackDocument(title, subtitle + stamp, items, context, options.includeMetadata, path);
         written(path);
@@ -198,8 +223,11 @@ PhysicalDuduradiduzaExportResult exportPhysicalDuduradiduza(const QString &vault
     }
     if (!index.indexEntries().isEmpty()) {
         const QString indexFolder = appendingPathComponent(exportFolder, u"index");
+        if (!QFileInfo::exists(indexFolder))
+            madeIndexFolder = indexFolder;
         makeFolder(indexFolder);
         for (const auto &[letter, entries] : indexGroups) {
+            stopIfCancelled();
             const QString path = names.unique(indexFolder, QStringLiteral("index-") + letter);
             writePhysicalIndexDocument(QStringLiteral("Physical Duduradiduza: Index ") + letter,
                                        QStringLiteral("Index entries exported ") + stamp, entries, path);
@@ -207,6 +235,7 @@ PhysicalDuduradiduzaExportResult exportPhysicalDuduradiduza(const QString &vault
         }
     }
 
+    stopIfCancelled();
     const QString manifest = appendingPathComponent(exportFolder, u"manifest.md");
     removeExistingExportDestination(manifest);
     writeUTF8TextAtomically(

@@ -49,18 +49,29 @@ private:
 // in all (the manifest not counted). It runs on the export's own thread, so
 // a window that shows it queues the numbers to its thread.
 using PhysicalExportProgress = std::function<void(int written, int total)>;
+// Asked before each document, on the export's thread: true stops it.
+using PhysicalExportCancellation = std::function<bool()>;
+
+// Thrown when the export was cancelled. The documents it had written and the
+// folders it had made are gone by then; nothing else was touched.
+class PhysicalExportCancelled final : public std::runtime_error {
+public:
+    PhysicalExportCancelled();
+};
 
 // The whole box as Word documents in the export folder: the placed cards in
 // box order, `chunkSize` to a document, the inbox, the literature notes,
 // the cited sources, one Index document per initial letter in "index", and
 // "manifest.md". Only one document's cards are held rendered at a time.
 // Throws PhysicalDuduradiduzaExportError before anything is written, or the
-// FileError of what failed; documents written before a failure stay.
+// FileError of what failed; documents written before a failure stay. A
+// cancellation is looked at between documents (PhysicalExportCancelled).
 PhysicalDuduradiduzaExportResult exportPhysicalDuduradiduza(const QString &vaultURL, const VaultIndex &index,
                                                             const QString &exportFolder,
                                                             const PhysicalDuduradiduzaExportOptions &options,
                                                             int chunkSize, const QDateTime &exportTime,
-                                                            const PhysicalExportProgress &progress = {});
+                                                            const PhysicalExportProgress &progress = {},
+                                                            const PhysicalExportCancellation &isCancelled = {});
 
 // Consecutive runs of `chunkSize` cards from the front; the last holds the rest.
 QList<QList<ZettelCard>> chunkedCards(const QList<ZettelCard> &cards, int chunkSize);

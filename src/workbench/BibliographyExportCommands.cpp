@@ -8,6 +8,9 @@
 #include "workbench/CommandFrame.h"
 #include "workbench/Workbench.h"
 
+#include <QPointer>
+
+#include <algorithm>
 #include <stdexcept>
 
 namespace sarvinel {
@@ -16,7 +19,8 @@ PhysicalDuduradiduzaExportResult runPhysicalExport(const PhysicalExportRequest &
 {
     try {
         return exportPhysicalDuduradiduza(request.vaultURL, request.index, request.destinationURL,
-            PhysicalDuduradiduzaExportOptions{request.includeMetadata}, request.chunkSize, request.exportTime);
+            PhysicalDuduradiduzaExportOptions{request.includeMetadata}, request.chunkSize, request.exportTime,
+            request.progress, request.isCancelled);
     } catch (const PhysicalDuduradiduzaExportError &error) {
         // Its sentence, not its short internal text.
         throw std::runtime_error(error.description().toStdString());
@@ -27,6 +31,15 @@ BibliographyExportCommands::BibliographyExportCommands(Workbench &workbench)
     : QObject()
     , m_workbench(workbench)
 {
+    m_progressTimer.setInterval(progressIntervalMilliseconds);
+    connect(&m_progressTimer, &QTimer::timeout, this, &BibliographyExportCommands::showProgress);
+}
+
+BibliographyExportCommands::~BibliographyExportCommands()
+{
+    // A window that closes takes its running export back.
+    if (m_run)
+        m_run->isCancelled = true;
 }
 
 void BibliographyExportCommands::chooseBibliography()
@@ -69,26 +82,84 @@ void BibliographyExportCommands::exportPhysicalDuduradiduza()
         frame.requireOpenVault(tr("Open a vault before exporting a physical Duduradiduza package."));
     if (!vault)
         return;
+    if (m_run) {
+        frame.failPrecondition(tr("A physical Duduradiduza export is running. Wait for it or cancel it first."));
+        return;
+    }
     const std::optional<SavePanelAnswer> answer = m_workbench.filePanels().chooseSaveLocation(
         {{QStringLiteral("panel.exportPhysical"), tr("Export Physical Duduradiduza"),
              tr("Choose the folder to create for the physical Duduradiduza export."), tr("Export")},
             QStringLiteral("physical-duduradiduza-export"), std::nullopt, tr("Include metadata")});
     if (!answer)
         return;
+    auto run = std::make_shared<PhysicalExportRun>();
+    m_run = run;
     PhysicalExportRequest request{*vault, m_workbench.state().vaultIndex(), answer->path, answer->isCheckBoxOn,
-        physicalExportChunkSize, QDateTime()};
+        physicalExportChunkSize, QDateTime(),
+        [run](int written, int total) {
+            run->written = written;
+            run->total = total;
+        },
+        [run] { return run->isCancelled.load(); }};
 
-    CardCommand<PhysicalDuduradiduzaExportResult> command;
-    command.worker = [exporter = m_exporter, request]() mutable {
+    using Outcome = std::optional<PhysicalDuduradiduzaExportResult>;
+    CardCommand<Outcome> command;
+    command.worker = [exporter = m_exporter, request]() mutable -> Outcome {
         request.exportTime = QDateTime::currentDateTimeUtc();
-        return exporter(request);
+        try {
+            return exporter(request);
+        } catch (const PhysicalExportCancelled &) {
+            return std::nullopt;
+        }
     };
     command.lane = CommandLane::independent;
     command.failurePrefix = tr("Could not export physical Duduradiduza: ");
-    command.succeeded = [this](const PhysicalDuduradiduzaExportResult &outcome) {
-        m_workbench.systemOpener().revealInFileManager(outcome.manifestURL);
+    command.ended = [this, run] {
+        if (m_run == run)
+            m_run.reset();
+        m_progressTimer.stop();
+        m_workbench.state().setWorkProgress(std::nullopt);
     };
+    command.succeeded = [this](const Outcome &outcome) { finishPhysicalExport(outcome); };
+    showProgress();
+    m_progressTimer.start();
     frame.run(std::move(command));
+}
+
+void BibliographyExportCommands::cancelPhysicalExport()
+{
+    if (!m_run)
+        return;
+    m_run->isCancelled = true;
+    showProgress();
+}
+
+void BibliographyExportCommands::showProgress()
+{
+    if (!m_run)
+        return;
+    m_workbench.state().setWorkProgress(WorkProgress{
+        tr("Exporting physical Duduradiduza"), m_run->written.load(), m_run->total.load(), m_run->isCancelled.load()});
+}
+
+void BibliographyExportCommands::finishPhysicalExport(const std::optional<PhysicalDuduradiduzaExportResult> &result)
+{
+    if (!result) {
+        m_workbench.filePanels().announceWrittenFiles({tr("Export Cancelled"),
+            tr("The physical Duduradiduza export was cancelled. The documents it had written were removed."),
+            QString()}, {});
+        return;
+    }
+    const qsizetype documents = std::max<qsizetype>(result->files.size() - 1, 0);
+    const QString text = tr("Wrote %1 documents and %2 to the folder \u201C%3\u201D.")
+                             .arg(documents)
+                             .arg(lastPathComponent(result->manifestURL), result->directoryURL);
+    QPointer<Workbench> workbench(&m_workbench);
+    m_workbench.filePanels().announceWrittenFiles({tr("Export Finished"), text, result->manifestURL},
+        [workbench, manifest = result->manifestURL] {
+            if (workbench)
+                workbench->systemOpener().revealInFileManager(manifest);
+        });
 }
 
 } // namespace sarvinel

@@ -7,7 +7,12 @@
 #include <QObject>
 #include <QString>
 
+#include <QTimer>
+
+#include <atomic>
 #include <functional>
+#include <memory>
+#include <optional>
 
 namespace sarvinel {
 
@@ -23,6 +28,9 @@ struct PhysicalExportRequest {
     bool includeMetadata = false;
     int chunkSize = 0;
     QDateTime exportTime;
+    // Called on the export's thread.
+    PhysicalExportProgress progress;
+    PhysicalExportCancellation isCancelled;
 };
 
 // The physical export, run away from the main thread; it throws what
@@ -34,9 +42,10 @@ PhysicalDuduradiduzaExportResult runPhysicalExport(const PhysicalExportRequest &
 
 // Two vault-level commands: Choose Bibliography stores the chosen BibTeX
 // file's location inside the vault and refreshes, then shows the Bib tab;
-// Export Physical Duduradiduza writes the whole box as printable documents
-// and shows the manifest in the file manager, changing nothing in the
-// window.
+// Export Physical Duduradiduza writes the whole box as printable documents,
+// shows its progress in the window (which stays usable) and can be
+// cancelled between documents; it ends with a message that names what was
+// written and where and offers to show the manifest in the file manager.
 class BibliographyExportCommands final : public QObject {
     Q_OBJECT
 
@@ -46,14 +55,35 @@ public:
 
     explicit BibliographyExportCommands(Workbench &workbench);
 
+    // How often the window's progress is brought up to date.
+    static constexpr int progressIntervalMilliseconds = 100;
+
+    ~BibliographyExportCommands() override;
+
     void chooseBibliography();
     void exportPhysicalDuduradiduza();
+    // Stops the running export at its next document; what it wrote is
+    // taken back.
+    void cancelPhysicalExport();
+    bool isExportingPhysically() const { return m_run != nullptr; }
 
     void setPhysicalExporter(PhysicalExporter exporter) { m_exporter = std::move(exporter); }
 
 private:
+    // What the export's thread and the main thread share while it runs.
+    struct PhysicalExportRun {
+        std::atomic_int written = 0;
+        std::atomic_int total = 0;
+        std::atomic_bool isCancelled = false;
+    };
+
+    void showProgress();
+    void finishPhysicalExport(const std::optional<PhysicalDuduradiduzaExportResult> &result);
+
     Workbench &m_workbench;
     PhysicalExporter m_exporter = runPhysicalExport;
+    std::shared_ptr<PhysicalExportRun> m_run;
+    QTimer m_progressTimer;
 };
 
 } // namespace sarvinel

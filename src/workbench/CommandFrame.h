@@ -53,6 +53,9 @@ struct CardCommand {
     // Run on the main thread right after success (after the refresh has
     // started, when there is one).
     std::function<void(const Result &)> succeeded;
+    // Run on the main thread once the file work is over, before success or
+    // failure is handled.
+    std::function<void()> ended;
 };
 
 // The frame every workbench command that writes files runs in: its
@@ -84,9 +87,12 @@ public:
         QThreadPool *pool = command.lane == CommandLane::openVault ? &m_serialPool : QThreadPool::globalInstance();
         auto worker = std::move(command.worker);
         QString prefix = command.failurePrefix;
+        std::function<void()> ended = command.ended;
         runInBackground<Result>(
             this, std::move(worker),
             [this, vaultURL, command = std::move(command)](const Result &result) {
+                if (command.ended)
+                    command.ended();
                 if (!command.changedFiles) {
                     if (command.succeeded)
                         command.succeeded(result);
@@ -101,7 +107,9 @@ public:
                 if (command.succeeded)
                     command.succeeded(result);
             },
-            [this, prefix = std::move(prefix)](const QString &description) {
+            [this, prefix = std::move(prefix), ended = std::move(ended)](const QString &description) {
+                if (ended)
+                    ended();
                 reportFailure(prefix + description);
             },
             pool);

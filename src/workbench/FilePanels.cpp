@@ -2,9 +2,13 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
 
 #include <memory>
 
@@ -47,9 +51,26 @@ QStringList chosenPaths(QFileDialog &dialog)
 
 } // namespace
 
+DialogFilePanels::DialogFilePanels(VaultFolder vaultFolder)
+    : m_vaultFolder(std::move(vaultFolder))
+{
+}
+
+QString DialogFilePanels::startFolder(const std::optional<QString> &requested) const
+{
+    if (requested)
+        return *requested;
+    if (m_vaultFolder) {
+        if (const std::optional<QString> vault = m_vaultFolder(); vault && QFileInfo(*vault).isDir())
+            return *vault;
+    }
+    return QDir::homePath();
+}
+
 std::optional<QString> DialogFilePanels::chooseFolder(const FolderPanelRequest &request)
 {
     const std::unique_ptr<QFileDialog> dialog = makeDialog(request.texts);
+    dialog->setDirectory(startFolder(std::nullopt));
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setFileMode(QFileDialog::Directory);
     dialog->setOption(QFileDialog::ShowDirsOnly, true);
@@ -62,6 +83,7 @@ std::optional<QString> DialogFilePanels::chooseFolder(const FolderPanelRequest &
 QStringList DialogFilePanels::chooseFiles(const FilePanelRequest &request)
 {
     const std::unique_ptr<QFileDialog> dialog = makeDialog(request.texts);
+    dialog->setDirectory(startFolder(std::nullopt));
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setFileMode(request.allowsMultipleSelection ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     if (!request.nameFilters.isEmpty())
@@ -74,8 +96,7 @@ std::optional<SavePanelAnswer> DialogFilePanels::chooseSaveLocation(const SavePa
     const std::unique_ptr<QFileDialog> dialog = makeDialog(request.texts);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
-    if (request.startFolder)
-        dialog->setDirectory(*request.startFolder);
+    dialog->setDirectory(startFolder(request.startFolder));
     dialog->selectFile(request.proposedName);
     QCheckBox *checkBox = nullptr;
     if (request.checkBoxTitle) {
@@ -90,6 +111,35 @@ std::optional<SavePanelAnswer> DialogFilePanels::chooseSaveLocation(const SavePa
     if (paths.isEmpty())
         return std::nullopt;
     return SavePanelAnswer{paths.first(), checkBox && checkBox->isChecked()};
+}
+
+void DialogFilePanels::announceWrittenFiles(const WrittenFilesMessage &message, std::function<void()> reveal)
+{
+    showWrittenFilesMessage(QApplication::activeWindow(), message, std::move(reveal));
+}
+
+void showWrittenFilesMessage(QWidget *parent, const WrittenFilesMessage &message, std::function<void()> reveal)
+{
+    auto *box = new QMessageBox(QMessageBox::Information, message.title, message.text, QMessageBox::Ok, parent);
+    setIdentifier(box, QStringLiteral("alert.writtenFiles"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    // A window of its own, not a sheet: the work is over and the window
+    // stays usable while the message is read.
+    box->setWindowModality(Qt::NonModal);
+    box->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    if (!message.revealPath.isEmpty()) {
+        QPushButton *show = box->addButton(
+            QApplication::translate("FilePanels", "&Show in File Manager"), QMessageBox::ActionRole);
+        show->setObjectName(QStringLiteral("alert.writtenFiles.reveal"));
+        QObject::connect(show, &QPushButton::clicked, box, [reveal = std::move(reveal)] {
+            if (reveal)
+                reveal();
+        });
+        box->setDefaultButton(show);
+    }
+    box->show();
+    box->raise();
+    box->activateWindow();
 }
 
 } // namespace sarvinel

@@ -190,6 +190,7 @@ void NewCardCommands::selectCreatedInboxCardAfterRefresh(const VaultIndex &index
     const auto itemID = CardFieldItem::ID::unplaced(id);
     m_state.setMainBoxFilterText(QString());
     m_state.setSelectedItemID(itemID);
+    m_state.requestScroll(itemID);
     m_state.setSelectedContextRailTab(ContextRailTab::nearby);
     m_state.setMainBoxFocusMode(MainBoxFocusMode::body);
     m_state.setPendingBodyFocusID(itemID);

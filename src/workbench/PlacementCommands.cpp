@@ -96,6 +96,8 @@ void PlacementCommands::selectPlacedCardAfterRefresh(const VaultIndex &index, co
     m_state.setSelectedCardFieldItemID(itemID);
     m_state.setSelectedPlacementAnchorID(id);
     m_state.setSelectedPlacementAction(std::nullopt);
+    // Its row may lie far from the inbox row it replaces.
+    m_state.requestScroll(itemID);
     m_state.setMainBoxFocusMode(MainBoxFocusMode::body);
     m_state.setPendingBodyFocusID(itemID);
 }

@@ -19,10 +19,14 @@ QString focusModeName(MainBoxFocusMode mode)
     return QString();
 }
 
-QString runtimeStateText(MainBoxFocusMode focusMode, const QString &selectionDisplayID, const QString &query)
+QString runtimeStateText(
+    MainBoxFocusMode focusMode, const QString &selectionDisplayID, const QString &query, const QString &work)
 {
-    return QStringLiteral("focus=") + focusModeName(focusMode) + u'\n' + QStringLiteral("selection=")
+    QString text = QStringLiteral("focus=") + focusModeName(focusMode) + u'\n' + QStringLiteral("selection=")
         + selectionDisplayID + u'\n' + QStringLiteral("query=") + query;
+    if (!work.isEmpty())
+        text += QStringLiteral("\nwork=") + work;
+    return text;
 }
 
 void writeRuntimeStateFile(const QString &text)

@@ -15,8 +15,10 @@ inline constexpr char runtimeStatePathVariable[] = "DUDURADIDUZA_RUNTIME_STATE_P
 QString focusModeName(MainBoxFocusMode mode);
 
 // The file's text: "focus=…", "selection=…" and "query=…", joined by line
-// feeds with none after the last line. Values are not escaped.
-QString runtimeStateText(MainBoxFocusMode focusMode, const QString &selectionDisplayID, const QString &query);
+// feeds with none after the last line, and while long work runs "work=…"
+// with its title and count. Values are not escaped.
+QString runtimeStateText(MainBoxFocusMode focusMode, const QString &selectionDisplayID, const QString &query,
+    const QString &work = QString());
 
 // Writes the text as UTF-8, atomically, to the path the environment names
 // now. Does nothing when the variable is absent or empty; never creates a

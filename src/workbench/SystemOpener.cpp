@@ -1,15 +1,51 @@
 #include "workbench/SystemOpener.h"
 
-#include "workbench/FileReveal.h"
+#include "platform/PathNames.h"
 
+#include <QApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDesktopServices>
+#include <QFileInfo>
+#include <QMessageBox>
 #include <QStringList>
 
 namespace sarvinel {
+
+namespace {
+
+void showFailure(const QString &message)
+{
+    auto *box = new QMessageBox(QMessageBox::Warning, QApplication::translate("SystemOpener", "Could Not Show File"),
+        message, QMessageBox::Ok, QApplication::activeWindow());
+    box->setObjectName(QStringLiteral("alert.revealFailed"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+}
+
+} // namespace
+
+QString folderToReveal(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.isDir() && !info.isSymLink())
+        return path;
+    return deletingLastPathComponent(path);
+}
+
+QString revealFailureMessage(const QString &path)
+{
+    return QApplication::translate("SystemOpener",
+        "No file manager could show \u201C%1\u201D, and its folder could not be opened. It is in \u201C%2\u201D.")
+        .arg(lastPathComponent(path), deletingLastPathComponent(path));
+}
+
+DesktopSystemOpener::DesktopSystemOpener(FailureReport reportFailure)
+    : m_reportFailure(reportFailure ? std::move(reportFailure) : FailureReport(showFailure))
+{
+}
 
 void DesktopSystemOpener::openURL(const QUrl &url)
 {
@@ -20,7 +56,7 @@ void DesktopSystemOpener::revealInFileManager(const QString &path)
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
-        sarvinel::revealInFileManager(path);
+        openFolderOf(path);
         return;
     }
     QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.FileManager1"),
@@ -30,11 +66,18 @@ void DesktopSystemOpener::revealInFileManager(const QString &path)
     // Not awaited on the spot: a file manager that starts slowly must not
     // stall the window.
     auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call));
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [path](QDBusPendingCallWatcher *finished) {
-        finished->deleteLater();
-        if (QDBusPendingReply<>(*finished).isError())
-            sarvinel::revealInFileManager(path);
-    });
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
+        [opener = *this, path](QDBusPendingCallWatcher *finished) {
+            finished->deleteLater();
+            if (QDBusPendingReply<>(*finished).isError())
+                opener.openFolderOf(path);
+        });
+}
+
+void DesktopSystemOpener::openFolderOf(const QString &path) const
+{
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(folderToReveal(path))))
+        m_reportFailure(revealFailureMessage(path));
 }
 
 } // namespace sarvinel

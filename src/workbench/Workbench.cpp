@@ -27,6 +27,7 @@
 
 #include <QDateTime>
 #include <QFileInfo>
+#include <QPointer>
 #include <QTimer>
 
 namespace sarvinel {
@@ -47,8 +48,15 @@ Workbench::Workbench(const std::optional<QString> &initialVaultURL, WorkbenchSes
           [this] { m_delivery->cancel(); }))
     , m_cardMutationQueue(std::make_unique<CardMutationQueue>())
     , m_cardSaves(std::make_unique<CardSaveActions>(*m_state, *m_cardMutationQueue))
-    , m_filePanels(std::make_shared<DialogFilePanels>())
-    , m_systemOpener(std::make_shared<DesktopSystemOpener>())
+    , m_filePanels(std::make_shared<DialogFilePanels>([state = QPointer<WorkbenchState>(m_state.get())] {
+        return state ? state->vaultStatus().url : std::nullopt;
+    }))
+    // A reveal that no file manager could do is reported like any failure.
+    , m_systemOpener(std::make_shared<DesktopSystemOpener>([state = QPointer<WorkbenchState>(m_state.get())](
+                                                               const QString &message) {
+        if (state)
+            state->reportCardError(message);
+    }))
     , m_vaultCommands(std::make_unique<VaultCommands>(*this))
     , m_bibliographyExportCommands(std::make_unique<BibliographyExportCommands>(*this))
     , m_literatureNoteCommands(std::make_unique<LiteratureNoteCommands>(*this))
@@ -106,6 +114,7 @@ void Workbench::handleStateChange(WorkbenchState::Field field)
         break;
     case WorkbenchState::Field::mainBoxFocusMode:
     case WorkbenchState::Field::mainBoxFilterText:
+    case WorkbenchState::Field::workProgress:
         m_runtimeStateWrite.request();
         break;
     default:
@@ -215,8 +224,10 @@ void Workbench::restartVaultChangeMonitor()
 void Workbench::writeRuntimeState()
 {
     const std::optional<CardFieldItem> selected = m_state->selectedCardFieldItem();
+    const std::optional<WorkProgress> &work = m_state->workProgress();
     writeRuntimeStateFile(runtimeStateText(m_state->mainBoxFocusMode(),
-        selected ? selected->displayID() : QString(), m_state->mainBoxFilterText()));
+        selected ? selected->displayID() : QString(), m_state->mainBoxFilterText(),
+        work ? (work->title + u' ' + work->countText()).trimmed() : QString()));
 }
 
 void Workbench::restoreFocus(const WorkbenchFocusSnapshot &snapshot)

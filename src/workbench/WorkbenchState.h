@@ -10,6 +10,7 @@
 #include "vault/CardOperationError.h"
 #include "vault/VaultSession.h"
 #include "vault/health/VaultHealthReport.h"
+#include "workbench/WorkProgress.h"
 
 #include <QList>
 #include <QObject>
@@ -78,6 +79,7 @@ public:
         hasLoadedInitialVault,
         reloadGeneration,
         isRefreshingVault,
+        workProgress,
     };
     Q_ENUM(Field)
 
@@ -258,6 +260,12 @@ public:
     }
     bool isRefreshingVault() const { return m_isRefreshingVault; }
     void setRefreshingVault(bool refreshing) { assign(m_isRefreshingVault, refreshing, Field::isRefreshingVault); }
+    // The long work the window shows, none when nothing long runs.
+    const std::optional<WorkProgress> &workProgress() const { return m_workProgress; }
+    void setWorkProgress(const std::optional<WorkProgress> &progress)
+    {
+        assign(m_workProgress, progress, Field::workProgress);
+    }
 
     // Selection accessors: the selection as resolved in the current index,
     // none when nothing is selected or the id does not resolve.
@@ -354,6 +362,7 @@ private:
     bool m_hasLoadedInitialVault = false;
     VaultReloadGeneration m_reloadGeneration;
     bool m_isRefreshingVault = false;
+    std::optional<WorkProgress> m_workProgress;
 };
 
 // A status naming `folderURL` before anything of it is known: not readable,

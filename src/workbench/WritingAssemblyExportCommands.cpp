@@ -7,8 +7,11 @@
 #include "export/WritingAssemblyTextExports.h"
 #include "model/FileNameSlug.h"
 #include "platform/BackgroundWork.h"
+#include "platform/PathNames.h"
+#include "workbench/SystemOpener.h"
 
 #include <QDateTime>
+#include <QDir>
 
 namespace sarvinel {
 
@@ -45,23 +48,33 @@ std::optional<QString> writeExport(Form form, const WritingAssemblyBoard &board,
 
 } // namespace
 
+WrittenFilesMessage writingAssemblyExportFinishedMessage(WritingAssemblyExportForm form, const QString &destination)
+{
+    const QString name = lastPathComponent(destination);
+    const QString folder = deletingLastPathComponent(destination);
+    const QString text = form == Form::markdownBundle
+        ? WritingAssemblyExportCommands::tr("Wrote the draft bundle \u201C%1\u201D to the folder \u201C%2\u201D.")
+        : WritingAssemblyExportCommands::tr("Wrote \u201C%1\u201D to the folder \u201C%2\u201D.");
+    return {WritingAssemblyExportCommands::tr("Export Finished"), text.arg(name, folder), destination};
+}
+
 const QList<WritingAssemblyExportFormInfo> &writingAssemblyExportForms()
 {
     static const QList<WritingAssemblyExportFormInfo> forms{
         {Form::markdownBundle, QStringLiteral("Markdown Bundle"), QStringLiteral("doc.plaintext"),
          QStringLiteral("Export Draft Bundle"),
          QStringLiteral("Choose a folder name for the exported Markdown draft bundle."), QStringLiteral("-draft"),
-         QString()},
+         QString(), QString()},
         {Form::docxOutline, QStringLiteral("Word Outline (.docx)"), QStringLiteral("doc.richtext"),
          QStringLiteral("Export DOCX Outline"),
          QStringLiteral("Choose a file name for the exported Word/LibreOffice outline."),
-         QStringLiteral("-outline.docx"), QStringLiteral("docx")},
+         QStringLiteral("-outline.docx"), QStringLiteral("docx"), QStringLiteral("Word document")},
         {Form::orgOutline, QStringLiteral("Org Outline"), QStringLiteral("list.bullet.indent"),
          QStringLiteral("Export Org Outline"), QStringLiteral("Choose a file name for the exported Org outline."),
-         QStringLiteral("-outline.org"), QStringLiteral("org")},
+         QStringLiteral("-outline.org"), QStringLiteral("org"), QStringLiteral("Org outline")},
         {Form::opmlOutline, QStringLiteral("OPML Outline"), QStringLiteral("list.bullet.rectangle"),
          QStringLiteral("Export OPML Outline"), QStringLiteral("Choose a file name for the exported OPML outline."),
-         QStringLiteral("-outline.opml"), QStringLiteral("opml")},
+         QStringLiteral("-outline.opml"), QStringLiteral("opml"), QStringLiteral("OPML outline")},
     };
     return forms;
 }
@@ -99,7 +112,8 @@ void WritingAssemblyExportCommands::run(Form form)
     }
     const WritingAssemblySavePanelRequest request{info.panelTitle, info.panelMessage, tr("Export"),
                                                   fileNameSlug(board->title) + info.nameSuffix,
-                                                  info.allowedExtension};
+                                                  info.allowedExtension, info.fileKind,
+                                                  vaultURL.value_or(QDir::homePath())};
     const std::optional<QString> destination = m_panels.chooseExportDestination(request, m_dialogParent.data());
     if (!destination)
         return;
@@ -110,10 +124,14 @@ void WritingAssemblyExportCommands::run(Form form)
         [form, board = *board, index, destination = *destination, vault = vaultURL.value_or(QString())] {
             return writeExport(form, board, index, destination, vault);
         },
-        [this](const std::optional<QString> &failure) {
+        [this, form, destination = *destination](const std::optional<QString> &failure) {
             if (failure)
                 fail(*failure);
             setExporting(false);
+            if (!failure)
+                m_panels.announceWrittenFiles(writingAssemblyExportFinishedMessage(form, destination),
+                    [destination] { DesktopSystemOpener().revealInFileManager(destination); },
+                    m_dialogParent.data());
         },
         [this](const QString &failure) {
             fail(failure);

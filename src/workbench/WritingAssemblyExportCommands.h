@@ -1,5 +1,7 @@
 #pragma once
 
+#include "workbench/FilePanels.h"
+
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -36,7 +38,12 @@ struct WritingAssemblyExportFormInfo {
     QString nameSuffix;
     // Empty for the bundle, which is a folder.
     QString allowedExtension;
+    // The filter's description of the files.
+    QString fileKind;
 };
+
+// The message that ends an export of `form` written to `destination`.
+WrittenFilesMessage writingAssemblyExportFinishedMessage(WritingAssemblyExportForm form, const QString &destination);
 
 const QList<WritingAssemblyExportFormInfo> &writingAssemblyExportForms();
 

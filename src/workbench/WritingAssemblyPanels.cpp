@@ -38,8 +38,12 @@ std::optional<QString> FileDialogWritingAssemblyPanels::chooseExportDestination(
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setLabelText(QFileDialog::Accept, request.prompt);
+    if (!request.startFolder.isEmpty())
+        dialog.setDirectory(request.startFolder);
     if (!request.allowedExtension.isEmpty()) {
-        dialog.setNameFilter(QStringLiteral("*.") + request.allowedExtension);
+        const QString pattern = QStringLiteral("*.") + request.allowedExtension;
+        dialog.setNameFilter(request.fileKind.isEmpty() ? pattern
+                                                        : request.fileKind + QStringLiteral(" (") + pattern + u')');
         dialog.setDefaultSuffix(request.allowedExtension);
     }
     dialog.selectFile(request.defaultName);
@@ -56,8 +60,15 @@ std::optional<QString> FileDialogWritingAssemblyPanels::chooseVaultFolder(QWidge
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
     dialog.setLabelText(QFileDialog::Accept, QObject::tr("Open Vault"));
+    dialog.setDirectory(QDir::homePath());
     addMessage(dialog, QObject::tr("Choose the folder that contains your card files."));
     return selectedPath(dialog);
+}
+
+void FileDialogWritingAssemblyPanels::announceWrittenFiles(const WrittenFilesMessage &message,
+    std::function<void()> reveal, QWidget *parent)
+{
+    showWrittenFilesMessage(parent, message, std::move(reveal));
 }
 
 } // namespace sarvinel

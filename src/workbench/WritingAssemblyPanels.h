@@ -1,6 +1,10 @@
 #pragma once
 
+#include "workbench/FilePanels.h"
+
 #include <QString>
+
+#include <functional>
 
 #include <optional>
 
@@ -18,6 +22,10 @@ struct WritingAssemblySavePanelRequest {
     // The one extension the panel offers ("org"), or empty: a folder name
     // for the Markdown bundle, with no filter.
     QString allowedExtension;
+    // What the filter calls the files ("Word document"); empty without one.
+    QString fileKind;
+    // The folder the panel opens in: the vault's, else the home folder.
+    QString startFolder;
 
     bool operator==(const WritingAssemblySavePanelRequest &) const = default;
 };
@@ -33,6 +41,10 @@ public:
                                                            QWidget *parent) = 0;
     // The chosen vault folder, or none when cancelled.
     virtual std::optional<QString> chooseVaultFolder(QWidget *parent) = 0;
+    // The message that ends an export; `reveal` runs when the user asks to
+    // see what was written.
+    virtual void announceWrittenFiles(const WrittenFilesMessage &message, std::function<void()> reveal,
+        QWidget *parent) = 0;
 };
 
 // The panels as the application's own (non-native) file dialogs.
@@ -41,6 +53,8 @@ public:
     std::optional<QString> chooseExportDestination(const WritingAssemblySavePanelRequest &request,
                                                    QWidget *parent) override;
     std::optional<QString> chooseVaultFolder(QWidget *parent) override;
+    void announceWrittenFiles(const WrittenFilesMessage &message, std::function<void()> reveal,
+        QWidget *parent) override;
 };
 
 } // namespace sarvinel

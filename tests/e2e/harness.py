@@ -197,18 +197,22 @@ class Session:
             return None
 
     def state(self):
-        """The runtime-state file as a dict of its three lines, or None."""
+        """The runtime-state file as a dict of its three lines (and the long
+        work while one runs), or None."""
         text = self.state_text()
         if text is None:
             return None
         lines = text.split("\n")
         if len(lines) < 3:
             return None
+        # While long work runs, its title and count come last.
+        work = lines.pop().removeprefix("work=") if len(lines) > 3 and lines[-1].startswith("work=") else ""
         return {
             "focus": lines[0].removeprefix("focus="),
             "selection": lines[1].removeprefix("selection="),
             # A query holding line feeds continues on the following lines.
             "query": "\n".join(lines[2:]).removeprefix("query="),
+            "work": work,
         }
 
     def wait_for_state(self, timeout=DEFAULT_TIMEOUT, **expected):

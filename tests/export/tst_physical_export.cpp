@@ -30,6 +30,8 @@ private slots:
     void chunking_data();
     void chunking();
     void refusesBeforeWritingAnything();
+    void cancellingTakesBackWhatItWrote_data();
+    void cancellingTakesBackWhatItWrote();
     void itemRendering();
     void citationsAndMetadata();
     void indexGroups();
@@ -195,6 +197,50 @@ void PhysicalExportTest::chunking()
     expectedEntries.sort();
     QCOMPARE(folderEntries(out()), expectedEntries);
     QCOMPARE(chunkedCards(sources.placedCards, chunkSize).size(), (addresses.size() + chunkSize - 1) / chunkSize);
+}
+
+void PhysicalExportTest::cancellingTakesBackWhatItWrote_data()
+{
+    QTest::addColumn<int>("documentsBeforeCancel");
+    QTest::addColumn<bool>("folderExisted");
+    QTest::newRow("before the first document") << 0 << false;
+    QTest::newRow("between stacks") << 2 << false;
+    // The "index" folder was made for the Index documents.
+    QTest::newRow("among the Index documents") << 4 << false;
+    QTest::newRow("before the manifest, into a folder that was there") << 5 << true;
+}
+
+// A cancelled export used to be impossible; now it stops between documents
+// and leaves no partial export behind, while a file the user kept in the
+// chosen folder stays.
+void PhysicalExportTest::cancellingTakesBackWhatItWrote()
+{
+    QFETCH(int, documentsBeforeCancel);
+    QFETCH(bool, folderExisted);
+    VaultIndexSources sources;
+    sources.placedCards = {parsed(placedCard(QStringLiteral("1"), QStringLiteral("One"))),
+                           parsed(placedCard(QStringLiteral("1a"), QStringLiteral("Two"))),
+                           parsed(placedCard(QStringLiteral("2"), QStringLiteral("Three")))};
+    sources.indexEntries = {indexEntry(QStringLiteral("zeta")), indexEntry(QStringLiteral("alpha")),
+                            indexEntry(QStringLiteral("beta"))};
+    const VaultIndex index = buildVaultIndex(sources);
+    if (folderExisted) {
+        QVERIFY(QDir().mkpath(out()));
+        QFile kept(out() + QStringLiteral("/kept.txt"));
+        QVERIFY(kept.open(QIODevice::WriteOnly));
+        kept.write("mine");
+    }
+
+    int written = 0;
+    QVERIFY_THROWS_EXCEPTION(PhysicalExportCancelled,
+        exportPhysicalDuduradiduza(vault() + u'/', index, out(), {false}, 2, exportTime,
+            [&](int documents, int) { written = documents; }, [&] { return written >= documentsBeforeCancel; }));
+    QCOMPARE(written, documentsBeforeCancel);
+    if (folderExisted)
+        QCOMPARE(QDir(out()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{u"kept.txt"_s});
+    else
+        QVERIFY(!QFileInfo::exists(out()));
+    QVERIFY(!QFileInfo::exists(out() + QStringLiteral("/index")));
 }
 
 void PhysicalExportTest::refusesBeforeWritingAnything()

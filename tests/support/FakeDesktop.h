@@ -22,6 +22,10 @@ public:
     QList<QStringList> fileAnswers;
     QList<std::optional<SavePanelAnswer>> saveAnswers;
 
+    QList<WrittenFilesMessage> announced;
+    // The reveal of the last message, as its button would run it.
+    std::function<void()> revealAnnounced;
+
     QList<PanelTexts> shown;
     QList<FilePanelRequest> fileRequests;
     QList<SavePanelRequest> saveRequests;
@@ -42,6 +46,11 @@ public:
         shown.append(request.texts);
         saveRequests.append(request);
         return saveAnswers.isEmpty() ? std::nullopt : saveAnswers.takeFirst();
+    }
+    void announceWrittenFiles(const WrittenFilesMessage &message, std::function<void()> reveal) override
+    {
+        announced.append(message);
+        revealAnnounced = std::move(reveal);
     }
 };
 

@@ -235,6 +235,8 @@ void NewCardCommandsTest::inboxCardFromFilter()
     QCOMPARE(window.state.selectedContextRailTab(), ContextRailTab::nearby);
     QCOMPARE(window.state.mainBoxFocusMode(), MainBoxFocusMode::body);
     QCOMPARE(window.state.pendingBodyFocusID(), window.state.selectedCardFieldItemID());
+    // The new row is scrolled into view.
+    QCOMPARE(window.state.mainBoxScrollTargetID(), window.state.selectedCardFieldItemID());
     QVERIFY(!window.state.cardError());
 }
 

@@ -137,6 +137,8 @@ void PlacementCommandsTest::placeUnderAnchorOrAsRoot()
     QCOMPARE(window.state.selectedPlacementAction(), std::nullopt);
     QCOMPARE(window.state.mainBoxFocusMode(), MainBoxFocusMode::body);
     QCOMPARE(window.state.pendingBodyFocusID(), std::optional(placed));
+    // Its row is scrolled into view.
+    QCOMPARE(window.state.mainBoxScrollTargetID(), std::optional(placed));
     QCOMPARE(window.state.selectedContextRailTab(), ContextRailTab::index);
     QVERIFY(!window.state.vaultIndex().unplacedCard(window.path(inboxName)));
 }

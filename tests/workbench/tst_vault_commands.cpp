@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QThread>
 #include <QtTest>
 
 #include <stdexcept>
@@ -71,6 +72,7 @@ private slots:
     void physicalExportHandsOverTheChoices();
     void physicalExportFailures_data();
     void physicalExportFailures();
+    void physicalExportShowsProgressAndCancels();
     void physicalExportWritesTheBox();
 };
 
@@ -360,7 +362,17 @@ void VaultCommandsTest::physicalExportHandsOverTheChoices()
     QCOMPARE(requests.at(0).vaultURL, window.vault());
     QCOMPARE(requests.at(0).index.cards().size(), 2);
     QVERIFY(requests.at(0).exportTime.isValid());
-    QCOMPARE(window.opener->revealed, QStringList(2, destination + QStringLiteral("/manifest.md")));
+    // Each run ends with a message naming what was written and where; the
+    // manifest is shown in the file manager when the user asks for it.
+    QCOMPARE(window.panels->announced.size(), 2);
+    QCOMPARE(window.panels->announced.at(0).title, QStringLiteral("Export Finished"));
+    QCOMPARE(window.panels->announced.at(0).text,
+        QStringLiteral("Wrote 0 documents and manifest.md to the folder \u201C%1\u201D.").arg(destination));
+    QCOMPARE(window.panels->announced.at(0).revealPath, destination + QStringLiteral("/manifest.md"));
+    QVERIFY(window.opener->revealed.isEmpty());
+    window.panels->revealAnnounced();
+    QCOMPARE(window.opener->revealed, QStringList{destination + QStringLiteral("/manifest.md")});
+    QVERIFY(!window.state().workProgress());
     // Nothing of the window changes.
     QCOMPARE(window.state().selectedCardFieldItemID(), std::optional(one));
     QVERIFY(window.state().reloadGeneration() == generation);
@@ -398,6 +410,42 @@ void VaultCommandsTest::physicalExportFailures()
     window.settle();
     QCOMPARE(window.errorMessage(), message);
     QVERIFY(window.opener->revealed.isEmpty());
+    QVERIFY(window.panels->announced.isEmpty());
+    QVERIFY(!window.state().workProgress());
+}
+
+// The export used to run unseen: the window now shows documents written of
+// the total while it stays usable, and a cancel stops it between documents
+// with a word that it did.
+void VaultCommandsTest::physicalExportShowsProgressAndCancels()
+{
+    TestWorkbench window;
+    window.workbench->bibliographyExportCommands().setPhysicalExporter(
+        [](const PhysicalExportRequest &request) -> PhysicalDuduradiduzaExportResult {
+            for (int written = 1;; ++written) {
+                if (request.isCancelled())
+                    throw PhysicalExportCancelled();
+                request.progress(written, 1000);
+                QThread::msleep(5);
+            }
+        });
+    window.panels->saveAnswers = {SavePanelAnswer{window.path(QStringLiteral("../out")), false}};
+    window.workbench->bibliographyExportCommands().exportPhysicalDuduradiduza();
+    QTRY_VERIFY(window.state().workProgress() && window.state().workProgress()->done > 2);
+    QCOMPARE(window.state().workProgress()->total, 1000);
+    QCOMPARE(window.state().workProgress()->title, QStringLiteral("Exporting physical Duduradiduza"));
+    // One export at a time.
+    window.workbench->bibliographyExportCommands().exportPhysicalDuduradiduza();
+    QCOMPARE(window.errorMessage(),
+        QStringLiteral("A physical Duduradiduza export is running. Wait for it or cancel it first."));
+    window.state().setCardError(std::nullopt);
+
+    window.workbench->bibliographyExportCommands().cancelPhysicalExport();
+    QTRY_VERIFY(!window.state().workProgress());
+    QCOMPARE(window.panels->announced.size(), 1);
+    QCOMPARE(window.panels->announced.first().title, QStringLiteral("Export Cancelled"));
+    QCOMPARE(window.panels->announced.first().revealPath, QString());
+    QCOMPARE(window.errorMessage(), QString());
 }
 
 void VaultCommandsTest::physicalExportWritesTheBox()
@@ -407,9 +455,9 @@ void VaultCommandsTest::physicalExportWritesTheBox()
     const QString destination = outside.path() + QStringLiteral("/physical-duduradiduza-export");
     window.panels->saveAnswers = {SavePanelAnswer{destination, true}};
     window.workbench->bibliographyExportCommands().exportPhysicalDuduradiduza();
-    QTRY_VERIFY_WITH_TIMEOUT(!window.opener->revealed.isEmpty(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!window.panels->announced.isEmpty(), 30000);
     QCOMPARE(window.errorMessage(), QString());
-    const QString manifest = window.opener->revealed.first();
+    const QString manifest = window.panels->announced.first().revealPath;
     QVERIFY2(manifest.startsWith(destination + u'/') && QFileInfo::exists(manifest), qPrintable(manifest));
 }
 

@@ -5,6 +5,7 @@
 #include "ui/VaultPlaceholderViews.h"
 
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileDialog>
 #include <QStackedLayout>
 
@@ -81,6 +82,8 @@ std::optional<QString> VaultMapWindowView::chooseVaultFolder(QWidget *parent)
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly, true);
     dialog.setLabelText(QFileDialog::Accept, tr("Open Vault"));
+    // Never the process's working folder.
+    dialog.setDirectory(QDir::homePath());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return dialog.selectedFiles().constFirst();

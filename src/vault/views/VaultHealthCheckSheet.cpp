@@ -3,7 +3,7 @@
 #include "platform/PathNames.h"
 #include "ui/BusyIndicator.h"
 #include "ui/ContentUnavailableView.h"
-#include "workbench/FileReveal.h"
+#include "workbench/SystemOpener.h"
 #include "ui/RoundedPanel.h"
 #include "ui/SymbolIcon.h"
 #include "ui/ViewPalette.h"
@@ -160,7 +160,7 @@ QString checkedAtText(const QDateTime &checkedAt)
 
 VaultHealthCheckSheet::VaultHealthCheckSheet(QWidget *parent)
     : QDialog(parent)
-    , m_reveal(revealInFileManager)
+    , m_reveal([](const QString &path) { DesktopSystemOpener().revealInFileManager(path); })
 {
     setObjectName(QStringLiteral("vaultHealth.sheet"));
     setWindowTitle(tr("Vault Health Check"));
@@ -426,6 +426,16 @@ QWidget *VaultHealthCheckSheet::makeRow(const VaultHealthCheckItem &item)
     detail->setTextInteractionFlags(Qt::TextSelectableByMouse);
     detail->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     column->addWidget(detail);
+    // Rows of one kind read alike ("Citation key is missing" three times):
+    // the file a row is about is named under it unless its detail does.
+    const QString fileName = item.fileURL ? lastPathComponent(*item.fileURL) : QString();
+    if (!fileName.isEmpty() && !item.detail.contains(fileName)) {
+        auto *file = textLabel(fileName, ViewPalette::font(font(), TextStyle::caption),
+            ViewPalette::tertiaryText(colors), row);
+        file->setObjectName(QStringLiteral("vaultHealth.row.file"));
+        file->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        column->addWidget(file);
+    }
     column->addStretch(1);
     layout->addLayout(column, 1);
     layout->addSpacing(12);

@@ -13,6 +13,8 @@ public:
     std::optional<QString> vaultFolder;
     QList<WritingAssemblySavePanelRequest> saveRequests;
     int openRequests = 0;
+    QList<WrittenFilesMessage> announced;
+    std::function<void()> revealAnnounced;
 
     std::optional<QString> chooseExportDestination(const WritingAssemblySavePanelRequest &request, QWidget *) override
     {
@@ -23,6 +25,11 @@ public:
     {
         ++openRequests;
         return vaultFolder;
+    }
+    void announceWrittenFiles(const WrittenFilesMessage &message, std::function<void()> reveal, QWidget *) override
+    {
+        announced.append(message);
+        revealAnnounced = std::move(reveal);
     }
 };
 

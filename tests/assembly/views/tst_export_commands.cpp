@@ -81,11 +81,15 @@ void ExportCommandsTest::panelProposesTheSlugAndType_data()
     QTest::addColumn<QString>("panelTitle");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("extension");
-    QTest::newRow("bundle") << 0 << "Assembly 1" << "Export Draft Bundle" << "assembly-1-draft" << "";
-    QTest::newRow("word") << 1 << "Assembly 1" << "Export DOCX Outline" << "assembly-1-outline.docx" << "docx";
-    QTest::newRow("org") << 2 << "Assembly 1" << "Export Org Outline" << "assembly-1-outline.org" << "org";
-    QTest::newRow("opml") << 3 << "Assembly 1" << "Export OPML Outline" << "assembly-1-outline.opml" << "opml";
-    QTest::newRow("punctuation only") << 0 << "?!…" << "Export Draft Bundle" << "untitled-draft" << "";
+    QTest::addColumn<QString>("fileKind");
+    QTest::newRow("bundle") << 0 << "Assembly 1" << "Export Draft Bundle" << "assembly-1-draft" << "" << "";
+    QTest::newRow("word") << 1 << "Assembly 1" << "Export DOCX Outline" << "assembly-1-outline.docx" << "docx"
+                          << "Word document";
+    QTest::newRow("org") << 2 << "Assembly 1" << "Export Org Outline" << "assembly-1-outline.org" << "org"
+                         << "Org outline";
+    QTest::newRow("opml") << 3 << "Assembly 1" << "Export OPML Outline" << "assembly-1-outline.opml" << "opml"
+                          << "OPML outline";
+    QTest::newRow("punctuation only") << 0 << "?!…" << "Export Draft Bundle" << "untitled-draft" << "" << "";
 }
 
 void ExportCommandsTest::panelProposesTheSlugAndType()
@@ -104,7 +108,10 @@ void ExportCommandsTest::panelProposesTheSlugAndType()
     QTEST(request.title, "panelTitle");
     QTEST(request.defaultName, "name");
     QTEST(request.allowedExtension, "extension");
+    QTEST(request.fileKind, "fileKind");
     QCOMPARE(request.prompt, QStringLiteral("Export"));
+    // The panel opens in the vault, not where the process was started.
+    QCOMPARE(request.startFolder, vault.path());
 }
 
 void ExportCommandsTest::exportsWriteOffTheMainThread()
@@ -138,6 +145,11 @@ void ExportCommandsTest::exportsWriteOffTheMainThread()
     QCOMPARE(exporting.size(), 2);
     QCOMPARE(commands.exportError(), std::nullopt);
     QVERIFY(contents(org).contains("Origins"));
+    // The export ends with a word on what was written and where.
+    QCOMPARE(panels.announced.size(), 1);
+    QCOMPARE(panels.announced.last(),
+        (WrittenFilesMessage{QStringLiteral("Export Finished"),
+            QStringLiteral("Wrote \u201Cessay.org\u201D to the folder \u201C%1\u201D.").arg(out.path()), org}));
 
     // The bundle goes into an existing folder and leaves its other files.
     const QString bundle = out.filePath(QStringLiteral("draft"));
@@ -152,6 +164,8 @@ void ExportCommandsTest::exportsWriteOffTheMainThread()
     QVERIFY(QFile::exists(bundle + QStringLiteral("/keep.txt")));
     QVERIFY(contents(bundle + QStringLiteral("/outline.md")).contains("Where it began."));
     QVERIFY(QFile::exists(bundle + QStringLiteral("/manifest.json")));
+    QCOMPARE(panels.announced.last().text,
+        QStringLiteral("Wrote the draft bundle \u201Cdraft\u201D to the folder \u201C%1\u201D.").arg(out.path()));
 
     // The board is copied when the command starts.
     panels.destination = out.filePath(QStringLiteral("essay.opml"));
@@ -169,6 +183,8 @@ void ExportCommandsTest::exportsWriteOffTheMainThread()
     QTRY_VERIFY(!commands.isExporting());
     QCOMPARE(commands.exportError()->message, QStringLiteral("The active board has no cards to export."));
     QVERIFY(!QFile::exists(out.filePath(QStringLiteral("empty.docx"))));
+    // A failure is no success message.
+    QCOMPARE(panels.announced.size(), 3);
 }
 
 void ExportCommandsTest::workspaceShowsProgressAndFailure()

@@ -1,6 +1,6 @@
 #include "support/TestCards.h"
 #include "support/ViewScreenshots.h"
-#include "workbench/FileReveal.h"
+#include "workbench/SystemOpener.h"
 #include "vault/health/VaultHealthCheckPresenter.h"
 #include "vault/views/VaultHealthCheckSheet.h"
 #include "ui/VaultPlaceholderViews.h"
@@ -280,7 +280,13 @@ void HealthSheetTest::sectionsAndRows()
         QString("/home/u/Vault/cards/4a--a-long-title.md"))};
     report.sections[2].items = {VaultHealthCheckItem::make(Status::passed, "Card identities and metadata agree",
                                                            "No duplicate identities were found.")};
-    // references, bibliography and derivedState stay empty: headers only.
+    // Two rows alike but for their card: each names the card's file.
+    report.sections[4].items = {
+        VaultHealthCheckItem::make(Status::warning, "Citation key is missing",
+            "Citation key not found in BibTeX bibliography: smith", QString("/home/u/Vault/cards/7b--seven.md")),
+        VaultHealthCheckItem::make(Status::warning, "Citation key is missing",
+            "Citation key not found in BibTeX bibliography: smith", QString("/home/u/Vault/cards/8--eight.md"))};
+    // references and derivedState stay empty: headers only.
     VaultHealthCheckSheet sheet;
     QStringList revealed;
     sheet.setRevealAction([&](const QString &path) { revealed.append(path); });
@@ -291,8 +297,11 @@ void HealthSheetTest::sectionsAndRows()
         QVERIFY(sheet.findChild<QWidget *>(QStringLiteral("vaultHealth.section.") + rawValue(kind)));
     const auto texts = visibleTexts(sheet.findChild<QWidget *>(QStringLiteral("vaultHealth.results")));
     for (const char *title : {"Vault Structure", "Sync And Versions", "Card Identity", "References", "Bibliography",
-                              "Derived State", "Cards folder is missing", "1,204 files were read from the cards folder."})
+                              "Derived State", "Cards folder is missing", "1,204 files were read from the cards folder.",
+                              "7b--seven.md", "8--eight.md", "4a--a-long-title.md"})
         QVERIFY2(texts.contains(QString::fromUtf8(title)), title);
+    // A detail that already names its file gets no second line.
+    QCOMPARE(sheet.findChildren<QLabel *>(QStringLiteral("vaultHealth.row.file")).size(), 3);
 
     QStringList names;
     for (const auto *button : sheet.findChildren<QToolButton *>()) {
@@ -301,7 +310,8 @@ void HealthSheetTest::sectionsAndRows()
     }
     // The item without a file has no reveal button.
     QCOMPARE(names, (QStringList{"Reveal Vault in File Manager", "Reveal Vault in File Manager", "Reveal cards in File Manager",
-                                 "Reveal 4a--a-long-title.md in File Manager"}));
+                                 "Reveal 4a--a-long-title.md in File Manager", "Reveal 7b--seven.md in File Manager",
+                                 "Reveal 8--eight.md in File Manager"}));
     QTest::mouseClick(sheet.findChildren<QToolButton *>().at(2), Qt::LeftButton);
     QCOMPARE(revealed, QStringList{"/home/u/Vault/cards"});
     screenshot(&sheet, "sheet-report");

@@ -1,0 +1,76 @@
+"""Long work in the real window: the physical export of a generated vault
+of a few thousand cards shows its progress in the workbench (which stays
+usable) and ends with a message that names what was written and where."""
+
+import os
+import re
+import subprocess
+import sys
+
+sys.path.insert(0, os.path.dirname(__file__))
+from harness import CaseFailure, keep_screenshot, run_cases, type_query, wait_until  # noqa: E402
+
+CARDS = 5000
+# "Exporting physical Duduradiduza 3 of 19"
+PROGRESS = re.compile(r"Exporting physical Duduradiduza (\d+) of (\d+)")
+
+
+def generated_vault(app, cards):
+    """A vault written by bench/generate_vault, built beside the application."""
+    tool = os.path.join(os.path.dirname(app.binary), "bench", "generate_vault")
+    if not os.path.exists(tool):
+        raise CaseFailure(f"{tool} is missing: build with SARVINEL_BUILD_BENCHMARKS=ON")
+    folder = os.path.join(app.tmp, "Generated Box")
+    subprocess.run([tool, folder, str(cards)], check=True, capture_output=True)
+    return folder
+
+
+def open_file_menu_item(session, window, steps_up):
+    """Opens the File menu from the menu bar and takes the item `steps_up`
+    from its end (separators are skipped)."""
+    session.click(window, 18, 10)
+    session.key(*(["Up"] * steps_up))
+    session.key("Return")
+
+
+def case_physical_export_shows_progress_and_ends_with_a_message(app):
+    vault = generated_vault(app, CARDS)
+    session = app(vault=vault)
+    window = session.wait_for_title("Generated Box")
+    session.wait_for_state(focus="search")
+    # Once the vault is loaded, Return opens the card at address 1.
+    type_query(session, "1")
+    session.key("Return")
+    session.wait_for_state(selection="1", timeout=60)
+
+    # File > Export Physical Duduradiduza… (Quit, Reveal Vault…, Export…).
+    open_file_menu_item(session, window, 3)
+    session.wait_for_title("Export Physical Duduradiduza")
+    destination = os.path.join(app.tmp, "printed")
+    session.type(destination)
+    session.key("Return")
+
+    def progress():
+        match = PROGRESS.fullmatch(session.state().get("work", "")) if session.state() else None
+        return match if match and 0 < int(match.group(1)) < int(match.group(2)) else None
+
+    seen = wait_until("the export's progress in the window", progress, timeout=60)
+    keep_screenshot(session, window, "export-progress.png")
+    # The window stays usable: the filter still takes a query. Without a
+    # window manager the closed panel hands the keyboard back to no one, so
+    # a click on the window takes it.
+    session.click(window, 400, 40)
+    type_query(session, "zz")
+
+    session.wait_for_title("Export Finished", timeout=120)
+    assert not session.state().get("work"), session.state_text()
+    manifest = os.path.join(destination, "manifest.md")
+    assert os.path.exists(manifest), os.listdir(app.tmp)
+    index = os.path.join(destination, "index")
+    documents = [name for name in os.listdir(destination) if name.endswith(".docx")]
+    documents += os.listdir(index) if os.path.isdir(index) else []
+    assert len(documents) == int(seen.group(2)), documents
+
+
+if __name__ == "__main__":
+    run_cases(globals())
