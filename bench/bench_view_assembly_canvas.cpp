@@ -20,7 +20,7 @@
 #include "assembly/views/WritingAssemblyCanvasContent.h"
 #include "assembly/views/WritingAssemblyCanvasToolbar.h"
 #include "assembly/views/WritingAssemblyCanvasView.h"
-#include "assembly/views/WritingAssemblyPanels.h"
+#include "workbench/WritingAssemblyPanels.h"
 #include "assembly/views/WritingAssemblyWindow.h"
 #include "assembly/views/WritingAssemblyWorkspaceView.h"
 

@@ -9,7 +9,10 @@ that reads or writes files (path arithmetic such as QDir::cleanPath is
 fine), starts no background work (which is there to do file work), and
 calls none of the file helpers that search/ keeps beside its pure text work
 (importing images, reading image previews), nor hands a file to the
-desktop. Usage: check-views-touch-no-files.py SRC_DIR
+desktop. A line may say why it is no file work after all with a comment
+that starts "no file work:" (a pure computation moved off the main
+thread, say); the reason is then read by the reviewer instead.
+Usage: check-views-touch-no-files.py SRC_DIR
 """
 
 import pathlib
@@ -40,7 +43,9 @@ def main():
     problems = []
     for path, relative in view_sources(src):
         for number, line in enumerate(path.read_text(encoding="utf-8").splitlines(), start=1):
-            code = line.split("//", 1)[0]
+            code, _, comment = line.partition("//")
+            if comment.strip().startswith("no file work:"):
+                continue
             found = FORBIDDEN_INCLUDES.search(code) or FORBIDDEN_NAMES.search(code)
             if found:
                 problems.append(f"{relative}:{number}: a view must not touch files ({found.group(0)})")

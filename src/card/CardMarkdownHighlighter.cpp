@@ -2,7 +2,7 @@
 
 #include "card/PlainTextEditing.h"
 #include "model/ZettelMarkdownProfile.h"
-#include "workbench/BackgroundWork.h"
+#include "platform/BackgroundWork.h" // no file work: the body is parsed off the main thread
 
 #include <QTextBlock>
 #include <QTextDocument>
@@ -160,7 +160,7 @@ void CardMarkdownHighlighter::startBackgroundParse()
         return;
     const quint64 generation = m_generation;
     m_backgroundParse = generation;
-    runInBackground<QList<LineFormats>>(
+    runInBackground<QList<LineFormats>>( // no file work: a parse of the text in hand
         this,
         [text = m_text, cardKeys = m_cardKeys, looks = CardMarkdownPresentation::looks(m_style)] {
             return parsedLineFormats(text, cardKeys, looks);
