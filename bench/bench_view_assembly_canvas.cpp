@@ -46,6 +46,7 @@ public:
         return std::nullopt;
     }
     std::optional<QString> chooseVaultFolder(QWidget *) override { return std::nullopt; }
+    void announceWrittenFiles(const WrittenFilesMessage &, std::function<void()>, QWidget *) override {}
 };
 
 const VaultIndex &generatedIndex()

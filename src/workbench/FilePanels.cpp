@@ -121,7 +121,7 @@ void DialogFilePanels::announceWrittenFiles(const WrittenFilesMessage &message, 
 void showWrittenFilesMessage(QWidget *parent, const WrittenFilesMessage &message, std::function<void()> reveal)
 {
     auto *box = new QMessageBox(QMessageBox::Information, message.title, message.text, QMessageBox::Ok, parent);
-    setIdentifier(box, QStringLiteral("alert.writtenFiles"));
+    box->setObjectName(QStringLiteral("alert.writtenFiles"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     // A window of its own, not a sheet: the work is over and the window
     // stays usable while the message is read.
