@@ -549,7 +549,8 @@ void BibTabTest::diagnosticsBarNamesUnreadableEntries()
     host.snapshot.bibliography = unreadable;
     host.render();
     QVERIFY(!host.tab->resultsList());
-    QVERIFY(host.tab->diagnosticsBar() && host.tab->diagnosticsBar()->isVisible());
+    // A bar added to a shown tab is shown by the layout on the next turn.
+    QTRY_VERIFY(host.tab->diagnosticsBar() && host.tab->diagnosticsBar()->isVisible());
     QCOMPARE(host.tab->diagnosticsBar()->toggle()->text(), QStringLiteral("1 reference issue"));
 }
 
