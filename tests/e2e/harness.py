@@ -148,7 +148,12 @@ class Display:
     The number is drawn at random from a wide range rather than taken as the
     lowest free one: a server of another test that is just shutting down
     removes its socket after its lock, so the lowest number can be handed out
-    while the old server still deletes the socket under the new one."""
+    while the old server still deletes the socket under the new one.
+
+    The server never resets: by default it resets when its last client
+    leaves, and an application relaunched in that moment (a case that
+    stops and starts the program to see what it remembered) cannot
+    connect."""
 
     def __init__(self, width=1400, height=1000):
         for _ in range(20):
@@ -157,7 +162,7 @@ class Display:
             if os.path.exists(f"/tmp/.X{number}-lock") or os.path.exists(socket_path):
                 continue
             self.process = subprocess.Popen(
-                ["Xvfb", f":{number}", "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp"],
+                ["Xvfb", f":{number}", "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp", "-noreset"],
                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             deadline = time.monotonic() + 10
             while self.process.poll() is None and not os.path.exists(socket_path) and time.monotonic() < deadline:
