@@ -12,14 +12,14 @@ QString inboxDeletionTitle(const std::optional<UnplacedCard> &note)
 {
     if (!note)
         return WorkbenchPresentations::tr("Delete Inbox Note?");
-    return QStringLiteral("Delete \"") + note->title + QStringLiteral("\"?");
+    return WorkbenchPresentations::tr("Delete \"%1\"?").arg(note->title);
 }
 
 QString pendingDiscardTitle(const std::optional<PendingLiteratureNote> &note)
 {
     if (!note)
         return WorkbenchPresentations::tr("Discard Pending Source?");
-    return QStringLiteral("Discard \"") + note->title + QStringLiteral("\"?");
+    return WorkbenchPresentations::tr("Discard \"%1\"?").arg(note->title);
 }
 
 WorkbenchPresentations::WorkbenchPresentations(QWidget *window, WorkbenchState &state, Actions actions)

@@ -22,8 +22,8 @@ namespace {
 QString headerLineText(const QString &trimmedFilter, qsizetype count)
 {
     if (trimmedFilter.isEmpty())
-        return QStringLiteral("All cards");
-    return QLocale::system().toString(qlonglong(count)) + QStringLiteral(" matches");
+        return MainBoxGlobalBrowser::tr("All cards");
+    return MainBoxGlobalBrowser::tr("%1 matches").arg(QLocale::system().toString(qlonglong(count)));
 }
 
 // What Return does when nothing matches: the same rule as the workbench's
@@ -32,8 +32,8 @@ QString noMatchesLine(const QString &trimmedFilter)
 {
     const CardFieldSearch::Query query = CardFieldSearch::parseQuery(trimmedFilter);
     if (query.scope == CardFieldSearch::Scope::main && !query.positiveTerms.isEmpty())
-        return QStringLiteral("Press Return to create an inbox card titled \"") + trimmedFilter + QStringLiteral("\".");
-    return QStringLiteral("No matching cards in this search scope.");
+        return MainBoxGlobalBrowser::tr("Press Return to create an inbox card titled \"%1\".").arg(trimmedFilter);
+    return MainBoxGlobalBrowser::tr("No matching cards in this search scope.");
 }
 
 } // namespace
@@ -70,7 +70,7 @@ MainBoxGlobalBrowser::MainBoxGlobalBrowser(QWidget *parent)
     m_resultArea = new QStackedWidget(m_resultsColumn);
     m_resultTable = new MainBoxResultTable(m_resultArea);
     m_noMatches = new ContentUnavailableView(
-        {QStringLiteral("tray"), QStringLiteral("No Matches"), QString(), QString(), QString(), QString()}, {},
+        {QStringLiteral("tray"), tr("No Matches"), QString(), QString(), QString(), QString()}, {},
         m_resultArea);
     setIdentifier(m_noMatches, QStringLiteral("mainBox.noMatches"));
     m_resultArea->addWidget(m_resultTable->view());
@@ -80,8 +80,8 @@ MainBoxGlobalBrowser::MainBoxGlobalBrowser(QWidget *parent)
     // The work surface shows the selected item's pane; until the card panes
     // are wired in, it shows its empty state.
     auto *surface = new ContentUnavailableView(
-        {QStringLiteral("doc.text.magnifyingglass"), QStringLiteral("No Card Selected"),
-         QStringLiteral("Filter or choose a placed or inbox card above. The card work surface stays here."), QString(),
+        {QStringLiteral("doc.text.magnifyingglass"), tr("No Card Selected"),
+         tr("Filter or choose a placed or inbox card above. The card work surface stays here."), QString(),
          QString(), QString()},
         {}, m_split);
     setIdentifier(surface, QStringLiteral("mainBox.emptyCardSurface"));

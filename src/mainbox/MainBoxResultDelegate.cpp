@@ -86,7 +86,7 @@ void MainBoxResultDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
     const int contentHeight = titleMetrics.height() + lineSpacing + snippetMetrics.height();
     const int top = row.top() + qMax(verticalInset, (row.height() - contentHeight) / 2);
 
-    const bool placed = index.data(MainBoxResultModel::KindLabelRole).toString() == QLatin1String("Placed");
+    const bool placed = index.data(MainBoxResultModel::PlacedRole).toBool();
     const QColor idColor = highlighted ? ViewPalette::primaryText(palette)
                                        : (placed ? ViewPalette::secondaryText(palette) : ViewPalette::accentText(palette));
     const QRect idRect(textLeft, top, idWidth, titleMetrics.height());

@@ -86,21 +86,22 @@ QVariant MainBoxResultModel::data(const QModelIndex &index, int role) const
         // description, so the row carries it.
         QStringList description;
         if (highlighted)
-            description.append(QStringLiteral("selected"));
+            description.append(tr("selected"));
         if (indexStatusTooltip(m_render.indexMembershipsByItemID.value(id), m_render.activeIndexTerm))
-            description.append(QStringLiteral("Indexed under active index term"));
+            description.append(tr("Indexed under active index term"));
         return description.join(QStringLiteral(", "));
     }
     case ItemIDRole: return QVariant::fromValue(id);
     case DisplayIDRole: return item.displayID();
     case SnippetRole: return resultSnippet(item);
     case KindLabelRole: return resultKindLabel(item.kind());
+    case PlacedRole: return item.kind() == CardFieldItem::Kind::placed;
     case HighlightedRole: return highlighted;
     case PinnedRole: return pinned;
     case PinVisibleRole: return pinVisible;
     case PinButtonIdentifierRole:
         return pinVisible ? QStringLiteral("mainBox.pinButton.") + item.displayID() : QString();
-    case PinToolTipRole: return pinVisible ? (pinned ? QStringLiteral("Unpin") : QStringLiteral("Pin")) : QString();
+    case PinToolTipRole: return pinVisible ? (pinned ? tr("Unpin") : tr("Pin")) : QString();
     case IndexStatusToolTipRole:
     case IndexStatusIdentifierRole: {
         const auto tooltip = indexStatusTooltip(m_render.indexMembershipsByItemID.value(id), m_render.activeIndexTerm);

@@ -33,6 +33,9 @@ public:
         PinToolTipRole,
         IndexStatusToolTipRole,
         IndexStatusIdentifierRole,
+        // Whether the row is a placed card: the kind label is a translated
+        // text and no key to compare.
+        PlacedRole,
     };
 
     struct Render {

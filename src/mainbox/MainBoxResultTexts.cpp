@@ -3,6 +3,7 @@
 #include "platform/Folding.h"
 #include "vault/CardOperationError.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 
 namespace sarvinel {
@@ -10,10 +11,11 @@ namespace sarvinel {
 QString resultKindLabel(CardFieldItem::Kind kind)
 {
     switch (kind) {
-    case CardFieldItem::Kind::placed: return QStringLiteral("Placed");
-    case CardFieldItem::Kind::unplaced: return QStringLiteral("Inbox");
-    case CardFieldItem::Kind::literature: return QStringLiteral("Literature");
-    case CardFieldItem::Kind::pendingLiterature: return QStringLiteral("Pending Literature");
+    case CardFieldItem::Kind::placed: return QCoreApplication::translate("MainBoxResultModel", "Placed");
+    case CardFieldItem::Kind::unplaced: return QCoreApplication::translate("MainBoxResultModel", "Inbox");
+    case CardFieldItem::Kind::literature: return QCoreApplication::translate("MainBoxResultModel", "Literature");
+    case CardFieldItem::Kind::pendingLiterature:
+        return QCoreApplication::translate("MainBoxResultModel", "Pending Literature");
     }
     return QString();
 }
@@ -66,14 +68,15 @@ std::optional<QString> indexStatusTooltip(const QList<QString> &memberships,
         const QString folded = fold(term);
         for (const QString &membership : memberships) {
             if (fold(membership.trimmed()) == folded)
-                return QStringLiteral("Indexed under ") + membership;
+                return QCoreApplication::translate("MainBoxResultModel", "Indexed under %1").arg(membership);
         }
     }
     constexpr qsizetype listed = 4;
-    QString text = QStringLiteral("Indexed under: ") + memberships.mid(0, listed).join(QStringLiteral(", "));
-    if (memberships.size() > listed)
-        text += QStringLiteral(", +") + QString::number(memberships.size() - listed) + QStringLiteral(" more");
-    return text;
+    const QString names = memberships.mid(0, listed).join(QStringLiteral(", "));
+    if (memberships.size() <= listed)
+        return QCoreApplication::translate("MainBoxResultModel", "Indexed under: %1").arg(names);
+    return QCoreApplication::translate("MainBoxResultModel", "Indexed under: %1, +%2 more")
+        .arg(names, QString::number(memberships.size() - listed));
 }
 
 } // namespace sarvinel

@@ -1,5 +1,7 @@
 #include "rail/AnchorCandidates.h"
 
+#include <QCoreApplication>
+
 namespace sarvinel {
 
 namespace {
@@ -52,7 +54,7 @@ QList<AnchorCandidate> anchorCandidates(AnchorFinderMode mode, const PlacedCardL
     case AnchorFinderMode::browse: {
         // The whole box: built here rather than as matches, one reason text
         // shared by every row.
-        const QString reason = QStringLiteral("Box order");
+        const QString reason = QCoreApplication::translate("AnchorFinderPanel", "Box order");
         QList<AnchorCandidate> candidates;
         candidates.reserve(projection.browseCardIDs().size());
         for (const QString &id : projection.browseCardIDs()) {

@@ -15,12 +15,33 @@ namespace sarvinel {
 
 namespace {
 
+QString anchorFinderModeTitle(AnchorFinderMode mode)
+{
+    switch (mode) {
+    case AnchorFinderMode::suggestions:
+        return AnchorFinderPanel::tr("Suggestions");
+    case AnchorFinderMode::search:
+        return AnchorFinderPanel::tr("Filter");
+    case AnchorFinderMode::browse:
+        return AnchorFinderPanel::tr("Browse");
+    }
+    return QString();
+}
+
 QStringList modeTitles()
 {
     QStringList titles;
     for (AnchorFinderMode mode : allAnchorFinderModes)
-        titles.append(rawValue(mode));
+        titles.append(anchorFinderModeTitle(mode));
     return titles;
+}
+
+QStringList modeIdentifiers()
+{
+    QStringList identifiers;
+    for (AnchorFinderMode mode : allAnchorFinderModes)
+        identifiers.append(QStringLiteral("placement.anchorFinderMode.") + rawValue(mode));
+    return identifiers;
 }
 
 int modePosition(AnchorFinderMode mode)
@@ -39,7 +60,7 @@ AnchorFinderPanel::AnchorFinderPanel(QWidget *parent)
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(12);
 
-    m_modePicker = new SegmentedControl(modeTitles(), QStringLiteral("placement.anchorFinderMode."), this);
+    m_modePicker = new SegmentedControl(modeTitles(), modeIdentifiers(), this);
     setIdentifier(m_modePicker, QStringLiteral("placement.anchorFinderMode"), tr("Anchor Finder"));
     connect(m_modePicker, &SegmentedControl::segmentChosen, this, [this](int position) {
         m_bindings.anchorFinderMode.setValue(allAnchorFinderModes.at(std::size_t(position)));

@@ -7,6 +7,7 @@
 #include "ui/SymbolIcon.h"
 #include "ui/ViewPalette.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QHelpEvent>
@@ -52,17 +53,24 @@ QList<BibSourceBadge> bibSourceBadges(const BibTeXEntry &entry, bool hasLiteratu
 {
     QList<BibSourceBadge> badges;
     if (hasLiteratureNote)
-        badges.append({QStringLiteral("note.text"), QString(), QStringLiteral("Literature note"), RailPalette::link});
+        badges.append({QStringLiteral("note.text"), QString(),
+            QCoreApplication::translate("BibSourceBadges", "Literature note"), RailPalette::link});
     else
-        badges.append({QStringLiteral("note.text"), QString(), QStringLiteral("No literature note"), fadedSecondaryText});
+        badges.append({QStringLiteral("note.text"), QString(),
+            QCoreApplication::translate("BibSourceBadges", "No literature note"), fadedSecondaryText});
     const qsizetype files = entry.attachments().size();
     if (files > 0)
-        badges.append({QStringLiteral("doc"), QString(), files == 1 ? QStringLiteral("File") : QStringLiteral("Multiple files"),
+        badges.append({QStringLiteral("doc"), QString(),
+            files == 1 ? QCoreApplication::translate("BibSourceBadges", "File")
+                       : QCoreApplication::translate("BibSourceBadges", "Multiple files"),
             RailPalette::secondaryText});
-    if (entry.hasDOI())
-        badges.append({QString(), QStringLiteral("DOI"), QStringLiteral("DOI"), RailPalette::secondaryText});
+    if (entry.hasDOI()) {
+        const QString doi = QCoreApplication::translate("BibSourceBadges", "DOI");
+        badges.append({QString(), doi, doi, RailPalette::secondaryText});
+    }
     if (entry.hasURL())
-        badges.append({QStringLiteral("link"), QString(), QStringLiteral("URL"), RailPalette::secondaryText});
+        badges.append({QStringLiteral("link"), QString(), QCoreApplication::translate("BibSourceBadges", "URL"),
+            RailPalette::secondaryText});
     return badges;
 }
 
@@ -187,9 +195,9 @@ BibSourcePreviewSummary::BibSourcePreviewSummary(const BibTeXEntry &entry, QWidg
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(10);
     if (entry.hasDOI())
-        stack->addWidget(new BibDetailLine(QStringLiteral("DOI"), entry.field(QStringLiteral("doi")).value_or(QString()), this));
+        stack->addWidget(new BibDetailLine(tr("DOI"), entry.field(QStringLiteral("doi")).value_or(QString()), this));
     if (entry.hasURL())
-        stack->addWidget(new BibDetailLine(QStringLiteral("URL"), entry.field(QStringLiteral("url")).value_or(QString()), this));
+        stack->addWidget(new BibDetailLine(tr("URL"), entry.field(QStringLiteral("url")).value_or(QString()), this));
     const QList<BibTeXAttachment> attachments = entry.attachments();
     if (!attachments.isEmpty())
         stack->addWidget(new BibDetailLine(bibAttachmentsLabel(attachments.size()), bibAttachmentNamesText(attachments), this));
@@ -281,7 +289,7 @@ QWidget *BibEntryDetail::makeSummary()
     if (referenceLine)
         stack->addWidget(new BibDetailLine(capitalizedBibTeXType(entry.type), *referenceLine, summary));
     else
-        stack->addWidget(new BibDetailLine(QStringLiteral("BibTeX type"), capitalizedBibTeXType(entry.type), summary));
+        stack->addWidget(new BibDetailLine(tr("BibTeX type"), capitalizedBibTeXType(entry.type), summary));
     stack->addWidget(new BibSourcePreviewSummary(entry, summary));
     stack->addStretch(1);
     return summary;

@@ -34,34 +34,36 @@ QList<BibSourceMenuItem> bibSourceMenuItems(const BibTeXEntry &entry, bool hasLi
         return [actions, entry, member] { ((*actions).*member)(entry); };
     };
     if (capabilities.canInsert)
-        items.append({Item::Kind::action, QStringLiteral("Insert Citation With Page"), QStringLiteral("number"),
-            QStringLiteral("mainBox.bib.insertLocator.") + key, [actions, entry] { actions->insertCitation(entry, true); }});
+        items.append({Item::Kind::action, BibResultRow::tr("Insert Citation With Page"), QStringLiteral("number"),
+            QStringLiteral("mainBox.bib.insertLocator.") + key,
+            [actions, entry] { actions->insertCitation(entry, true); }});
     items.append({Item::Kind::action,
-        hasLiteratureNote ? QStringLiteral("Open Literature Note in Main Box") : QStringLiteral("Create Literature Note"),
+        hasLiteratureNote ? BibResultRow::tr("Open Literature Note in Main Box")
+                          : BibResultRow::tr("Create Literature Note"),
         QStringLiteral("note.text"), QStringLiteral("mainBox.bib.literature.") + key,
         call(&BibResultActionRelay::openOrCreateLiteratureNote)});
     if (capabilities.canBindInbox)
-        items.append({Item::Kind::action, QStringLiteral("Bind Selected Inbox Note to Source"),
+        items.append({Item::Kind::action, BibResultRow::tr("Bind Selected Inbox Note to Source"),
             QStringLiteral("link.badge.plus"), QStringLiteral("mainBox.bib.bindInbox.") + key,
             call(&BibResultActionRelay::bindInboxToLiteratureNote)});
     if (capabilities.canReconcilePending)
-        items.append({Item::Kind::action, QStringLiteral("Reconcile Pending Literature Note"),
+        items.append({Item::Kind::action, BibResultRow::tr("Reconcile Pending Literature Note"),
             QStringLiteral("checkmark.seal"), QStringLiteral("mainBox.bib.reconcilePending.") + key,
             call(&BibResultActionRelay::reconcilePendingLiteratureNote)});
     const QList<BibTeXAttachment> attachments = entry.attachments();
     if (entry.hasDOI() || entry.hasURL() || !attachments.isEmpty())
         items.append({Item::Kind::divider, QString(), QString(), QString(), {}});
     if (entry.hasDOI())
-        items.append({Item::Kind::action, QStringLiteral("Open DOI"), QStringLiteral("link"), QString(),
+        items.append({Item::Kind::action, BibResultRow::tr("Open DOI"), QStringLiteral("link"), QString(),
             call(&BibResultActionRelay::openDOI)});
     if (entry.hasURL())
-        items.append({Item::Kind::action, QStringLiteral("Open URL"), QStringLiteral("safari"), QString(),
+        items.append({Item::Kind::action, BibResultRow::tr("Open URL"), QStringLiteral("safari"), QString(),
             call(&BibResultActionRelay::openURL)});
     for (const BibTeXAttachment &attachment : attachments) {
         const QString name = attachment.displayName();
-        items.append({Item::Kind::action, QStringLiteral("Open ") + name, attachmentSystemImage(attachment), QString(),
-            [actions, entry, attachment] { actions->openAttachment(entry, attachment); }});
-        items.append({Item::Kind::action, QStringLiteral("Reveal ") + name + QStringLiteral(" in File Manager"),
+        items.append({Item::Kind::action, BibResultRow::tr("Open %1").arg(name), attachmentSystemImage(attachment),
+            QString(), [actions, entry, attachment] { actions->openAttachment(entry, attachment); }});
+        items.append({Item::Kind::action, BibResultRow::tr("Reveal %1 in File Manager").arg(name),
             QStringLiteral("finder"), QString(),
             [actions, entry, attachment] { actions->revealAttachment(entry, attachment); }});
     }
@@ -87,7 +89,7 @@ BibResultRow::BibResultRow(const BibTeXEntry &entry, const std::optional<Literat
     // A click on the text column selects the source; the buttons beside it
     // do not.
     m_textColumn = new RailClickArea([relay = m_relay, entry] { relay->selectEntry(entry); }, this);
-    m_textColumn->setAccessibleName(QStringLiteral("Source ") + key);
+    m_textColumn->setAccessibleName(tr("Source %1").arg(key));
     auto *texts = new QVBoxLayout(m_textColumn);
     texts->setContentsMargins(0, 0, 0, 0);
     texts->setSpacing(4);

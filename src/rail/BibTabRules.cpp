@@ -4,6 +4,7 @@
 #include "platform/PathNames.h"
 #include "platform/TextTrimming.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 #include <QUrl>
 
@@ -47,7 +48,7 @@ QString capitalizedBibTeXType(const QString &type)
 
 QString bibEntryYearText(const BibTeXEntry &entry)
 {
-    const QString notDated = QStringLiteral("n.d.");
+    const QString notDated = QCoreApplication::translate("BibContextRail", "n.d.");
     // A "year" field decides even when empty: no fall back to "date".
     for (const QString &name : {QStringLiteral("year"), QStringLiteral("date")}) {
         const auto value = entry.fields.constFind(name);
@@ -90,7 +91,9 @@ QString attachmentSystemImage(const BibTeXAttachment &attachment)
 
 QString referenceIssueCountText(qsizetype count)
 {
-    return QString::number(count) + (count == 1 ? QStringLiteral(" reference issue") : QStringLiteral(" reference issues"));
+    return (count == 1 ? QCoreApplication::translate("BibContextRail", "%1 reference issue")
+                       : QCoreApplication::translate("BibContextRail", "%1 reference issues"))
+        .arg(QString::number(count));
 }
 
 QString bibDiagnosticSystemImage(VaultIndexDiagnostic::Kind kind)
@@ -107,7 +110,8 @@ QString bibDiagnosticSystemImage(VaultIndexDiagnostic::Kind kind)
 
 QString bibAttachmentsLabel(qsizetype count)
 {
-    return count == 1 ? QStringLiteral("File") : QStringLiteral("Files");
+    return count == 1 ? QCoreApplication::translate("BibContextRail", "File")
+                      : QCoreApplication::translate("BibContextRail", "Files");
 }
 
 QString bibAttachmentNamesText(const QList<BibTeXAttachment> &attachments)

@@ -63,7 +63,7 @@ ContextRailTabButton::ContextRailTabButton(ContextRailTab tab, ContextRailTabStr
 void ContextRailTabButton::setSelectedTab(bool selected)
 {
     m_isSelected = selected;
-    setProperty("accessibilityValue", selected ? QStringLiteral("Selected") : QStringLiteral("Not selected"));
+    setProperty("accessibilityValue", selected ? tr("Selected") : tr("Not selected"));
     setProperty("accessibilitySelected", selected);
     update();
 }

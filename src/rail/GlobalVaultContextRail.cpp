@@ -4,6 +4,7 @@
 #include "ui/RailSurfaces.h"
 #include "ui/Identifiers.h"
 
+#include <QCoreApplication>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -43,7 +44,9 @@ GlobalVaultContextLists globalVaultContextLists(const PlacedCardLookup &cardsByI
 
 QString hubLinkCountText(qsizetype count)
 {
-    return QString::number(count) + (count == 1 ? QStringLiteral(" link") : QStringLiteral(" links"));
+    return (count == 1 ? QCoreApplication::translate("GlobalVaultContextRail", "%1 link")
+                       : QCoreApplication::translate("GlobalVaultContextRail", "%1 links"))
+        .arg(QString::number(count));
 }
 
 QString globalVaultRowAccessibilityLabel(const GlobalVaultRowContent &row)

@@ -47,7 +47,7 @@ IndexContextRail::IndexContextRail(IndexContextBindings bindings, IndexContextAc
     , m_bindings(std::move(bindings))
     , m_actions(std::move(actions))
 {
-    setIdentifier(this, QStringLiteral("mainBox.indexContextRail"), QStringLiteral("Index"));
+    setIdentifier(this, QStringLiteral("mainBox.indexContextRail"), tr("Index"));
     auto *stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(0);
@@ -55,7 +55,7 @@ IndexContextRail::IndexContextRail(IndexContextBindings bindings, IndexContextAc
     auto *browse = new QVBoxLayout;
     browse->setContentsMargins(12, 11, 12, 9);
     browse->setSpacing(7);
-    browse->addWidget(new ContextSectionLabel(QStringLiteral("Browse"), this));
+    browse->addWidget(new ContextSectionLabel(tr("Browse"), this));
     m_letters = new IndexLetterGrid([this](const QString &letter) { selectIndexLetter(letter); }, this);
     browse->addWidget(m_letters);
     stack->addLayout(browse);
@@ -63,8 +63,8 @@ IndexContextRail::IndexContextRail(IndexContextBindings bindings, IndexContextAc
     auto *filterRow = new QVBoxLayout;
     filterRow->setContentsMargins(12, 0, 12, 10);
     m_filter = new QLineEdit(this);
-    m_filter->setPlaceholderText(QStringLiteral("Find index term"));
-    setIdentifier(m_filter, QStringLiteral("index.termFilter"), QStringLiteral("Find index term"));
+    m_filter->setPlaceholderText(tr("Find index term"));
+    setIdentifier(m_filter, QStringLiteral("index.termFilter"), tr("Find index term"));
     connect(m_filter, &QLineEdit::textEdited, this, &IndexContextRail::takeTypedFilter);
     filterRow->addWidget(m_filter);
     stack->addLayout(filterRow);
@@ -73,7 +73,7 @@ IndexContextRail::IndexContextRail(IndexContextBindings bindings, IndexContextAc
     m_results = new QStackedWidget(this);
     m_model = new IndexEntryListModel(this);
     m_list = new EntryListView(m_results);
-    setIdentifier(m_list, QStringLiteral("index.entries"), QStringLiteral("Index terms"));
+    setIdentifier(m_list, QStringLiteral("index.entries"), tr("Index terms"));
     m_list->setModel(m_model);
     auto *delegate = new IndexEntryRowDelegate(m_list);
     m_list->setItemDelegate(delegate);
@@ -229,8 +229,8 @@ void IndexContextRail::refreshList(bool scrollToSelection)
     m_model->setEntries(entries, m_selectedEntryID);
     if (entries.isEmpty()) {
         m_emptyText->setText(index.indexEntryProjection().records.isEmpty()
-                ? QStringLiteral("No index entries yet.")
-                : QStringLiteral("No entries for this letter or term."));
+                ? tr("No index entries yet.")
+                : tr("No entries for this letter or term."));
         m_results->setCurrentWidget(m_empty);
         return;
     }
@@ -348,7 +348,7 @@ void IndexContextRail::showFinalRemovalConfirmation()
         indexFinalRemovalTitle(m_pendingFinalRemoval), QMessageBox::NoButton, this);
     setIdentifier(box, QStringLiteral("index.finalRemovalConfirmation"));
     box->setInformativeText(indexFinalRemovalMessage(*m_pendingFinalRemoval));
-    QPushButton *remove = box->addButton(QStringLiteral("Remove Final Entry Point and Delete Index Term"),
+    QPushButton *remove = box->addButton(tr("Remove Final Entry Point and Delete Index Term"),
         QMessageBox::DestructiveRole);
     QPushButton *cancel = box->addButton(QMessageBox::Cancel);
     box->setDefaultButton(cancel);

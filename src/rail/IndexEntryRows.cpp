@@ -142,9 +142,8 @@ IndexMembershipRow::IndexMembershipRow(const IndexEntry &entry, const ZettelCard
 {
     QHBoxLayout *line = rowLine(this, 7);
     m_open = new RailClickArea(std::move(open), this);
-    setIdentifier(m_open, indexMembershipIdentifier(entry), QStringLiteral("Open index term ") + entry.title);
-    m_open->setProperty("accessibilityValue",
-        isSelected ? QStringLiteral("Selected") : QStringLiteral("Not selected"));
+    setIdentifier(m_open, indexMembershipIdentifier(entry), tr("Open index term %1").arg(entry.title));
+    m_open->setProperty("accessibilityValue", isSelected ? tr("Selected") : tr("Not selected"));
     QHBoxLayout *label = rowLine(m_open, 7);
     m_checkmark = new RailSymbolView(QStringLiteral("checkmark.circle.fill"), 12,
         isSelected ? RailTextLabel::ColorRole(RailPalette::link) : RailTextLabel::ColorRole(RailPalette::secondaryText),
@@ -183,9 +182,9 @@ IndexEntryRow::IndexEntryRow(const IndexEntry &entry, const PlacedCardTable &car
         RailPalette::secondaryText, this);
     m_count->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     header->addWidget(m_count);
-    m_actionsButton = new RailIconButton(QStringLiteral("Index Entry Actions"), QStringLiteral("ellipsis.circle"),
+    m_actionsButton = new RailIconButton(tr("Index Entry Actions"), QStringLiteral("ellipsis.circle"),
         indexEntryActionsIdentifier(entry), RailPalette::link, this);
-    m_actionsButton->setAccessibleName(QStringLiteral("Actions for index term ") + entry.title);
+    m_actionsButton->setAccessibleName(tr("Actions for index term %1").arg(entry.title));
     connect(m_actionsButton, &QToolButton::clicked, this, [this] {
         QMenu *menu = makeActionsMenu(this);
         menu->setAttribute(Qt::WA_DeleteOnClose);
@@ -227,7 +226,7 @@ QMenu *IndexEntryRow::makeActionsMenu(QWidget *parent) const
 {
     auto *menu = new QMenu(parent);
     QAction *reveal = menu->addAction(SymbolIcon::icon(QStringLiteral("finder"), palette().color(QPalette::Text)),
-        QStringLiteral("Reveal Index Card in File Manager"));
+        tr("Reveal Index Card in File Manager"));
     reveal->setProperty("symbol", QStringLiteral("finder"));
     connect(reveal, &QAction::triggered, menu, [reveal = m_actions.revealIndexCard] {
         if (reveal)

@@ -43,8 +43,8 @@ void IndexLetterButton::setState(bool isSelected, bool hasEntries)
 QString IndexLetterButton::accessibilityValue() const
 {
     if (m_isSelected)
-        return QStringLiteral("Selected");
-    return m_hasEntries ? QStringLiteral("Has entries") : QStringLiteral("No entries");
+        return tr("Selected");
+    return m_hasEntries ? tr("Has entries") : tr("No entries");
 }
 
 QSize IndexLetterButton::sizeHint() const

@@ -25,12 +25,12 @@ IndexSelectedCardFooter::IndexSelectedCardFooter(QWidget *parent)
     auto *stack = new QVBoxLayout(this);
     stack->setContentsMargins(12, 12, 12, 12);
     stack->setSpacing(7);
-    stack->addWidget(new ContextSectionLabel(QStringLiteral("Selected Zettel"), this));
+    stack->addWidget(new ContextSectionLabel(tr("Selected Zettel"), this));
     m_cardLine = new RailWrappedTextLabel(QString(), RailPalette::caption(font(), QFont::Medium),
         RailPalette::primaryText, 2, this);
     stack->addWidget(m_cardLine);
 
-    m_notIndexed = new RailTextLabel(QStringLiteral("Not indexed yet."), RailPalette::caption2(font()),
+    m_notIndexed = new RailTextLabel(tr("Not indexed yet."), RailPalette::caption2(font()),
         RailPalette::tertiaryText, this);
     stack->addWidget(m_notIndexed);
     m_summary = new RailTextLabel(QString(), RailPalette::caption2(font()), RailPalette::secondaryText, this);
@@ -44,20 +44,20 @@ IndexSelectedCardFooter::IndexSelectedCardFooter(QWidget *parent)
     auto *termRow = new QHBoxLayout;
     termRow->setSpacing(6);
     m_field = new QLineEdit(this);
-    m_field->setPlaceholderText(QStringLiteral("Index term"));
-    setIdentifier(m_field, QStringLiteral("index.termDraft"), QStringLiteral("Index term"));
+    m_field->setPlaceholderText(tr("Index term"));
+    setIdentifier(m_field, QStringLiteral("index.termDraft"), tr("Index term"));
     connect(m_field, &QLineEdit::textEdited, this, &IndexSelectedCardFooter::takeTypedText);
     connect(m_field, &QLineEdit::returnPressed, this, &IndexSelectedCardFooter::submit);
     termRow->addWidget(m_field, 1);
     m_add = new ProminentButton(QString(), this);
-    m_add->setText(QStringLiteral("Add"));
+    m_add->setText(tr("Add"));
     m_add->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setIdentifier(m_add, QStringLiteral("index.validateTerm"), QStringLiteral("Add"));
+    setIdentifier(m_add, QStringLiteral("index.validateTerm"), tr("Add"));
     connect(m_add, &QPushButton::clicked, this, &IndexSelectedCardFooter::submit);
     termRow->addWidget(m_add);
-    m_clear = new RailIconButton(QStringLiteral("Cancel"), QStringLiteral("xmark"), QStringLiteral("index.cancelTermDraft"),
+    m_clear = new RailIconButton(tr("Cancel"), QStringLiteral("xmark"), QStringLiteral("index.cancelTermDraft"),
         RailPalette::secondaryText, this);
-    m_clear->setToolTip(QStringLiteral("Clear Index term"));
+    m_clear->setToolTip(tr("Clear Index term"));
     connect(m_clear, &QToolButton::clicked, this, &IndexSelectedCardFooter::clear);
     termRow->addWidget(m_clear);
     stack->addLayout(termRow);

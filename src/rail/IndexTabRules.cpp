@@ -4,6 +4,7 @@
 #include "platform/TextTrimming.h"
 #include "vault/CardOperationError.h"
 
+#include <QCoreApplication>
 #include <QSet>
 
 namespace sarvinel {
@@ -19,30 +20,34 @@ QString quoted(const QString &text)
 
 QString indexZettelCountText(qsizetype count)
 {
-    return QString::number(count) + (count == 1 ? QStringLiteral(" Zettel") : QStringLiteral(" Zettels"));
+    return (count == 1 ? QCoreApplication::translate("IndexContextRail", "%1 Zettel")
+                       : QCoreApplication::translate("IndexContextRail", "%1 Zettels"))
+        .arg(QString::number(count));
 }
 
 QString indexMoreEntryPointsText(qsizetype linkCount)
 {
     if (linkCount <= shownIndexEntryPoints)
         return {};
-    return QString::number(linkCount - shownIndexEntryPoints) + QStringLiteral(" more shown in the Main Box");
+    return QCoreApplication::translate("IndexContextRail", "%1 more shown in the Main Box")
+        .arg(QString::number(linkCount - shownIndexEntryPoints));
 }
 
 QString indexMembershipCountText(qsizetype count)
 {
-    return QStringLiteral("Indexed under ") + QString::number(count)
-        + (count == 1 ? QStringLiteral(" term") : QStringLiteral(" terms"));
+    return (count == 1 ? QCoreApplication::translate("IndexContextRail", "Indexed under %1 term")
+                       : QCoreApplication::translate("IndexContextRail", "Indexed under %1 terms"))
+        .arg(QString::number(count));
 }
 
 QString indexRemoveTitle(const ZettelCard &card, const IndexEntry &entry)
 {
-    return QStringLiteral("Remove ") + card.zettelID + QStringLiteral(" from ") + entry.title;
+    return QCoreApplication::translate("IndexContextRail", "Remove %1 from %2").arg(card.zettelID, entry.title);
 }
 
 QString indexRemoveHelp(const ZettelCard &card, const IndexEntry &entry)
 {
-    return QStringLiteral("Remove ") + card.zettelID + QStringLiteral(" from ") + quoted(entry.title);
+    return QCoreApplication::translate("IndexContextRail", "Remove %1 from %2").arg(card.zettelID, quoted(entry.title));
 }
 
 QString indexCardIdentifierComponent(const ZettelCard &card)
@@ -138,15 +143,16 @@ bool indexRemovalTakesLastEntryPoint(const ZettelCard &card, const IndexEntry &e
 QString indexFinalRemovalTitle(const std::optional<IndexRelationshipRemoval> &removal)
 {
     if (!removal)
-        return QStringLiteral("Delete Index Term?");
-    return QStringLiteral("Delete Index Term ") + quoted(removal->entry.title) + u'?';
+        return QCoreApplication::translate("IndexContextRail", "Delete Index Term?");
+    return QCoreApplication::translate("IndexContextRail", "Delete Index Term %1?").arg(quoted(removal->entry.title));
 }
 
 QString indexFinalRemovalMessage(const IndexRelationshipRemoval &removal)
 {
-    return quoted(removal.card.zettelID + u' ' + removal.card.title)
-        + QStringLiteral(" is the final entry point. Removing it also moves the Index card for ")
-        + quoted(removal.entry.title) + QStringLiteral(" to Trash. The Zettel itself is not deleted.");
+    return QCoreApplication::translate("IndexContextRail",
+        "%1 is the final entry point. Removing it also moves the Index card for %2 to Trash. "
+        "The Zettel itself is not deleted.")
+        .arg(quoted(removal.card.zettelID + u' ' + removal.card.title), quoted(removal.entry.title));
 }
 
 } // namespace sarvinel

@@ -26,7 +26,7 @@ QString quotedTerm(const QString &text)
 
 QString alreadyIndexedText(const IndexEntry &entry)
 {
-    return QStringLiteral("This Zettel is already indexed under ") + quotedTerm(entry.title) + u'.';
+    return IndexTermValidationView::tr("This Zettel is already indexed under %1.").arg(quotedTerm(entry.title));
 }
 
 } // namespace
@@ -35,17 +35,17 @@ QList<IndexTermValidationButton> indexTermValidationButtons(const IndexTermResol
 {
     switch (resolution.kind) {
     case Kind::alreadyIndexed:
-        return {{QStringLiteral("Done"), std::nullopt, true}};
+        return {{IndexTermValidationView::tr("Done"), std::nullopt, true}};
     case Kind::existing:
-        return {{QStringLiteral("Add Existing"), resolution.entry.title, true}};
+        return {{IndexTermValidationView::tr("Add Existing"), resolution.entry.title, true}};
     case Kind::numberVariant:
         if (resolution.isAlreadyIndexed)
-            return {{QStringLiteral("Create New"), resolution.proposedTerm(), false},
-                {QStringLiteral("Keep Existing"), std::nullopt, true}};
-        return {{QStringLiteral("Create New"), resolution.proposedTerm(), false},
-            {QStringLiteral("Use Existing"), resolution.preferredEntry().title, true}};
+            return {{IndexTermValidationView::tr("Create New"), resolution.proposedTerm(), false},
+                {IndexTermValidationView::tr("Keep Existing"), std::nullopt, true}};
+        return {{IndexTermValidationView::tr("Create New"), resolution.proposedTerm(), false},
+            {IndexTermValidationView::tr("Use Existing"), resolution.preferredEntry().title, true}};
     case Kind::newTerm:
-        return {{QStringLiteral("Create and Add"), resolution.term, true}};
+        return {{IndexTermValidationView::tr("Create and Add"), resolution.term, true}};
     }
     return {};
 }
@@ -59,12 +59,12 @@ IndexTermValidationView::IndexTermValidationView(const IndexTermResolution &reso
     std::function<void(const QString &)> commit, std::function<void()> cancel, QWidget *parent)
     : QWidget(parent)
 {
-    setIdentifier(this, QStringLiteral("index.termValidation"), QStringLiteral("Add to Index"));
+    setIdentifier(this, QStringLiteral("index.termValidation"), tr("Add to Index"));
     setFixedWidth(width);
     auto *stack = new QVBoxLayout(this);
     stack->setContentsMargins(16, 16, 16, 16);
     stack->setSpacing(12);
-    stack->addWidget(new RailWrappedTextLabel(QStringLiteral("Add to Index"),
+    stack->addWidget(new RailWrappedTextLabel(tr("Add to Index"),
         ViewPalette::font(font(), ViewPalette::TextStyle::headline), RailPalette::primaryText, 0, this));
 
     m_messages = new QWidget(this);
@@ -83,28 +83,27 @@ IndexTermValidationView::IndexTermValidationView(const IndexTermResolution &reso
         break;
     case Kind::existing: {
         messages->setSpacing(5);
-        add(QStringLiteral("Existing Index term"), captionSemibold, RailPalette::secondaryText);
+        add(tr("Existing Index term"), captionSemibold, RailPalette::secondaryText);
         add(entry.title, ViewPalette::font(font(), ViewPalette::TextStyle::body, QFont::Medium), RailPalette::primaryText);
         const qsizetype count = entry.links.size();
-        add(QString::number(count)
-                + (count == 1 ? QStringLiteral(" Zettel currently indexed") : QStringLiteral(" Zettels currently indexed")),
+        add((count == 1 ? tr("%1 Zettel currently indexed") : tr("%1 Zettels currently indexed"))
+                .arg(QString::number(count)),
             caption, RailPalette::secondaryText);
         break;
     }
     case Kind::numberVariant:
         messages->setSpacing(7);
-        add(QStringLiteral("Possible number variant"), captionSemibold, RailPalette::secondaryText);
-        add(quotedTerm(resolution.proposedTerm()) + QStringLiteral(" may be a variant of the existing term ")
-                + quotedTerm(entry.title) + u'.',
+        add(tr("Possible number variant"), captionSemibold, RailPalette::secondaryText);
+        add(tr("%1 may be a variant of the existing term %2.")
+                .arg(quotedTerm(resolution.proposedTerm()), quotedTerm(entry.title)),
             body, RailPalette::primaryText);
         if (resolution.isAlreadyIndexed)
             add(alreadyIndexedText(entry), caption, RailPalette::secondaryText);
         break;
     case Kind::newTerm:
         messages->setSpacing(5);
-        add(QStringLiteral("No matching Index term was found."), body, RailPalette::secondaryText);
-        add(QStringLiteral("Create ") + quotedTerm(resolution.term) + QStringLiteral(" as a new preferred term?"), body,
-            RailPalette::primaryText);
+        add(tr("No matching Index term was found."), body, RailPalette::secondaryText);
+        add(tr("Create %1 as a new preferred term?").arg(quotedTerm(resolution.term)), body, RailPalette::primaryText);
         break;
     }
     stack->addWidget(m_messages);
@@ -120,7 +119,7 @@ IndexTermValidationView::IndexTermValidationView(const IndexTermResolution &reso
         return button;
     };
     if (indexTermValidationHasCancel(resolution)) {
-        m_cancel = makeButton(QStringLiteral("Cancel"));
+        m_cancel = makeButton(tr("Cancel"));
         connect(m_cancel, &QPushButton::clicked, this, [cancel] {
             if (cancel)
                 cancel();

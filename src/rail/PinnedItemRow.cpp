@@ -50,13 +50,13 @@ QString pinnedItemKindWord(CardFieldItem::Kind kind)
 {
     switch (kind) {
     case CardFieldItem::Kind::placed:
-        return QStringLiteral("Placed");
+        return PinnedItemRow::tr("Placed");
     case CardFieldItem::Kind::unplaced:
-        return QStringLiteral("Inbox");
+        return PinnedItemRow::tr("Inbox");
     case CardFieldItem::Kind::literature:
-        return QStringLiteral("Literature");
+        return PinnedItemRow::tr("Literature");
     case CardFieldItem::Kind::pendingLiterature:
-        return QStringLiteral("Pending Literature");
+        return PinnedItemRow::tr("Pending Literature");
     }
     return QString();
 }
@@ -144,7 +144,7 @@ PinnedItemRow::PinnedItemRow(const CardFieldItem &item, bool isPreviewing, Actio
     header->setSpacing(8);
     m_identity = new RailClickArea(actions.openPreview, this);
     setIdentifier(m_identity, QStringLiteral("mainBox.pin.item.") + component,
-        QStringLiteral("Pinned ") + pinnedItemKindWord(item.kind()) + QLatin1Char(' ') + item.displayID());
+        tr("Pinned %1 %2").arg(pinnedItemKindWord(item.kind()), item.displayID()));
     auto *identity = new QVBoxLayout(m_identity);
     identity->setContentsMargins(0, 0, 0, 0);
     identity->setSpacing(4);

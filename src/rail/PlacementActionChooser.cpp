@@ -11,6 +11,7 @@
 #include "ui/SymbolIcon.h"
 #include "ui/ViewPalette.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -48,10 +49,10 @@ std::optional<QString> rootIDValidationMessage(const QString &rootID, const Root
         return std::nullopt;
     for (const QString &character : graphemes(trimmed)) {
         if (!startsWithNumber(character))
-            return QStringLiteral("Root IDs must be numeric.");
+            return QCoreApplication::translate("PlacementActionChooser", "Root IDs must be numeric.");
     }
     if (isRootIDAvailable && !isRootIDAvailable(trimmed))
-        return QStringLiteral("Root ID already exists.");
+        return QCoreApplication::translate("PlacementActionChooser", "Root ID already exists.");
     return std::nullopt;
 }
 
@@ -63,7 +64,8 @@ bool canConfirmRootPlacement(const QString &rootID, const RootIDAvailability &is
 QString rootPlacementButtonTitle(const QString &rootID)
 {
     const QString trimmed = trimBlanksAndLineEnds(rootID);
-    return trimmed.isEmpty() ? QStringLiteral("Place") : QStringLiteral("Place ") + trimmed;
+    return trimmed.isEmpty() ? QCoreApplication::translate("PlacementActionChooser", "Place")
+                             : QCoreApplication::translate("PlacementActionChooser", "Place %1").arg(trimmed);
 }
 
 PlacementActionChooser::PlacementActionChooser(QWidget *parent)

@@ -62,7 +62,7 @@ void SegmentButton::paintEvent(QPaintEvent *)
         QFontMetrics(label).elidedText(text(), Qt::ElideRight, width() - 4));
 }
 
-SegmentedControl::SegmentedControl(const QStringList &titles, const QString &identifierPrefix, QWidget *parent)
+SegmentedControl::SegmentedControl(const QStringList &titles, const QStringList &identifiers, QWidget *parent)
     : QWidget(parent)
 {
     auto *row = new QHBoxLayout(this);
@@ -70,8 +70,8 @@ SegmentedControl::SegmentedControl(const QStringList &titles, const QString &ide
     row->setSpacing(0);
     for (const QString &title : titles) {
         auto *segment = new SegmentButton(title, this);
-        segment->setObjectName(identifierPrefix + title);
         const int position = int(m_segments.size());
+        segment->setObjectName(identifiers.value(position));
         // `clicked` comes from the user (mouse or keyboard) only.
         connect(segment, &QAbstractButton::clicked, this, [this, position] { emit segmentChosen(position); });
         // The dividers beside the chosen segment are left out.

@@ -30,8 +30,9 @@ class SegmentedControl final : public QWidget {
     Q_OBJECT
 
 public:
-    // Each segment is named `identifierPrefix` followed by its title.
-    SegmentedControl(const QStringList &titles, const QString &identifierPrefix, QWidget *parent = nullptr);
+    // Segment i shows titles[i] and is named identifiers[i]: the names stay
+    // the same whatever language the titles are in.
+    SegmentedControl(const QStringList &titles, const QStringList &identifiers, QWidget *parent = nullptr);
 
     int currentIndex() const;
     void setCurrentIndex(int index);

@@ -27,12 +27,12 @@ void checkImageContent(const QString &path)
     const QString name = lastPathComponent(path);
     if (info.size() > ImageCommands::maximumImageBytes) {
         throw FileError(FileError::Code::fileReadUnknown,
-            QStringLiteral("The file \u201C%1\u201D is too large to insert as an image.").arg(name), path);
+            ImageCommands::tr("The file \u201C%1\u201D is too large to insert as an image.").arg(name), path);
     }
     const QMimeType type = QMimeDatabase().mimeTypeForFile(info, QMimeDatabase::MatchContent);
     if (!type.name().startsWith(QLatin1String("image/"))) {
         throw FileError(FileError::Code::fileReadUnknown,
-            QStringLiteral("The file \u201C%1\u201D is not an image.").arg(name), path);
+            ImageCommands::tr("The file \u201C%1\u201D is not an image.").arg(name), path);
     }
 }
 
@@ -40,8 +40,8 @@ QStringList imagePanelFilters()
 {
     // Wider than the supported extensions; the chosen files are filtered
     // again afterwards.
-    return {QStringLiteral("Images (*.jpg *.jpeg *.png *.gif *.tif *.tiff *.heic *.heif *.webp *.bmp *.svg "
-                           "*.JPG *.JPEG *.PNG *.GIF *.TIF *.TIFF *.HEIC *.HEIF *.WEBP *.BMP *.SVG)")};
+    return {ImageCommands::tr("Images (*.jpg *.jpeg *.png *.gif *.tif *.tiff *.heic *.heif *.webp *.bmp *.svg "
+                              "*.JPG *.JPEG *.PNG *.GIF *.TIF *.TIFF *.HEIC *.HEIF *.WEBP *.BMP *.SVG)")};
 }
 
 } // namespace

@@ -60,21 +60,24 @@ WrittenFilesMessage writingAssemblyExportFinishedMessage(WritingAssemblyExportFo
 
 const QList<WritingAssemblyExportFormInfo> &writingAssemblyExportForms()
 {
+    // Built once, after the application's translator is in place.
     static const QList<WritingAssemblyExportFormInfo> forms{
-        {Form::markdownBundle, QStringLiteral("Markdown Bundle"), QStringLiteral("doc.plaintext"),
-         QStringLiteral("Export Draft Bundle"),
-         QStringLiteral("Choose a folder name for the exported Markdown draft bundle."), QStringLiteral("-draft"),
-         QString(), QString()},
-        {Form::docxOutline, QStringLiteral("Word Outline (.docx)"), QStringLiteral("doc.richtext"),
-         QStringLiteral("Export DOCX Outline"),
-         QStringLiteral("Choose a file name for the exported Word/LibreOffice outline."),
-         QStringLiteral("-outline.docx"), QStringLiteral("docx"), QStringLiteral("Word document")},
-        {Form::orgOutline, QStringLiteral("Org Outline"), QStringLiteral("list.bullet.indent"),
-         QStringLiteral("Export Org Outline"), QStringLiteral("Choose a file name for the exported Org outline."),
-         QStringLiteral("-outline.org"), QStringLiteral("org"), QStringLiteral("Org outline")},
-        {Form::opmlOutline, QStringLiteral("OPML Outline"), QStringLiteral("list.bullet.rectangle"),
-         QStringLiteral("Export OPML Outline"), QStringLiteral("Choose a file name for the exported OPML outline."),
-         QStringLiteral("-outline.opml"), QStringLiteral("opml"), QStringLiteral("OPML outline")},
+        {Form::markdownBundle, WritingAssemblyExportCommands::tr("Markdown Bundle"), QStringLiteral("doc.plaintext"),
+         WritingAssemblyExportCommands::tr("Export Draft Bundle"),
+         WritingAssemblyExportCommands::tr("Choose a folder name for the exported Markdown draft bundle."),
+         QStringLiteral("-draft"), QString(), QString()},
+        {Form::docxOutline, WritingAssemblyExportCommands::tr("Word Outline (.docx)"), QStringLiteral("doc.richtext"),
+         WritingAssemblyExportCommands::tr("Export DOCX Outline"),
+         WritingAssemblyExportCommands::tr("Choose a file name for the exported Word/LibreOffice outline."),
+         QStringLiteral("-outline.docx"), QStringLiteral("docx"), WritingAssemblyExportCommands::tr("Word document")},
+        {Form::orgOutline, WritingAssemblyExportCommands::tr("Org Outline"), QStringLiteral("list.bullet.indent"),
+         WritingAssemblyExportCommands::tr("Export Org Outline"),
+         WritingAssemblyExportCommands::tr("Choose a file name for the exported Org outline."),
+         QStringLiteral("-outline.org"), QStringLiteral("org"), WritingAssemblyExportCommands::tr("Org outline")},
+        {Form::opmlOutline, WritingAssemblyExportCommands::tr("OPML Outline"), QStringLiteral("list.bullet.rectangle"),
+         WritingAssemblyExportCommands::tr("Export OPML Outline"),
+         WritingAssemblyExportCommands::tr("Choose a file name for the exported OPML outline."),
+         QStringLiteral("-outline.opml"), QStringLiteral("opml"), WritingAssemblyExportCommands::tr("OPML outline")},
     };
     return forms;
 }

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include <QCoreApplication>
+
 namespace sarvinel::WritingAssemblyCanvasZoom {
 
 namespace {
@@ -55,7 +57,8 @@ void organize(WritingAssemblyBoard &board, QSizeF viewport)
 
 QString percentText(double zoom)
 {
-    return QString::number(static_cast<long long>(zoom * 100)) + QStringLiteral(" percent");
+    return QCoreApplication::translate("WritingAssemblyCanvasToolbar", "%1 percent")
+        .arg(QString::number(static_cast<long long>(zoom * 100)));
 }
 
 } // namespace sarvinel::WritingAssemblyCanvasZoom

@@ -240,8 +240,7 @@ void WritingAssemblyWorkspaceView::updateOutlineToggle()
     m_outlineToggle->setToolTip(text);
     m_outlineToggle->setAccessibleName(text);
     m_outlineToggle->setAccessibleDescription(m_isOutlineVisible ? tr("Shown") : tr("Hidden"));
-    m_outlineToggle->setProperty("accessibilityValue", m_isOutlineVisible ? QStringLiteral("Shown")
-                                                                         : QStringLiteral("Hidden"));
+    m_outlineToggle->setProperty("accessibilityValue", m_isOutlineVisible ? tr("Shown") : tr("Hidden"));
     WritingAssemblySymbols::apply(m_outlineToggle, QStringLiteral("sidebar.right"));
 }
 
