@@ -7,6 +7,8 @@
 #include <QThreadPool>
 #include <QtConcurrent>
 
+#include "platform/BackgroundWorkPool.h"
+
 #include <exception>
 #include <variant>
 
@@ -39,7 +41,7 @@ BackgroundOutcome<Result> catchingFailure(Work &work)
 // the sentence of what it threw to `failed`, unless `context` is gone by then.
 template <typename Result, typename Work, typename Done, typename Failed>
 void runInBackground(QObject *context, Work work, Done done, Failed failed,
-    QThreadPool *pool = QThreadPool::globalInstance())
+    QThreadPool *pool = backgroundWorkPool())
 {
     using Outcome = BackgroundOutcome<Result>;
     auto *watcher = new QFutureWatcher<Outcome>(context);

@@ -84,7 +84,7 @@ public:
     void run(CardCommand<Result> command)
     {
         const std::optional<QString> vaultURL = currentVaultURL();
-        QThreadPool *pool = command.lane == CommandLane::openVault ? &m_serialPool : QThreadPool::globalInstance();
+        QThreadPool *pool = command.lane == CommandLane::openVault ? &m_serialPool : backgroundWorkPool();
         auto worker = std::move(command.worker);
         QString prefix = command.failurePrefix;
         std::function<void()> ended = command.ended;

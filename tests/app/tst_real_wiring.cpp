@@ -4,6 +4,7 @@
 // hands its views is set, and clicks on the real controls reach the
 // workbench.
 
+#include "platform/BackgroundWorkPool.h"
 #include "app/CardWorkSurfaceAssembly.h"
 #include "app/ContextRailWiring.h"
 #include "app/MainBoxAssembly.h"
@@ -116,7 +117,7 @@ struct RealWindow {
     {
         for (int round = 0; round < 4; ++round) {
             workbench().commandFrame().waitForCommandWorkers();
-            QThreadPool::globalInstance()->waitForDone();
+            backgroundWorkPool()->waitForDone();
             QTest::qWait(20);
         }
     }

@@ -1,3 +1,4 @@
+#include "platform/BackgroundWorkPool.h"
 #include "map/VaultMapSession.h"
 #include "platform/FileError.h"
 #include "support/FaultyFileCoordinator.h"
@@ -88,7 +89,7 @@ private:
 // Lets every background load finish and its result reach the session.
 void settle()
 {
-    QThreadPool::globalInstance()->waitForDone();
+    backgroundWorkPool()->waitForDone();
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
 }
@@ -109,7 +110,7 @@ class SessionTest : public QObject {
 
 private slots:
     // Held loads wait on worker threads while others run beside them.
-    void initTestCase() { QThreadPool::globalInstance()->setMaxThreadCount(8); }
+    void initTestCase() { backgroundWorkPool()->setMaxThreadCount(8); }
     void cleanup() { settle(); }
 
     void aFreshSessionShowsNothing();

@@ -3,6 +3,7 @@
 // A workbench on a temporary vault, with fake panels and a recording
 // opener, loaded and ready for commands. Needs a QApplication.
 
+#include "platform/BackgroundWorkPool.h"
 #include "support/FakeDesktop.h"
 #include "support/TestFiles.h"
 
@@ -93,7 +94,7 @@ struct TestWorkbench {
         // result comes back on a later one still.
         for (int round = 0; round < 4; ++round) {
             workbench->commandFrame().waitForCommandWorkers();
-            QThreadPool::globalInstance()->waitForDone();
+            backgroundWorkPool()->waitForDone();
             QTest::qWait(20);
         }
     }

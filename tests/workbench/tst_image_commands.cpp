@@ -1,3 +1,4 @@
+#include "platform/BackgroundWorkPool.h"
 #include "support/TestWorkbench.h"
 
 #include "workbench/ImageCommands.h"
@@ -235,7 +236,7 @@ void ImageCommandsTest::openAndRevealArtifacts()
         window.workbench->imageCommands().revealArtifactReference(artifact(destination), card);
     else
         window.workbench->imageCommands().openArtifactReference(artifact(destination), card);
-    QThreadPool::globalInstance()->waitForDone();
+    backgroundWorkPool()->waitForDone();
     QTest::qWait(50);
     QCOMPARE(window.opener->opened, opened.isEmpty() ? QList<QUrl>() : QList<QUrl>{QUrl(opened)});
     QCOMPARE(window.opener->revealed, revealed.isEmpty() ? QStringList() : QStringList{revealed});

@@ -1,3 +1,4 @@
+#include "platform/BackgroundWorkPool.h"
 #include "support/TestWorkbench.h"
 
 #include "vault/VaultSession.h"
@@ -41,7 +42,7 @@ void waitForLoadOf(Workbench &workbench, const QString &folder)
 {
     QTRY_VERIFY_WITH_TIMEOUT(workbench.state().vaultStatus().url == folder && workbench.state().vaultStatus().isReadable,
         10000);
-    QThreadPool::globalInstance()->waitForDone();
+    backgroundWorkPool()->waitForDone();
     QTest::qWait(50);
 }
 
@@ -175,7 +176,7 @@ void VaultCommandsTest::openVaultLoadsAndRemembers()
     QVERIFY(!(window.workbench.state().reloadGeneration() == before));
     QVERIFY(window.workbench.state().vaultStatus().isReadable);
     QCOMPARE(remembered(), std::optional(other.vault()));
-    QThreadPool::globalInstance()->waitForDone();
+    backgroundWorkPool()->waitForDone();
     QTest::qWait(50);
 }
 
