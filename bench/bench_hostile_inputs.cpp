@@ -150,14 +150,24 @@ void BM_OneParagraphCardLoad(benchmark::State &state)
 
 // The same card among other cards, against the same vault without it: the
 // difference of the two times is what the card costs a load.
+// The stage counters say where the time went: reading and parsing the
+// files, and building the index from the cards.
 void BM_VaultLoadWithOneParagraphCard(benchmark::State &state)
 {
     const QString path = vaultWithOneParagraphCard(int(state.range(0)), benchSize(10000, 100)).path();
+    double readAndParse = 0;
+    double build = 0;
     for (auto _ : state) {
-        VaultIndex index = loadVaultIndex(path, path);
+        VaultLoadTimings timings;
+        VaultIndex index = loadVaultIndex(path, path, &timings);
         benchmark::DoNotOptimize(index);
+        readAndParse += timings.reading + timings.parsing + timings.bibliography + timings.indexEntries;
+        build += timings.build;
     }
+    const double runs = double(state.iterations());
     state.counters["card_MB"] = double(state.range(0)) * 1024 / 1e6;
+    state.counters["read_parse_ms"] = readAndParse / runs;
+    state.counters["build_ms"] = build / runs;
 }
 
 void BM_HugeCardHealthCheck(benchmark::State &state)

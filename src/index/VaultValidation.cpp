@@ -1,6 +1,7 @@
 #include "index/VaultValidation.h"
 
 #include "index/CardLinkTable.h"
+#include "model/CardBodyParseLimit.h"
 #include "platform/ParallelWork.h"
 #include "platform/PathNames.h"
 #include "platform/TextCompare.h"
@@ -109,9 +110,16 @@ void appendNoteDrawerRules(QList<VaultIndexDiagnostic> &result, const DrawerMeta
     }
 }
 
-void appendReferenceDiagnostics(QList<VaultIndexDiagnostic> &result, const CardReferences &references,
-    const QString &fileURL, const QSet<QString> &placedAddresses, const BibTeXBibliography &bibliography)
+// The reference rules of a card's body; a body too large to be parsed has
+// no references to check, and says so instead.
+void appendReferenceDiagnostics(QList<VaultIndexDiagnostic> &result, const QString &body,
+    const CardReferences &references, const QString &fileURL, const QSet<QString> &placedAddresses,
+    const BibTeXBibliography &bibliography)
 {
+    if (isBeyondCardBodyParseLimit(body)) {
+        result.append(unparsedBodyDiagnostic(fileURL));
+        return;
+    }
     result.append(referenceDiagnostics(references.cardLinks, references.artifactReferences,
         references.citationReferences, fileURL, placedAddresses, bibliography));
 }
@@ -150,6 +158,15 @@ VaultIndexDiagnostic undecodableFileDiagnostic(const QString &fileURL)
         "Card text could not be decoded as UTF-8. The file was left unchanged and excluded from the working "
         "projection.",
         fileURL);
+}
+
+VaultIndexDiagnostic unparsedBodyDiagnostic(const QString &fileURL)
+{
+    return VaultIndexDiagnostic{Kind::invalidMetadata,
+        QStringLiteral("Card body is larger than %1 and was not read for card links, citations or local "
+                       "artifacts. The file was left unchanged.")
+            .arg(cardBodyParseLimitText()),
+        fileURL};
 }
 
 QList<VaultIndexDiagnostic> collectParseDiagnostics(const QList<ParsedCardDocument> &documents,
@@ -263,7 +280,7 @@ QList<VaultIndexDiagnostic> validatePlacedCard(const ZettelCard &card, const QSe
                 + QStringLiteral("`."),
             card.fileURL});
 
-    appendReferenceDiagnostics(result, card.references, card.fileURL, placedAddresses, bibliography);
+    appendReferenceDiagnostics(result, card.body, card.references, card.fileURL, placedAddresses, bibliography);
     return result;
 }
 
@@ -280,7 +297,7 @@ QList<VaultIndexDiagnostic> validateInboxCard(const UnplacedCard &card, const QS
                 {Kind::invalidMetadata, "Inbox cards cannot have a `zettel-id`; place the card as a Zettel first."}},
             {QStringLiteral("citekey"),
                 {Kind::invalidMetadata, "Inbox cards cannot have a `citekey`; bind source notes as `type: lit`."}}});
-    appendReferenceDiagnostics(result, card.references, card.fileURL, placedAddresses, bibliography);
+    appendReferenceDiagnostics(result, card.body, card.references, card.fileURL, placedAddresses, bibliography);
     return result;
 }
 
@@ -298,7 +315,7 @@ QList<VaultIndexDiagnostic> validateLiteratureNote(const LiteratureNote &note, c
             {QStringLiteral("hub"),
                 {Kind::invalidMetadata,
                     "Literature notes cannot be hub cards. `hub` is only valid on `type: zettel`."}}});
-    appendReferenceDiagnostics(result, note.references, note.fileURL, placedAddresses, bibliography);
+    appendReferenceDiagnostics(result, note.body, note.references, note.fileURL, placedAddresses, bibliography);
     return result;
 }
 
@@ -321,7 +338,7 @@ QList<VaultIndexDiagnostic> validatePendingLiteratureNote(const PendingLiteratur
             {QStringLiteral("hub"),
                 {Kind::invalidMetadata,
                     "Pending literature notes cannot be hub cards. `hub` is only valid on `type: zettel`."}}});
-    appendReferenceDiagnostics(result, note.references, note.fileURL, placedAddresses, bibliography);
+    appendReferenceDiagnostics(result, note.body, note.references, note.fileURL, placedAddresses, bibliography);
     return result;
 }
 

@@ -27,6 +27,10 @@ class CardLinkTable;
 QList<VaultIndexDiagnostic> documentParseDiagnostics(const ParsedCardDocument &document);
 // The diagnostic of a card file whose text is not valid UTF-8.
 VaultIndexDiagnostic undecodableFileDiagnostic(const QString &fileURL);
+// The diagnostic of a card whose body is beyond the card body parse limit
+// (CardBodyParseLimit.h): its body is not parsed, so its references are
+// not checked; it takes the place of the reference rules of that card.
+VaultIndexDiagnostic unparsedBodyDiagnostic(const QString &fileURL);
 // The parse diagnostics of every document in order, then one per file that
 // failed to read.
 QList<VaultIndexDiagnostic> collectParseDiagnostics(const QList<ParsedCardDocument> &documents,
@@ -51,7 +55,8 @@ QList<VaultIndexDiagnostic> referenceDiagnostics(const QList<CardLinkReference> 
     const QString &fileURL, const QSet<QString> &placedAddresses, const BibTeXBibliography &bibliography);
 
 // The drawer rules of one card of each kind, in their fixed order, then
-// the reference rules of its body.
+// the reference rules of its body (or, for a body too large to be parsed,
+// the diagnostic that says so).
 QList<VaultIndexDiagnostic> validatePlacedCard(const ZettelCard &card, const QSet<QString> &placedAddresses,
     const BibTeXBibliography &bibliography);
 QList<VaultIndexDiagnostic> validateInboxCard(const UnplacedCard &card, const QSet<QString> &placedAddresses,

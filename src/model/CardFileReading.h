@@ -45,7 +45,8 @@ std::optional<PendingLiteratureNote> pendingLiteratureNoteTakingBody(ParsedCardD
 namespace ZettelMarkdownProfile {
 
 // parseReferences(body), reading `bodyUTF8` (exactly the body's UTF-8, as a
-// card file holds it) instead of encoding the body again.
+// card file holds it) instead of encoding the body again; none for a body
+// beyond the card body parse limit, like the other form.
 CardReferences parseReferences(const QString &body, QByteArrayView bodyUTF8);
 
 } // namespace ZettelMarkdownProfile

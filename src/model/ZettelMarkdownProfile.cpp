@@ -1,5 +1,6 @@
 #include "model/ZettelMarkdownProfile.h"
 
+#include "model/CardBodyParseLimit.h"
 #include "model/CardFileReading.h"
 #include "model/MarkdownBodyCollector.h"
 
@@ -104,12 +105,16 @@ CardReferences collectReferences(MarkdownBodyCollector &collector)
 
 CardReferences parseReferences(const QString &body)
 {
+    if (isBeyondCardBodyParseLimit(body))
+        return {};
     MarkdownBodyCollector collector(body, MarkdownBodyCollector::Scope::references);
     return collectReferences(collector);
 }
 
 CardReferences parseReferences(const QString &body, QByteArrayView bodyUTF8)
 {
+    if (bodyUTF8.size() > cardBodyParseLimit())
+        return {};
     MarkdownBodyCollector collector(body, MarkdownBodyCollector::Scope::references, bodyUTF8);
     return collectReferences(collector);
 }

@@ -121,6 +121,8 @@ struct Document {
 Document parse(const QString &body);
 // Only the references of a card body: the same as parse(body).references,
 // without collecting the highlight elements the references do not need.
+// None for a body beyond the card body parse limit (CardBodyParseLimit.h),
+// which is not parsed.
 CardReferences parseReferences(const QString &body);
 
 } // namespace ZettelMarkdownProfile
