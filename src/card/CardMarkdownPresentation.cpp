@@ -92,7 +92,9 @@ Looks looks(const Style &style)
     result.code = fonts.monospaced;
     result.code.setBackground(ViewPalette::controlBackground(palette));
     result.listMarker = foregroundFormat(ViewPalette::secondaryText(palette));
-    result.link = underlinedFormat(palette.color(QPalette::Link));
+    // The palette's link colour is often the deep blue of a light scheme,
+    // unreadable on a dark editor: take it as readable as any other text.
+    result.link = underlinedFormat(ViewPalette::link(palette));
     result.missingLink = underlinedFormat(ViewPalette::red(palette));
     result.headings.append(QTextCharFormat());
     for (int level = 1; level <= 6; ++level)

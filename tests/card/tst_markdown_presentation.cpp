@@ -29,7 +29,7 @@ QString describe(const QTextCharFormat &format, const QPlainTextEdit &view)
         words << QStringLiteral("mono");
     if (format.hasProperty(QTextFormat::ForegroundBrush)) {
         const QColor color = format.foreground().color();
-        if (color == palette.color(QPalette::Link))
+        if (color == ViewPalette::link(palette))
             words << QStringLiteral("link");
         else if (color == ViewPalette::red(palette))
             words << QStringLiteral("red");
@@ -165,10 +165,13 @@ void MarkdownPresentationTest::cardKeysAndPaletteRestyleWithoutAnEdit()
 
     QPalette dark = editor.palette();
     dark.setColor(QPalette::Window, QColor(0x20, 0x20, 0x20));
+    dark.setColor(QPalette::Base, QColor(0x2a, 0x2a, 0x2a));
+    dark.setColor(QPalette::Text, QColor(0xf0, 0xf0, 0xf0));
     dark.setColor(QPalette::Link, QColor(0x4e, 0xa1, 0xff));
     editor.setPalette(dark);
     QCOMPARE(dump(*editor.textView()), QStringLiteral("b0 0+6 link underline"));
     const QTextLayout::FormatRange range = editor.textView()->document()->begin().layout()->formats().first();
+    // A link colour that reads well on the dark editor is kept as it is.
     QCOMPARE(range.format.foreground().color(), QColor(0x4e, 0xa1, 0xff));
 }
 

@@ -1,4 +1,5 @@
 #include "assembly/views/WritingAssemblyCanvasCardView.h"
+#include "card/CardMarkdownTextView.h"
 #include "card/MetadataDerivedReferencesSection.h"
 #include "rail/BibResultsList.h"
 #include "ui/RailPalette.h"
@@ -10,6 +11,7 @@
 #include <QHash>
 #include <QImage>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QStyle>
 #include <QtTest>
 
@@ -46,12 +48,11 @@ QPalette darkerScheme()
 // the most common colour under the text widget is taken as its background
 // and the pixel farthest from it as the text colour. A glyph's stems reach
 // the full text colour, so this measures what a reader sees.
-double shownContrast(QWidget *view, QWidget *text)
+double shownContrast(QWidget *view, const QRect &textArea)
 {
     const QImage image = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
     const qreal scale = image.devicePixelRatio();
-    const QRect area(QRectF(QRectF(text->mapTo(view, QPoint(0, 0)), text->size()).topLeft() * scale,
-                         QSizeF(text->size()) * scale)
+    const QRect area(QRectF(QRectF(textArea).topLeft() * scale, QSizeF(textArea.size()) * scale)
                          .toRect()
                          .intersected(image.rect()));
     QHash<QRgb, int> counts;
@@ -67,6 +68,11 @@ double shownContrast(QWidget *view, QWidget *text)
     for (auto it = counts.cbegin(); it != counts.cend(); ++it)
         best = std::max(best, ViewPalette::contrastRatio(QColor(it.key()), QColor(background)));
     return best;
+}
+
+double shownContrast(QWidget *view, QWidget *text)
+{
+    return shownContrast(view, QRect(text->mapTo(view, QPoint(0, 0)), text->size()));
 }
 
 QLabel *labelShowing(const QWidget *view, const QString &text)
@@ -144,7 +150,8 @@ void TextContrastTest::colorHelpersKeepReadableContrast()
 
 // Citation keys on the Bib tab, a nested card's address and link mark on
 // the Writing Assembly canvas, and the card-link chips of the metadata
-// drawer were drawn in the selection colour.
+// drawer were drawn in the selection colour; the card body's links took
+// the palette's link colour as it came (2.8:1 on the darker editor).
 void TextContrastTest::accentTextsAreReadableWhereTheyAreShown()
 {
     inEveryScheme([](const QString &scheme) {
@@ -186,6 +193,21 @@ void TextContrastTest::accentTextsAreReadableWhereTheyAreShown()
         const double chipContrast = shownContrast(&references, chip);
         QVERIFY2(chipContrast >= ViewPalette::minimumTextContrast,
             qPrintable(scheme + QStringLiteral(" card-link chip: %1").arg(chipContrast)));
+
+        CardMarkdownTextView::Configuration configuration;
+        configuration.text.get = [] { return QStringLiteral("[[4a]] [[4a]] [[4a]]"); };
+        configuration.cardKeys = {QStringLiteral("4a")};
+        CardMarkdownTextView body(configuration);
+        body.resize(320, 120);
+        body.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&body));
+        // The first line holds nothing but links on the editor's background.
+        QPlainTextEdit *text = body.textView();
+        const QRect firstLine = text->cursorRect(QTextCursor(text->document()));
+        const QRect links(0, firstLine.top(), text->viewport()->width() / 2, firstLine.height());
+        const double linkContrast = shownContrast(text->viewport(), links);
+        QVERIFY2(linkContrast >= ViewPalette::minimumTextContrast,
+            qPrintable(scheme + QStringLiteral(" body link: %1").arg(linkContrast)));
     });
 }
 
