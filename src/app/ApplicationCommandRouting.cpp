@@ -3,6 +3,8 @@
 #include "workbench/WorkbenchCommandRouting.h"
 #include "workbench/WorkbenchCommandTarget.h"
 
+#include <QWidget>
+
 #include <vector>
 
 namespace sarvinel {
@@ -53,6 +55,21 @@ bool perform(const ApplicationCommand &command, const WorkbenchCommandSet &comma
     return true;
 }
 
+// A command chosen in the Writing Assembly, the Vault Map or the help
+// window that shows its work in the workbench brings that window forward,
+// so that its dialog, its changed pane or its focus is seen.
+void bringWorkbenchForward(const ApplicationCommand &command)
+{
+    QWidget *workbench = WorkbenchCommandTarget::shared().window();
+    if (command.surface != CommandSurface::workbench || !workbench || workbench->isActiveWindow())
+        return;
+    if (workbench->isMinimized())
+        workbench->showNormal();
+    workbench->show();
+    workbench->raise();
+    workbench->activateWindow();
+}
+
 } // namespace
 
 const ApplicationCommand *workbenchCommandForShortcut(const ShortcutInput &input)
@@ -90,6 +107,8 @@ void runMenuCommand(const ApplicationCommand &command, const ApplicationCommandE
     // A copy: the command may install a new set while it runs.
     const std::optional<WorkbenchCommandSet> commands =
         registered ? std::optional(WorkbenchCommandSet(*registered)) : std::nullopt;
+    if (commands)
+        bringWorkbenchForward(command);
     if (command.keyScope == CommandKeyScope::workbench && commands) {
         perform(command, *commands, environment);
         return;

@@ -29,7 +29,9 @@ void installWorkbenchShortcuts();
 // What a menu item does: a workbench-key command runs on the registered
 // workbench exactly as its key would (nothing without a workbench, unless
 // the command itself knows what to do then); any other command runs its
-// action directly, with no focus capture and no refusal.
+// action directly, with no focus capture and no refusal. A command whose
+// surface is the workbench, chosen in another window, first brings the
+// registered workbench window forward.
 void runMenuCommand(const ApplicationCommand &command, const ApplicationCommandEnvironment &environment);
 
 } // namespace sarvinel

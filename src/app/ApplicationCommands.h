@@ -27,6 +27,20 @@ enum class CommandKeyScope {
     // run the command before the focused control sees the key, and every
     // route runs it through performWorkbenchCommand.
     workbench,
+    // A key of the windows the row names (`windows`) and of no other, with
+    // no menu item: the keys that close the secondary windows.
+    namedWindows,
+};
+
+// Where a command shows what it does.
+enum class CommandSurface {
+    // Wherever it is chosen: a window of its own, a help page, the file
+    // manager, or a change the window it was chosen in shows as well.
+    anyWindow,
+    // The workbench window: its dialogs, its panes or its focus. Chosen in
+    // another window, the command brings the workbench forward first, so
+    // that what it does is seen.
+    workbench,
 };
 
 // What a workbench command does with the keyboard focus.
@@ -65,11 +79,17 @@ struct ApplicationCommand {
     const char *id = nullptr;
     ApplicationMenu menu = ApplicationMenu::none;
     // Shown through tr() in the "ApplicationMenus" context; texts keep three
-    // full stops, never an ellipsis character.
+    // full stops, never an ellipsis character. An '&' marks the item's
+    // mnemonic (Alt+F opens "&File"); it is not shown, and lookups by title
+    // compare the shown text (shownMenuText).
     const char *title = nullptr;
     QKeySequence key = {};
     CommandKeyScope keyScope = CommandKeyScope::menu;
     FocusRule focus = FocusRule::kept;
+    CommandSurface surface = CommandSurface::anyWindow;
+    // For CommandKeyScope::namedWindows: the object names of the windows
+    // that take the key.
+    QList<QLatin1String> windows = {};
     std::function<void(const CommandContext &)> action = {};
     // A separator stands before the item in its menu.
     bool separatorBefore = false;
@@ -94,7 +114,11 @@ const QList<ApplicationMenuDefinition> &applicationMenuDefinitions();
 // The command of this id, or nullptr.
 const ApplicationCommand *applicationCommand(QLatin1String id);
 
-// The translated text of a command's title or a menu's title.
+// The translated text of a command's title or a menu's title, with its
+// mnemonic marker.
 QString applicationMenuText(const char *title);
+// A menu or item text as the menu shows it: without the mnemonic's '&'
+// ("&&" stands for one '&').
+QString shownMenuText(const QString &text);
 
 } // namespace sarvinel

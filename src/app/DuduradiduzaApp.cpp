@@ -62,11 +62,11 @@ DuduradiduzaApp::~DuduradiduzaApp()
 void DuduradiduzaApp::registerSecondaryWindows()
 {
     WindowRegistry &registry = WindowRegistry::shared();
-    // The menus belong to the workbench window; their shortcuts also work
-    // in the other windows, also once the workbench is closed.
-    // Each window opens within the screen's available area.
+    // Every window carries the menus, so that they and their shortcuts
+    // work there too, also once the workbench is closed; each window opens
+    // within the screen's available area.
     registry.setWindowPreparer([menus = m_menus.get()](QWidget *window) {
-        menus->addShortcutsTo(window);
+        menus->prepareWindow(window);
         new WindowPlacement(window);
     });
     registry.registerWindow(QString::fromLatin1(writingAssemblyWindowID),

@@ -42,8 +42,8 @@ HelpViewer *HelpViewer::open()
         registerHelpResources();
         viewer = new HelpViewer;
         viewer->showPage(startPageName());
-        // The menus' shortcuts work here as in the other windows without
-        // the menu bar.
+        // The application's menus, and the keys that close the window
+        // (Ctrl+W, Escape).
         WindowRegistry::shared().prepareWindow(viewer);
     }
     viewer->show();
@@ -60,7 +60,7 @@ HelpViewer *HelpViewer::existing()
 HelpViewer::HelpViewer(QWidget *parent)
     : QMainWindow(parent)
 {
-    setIdentifier(this, QStringLiteral("help.viewer"));
+    setIdentifier(this, QString::fromLatin1(helpWindowID));
     // Closing only hides the window: the next Help item shows it again.
     setAttribute(Qt::WA_DeleteOnClose, false);
     setAttribute(Qt::WA_QuitOnClose, false);

@@ -12,6 +12,8 @@ namespace sarvinel {
 // Identifiers of the two single windows, opened by name.
 inline constexpr auto writingAssemblyWindowID = "writing-assembly";
 inline constexpr auto vaultMapWindowID = "vault-map";
+// The object name of the help window, which is made by its own class.
+inline constexpr auto helpWindowID = "help.viewer";
 
 // Opens the application's single windows by identifier. A window is built
 // the first time it is asked for; asking again brings the same window to

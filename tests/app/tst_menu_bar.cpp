@@ -3,13 +3,17 @@
 #include "app/WindowRegistry.h"
 #include "card/CardBodyEditorCommandTarget.h"
 #include "map/VaultMapSession.h"
+#include "ui/WindowOwnKeys.h"
 #include "workbench/WorkbenchCommandTarget.h"
 
 #include <QAction>
+#include <QHash>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTextBrowser>
+#include <QVBoxLayout>
 #include <QtTest>
 
 #include <memory>
@@ -94,7 +98,7 @@ void dumpMenu(const QMenu *menu, const QString &indent, QStringList &lines)
             lines.append(indent + QStringLiteral("---"));
             continue;
         }
-        QString line = indent + action->text();
+        QString line = indent + shownMenuText(action->text());
         if (!action->shortcut().isEmpty())
             line += QStringLiteral(" [") + action->shortcut().toString(QKeySequence::PortableText) + QLatin1Char(']');
         if (!action->isEnabled())
@@ -109,7 +113,7 @@ QString dumpMenuBar(const QMenuBar &menuBar)
 {
     QStringList lines;
     for (QAction *top : menuBar.actions()) {
-        lines.append(top->text());
+        lines.append(shownMenuText(top->text()));
         dumpMenu(top->menu(), QStringLiteral("  "), lines);
     }
     return lines.join(QLatin1Char('\n'));
@@ -129,8 +133,12 @@ private slots:
     void withoutAWorkbenchOnlyTheMapOpens();
     void indexTermItemFollowsTheEditorSelection();
     void strikeOutReachesTheRegisteredEditor();
-    void shortcutsWorkInAnotherWindowWithoutTakingItsKeys();
+    void mnemonicsOpenEveryMenuWithoutAClash();
+    void menusAndShortcutsWorkInAnotherWindowWithoutTakingItsKeys();
     void shortcutsWorkInTheHelpWindow();
+    void closeKeysCloseTheWindowsThatTakeThem_data();
+    void closeKeysCloseTheWindowsThatTakeThem();
+    void workbenchItemsChosenElsewhereBringTheWorkbenchForward();
 };
 
 void MenuBarTest::menusHoldEveryItemInOrder()
@@ -264,7 +272,8 @@ void MenuBarTest::withoutAWorkbenchOnlyTheMapOpens()
     // The workbench goes away: its set must not be reached any more.
     workbench.owner.reset();
     for (QAction *item : menus.menus->actions()) {
-        if (item->text() != QLatin1String("Open Vault Map") && item->text() != QLatin1String("Quit"))
+        const QString title = shownMenuText(item->text());
+        if (title != QLatin1String("Open Vault Map") && title != QLatin1String("Quit"))
             item->trigger();
     }
     QVERIFY(workbench.calls.isEmpty());
@@ -334,30 +343,92 @@ void MenuBarTest::strikeOutReachesTheRegisteredEditor()
     QCOMPARE(struck, QList<CardMarkdownTextEdit *>{&editor});
 }
 
-void MenuBarTest::shortcutsWorkInAnotherWindowWithoutTakingItsKeys()
+// Alt and a menu's letter open it, and within one menu (the menu bar
+// included) no two entries share a letter, or Alt+letter would only cycle
+// between them.
+void MenuBarTest::mnemonicsOpenEveryMenuWithoutAClash()
+{
+    MenusUnderTest menus;
+    QStringList clashes;
+    const auto check = [&clashes](const QString &where, const QList<QAction *> &entries) {
+        QHash<QKeySequence, QString> taken;
+        for (const QAction *entry : entries) {
+            if (entry->isSeparator())
+                continue;
+            const QKeySequence mnemonic = QKeySequence::mnemonic(entry->text());
+            if (mnemonic.isEmpty())
+                clashes.append(where + QStringLiteral(": no mnemonic on ") + entry->text());
+            else if (taken.contains(mnemonic))
+                clashes.append(where + QStringLiteral(": ") + entry->text() + QStringLiteral(" and ")
+                    + taken.value(mnemonic));
+            taken.insert(mnemonic, entry->text());
+        }
+    };
+    check(QStringLiteral("menu bar"), menus.menuBar.actions());
+    for (const QMenu *menu : menus.menuBar.findChildren<QMenu *>())
+        check(menu->objectName(), menu->actions());
+    QCOMPARE(clashes, QStringList());
+    QCOMPARE(menus.menuBar.findChildren<QMenu *>().size(), 5);
+
+    QMainWindow window;
+    menus.menus->installMenus(window.menuBar());
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    auto *fileMenu = window.menuBar()->findChild<QMenu *>(QStringLiteral("menu.file"));
+    QTest::keyClick(&window, Qt::Key_F, Qt::AltModifier);
+    QTRY_VERIFY(fileMenu->isVisible());
+    fileMenu->close();
+}
+
+// The Writing Assembly and the Vault Map carry the application's menus. A
+// key the window uses itself stays its own (the map's Ctrl+Return opens
+// its focused card), also when the window's action is made after the
+// menus, as the map's is once a vault is shown: its menu item goes without
+// the shortcut there and still reaches the workbench.
+void MenuBarTest::menusAndShortcutsWorkInAnotherWindowWithoutTakingItsKeys()
 {
     MenusUnderTest menus;
     RecordingWorkbench workbench;
     workbench.install();
-    // A secondary window that uses Ctrl+Return for itself, as the map does.
-    QMainWindow other;
+    QWidget other;
+    other.setObjectName(QStringLiteral("vault-map"));
+    auto *layout = new QVBoxLayout(&other);
+    auto *content = new QWidget(&other);
+    layout->addWidget(content);
+    setWindowOwnKeys(&other, {QKeySequence(Qt::CTRL | Qt::Key_Return)});
+    menus.menus->prepareWindow(&other);
     int ownReturns = 0;
-    auto *own = new QAction(&other);
+    auto *own = new QAction(content);
     own->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return));
     connect(own, &QAction::triggered, &other, [&ownReturns] { ++ownReturns; });
-    other.addAction(own);
-    menus.menus->addShortcutsTo(&other);
+    content->addAction(own);
+    other.resize(600, 400);
     other.show();
     QApplication::setActiveWindow(&other);
     QVERIFY(QTest::qWaitForWindowActive(&other));
 
+    auto *menuBar = other.findChild<QMenuBar *>();
+    QVERIFY(menuBar);
+    QCOMPARE(dumpMenuBar(*menuBar).split(u'\n').size(), dumpMenuBar(menus.menuBar).split(u'\n').size());
+    QVERIFY(menuBar->geometry().bottom() < content->geometry().top());
+
     QTest::keyClick(&other, Qt::Key_7, Qt::ControlModifier);
     QTest::keyClick(&other, Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier);
-    QTest::keyClick(&other, Qt::Key_Return, Qt::ControlModifier);
+    QTest::keyClick(content, Qt::Key_Return, Qt::ControlModifier);
     QCoreApplication::processEvents();
     QCOMPARE(workbench.calls,
         (QStringList{QStringLiteral("openVaultMap"), QStringLiteral("restoreFocus(body)"), QStringLiteral("reloadVault")}));
     QCOMPARE(ownReturns, 1);
+
+    QAction *underThis = nullptr;
+    for (QAction *item : menuBar->findChild<QMenu *>(QStringLiteral("menu.card"))->actions()) {
+        if (shownMenuText(item->text()) == QLatin1String("Under This"))
+            underThis = item;
+    }
+    QVERIFY(underThis && underThis->shortcut().isEmpty());
+    underThis->trigger();
+    QCOMPARE(workbench.calls.constLast(), QStringLiteral("createContinue"));
 }
 
 void MenuBarTest::shortcutsWorkInTheHelpWindow()
@@ -365,18 +436,96 @@ void MenuBarTest::shortcutsWorkInTheHelpWindow()
     MenusUnderTest menus;
     RecordingWorkbench workbench;
     workbench.install();
-    WindowRegistry::shared().setWindowPreparer([&menus](QWidget *window) { menus.menus->addShortcutsTo(window); });
+    WindowRegistry::shared().setWindowPreparer([&menus](QWidget *window) { menus.menus->prepareWindow(window); });
     HelpViewer *help = HelpViewer::open();
     WindowRegistry::shared().setWindowPreparer({});
     QApplication::setActiveWindow(help);
     QVERIFY(QTest::qWaitForWindowActive(help));
+    QCOMPARE(help->menuBar()->actions().size(), 4);
 
     QTest::keyClick(help->browser(), Qt::Key_7, Qt::ControlModifier);
     QTest::keyClick(help->browser(), Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier);
     QCoreApplication::processEvents();
     QCOMPARE(workbench.calls,
         (QStringList{QStringLiteral("openVaultMap"), QStringLiteral("restoreFocus(body)"), QStringLiteral("reloadVault")}));
+
+    // Escape closes it, and it comes back as it was.
+    QTest::keyClick(help->browser(), Qt::Key_Escape);
+    QTRY_VERIFY(!help->isVisible());
+    QCOMPARE(HelpViewer::open(), help);
     delete help;
+}
+
+void MenuBarTest::closeKeysCloseTheWindowsThatTakeThem_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QKeySequence>("key");
+    QTest::addColumn<bool>("closes");
+
+    const QKeySequence ctrlW(Qt::CTRL | Qt::Key_W);
+    const QKeySequence escape(Qt::Key_Escape);
+    QTest::newRow("help, Ctrl+W") << "help.viewer" << ctrlW << true;
+    QTest::newRow("map, Ctrl+W") << "vault-map" << ctrlW << true;
+    QTest::newRow("map, Escape") << "vault-map" << escape << true;
+    QTest::newRow("assembly, Ctrl+W") << "writing-assembly" << ctrlW << true;
+    // Escape belongs to the Writing Assembly's own controls.
+    QTest::newRow("assembly, Escape") << "writing-assembly" << escape << false;
+    // Any other window (the workbench: Escape clears its search) keeps both.
+    QTest::newRow("other, Ctrl+W") << "workbench" << ctrlW << false;
+    QTest::newRow("other, Escape") << "workbench" << escape << false;
+}
+
+void MenuBarTest::closeKeysCloseTheWindowsThatTakeThem()
+{
+    QFETCH(QString, window);
+    QFETCH(QKeySequence, key);
+    QFETCH(bool, closes);
+
+    MenusUnderTest menus;
+    QMainWindow shown;
+    shown.setObjectName(window);
+    auto *content = new QLineEdit(&shown);
+    shown.setCentralWidget(content);
+    menus.menus->prepareWindow(&shown);
+    shown.show();
+    QApplication::setActiveWindow(&shown);
+    QVERIFY(QTest::qWaitForWindowActive(&shown));
+    content->setFocus();
+
+    QTest::keySequence(content, key);
+    QCoreApplication::processEvents();
+    QCOMPARE(shown.isVisible(), !closes);
+}
+
+// Chosen in another window, an item that shows its work in the workbench
+// (a dialog, a pane, the focus) brings the workbench forward; one whose
+// work shows where it was chosen (pins on the map, a card added to the
+// Writing Assembly) leaves that window in front.
+void MenuBarTest::workbenchItemsChosenElsewhereBringTheWorkbenchForward()
+{
+    MenusUnderTest menus;
+    RecordingWorkbench workbench;
+    workbench.install();
+    QMainWindow bench;
+    bench.setObjectName(QStringLiteral("workbench"));
+    menus.menus->installMenus(bench.menuBar());
+    WorkbenchCommandTarget::shared().setWindow(&bench);
+    QMainWindow other;
+    other.setObjectName(QStringLiteral("vault-map"));
+    menus.menus->prepareWindow(&other);
+    bench.show();
+    other.show();
+    QApplication::setActiveWindow(&other);
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+
+    menus.item(QStringLiteral("Pin / Unpin Card"))->trigger();
+    menus.item(QStringLiteral("Add Selected Card to Writing Assembly"))->trigger();
+    QCoreApplication::processEvents();
+    QVERIFY(other.isActiveWindow());
+
+    menus.item(QStringLiteral("Rename Card"))->trigger();
+    QVERIFY(QTest::qWaitForWindowActive(&bench));
+    QCOMPARE(workbench.calls.constLast(), QStringLiteral("focusTitle"));
 }
 
 QTEST_MAIN(MenuBarTest)

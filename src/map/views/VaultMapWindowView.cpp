@@ -3,6 +3,7 @@
 #include "map/views/VaultMapWorkspaceView.h"
 #include "vault/VaultSession.h"
 #include "ui/VaultPlaceholderViews.h"
+#include "ui/WindowOwnKeys.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -19,6 +20,9 @@ VaultMapWindowView::VaultMapWindowView(
 {
     setWindowTitle(tr("Vault Map"));
     setMinimumSize(760, 760);
+    // The workspace and its Open Card action come and go with the vault
+    // shown; its key is the window's all the while.
+    setWindowOwnKeys(this, {VaultMapWorkspaceView::openCardKey()});
     resize(980, 860);
     m_layout = new QStackedLayout(this);
     m_emptyVault = new EmptyVaultView([this] { openVault(); }, this);

@@ -77,7 +77,7 @@ void VaultMapWorkspaceView::buildToolbar()
     };
     m_home = addAction(QStringLiteral("vaultMap.home"), tr("Home"), false);
     m_openCard = addAction(QStringLiteral("vaultMap.openCard"), tr("Open Card"), false);
-    m_openCard->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return));
+    m_openCard->setShortcut(openCardKey());
     m_openCard->setShortcutContext(Qt::WindowShortcut);
     m_inboundLinks = addAction(QStringLiteral("vaultMap.inboundLinks"), tr("Inbound Links"), true);
     m_outboundLinks = addAction(QStringLiteral("vaultMap.outboundLinks"), tr("Outbound Links"), true);

@@ -2,6 +2,7 @@
 
 #include "map/VaultMapWorkspace.h"
 
+#include <QKeySequence>
 #include <QWidget>
 
 class QAction;
@@ -24,6 +25,9 @@ class VaultMapWorkspaceView final : public QWidget {
 
 public:
     explicit VaultMapWorkspaceView(VaultMapSession &session, QWidget *parent = nullptr);
+
+    // The key of "Open Card", the window's own wherever it is pressed.
+    static QKeySequence openCardKey() { return QKeySequence(Qt::CTRL | Qt::Key_Return); }
 
     VaultMapWorkspace &workspace() { return *m_workspace; }
     VaultMapCanvasView *canvas() const { return m_canvas; }
