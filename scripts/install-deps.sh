@@ -5,7 +5,7 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ pkg-config ccache python3
+  cmake ninja-build g++ lld pkg-config ccache python3
   qt6-base-dev qt6-base-dev-tools libgl-dev
   qt6-image-formats-plugins
   libcmark-gfm-dev libcmark-gfm-extensions-dev
