@@ -168,6 +168,30 @@ QFuture<void> WritingAssemblyPersistence::enqueueSave(QByteArray bytes, QString 
     });
 }
 
+QFuture<std::optional<QByteArray>> WritingAssemblyPersistence::enqueueStateSave(WritingAssemblyState state,
+                                                                                QString vaultURL,
+                                                                                QSet<QByteArray> ownContents)
+{
+    return runInOrder(m_executor, [state = std::move(state), vaultURL = std::move(vaultURL),
+                                   ownContents = std::move(ownContents),
+                                   encoded = m_encodedContents]() -> std::optional<QByteArray> {
+        QByteArray bytes;
+        try {
+            bytes = encodeWritingAssemblyState(state);
+        } catch (const WritingAssemblyCodingError &) {
+            return std::nullopt;
+        }
+        const QByteArray digest = contentDigest(bytes);
+        encoded->insert(digest);
+        try {
+            save(bytes, vaultURL, ownContents | *encoded);
+        } catch (const FileError &) {
+            // A failed save is dropped; the next one writes the whole state.
+        }
+        return digest;
+    });
+}
+
 QFuture<WritingAssemblyLoadedBoards> WritingAssemblyPersistence::enqueueLoad(QString vaultURL)
 {
     return runInOrder(m_executor, [vaultURL = std::move(vaultURL)] { return loadBoards(vaultURL); });

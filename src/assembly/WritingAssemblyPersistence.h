@@ -8,6 +8,7 @@
 #include <QString>
 #include <QThreadPool>
 
+#include <memory>
 #include <optional>
 
 namespace sarvinel {
@@ -60,6 +61,12 @@ public:
     // The same, queued behind everything asked for before. A failed save is
     // dropped without a word; the future still finishes.
     QFuture<void> enqueueSave(QByteArray bytes, QString vaultURL, QSet<QByteArray> ownContents);
+    // Encodes the state and saves it, both in the queue, so that the caller
+    // never waits for a large board to be encoded. Every state saved this
+    // way before counts as own content too. Gives the digest of the encoded
+    // state, or none when the state cannot be encoded (nothing is written).
+    QFuture<std::optional<QByteArray>> enqueueStateSave(WritingAssemblyState state, QString vaultURL,
+                                                        QSet<QByteArray> ownContents);
     QFuture<WritingAssemblyLoadedBoards> enqueueLoad(QString vaultURL);
 
     // Blocks until everything queued so far has run.
@@ -67,6 +74,9 @@ public:
 
 private:
     QThreadPool m_executor;
+    // The digests of the states this queue encoded; touched only by the
+    // queue's thread.
+    std::shared_ptr<QSet<QByteArray>> m_encodedContents = std::make_shared<QSet<QByteArray>>();
 };
 
 } // namespace sarvinel

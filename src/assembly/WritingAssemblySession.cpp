@@ -124,17 +124,16 @@ void WritingAssemblySession::saveState()
     // card snapshots: the file keeps what it has.
     if (!m_vaultURL || boardsAreLoading() || m_loadError)
         return;
-    QByteArray bytes;
-    try {
-        bytes = encodeWritingAssemblyState(m_state);
-    } catch (const WritingAssemblyCodingError &) {
-        return;
-    }
     ++m_saveRequests;
-    // Counted as the session's own before it is written: a later save may
-    // replace it, whether this one succeeds or not.
-    m_ownContents.insert(WritingAssemblyPersistence::contentDigest(bytes));
-    m_persistence.enqueueSave(bytes, *m_vaultURL, m_ownContents);
+    // Encoded in the queue, off this thread. The content counts as the
+    // session's own once encoded, whether it is written or not: the queue
+    // counts it for later saves, and the session learns it before the
+    // result of any load queued after it.
+    m_persistence.enqueueStateSave(m_state, *m_vaultURL, m_ownContents)
+        .then(this, [this](const std::optional<QByteArray> &digest) {
+            if (digest)
+                m_ownContents.insert(*digest);
+        });
 }
 
 void WritingAssemblySession::addCardToPool(const ZettelCard &card)
