@@ -88,9 +88,17 @@ QString twoLines(const QString &text, const QFontMetricsF &metrics, double width
 {
     if (metrics.horizontalAdvance(text) <= width)
         return text;
-    qsizetype fit = text.size();
-    while (fit > 1 && metrics.horizontalAdvance(text.left(fit)) > width)
-        --fit;
+    // The longest start that fits, found by halving: a longer start never
+    // gets narrower, and each measure shapes the text anew.
+    qsizetype fit = 1;
+    qsizetype tooLong = text.size();
+    while (tooLong - fit > 1) {
+        const qsizetype middle = fit + (tooLong - fit) / 2;
+        if (metrics.horizontalAdvance(text.left(middle)) > width)
+            tooLong = middle;
+        else
+            fit = middle;
+    }
     const qsizetype blank = text.left(fit + 1).lastIndexOf(QLatin1Char(' '));
     const qsizetype end = blank > 0 ? blank : fit;
     return text.left(end) + QLatin1Char('\n')
@@ -166,6 +174,8 @@ WritingAssemblyOutlineView::WritingAssemblyOutlineView(WritingAssemblySession &s
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setResizeMode(QListView::Adjust);
+    // A long outline is measured a hundred rows at a time, between frames.
+    m_list->setLayoutMode(QListView::Batched);
     m_list->viewport()->setAutoFillBackground(false);
     m_list->setAutoFillBackground(false);
     layout->addWidget(m_list, 1);
@@ -203,29 +213,51 @@ WritingAssemblyOutlineRowLayout WritingAssemblyOutlineView::rowLayout(int row) c
 
 void WritingAssemblyOutlineView::refresh()
 {
-    m_model->clear();
     const std::optional<WritingAssemblyBoard> board = m_session.state().activeBoard();
-    const QList<WritingAssemblyOutlineRow> rows = board ? board->outlineRows() : QList<WritingAssemblyOutlineRow>{};
-    m_count->setText(QString::number(rows.size()));
-    m_empty->setVisible(rows.isEmpty());
-    m_list->setVisible(!rows.isEmpty());
-    if (rows.isEmpty())
+    // The outline follows the items alone: a board whose items stayed (a
+    // zoom, a change of another board) keeps its rows without a look.
+    const QList<WritingAssemblyItem> boardItems = board ? board->items : QList<WritingAssemblyItem>();
+    if (m_shownRows && boardItems == m_shownItems)
         return;
-    const QHash<QString, QList<int>> numbers = board->outlineNumbers();
+    m_shownItems = boardItems;
+    const QList<WritingAssemblyOutlineRow> rows = board ? board->outlineRows() : QList<WritingAssemblyOutlineRow>{};
+    const QHash<QString, QList<int>> numbers = rows.isEmpty() ? QHash<QString, QList<int>>() : board->outlineNumbers();
+    QStringList numberTexts;
+    QStringList shown;
+    numberTexts.reserve(rows.size());
+    shown.reserve(rows.size());
     for (const WritingAssemblyOutlineRow &row : rows) {
         QStringList parts;
         for (const int part : numbers.value(row.id()))
             parts.append(QString::number(part));
+        numberTexts.append(parts.join(QLatin1Char('.')));
+        shown.append(QString::number(row.depth) + QLatin1Char('\n') + numberTexts.last() + QLatin1Char('\n')
+                     + row.item.cardReference.titleSnapshot + QLatin1Char('\n')
+                     + row.item.cardReference.zettelIDSnapshot);
+    }
+    if (shown == m_shownRows)
+        return;
+    m_shownRows = shown;
+    m_model->clear();
+    m_count->setText(QString::number(rows.size()));
+    m_empty->setVisible(rows.isEmpty());
+    m_list->setVisible(!rows.isEmpty());
+    QList<QStandardItem *> items;
+    items.reserve(rows.size());
+    for (qsizetype index = 0; index < rows.size(); ++index) {
+        const WritingAssemblyOutlineRow &row = rows.at(index);
+        const QString &number = numberTexts.at(index);
         auto *item = new QStandardItem;
         item->setData(row.depth, depthRole);
-        item->setData(parts.join(QLatin1Char('.')), numberRole);
+        item->setData(number, numberRole);
         item->setData(row.item.cardReference.titleSnapshot, titleRole);
         item->setData(row.item.cardReference.zettelIDSnapshot, idRole);
         item->setData(row.item.cardReference.titleSnapshot, Qt::ToolTipRole);
-        item->setData(parts.join(QLatin1Char('.')) + QLatin1Char(' ') + row.item.cardReference.titleSnapshot,
-                      Qt::AccessibleTextRole);
-        m_model->appendRow(item);
+        item->setData(number + QLatin1Char(' ') + row.item.cardReference.titleSnapshot, Qt::AccessibleTextRole);
+        items.append(item);
     }
+    // In one insertion, which the list lays out once.
+    m_model->invisibleRootItem()->appendRows(items);
 }
 
 } // namespace sarvinel

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "assembly/WritingAssemblyBoard.h"
+
 #include <QFont>
 #include <QRectF>
 #include <QStringList>
 #include <QWidget>
+
+#include <optional>
 
 class QLabel;
 class QListView;
@@ -61,6 +65,11 @@ private:
     QLabel *m_empty = nullptr;
     QListView *m_list = nullptr;
     QStandardItemModel *m_model = nullptr;
+    // What the rows show (depth, number, title and address of each), to
+    // leave them alone when a change of the board (a zoom, a move on the
+    // canvas) keeps the outline as it is.
+    std::optional<QStringList> m_shownRows;
+    QList<WritingAssemblyItem> m_shownItems;
 };
 
 } // namespace sarvinel
