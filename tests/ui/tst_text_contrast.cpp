@@ -1,4 +1,4 @@
-#include "assembly/views/WritingAssemblyCanvasCardView.h"
+#include "assembly/views/WritingAssemblyCanvasTile.h"
 #include "card/CardMarkdownTextView.h"
 #include "card/MetadataDerivedReferencesSection.h"
 #include "rail/BibResultsList.h"
@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QStyle>
 #include <QtTest>
@@ -48,13 +49,11 @@ QPalette darkerScheme()
 // the most common colour under the text widget is taken as its background
 // and the pixel farthest from it as the text colour. A glyph's stems reach
 // the full text colour, so this measures what a reader sees.
-double shownContrast(QWidget *view, const QRect &textArea)
+double shownContrast(const QImage &picture, const QRectF &textArea)
 {
-    const QImage image = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage image = picture.convertToFormat(QImage::Format_RGB32);
     const qreal scale = image.devicePixelRatio();
-    const QRect area(QRectF(QRectF(textArea).topLeft() * scale, QSizeF(textArea.size()) * scale)
-                         .toRect()
-                         .intersected(image.rect()));
+    const QRect area(QRectF(textArea.topLeft() * scale, textArea.size() * scale).toRect().intersected(image.rect()));
     QHash<QRgb, int> counts;
     for (int y = area.top(); y <= area.bottom(); ++y)
         for (int x = area.left(); x <= area.right(); ++x)
@@ -68,6 +67,11 @@ double shownContrast(QWidget *view, const QRect &textArea)
     for (auto it = counts.cbegin(); it != counts.cend(); ++it)
         best = std::max(best, ViewPalette::contrastRatio(QColor(it.key()), QColor(background)));
     return best;
+}
+
+double shownContrast(QWidget *view, const QRect &textArea)
+{
+    return shownContrast(view->grab().toImage(), QRectF(textArea));
 }
 
 double shownContrast(QWidget *view, QWidget *text)
@@ -168,18 +172,28 @@ void TextContrastTest::accentTextsAreReadableWhereTheyAreShown()
         QVERIFY2(keyContrast >= ViewPalette::minimumTextContrast,
             qPrintable(scheme + QStringLiteral(" citation key: %1").arg(keyContrast)));
 
-        WritingAssemblyCanvasCardView tile(WritingAssemblyCanvasCardView::Style::canvas);
-        WritingAssemblyCanvasCardView::Content content;
-        content.item = boardItem("4a1", 0, 0, QStringLiteral("4a"));
-        content.card = placedCard(QStringLiteral("4a1"), QStringLiteral("Nested"), QStringLiteral("See [[4a]]."));
-        tile.setContent(content);
-        tile.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&tile));
-        QLabel *address = labelShowing(&tile, QStringLiteral("4a1"));
-        QVERIFY(address);
-        const double addressContrast = shownContrast(&tile, address);
-        QVERIFY2(addressContrast >= ViewPalette::minimumTextContrast,
-            qPrintable(scheme + QStringLiteral(" nested address: %1").arg(addressContrast)));
+        // A nested tile's address, plain and as the card a drag would
+        // attach to.
+        WritingAssemblyCanvasTile tile;
+        tile.item = boardItem("4a1", 0, 0, QStringLiteral("4a"));
+        tile.card = placedCard(QStringLiteral("4a1"), QStringLiteral("Nested"), QStringLiteral("See [[4a]]."));
+        tile.frame = QRect(0, 0, 340, 42);
+        const WritingAssemblyCanvasTilePainter tiles(QApplication::font(), QApplication::palette(), 1);
+        for (const bool attaching : {false, true}) {
+            tile.isAttachPreviewTarget = attaching;
+            QImage picture(tile.frame.size(), QImage::Format_ARGB32_Premultiplied);
+            picture.fill(QApplication::palette().color(QPalette::Window));
+            QPainter painter(&picture);
+            painter.setRenderHint(QPainter::Antialiasing);
+            tiles.paint(painter, tile, WritingAssemblyCanvasTile::Style::canvas);
+            painter.end();
+            const auto address = WritingAssemblyCanvasTilePainter::partRect(
+                tiles.parts(tile, WritingAssemblyCanvasTile::Style::canvas), WritingAssemblyCanvasTile::Part::id);
+            QVERIFY(address);
+            const double addressContrast = shownContrast(picture, *address);
+            QVERIFY2(addressContrast >= ViewPalette::minimumTextContrast,
+                qPrintable(scheme + QStringLiteral(" nested address: %1").arg(addressContrast)));
+        }
 
         ZettelCard linking = placedCard(QStringLiteral("4"), QStringLiteral("Linking"));
         linking.references.cardLinks.append(

@@ -2,29 +2,39 @@
 
 #include "assembly/BoardForest.h"
 #include "assembly/WritingAssemblySession.h"
-#include "assembly/views/WritingAssemblyCanvasCardView.h"
+#include "assembly/views/WritingAssemblyCanvasTileDetails.h"
 #include "assembly/views/WritingAssemblyGridBackground.h"
 #include "ui/ViewPalette.h"
 
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
+#include <QToolTip>
 
 #include <algorithm>
 #include <cmath>
-#include <numeric>
 
 namespace sarvinel {
 
 namespace {
 
-// Under the grid: a light grey-blue in a light palette, the window colour
-// darkened in a dark one.
-QColor canvasBackground(const QPalette &palette)
+using Part = WritingAssemblyCanvasTile::Part;
+constexpr auto canvasStyle = WritingAssemblyCanvasTile::Style::canvas;
+
+// The tile's shadow: a blur of 4 points moved 2 down.
+constexpr double shadowBlur = 4;
+constexpr double shadowOffsetY = 2;
+
+// Everything a tile draws, its shadow included.
+QRect paintedArea(const QRect &frame)
 {
-    if (ViewPalette::isDark(palette))
-        return palette.color(QPalette::Window).darker(125);
-    return QColor::fromRgbF(0.925f, 0.932f, 0.942f);
+    const int blur = int(std::ceil(shadowBlur)) + 1;
+    return frame.adjusted(-blur, -blur, blur, blur + int(shadowOffsetY));
+}
+
+bool isButton(Part part)
+{
+    return part == Part::details || part == Part::open || part == Part::remove;
 }
 
 } // namespace
@@ -56,6 +66,55 @@ QList<int> writingAssemblyTileZOrders(const WritingAssemblyBoard &board, const Q
     return orders;
 }
 
+namespace {
+
+QRect tileFrame(const WritingAssemblyItem &item, double zoom)
+{
+    const QSizeF size = WritingAssemblyCanvasTile::tileSize(zoom);
+    return QRectF(QPointF(zoom * item.position.x() - size.width() / 2, zoom * item.position.y() - size.height() / 2),
+                  size)
+        .toRect();
+}
+
+} // namespace
+
+QList<WritingAssemblyCanvasTile> writingAssemblyCanvasTiles(const WritingAssemblyBoard &board,
+                                                            const VaultIndex &vaultIndex,
+                                                            const WritingAssemblyCanvasViewState &view)
+{
+    const double zoom = board.zoomScale;
+    const QList<int> zOrders = writingAssemblyTileZOrders(board, view.draggedItemIDs);
+    QHash<QString, int> childCounts;
+    for (const WritingAssemblyItem &item : board.items) {
+        if (item.parentItemID)
+            ++childCounts[*item.parentItemID];
+    }
+    QList<WritingAssemblyCanvasTile> tiles;
+    tiles.reserve(board.items.size());
+    QSet<QString> seen;
+    for (qsizetype index = 0; index < board.items.size(); ++index) {
+        const WritingAssemblyItem &item = board.items.at(index);
+        // One tile per item, should a board hold an item twice.
+        if (seen.contains(item.id))
+            continue;
+        seen.insert(item.id);
+        WritingAssemblyCanvasTile tile;
+        tile.item = item;
+        tile.card = cardForAssemblyReference(item.cardReference, vaultIndex);
+        tile.zoomScale = std::max(zoom, 0.01);
+        tile.childCount = childCounts.value(item.id);
+        tile.isSelected = view.selectedItemID == item.id;
+        tile.isAttachPreviewTarget = view.attachPreviewTargetID == item.id;
+        tile.isHiddenForDrag = view.draggedItemIDs.contains(item.id);
+        tile.isShowingDetails = view.detailsItemID == item.id;
+        tile.frame = tileFrame(item, zoom);
+        tile.zOrder = zOrders.at(index);
+        tiles.append(std::move(tile));
+    }
+    std::stable_sort(tiles.begin(), tiles.end(), [](const auto &a, const auto &b) { return a.zOrder < b.zOrder; });
+    return tiles;
+}
+
 WritingAssemblyCanvasContent::WritingAssemblyCanvasContent(WritingAssemblySession &session, QSizeF canvasSize,
                                                            WritingAssemblyDragCallbacks callbacks, QWidget *parent)
     : QWidget(parent)
@@ -68,26 +127,87 @@ WritingAssemblyCanvasContent::WritingAssemblyCanvasContent(WritingAssemblySessio
     refresh();
 }
 
+WritingAssemblyCanvasContent::~WritingAssemblyCanvasContent() = default;
+
 double WritingAssemblyCanvasContent::zoom() const
 {
     const std::optional<WritingAssemblyBoard> board = m_session.state().activeBoard();
     return board ? board->zoomScale : 1.0;
 }
 
+const QPixmap &WritingAssemblyCanvasContent::shadowOf(const WritingAssemblyCanvasTile &tile)
+{
+    // Drawn once for each tile size and opacity: every tile of a zoom has
+    // one of a few sizes.
+    const QString key = QStringLiteral("%1x%2 %3").arg(tile.frame.width()).arg(tile.frame.height()).arg(tile.shadowOpacity());
+    auto found = m_shadows.find(key);
+    if (found != m_shadows.end())
+        return *found;
+    if (m_shadows.size() > 16)
+        m_shadows.clear();
+    const QRect area = paintedArea(QRect(QPoint(0, 0), tile.frame.size()));
+    const qreal ratio = devicePixelRatioF();
+    QPixmap shadow(area.size() * ratio);
+    shadow.setDevicePixelRatio(ratio);
+    shadow.fill(Qt::transparent);
+    QPainter painter(&shadow);
+    painter.setRenderHint(QPainter::Antialiasing);
+    WritingAssemblyCanvasTile::paintShadow(painter, QRectF(QPointF(-area.left(), -area.top()), QSizeF(tile.frame.size())),
+                                           tile.shadowOpacity(), shadowBlur, shadowOffsetY);
+    painter.end();
+    return *m_shadows.insert(key, shadow);
+}
+
+const WritingAssemblyCanvasTilePainter &WritingAssemblyCanvasContent::tilePainter() const
+{
+    if (!m_tilePainter)
+        m_tilePainter = std::make_unique<WritingAssemblyCanvasTilePainter>(font(), palette(), devicePixelRatioF());
+    return *m_tilePainter;
+}
+
+const WritingAssemblyCanvasTile *WritingAssemblyCanvasContent::tile(const QString &itemID) const
+{
+    const auto found = m_tileIndex.constFind(itemID);
+    return found == m_tileIndex.cend() ? nullptr : &m_tiles.at(*found);
+}
+
 QRectF WritingAssemblyCanvasContent::cardRect(const WritingAssemblyItem &item) const
 {
     const double z = zoom();
-    const QSizeF size = WritingAssemblyCanvasCardView::tileSize(z);
+    const QSizeF size = WritingAssemblyCanvasTile::tileSize(z);
     return QRectF(QPointF(z * item.position.x() - size.width() / 2, z * item.position.y() - size.height() / 2), size);
+}
+
+std::optional<std::pair<qsizetype, std::optional<Part>>> WritingAssemblyCanvasContent::hit(QPointF point) const
+{
+    const QPoint at = point.toPoint();
+    for (qsizetype index = m_tiles.size() - 1; index >= 0; --index) {
+        const WritingAssemblyCanvasTile &tile = m_tiles.at(index);
+        if (!tile.frame.contains(at))
+            continue;
+        // A dragged tile is invisible, yet still in its place.
+        if (tile.isHiddenForDrag)
+            return std::pair(index, std::optional<Part>());
+        return std::pair(index, tilePainter().partAt(tile, canvasStyle, point - QPointF(tile.frame.topLeft())));
+    }
+    return std::nullopt;
 }
 
 std::optional<QString> WritingAssemblyCanvasContent::itemAt(QPointF point) const
 {
-    for (auto tile = m_stack.crbegin(); tile != m_stack.crend(); ++tile) {
-        if ((*tile)->geometry().contains(point.toPoint()))
-            return (*tile)->content().item.id;
-    }
+    if (const auto found = hit(point))
+        return m_tiles.at(found->first).item.id;
     return std::nullopt;
+}
+
+std::optional<QRectF> WritingAssemblyCanvasContent::partRect(const QString &itemID, Part part) const
+{
+    const WritingAssemblyCanvasTile *shown = tile(itemID);
+    if (!shown)
+        return std::nullopt;
+    const std::optional<QRectF> rect =
+        WritingAssemblyCanvasTilePainter::partRect(tilePainter().parts(*shown, canvasStyle), part);
+    return rect ? std::optional(rect->translated(shown->frame.topLeft())) : std::nullopt;
 }
 
 void WritingAssemblyCanvasContent::setDragSession(const std::optional<WritingAssemblyWorkspaceDragSession> &drag)
@@ -105,17 +225,17 @@ void WritingAssemblyCanvasContent::setDragSession(const std::optional<WritingAss
 
 void WritingAssemblyCanvasContent::setAttachPreviewTargetID(const std::optional<QString> &itemID)
 {
-    if (m_attachPreviewTargetID == itemID)
+    if (m_view.attachPreviewTargetID == itemID)
         return;
-    m_attachPreviewTargetID = itemID;
+    m_view.attachPreviewTargetID = itemID;
     refresh();
 }
 
 void WritingAssemblyCanvasContent::setSelectedItemID(const std::optional<QString> &itemID)
 {
-    if (m_selectedItemID == itemID)
+    if (m_view.selectedItemID == itemID)
         return;
-    m_selectedItemID = itemID;
+    m_view.selectedItemID = itemID;
     refresh();
 }
 
@@ -124,96 +244,231 @@ void WritingAssemblyCanvasContent::refresh()
     const double z = std::max(zoom(), 0.01);
     const QSize size(static_cast<int>(std::ceil(m_canvasSize.width() * z)),
                      static_cast<int>(std::ceil(m_canvasSize.height() * z)));
-    if (size != this->size())
+    bool redrawAll = z != m_paintedZoom;
+    if (size != this->size()) {
         setFixedSize(size);
+        redrawAll = true;
+    }
+    m_paintedZoom = z;
 
     const std::optional<WritingAssemblyBoard> board = m_session.state().activeBoard();
-    const QList<WritingAssemblyItem> items = board ? board->items : QList<WritingAssemblyItem>();
-    const QSet<QString> dragged = board ? writingAssemblyDraggedItemIDs(*board, m_dragSession) : QSet<QString>();
-    const QList<int> zOrders = board ? writingAssemblyTileZOrders(*board, dragged) : QList<int>();
-    QHash<QString, int> childCounts;
-    for (const WritingAssemblyItem &item : items) {
-        if (item.parentItemID)
-            ++childCounts[*item.parentItemID];
-    }
-
-    QHash<QString, WritingAssemblyCanvasCardView *> kept;
-    QList<std::pair<int, WritingAssemblyCanvasCardView *>> stack;
-    for (qsizetype index = 0; index < items.size(); ++index) {
-        const WritingAssemblyItem &item = items.at(index);
-        if (kept.contains(item.id))
-            continue;
-        WritingAssemblyCanvasCardView *tile = m_tiles.take(item.id);
-        if (!tile) {
-            const QString id = item.id;
-            WritingAssemblyCanvasCardActions actions;
-            actions.select = [this, id] { setSelectedItemID(id); };
-            actions.openSource = [this, id] { openSource(id); };
-            actions.remove = [this, id] { removeItem(id); };
-            actions.drag = m_callbacks;
-            tile = new WritingAssemblyCanvasCardView(WritingAssemblyCanvasCardView::Style::canvas, std::move(actions),
-                                                     this);
+    m_view.draggedItemIDs = board ? writingAssemblyDraggedItemIDs(*board, m_dragSession) : QSet<QString>();
+    QList<WritingAssemblyCanvasTile> tiles;
+    if (board && m_tilesFollowCards && board->id == m_tilesBoardID && board->items == m_tilesItems
+        && m_view == m_tilesView) {
+        // The same cards in the same state: a zoom only moves and sizes them.
+        tiles = m_tiles;
+        for (WritingAssemblyCanvasTile &tile : tiles) {
+            tile.zoomScale = z;
+            tile.frame = tileFrame(tile.item, board->zoomScale);
         }
-        WritingAssemblyCanvasCardView::Content content;
-        content.item = item;
-        content.card = cardForAssemblyReference(item.cardReference, m_session.vaultIndex());
-        content.zoomScale = z;
-        content.childCount = childCounts.value(item.id);
-        content.isSelected = m_selectedItemID == item.id;
-        content.isAttachPreviewTarget = m_attachPreviewTargetID == item.id;
-        content.isHiddenForDrag = dragged.contains(item.id);
-        tile->setContent(content);
-        tile->setGeometry(cardRect(item).toRect());
-        tile->show();
-        kept.insert(item.id, tile);
-        stack.append({zOrders.at(index), tile});
+    } else if (board) {
+        tiles = writingAssemblyCanvasTiles(*board, m_session.vaultIndex(), m_view);
+        m_tilesBoardID = board->id;
+        m_tilesItems = board->items;
+        m_tilesView = m_view;
+        m_tilesFollowCards = true;
+    } else {
+        m_tilesFollowCards = false;
     }
-    // Tiles of items that left the board go; one still holding the mouse
-    // (its drag ends in this change) is deleted once the event is over.
-    for (WritingAssemblyCanvasCardView *gone : std::as_const(m_tiles)) {
-        gone->hide();
-        gone->deleteLater();
+    QHash<QString, qsizetype> index;
+    index.reserve(tiles.size());
+    for (qsizetype position = 0; position < tiles.size(); ++position)
+        index.insert(tiles.at(position).item.id, position);
+
+    // Only what changed is drawn again: a tile that came, went, moved or
+    // changed its look, or every tile when the stacking order changed or
+    // so many changed that adding up their areas costs more than it saves.
+    constexpr qsizetype mostAreasDrawnAlone = 32;
+    QList<QRect> changed;
+    qsizetype lastKept = -1;
+    for (qsizetype position = 0; position < tiles.size() && !redrawAll; ++position) {
+        if (changed.size() > mostAreasDrawnAlone) {
+            redrawAll = true;
+            break;
+        }
+        const WritingAssemblyCanvasTile &tile = tiles.at(position);
+        const auto before = m_tileIndex.constFind(tile.item.id);
+        if (before == m_tileIndex.cend()) {
+            changed += paintedArea(tile.frame);
+            continue;
+        }
+        if (*before < lastKept)
+            redrawAll = true;
+        lastKept = *before;
+        const WritingAssemblyCanvasTile &old = m_tiles.at(*before);
+        if (!(old == tile)) {
+            changed += paintedArea(old.frame);
+            changed += paintedArea(tile.frame);
+        }
     }
-    m_tiles = kept;
-    std::stable_sort(stack.begin(), stack.end(),
-                     [](const auto &a, const auto &b) { return a.first < b.first; });
-    QList<WritingAssemblyCanvasCardView *> ordered;
-    ordered.reserve(stack.size());
-    for (const auto &[order, tile] : stack)
-        ordered.append(tile);
-    // Raising a tile moves it in the list of children: only a changed order
-    // is stacked again, from the first tile out of place.
-    qsizetype firstMoved = 0;
-    while (firstMoved < ordered.size() && firstMoved < m_stack.size() && ordered.at(firstMoved) == m_stack.at(firstMoved))
-        ++firstMoved;
-    for (qsizetype index = firstMoved; index < ordered.size(); ++index)
-        ordered.at(index)->raise();
-    m_stack = std::move(ordered);
-    update();
+    for (qsizetype position = 0; position < m_tiles.size() && !redrawAll; ++position) {
+        if (!index.contains(m_tiles.at(position).item.id))
+            changed += paintedArea(m_tiles.at(position).frame);
+    }
+    m_tiles = std::move(tiles);
+    m_tileIndex = std::move(index);
+
+    // The details of a card that left the board close.
+    if (m_view.detailsItemID && !m_tileIndex.contains(*m_view.detailsItemID) && m_popover)
+        m_popover->close();
+
+    if (redrawAll || changed.size() > mostAreasDrawnAlone) {
+        update();
+    } else {
+        for (const QRect &area : std::as_const(changed))
+            update(area);
+    }
+}
+
+bool WritingAssemblyCanvasContent::event(QEvent *event)
+{
+    if (event->type() != QEvent::ToolTip)
+        return QWidget::event(event);
+    auto *help = static_cast<QHelpEvent *>(event);
+    const auto found = hit(help->pos());
+    QString text;
+    if (found && found->second) {
+        switch (*found->second) {
+        case Part::details: text = tr("Show Card Details"); break;
+        case Part::open: text = tr("Open Source Card"); break;
+        case Part::remove: text = tr("Remove from Board"); break;
+        case Part::missingMark: text = tr("Missing source card"); break;
+        default: break;
+        }
+    }
+    if (text.isEmpty()) {
+        QToolTip::hideText();
+        event->ignore();
+        return true;
+    }
+    const QRect area = partRect(m_tiles.at(found->first).item.id, *found->second)->toAlignedRect();
+    QToolTip::showText(help->globalPos(), text, this, area);
+    return true;
+}
+
+void WritingAssemblyCanvasContent::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange) {
+        m_tilePainter.reset();
+        m_shadows.clear();
+        update();
+    }
 }
 
 void WritingAssemblyCanvasContent::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillRect(event->rect(), canvasBackground(palette()));
-    WritingAssemblyGridBackground::paint(painter, palette(), QSizeF(size()), zoom());
-    // Only the tile's background casts a shadow, so it is drawn here, under
-    // the tiles; only the shadows that reach the area being painted.
-    constexpr double blur = 4, offsetY = 2;
-    const QRectF exposed = QRectF(event->rect()).adjusted(-blur, -blur - offsetY, blur, blur);
-    for (const WritingAssemblyCanvasCardView *tile : std::as_const(m_stack)) {
-        const QRectF frame(tile->geometry());
-        if (!tile->content().isHiddenForDrag && frame.intersects(exposed))
-            WritingAssemblyCanvasCardView::paintShadow(painter, frame, tile->shadowOpacity(), blur, offsetY);
+    const QRect area = event->rect();
+    painter.drawImage(area.topLeft(),
+                      WritingAssemblyGridBackground::image(WritingAssemblyCanvasTile::canvasBackground(palette()),
+                                                           WritingAssemblyGridBackground::lineColor(palette()),
+                                                           QSizeF(size()), zoom(), area, devicePixelRatioF()));
+
+    // Only the tiles that reach the area being painted; every shadow lies
+    // under every tile.
+    QList<const WritingAssemblyCanvasTile *> shown;
+    for (const WritingAssemblyCanvasTile &tile : std::as_const(m_tiles)) {
+        if (!tile.isHiddenForDrag && event->region().intersects(paintedArea(tile.frame)))
+            shown.append(&tile);
+    }
+    for (const WritingAssemblyCanvasTile *tile : std::as_const(shown))
+        painter.drawPixmap(paintedArea(tile->frame).topLeft(), shadowOf(*tile));
+    const WritingAssemblyCanvasTilePainter &tiles = tilePainter();
+    for (const WritingAssemblyCanvasTile *tile : std::as_const(shown)) {
+        painter.save();
+        painter.translate(tile->frame.topLeft());
+        tiles.paint(painter, *tile, canvasStyle);
+        painter.restore();
     }
 }
 
 void WritingAssemblyCanvasContent::mousePressEvent(QMouseEvent *event)
 {
-    // Tiles take their own clicks: this one fell on the grid.
-    setSelectedItemID(std::nullopt);
-    QWidget::mousePressEvent(event);
+    m_pressedItemID.reset();
+    m_pressedButton.reset();
+    const auto found = hit(event->position());
+    // A press on the grid, or with another button, clears the selection.
+    if (!found || event->button() != Qt::LeftButton) {
+        setSelectedItemID(std::nullopt);
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    m_pressedItemID = m_tiles.at(found->first).item.id;
+    if (found->second && isButton(*found->second))
+        m_pressedButton = found->second;
+    else
+        m_gesture.press(event);
+}
+
+void WritingAssemblyCanvasContent::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!m_pressedItemID || m_pressedButton
+        || !m_gesture.move(event, WritingAssemblyWorkspaceDragSource::canvasItem(*m_pressedItemID), m_callbacks))
+        QWidget::mouseMoveEvent(event);
+}
+
+void WritingAssemblyCanvasContent::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton || !m_pressedItemID) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    const QString itemID = *std::exchange(m_pressedItemID, std::nullopt);
+    if (const std::optional<Part> button = std::exchange(m_pressedButton, std::nullopt)) {
+        // A button acts when released over itself.
+        const auto found = hit(event->position());
+        if (found && m_tiles.at(found->first).item.id == itemID && found->second == button)
+            clickPart(itemID, *button);
+        return;
+    }
+    // A press that never travelled 3 points is a click.
+    if (!m_gesture.release(event, m_callbacks))
+        setSelectedItemID(itemID);
+}
+
+void WritingAssemblyCanvasContent::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    const auto found = hit(event->position());
+    if (event->button() != Qt::LeftButton || !found || (found->second && isButton(*found->second))) {
+        mousePressEvent(event);
+        return;
+    }
+    m_pressedItemID = m_tiles.at(found->first).item.id;
+    m_pressedButton.reset();
+    openSource(*m_pressedItemID);
+}
+
+void WritingAssemblyCanvasContent::clickPart(const QString &itemID, Part part)
+{
+    switch (part) {
+    case Part::details: setShowingDetails(itemID, m_view.detailsItemID != itemID); break;
+    case Part::open: openSource(itemID); break;
+    case Part::remove: removeItem(itemID); break;
+    default: break;
+    }
+}
+
+void WritingAssemblyCanvasContent::setShowingDetails(const QString &itemID, bool showing)
+{
+    if (m_popover)
+        m_popover->close();
+    if (!showing || !tile(itemID))
+        return;
+    m_view.detailsItemID = itemID;
+    refresh();
+    const QRectF button = *partRect(itemID, Part::details);
+    QPointer<WritingAssemblyCanvasContent> guard(this);
+    m_popover = openWritingAssemblyTileDetails(
+        *tile(itemID), font(), mapToGlobal(QPoint(int(button.left()), int(std::ceil(button.bottom())))), this,
+        [guard, itemID] {
+            if (guard && guard->m_view.detailsItemID == itemID) {
+                guard->m_view.detailsItemID.reset();
+                guard->refresh();
+            }
+        });
 }
 
 void WritingAssemblyCanvasContent::openSource(const QString &itemID)
@@ -233,8 +488,8 @@ void WritingAssemblyCanvasContent::removeItem(const QString &itemID)
 {
     if (!m_session.state().activeBoardIndex())
         return;
-    if (m_selectedItemID == itemID)
-        m_selectedItemID.reset();
+    if (m_view.selectedItemID == itemID)
+        m_view.selectedItemID.reset();
     m_session.updateState([&](WritingAssemblyState &state) {
         if (const std::optional<qsizetype> index = state.activeBoardIndex())
             state.boards[*index].removeItem(itemID);

@@ -1,18 +1,23 @@
 #pragma once
 
+#include "assembly/views/WritingAssemblyCanvasTile.h"
+#include "assembly/views/WritingAssemblyDragGesture.h"
 #include "assembly/views/WritingAssemblyWorkspaceFrameRegistry.h"
 
 #include <QHash>
 #include <QList>
+#include <QPixmap>
+#include <QPointer>
 #include <QSet>
 #include <QSizeF>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
 namespace sarvinel {
 
-class WritingAssemblyCanvasCardView;
+class VaultIndex;
 class WritingAssemblySession;
 struct WritingAssemblyBoard;
 struct WritingAssemblyItem;
@@ -26,51 +31,106 @@ QSet<QString> writingAssemblyDraggedItemIDs(const WritingAssemblyBoard &board,
 // and later siblings above earlier ones; a dragged item depth + 1100.
 QList<int> writingAssemblyTileZOrders(const WritingAssemblyBoard &board, const QSet<QString> &draggedIDs);
 
-// The scrolled content of the canvas: the grid at the board's zoom and one
-// tile per item of the active board, centred on the item's position times
-// the zoom and stacked in their z-order. A click on the grid clears the
-// selection; a tile selects itself, opens its source card or takes itself
-// off the board.
+// What the canvas shows besides the board: the selection, the card under a
+// drag, the dragged subtree and the open details.
+struct WritingAssemblyCanvasViewState {
+    std::optional<QString> selectedItemID;
+    std::optional<QString> attachPreviewTargetID;
+    QSet<QString> draggedItemIDs;
+    std::optional<QString> detailsItemID;
+
+    bool operator==(const WritingAssemblyCanvasViewState &) const = default;
+};
+
+// Every tile of a board from back to front, at the board's zoom: a tile per
+// item, centred on the item's position times the zoom.
+QList<WritingAssemblyCanvasTile> writingAssemblyCanvasTiles(const WritingAssemblyBoard &board,
+                                                            const VaultIndex &vaultIndex,
+                                                            const WritingAssemblyCanvasViewState &view);
+
+// The scrolled content of the canvas: the grid at the board's zoom and the
+// tiles of the active board, drawn by this one widget from a list of tile
+// values; only the tiles that changed are drawn again. A click on the grid
+// clears the selection; a click on a tile selects it, a double click opens
+// its source card, a drag of 3 points moves it with its subtree; the
+// tile's buttons show its details, open its source card or take it off the
+// board.
 class WritingAssemblyCanvasContent final : public QWidget {
     Q_OBJECT
 
 public:
     WritingAssemblyCanvasContent(WritingAssemblySession &session, QSizeF canvasSize,
                                  WritingAssemblyDragCallbacks callbacks, QWidget *parent = nullptr);
+    ~WritingAssemblyCanvasContent() override;
 
     void setDragSession(const std::optional<WritingAssemblyWorkspaceDragSession> &drag);
     void setAttachPreviewTargetID(const std::optional<QString> &itemID);
-    const std::optional<QString> &attachPreviewTargetID() const { return m_attachPreviewTargetID; }
-    const std::optional<QString> &selectedItemID() const { return m_selectedItemID; }
+    const std::optional<QString> &attachPreviewTargetID() const { return m_view.attachPreviewTargetID; }
+    const std::optional<QString> &selectedItemID() const { return m_view.selectedItemID; }
     void setSelectedItemID(const std::optional<QString> &itemID);
     // The tile of an item of the active board, or nullptr.
-    WritingAssemblyCanvasCardView *tile(const QString &itemID) const { return m_tiles.value(itemID); }
+    const WritingAssemblyCanvasTile *tile(const QString &itemID) const;
+    // The tiles from back to front.
+    const QList<WritingAssemblyCanvasTile> &tiles() const { return m_tiles; }
     // The item's tile rectangle in this widget's coordinates.
     QRectF cardRect(const WritingAssemblyItem &item) const;
     // The item whose tile is frontmost at the point, if any.
     std::optional<QString> itemAt(QPointF point) const;
-    // Sizes the content to the canvas at the zoom and rebuilds the tiles.
+    // Where a part of an item's tile lies in this widget, if the tile shows it.
+    std::optional<QRectF> partRect(const QString &itemID, WritingAssemblyCanvasTile::Part part) const;
+    // Sizes the content to the canvas at the zoom and draws the tiles that
+    // changed.
     void refresh();
+    // The vault's cards changed: the tiles look their cards up again on
+    // the next refresh.
+    void forgetCards() { m_tilesFollowCards = false; }
 
     void openSource(const QString &itemID);
     void removeItem(const QString &itemID);
+    void setShowingDetails(const QString &itemID, bool showing);
+    // The open details popover, or nullptr.
+    QWidget *detailsPopover() const { return m_popover; }
 
 protected:
+    bool event(QEvent *event) override;
+    void changeEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
     double zoom() const;
+    const WritingAssemblyCanvasTilePainter &tilePainter() const;
+    // The tile's shadow, over the area paintedArea gives for its frame.
+    const QPixmap &shadowOf(const WritingAssemblyCanvasTile &tile);
+    // The frontmost tile at a point and the part of it there.
+    std::optional<std::pair<qsizetype, std::optional<WritingAssemblyCanvasTile::Part>>> hit(QPointF point) const;
+    void clickPart(const QString &itemID, WritingAssemblyCanvasTile::Part part);
 
     WritingAssemblySession &m_session;
     QSizeF m_canvasSize;
     WritingAssemblyDragCallbacks m_callbacks;
-    std::optional<QString> m_selectedItemID;
-    std::optional<QString> m_attachPreviewTargetID;
+    WritingAssemblyCanvasViewState m_view;
     std::optional<WritingAssemblyWorkspaceDragSession> m_dragSession;
-    QHash<QString, WritingAssemblyCanvasCardView *> m_tiles;
-    // The tiles from back to front.
-    QList<WritingAssemblyCanvasCardView *> m_stack;
+    QList<WritingAssemblyCanvasTile> m_tiles;
+    QHash<QString, qsizetype> m_tileIndex;
+    double m_paintedZoom = 0;
+    // What the tiles were last built from, so that a change of the zoom
+    // alone only moves and sizes them.
+    QString m_tilesBoardID;
+    QList<WritingAssemblyItem> m_tilesItems;
+    WritingAssemblyCanvasViewState m_tilesView;
+    bool m_tilesFollowCards = false;
+    mutable std::unique_ptr<WritingAssemblyCanvasTilePainter> m_tilePainter;
+    QHash<QString, QPixmap> m_shadows;
+
+    // The mouse: the item pressed and the button of it pressed, if any.
+    std::optional<QString> m_pressedItemID;
+    std::optional<WritingAssemblyCanvasTile::Part> m_pressedButton;
+    WritingAssemblyDragGesture m_gesture;
+    QPointer<QWidget> m_popover;
 };
 
 } // namespace sarvinel

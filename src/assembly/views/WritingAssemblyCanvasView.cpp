@@ -41,7 +41,10 @@ WritingAssemblyCanvasView::WritingAssemblyCanvasView(WritingAssemblySession &ses
     registry.report(WritingAssemblyWorkspaceMeasuredElement::canvasContent(), m_content);
 
     connect(&m_session, &WritingAssemblySession::stateChanged, this, &WritingAssemblyCanvasView::refresh);
-    connect(&m_session, &WritingAssemblySession::vaultIndexChanged, this, &WritingAssemblyCanvasView::refresh);
+    connect(&m_session, &WritingAssemblySession::vaultIndexChanged, this, [this] {
+        m_content->forgetCards();
+        refresh();
+    });
     refresh();
 }
 

@@ -1,7 +1,7 @@
 #include "assembly/views/WritingAssemblyDragAvatarView.h"
 
 #include "assembly/WritingAssemblySession.h"
-#include "assembly/views/WritingAssemblyCanvasCardView.h"
+#include "assembly/views/WritingAssemblyCanvasTile.h"
 #include "assembly/views/WritingAssemblyPoolCardView.h"
 #include "assembly/views/WritingAssemblyWorkspaceDrag.h"
 
@@ -36,7 +36,7 @@ WritingAssemblyDragAvatarView::subtreePlacements(const WritingAssemblyBoard &boa
     QSet<QString> ids{itemID};
     for (const QString &id : board.descendantIDs(itemID))
         ids.insert(id);
-    const QSizeF size = WritingAssemblyCanvasCardView::tileSize(zoomScale);
+    const QSizeF size = WritingAssemblyCanvasTile::tileSize(zoomScale);
     QList<TilePlacement> placements;
     QRectF bounds;
     for (const WritingAssemblyOutlineRow &row : board.outlineRows()) {
@@ -138,18 +138,20 @@ void WritingAssemblyDragAvatarView::renderPicture()
             if (item.parentItemID)
                 ++childCounts[*item.parentItemID];
         }
+        const WritingAssemblyCanvasTilePainter tiles(font(), palette(), ratio);
         for (const TilePlacement &placement : placements) {
             const WritingAssemblyItem &item = *byID.value(placement.itemID);
-            WritingAssemblyCanvasCardView tile(WritingAssemblyCanvasCardView::Style::dragTile);
-            tile.setPalette(palette());
-            WritingAssemblyCanvasCardView::Content content;
-            content.item = item;
-            content.card = cardForAssemblyReference(item.cardReference, m_session.vaultIndex());
-            content.zoomScale = zoom;
-            content.childCount = childCounts.value(item.id);
-            tile.setContent(content);
+            WritingAssemblyCanvasTile tile;
+            tile.item = item;
+            tile.card = cardForAssemblyReference(item.cardReference, m_session.vaultIndex());
+            tile.zoomScale = zoom;
+            tile.childCount = childCounts.value(item.id);
             const QRectF target = placement.rect.translated(offset);
-            renderInto(painter, tile, target);
+            tile.frame = target.toRect();
+            painter.save();
+            painter.translate(tile.frame.topLeft());
+            tiles.paint(painter, tile, WritingAssemblyCanvasTile::Style::dragTile);
+            painter.restore();
             m_shapes.append(target);
         }
     }
@@ -165,7 +167,7 @@ void WritingAssemblyDragAvatarView::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.translate(shadowMargin, shadowMargin);
     for (const QRectF &shape : std::as_const(m_shapes))
-        WritingAssemblyCanvasCardView::paintShadow(painter, shape, 0.18, 10, 4);
+        WritingAssemblyCanvasTile::paintShadow(painter, shape, 0.18, 10, 4);
     painter.setOpacity(avatarOpacity);
     painter.drawPixmap(0, 0, m_picture);
 }

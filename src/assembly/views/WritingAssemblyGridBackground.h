@@ -1,10 +1,11 @@
 #pragma once
 
+#include <QColor>
+#include <QImage>
 #include <QList>
-#include <QPainterPath>
+#include <QRect>
 #include <QSizeF>
 
-class QPainter;
 class QPalette;
 
 namespace sarvinel {
@@ -18,11 +19,15 @@ double spacing(double zoomScale);
 // k × spacing for k = 0, 1, … up to and including `extent` (computed, not
 // accumulated, so a line falls on the far edge only on an exact multiple).
 QList<double> linePositions(double extent, double spacing);
-// Every line of the grid in one path.
-QPainterPath path(QSizeF size, double zoomScale);
-// Strokes the path once, half a point wide, in the separator colour at half
-// its opacity.
-void paint(QPainter &painter, const QPalette &palette, QSizeF size, double zoomScale);
+// The lines' colour: the separator at half its opacity.
+QColor lineColor(const QPalette &palette);
+// The part `area` of the canvas background with the grid over it: lines
+// half a point wide, antialiased, the union of all lines blended once, as
+// the one path stroked once would be. Worked out here rather than stroked
+// by the painter, whose raster engine hands a large stroke to worker
+// threads and waits for them on every frame.
+QImage image(const QColor &background, const QColor &line, QSizeF size, double zoomScale, const QRect &area,
+             qreal devicePixelRatio);
 
 } // namespace WritingAssemblyGridBackground
 } // namespace sarvinel

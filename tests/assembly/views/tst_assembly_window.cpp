@@ -3,7 +3,6 @@
 #include "assembly/WritingAssemblyPersistence.h"
 
 #include "assembly/views/WritingAssemblyBoardListView.h"
-#include "assembly/views/WritingAssemblyCanvasCardView.h"
 #include "assembly/views/WritingAssemblyCanvasView.h"
 #include "assembly/views/WritingAssemblyPoolCardView.h"
 #include "assembly/views/WritingAssemblyWorkspaceView.h"
@@ -219,9 +218,9 @@ void AssemblyWindowTest::dragsCardsBetweenPoolAndCanvas()
     screenshot(&window, QStringLiteral("writing-assembly-workspace"));
 
     // The parent dragged back to the pool takes its child along.
-    QWidget *parentTile = content->tile(session.state().activeBoard()->items[0].id);
+    const WritingAssemblyCanvasTile *parentTile = content->tile(session.state().activeBoard()->items[0].id);
     QVERIFY(parentTile);
-    dragWithMouse(parentTile, parentTile->rect().center(), root, workspace->boardList()->mapTo(root, QPoint(60, 300)));
+    dragWithMouse(content, parentTile->frame.center(), root, workspace->boardList()->mapTo(root, QPoint(60, 300)));
     QTRY_COMPARE(session.state().activeBoard()->items.size(), 0);
     QCOMPARE(session.state().activeBoard()->pool.size(), 3);
     settleSession(session);
@@ -295,7 +294,7 @@ void AssemblyWindowTest::boardOfADozenCards()
     WritingAssemblyCanvasContent *content = window.workspace()->canvas()->content();
     QCOMPARE(session.state().activeBoard()->items.size(), 12);
     content->setSelectedItemID(session.state().activeBoard()->items[4].id);
-    QVERIFY(content->tile(session.state().activeBoard()->items[11].id)->content().card == std::nullopt);
+    QVERIFY(content->tile(session.state().activeBoard()->items[11].id)->card == std::nullopt);
     screenshot(&window, QStringLiteral("writing-assembly-board"));
 }
 

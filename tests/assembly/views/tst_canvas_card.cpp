@@ -1,11 +1,10 @@
-#include "assembly/views/WritingAssemblyCanvasCardView.h"
+#include "assembly/views/WritingAssemblyCanvasTile.h"
 
 #include "../BoardTesting.h"
 #include "support/TestCards.h"
+#include "ui/ViewPalette.h"
 
-#include <QLabel>
-#include <QLayout>
-#include <QToolButton>
+#include <QApplication>
 #include <QtTest>
 
 using namespace sarvinel;
@@ -13,38 +12,18 @@ using namespace sarvinel::testing;
 
 namespace {
 
-using Tile = WritingAssemblyCanvasCardView;
+using Tile = WritingAssemblyCanvasTile;
+using Part = Tile::Part;
+using Style = Tile::Style;
 
-// What a tile asked of the canvas, one line per call.
-struct ActionLog {
-    QStringList calls;
-
-    WritingAssemblyCanvasCardActions actions()
-    {
-        WritingAssemblyCanvasCardActions result;
-        result.select = [this] { calls.append(QStringLiteral("select")); };
-        result.openSource = [this] { calls.append(QStringLiteral("open")); };
-        result.remove = [this] { calls.append(QStringLiteral("remove")); };
-        result.drag.beginDrag = [this](const WritingAssemblyWorkspaceDragSource &source, QPointF point) {
-            calls.append(QStringLiteral("begin %1 %2,%3").arg(source.key).arg(point.x()).arg(point.y()));
-        };
-        result.drag.updateDrag = [this](QPointF point) {
-            calls.append(QStringLiteral("update %1,%2").arg(point.x()).arg(point.y()));
-        };
-        result.drag.finishDrag = [this](QPointF point) {
-            calls.append(QStringLiteral("finish %1,%2").arg(point.x()).arg(point.y()));
-        };
-        return result;
-    }
-};
-
-Tile::Content contentOf(WritingAssemblyItem item, std::optional<ZettelCard> card, double zoom = 1.0)
+Tile tileOf(WritingAssemblyItem item, std::optional<ZettelCard> card, double zoom = 1.0)
 {
-    Tile::Content content;
-    content.item = std::move(item);
-    content.card = std::move(card);
-    content.zoomScale = zoom;
-    return content;
+    Tile tile;
+    tile.item = std::move(item);
+    tile.card = std::move(card);
+    tile.zoomScale = zoom;
+    tile.frame = QRectF(QPointF(0, 0), Tile::tileSize(zoom)).toRect();
+    return tile;
 }
 
 ZettelCard cardWithBody(const QString &body)
@@ -52,34 +31,18 @@ ZettelCard cardWithBody(const QString &body)
     return placedCard(QStringLiteral("4a1"), QStringLiteral("Live title"), body);
 }
 
-bool isShown(const QWidget *widget)
+WritingAssemblyCanvasTilePainter painter()
 {
-    return widget && !widget->isHidden();
+    return WritingAssemblyCanvasTilePainter(QApplication::font(), QApplication::palette(), 1);
 }
 
-QLabel *labelWithText(const QWidget *tile, const QString &text)
+// The parts a tile shows, left to right.
+QList<Part> partsOf(const Tile &tile, Style style = Style::canvas)
 {
-    for (QLabel *label : tile->findChildren<QLabel *>()) {
-        if (label->text() == text)
-            return label;
-    }
-    return nullptr;
-}
-
-QToolButton *buttonWithTip(const QWidget *tile, const QString &tip)
-{
-    for (QToolButton *button : tile->findChildren<QToolButton *>()) {
-        if (button->toolTip() == tip)
-            return button;
-    }
-    return nullptr;
-}
-
-void sendMouse(QWidget *widget, QEvent::Type type, QPoint local, Qt::MouseButtons buttons)
-{
-    const QPointF global = widget->mapToGlobal(QPointF(local));
-    QMouseEvent event(type, QPointF(local), global, Qt::LeftButton, buttons, {});
-    QApplication::sendEvent(widget, &event);
+    QList<Part> parts;
+    for (const auto &[part, rect] : painter().parts(tile, style))
+        parts.append(part);
+    return parts;
 }
 
 } // namespace
@@ -90,12 +53,11 @@ class CanvasCardTest : public QObject {
 private slots:
     void sizeAndInsetFollowTheZoom_data();
     void sizeAndInsetFollowTheZoom();
+    void partsNeverOverlap();
     void statesStyleTheTile();
     void missingCardAndBadge();
     void popoverTexts_data();
     void popoverTexts();
-    void detailsButtonOpensAndClosesThePopover();
-    void clicksSelectAndDragsReportGlobalPoints();
 };
 
 void CanvasCardTest::sizeAndInsetFollowTheZoom_data()
@@ -120,79 +82,87 @@ void CanvasCardTest::sizeAndInsetFollowTheZoom()
     QCOMPARE(Tile::tileSize(zoom), size);
     QCOMPARE(Tile::inset(zoom), inset);
 
-    // A nested card shows its title and link mark only at full size; the
-    // fonts keep their sizes at every zoom.
-    Tile reference(Tile::Style::canvas);
-    reference.setContent(contentOf(boardItem("4a1", 0, 0), cardWithBody(QString())));
-    Tile tile(Tile::Style::canvas);
-    tile.setContent(contentOf(boardItem("4a1", 0, 0, QStringLiteral("4a")), cardWithBody(QString()), zoom));
-    QCOMPARE(isShown(labelWithText(&tile, QStringLiteral("Live title"))), fullSize);
-    QCOMPARE(isShown(tile.findChild<QLabel *>(QStringLiteral("symbol.link"))), fullSize);
-    QCOMPARE(tile.layout()->contentsMargins().left(), int(inset));
-    QCOMPARE(labelWithText(&tile, QStringLiteral("Live title"))->font(),
-             labelWithText(&reference, QStringLiteral("Live title"))->font());
+    // A nested card shows its title and link mark only at full size; its
+    // parts start at the inset.
+    const Tile nested = tileOf(boardItem("4a1", 0, 0, QStringLiteral("4a")), cardWithBody(QString()), zoom);
+    const QList<Part> expected = fullSize ? QList<Part>{Part::details, Part::linkMark, Part::id, Part::title}
+                                          : QList<Part>{Part::details, Part::id};
+    QCOMPARE(partsOf(nested), expected);
+    QCOMPARE(painter().parts(nested, Style::canvas).first().second.left(), inset);
+    QCOMPARE(partsOf(tileOf(boardItem("4a1", 0, 0), cardWithBody(QString()), zoom)).contains(Part::linkMark), false);
+}
+
+void CanvasCardTest::partsNeverOverlap()
+{
+    // Everything a selected nested tile with children shows, at full size:
+    // left to right, apart, inside the insets, the title between.
+    Tile tile = tileOf(boardItem("4a1b22", 0, 0, QStringLiteral("4a")), std::nullopt);
+    tile.isSelected = true;
+    tile.childCount = 120;
+    const WritingAssemblyCanvasTilePainter tiles = painter();
+    const WritingAssemblyCanvasTilePainter::Parts parts = tiles.parts(tile, Style::canvas);
+    QCOMPARE(partsOf(tile), (QList<Part>{Part::details, Part::linkMark, Part::id, Part::title, Part::badge,
+                                         Part::missingMark, Part::open, Part::remove}));
+    for (qsizetype index = 1; index < parts.size(); ++index)
+        QVERIFY2(parts.at(index - 1).second.right() < parts.at(index).second.left(), qPrintable(QString::number(index)));
+    QCOMPARE(parts.last().second.right(), 340.0 - 10);
+    QVERIFY(WritingAssemblyCanvasTilePainter::partRect(parts, Part::title)->width() > 100);
+    // The open button is where a click opens the card.
+    const QRectF open = *WritingAssemblyCanvasTilePainter::partRect(parts, Part::open);
+    QCOMPARE(tiles.partAt(tile, Style::canvas, open.center()), std::optional(Part::open));
+    QCOMPARE(tiles.partAt(tile, Style::canvas, QPointF(1, 1)), std::nullopt);
 }
 
 void CanvasCardTest::statesStyleTheTile()
 {
-    Tile tile(Tile::Style::canvas);
-    const QPalette palette = tile.palette();
+    const QPalette palette = QApplication::palette();
     const QColor accent = palette.color(QPalette::Highlight);
-    Tile::Content content = contentOf(boardItem("4a1", 0, 0), cardWithBody(QString()));
-    tile.setContent(content);
-    QCOMPARE(tile.objectName(), QStringLiteral("writingAssembly.canvasCard.4a1"));
-    QCOMPARE(tile.borderWidth(), 1.0);
+    Tile tile = tileOf(boardItem("4a1", 0, 0), cardWithBody(QString()));
+    QCOMPARE(tile.identifier(), QStringLiteral("writingAssembly.canvasCard.4a1"));
+    QCOMPARE(tile.borderWidth(Style::canvas), 1.0);
     QCOMPARE(tile.shadowOpacity(), 0.12);
-    QVERIFY(!isShown(buttonWithTip(&tile, "Open Source Card")) && !isShown(buttonWithTip(&tile, "Remove from Board")));
+    QVERIFY(!partsOf(tile).contains(Part::open) && !partsOf(tile).contains(Part::remove));
 
-    content.isSelected = true;
-    tile.setContent(content);
-    QCOMPARE(tile.borderWidth(), 1.5);
-    QCOMPARE(qRound(tile.borderColor().alphaF() * 100), qRound(accent.alphaF() * 65));
-    QVERIFY(isShown(buttonWithTip(&tile, "Open Source Card")) && isShown(buttonWithTip(&tile, "Remove from Board")));
-    QCOMPARE(buttonWithTip(&tile, "Remove from Board")->accessibleName(),
-             QStringLiteral("Remove 4a1 Live title from Board"));
-    QCOMPARE(buttonWithTip(&tile, "Open Source Card")->accessibleName(), QStringLiteral("Open source card 4a1 Live title"));
+    tile.isSelected = true;
+    QCOMPARE(tile.borderWidth(Style::canvas), 1.5);
+    QCOMPARE(qRound(tile.borderColor(palette, Style::canvas).alphaF() * 100), qRound(accent.alphaF() * 65));
+    QVERIFY(partsOf(tile).contains(Part::open) && partsOf(tile).contains(Part::remove));
 
     // Attach styling wins over selection.
-    content.isAttachPreviewTarget = true;
-    tile.setContent(content);
-    QCOMPARE(tile.borderWidth(), 2.0);
-    QCOMPARE(tile.borderColor(), accent);
-    QCOMPARE(qRound(tile.fillColor().alphaF() * 100), qRound(accent.alphaF() * 8));
+    tile.isAttachPreviewTarget = true;
+    QCOMPARE(tile.borderWidth(Style::canvas), 2.0);
+    QCOMPARE(tile.borderColor(palette, Style::canvas), accent);
+    QCOMPARE(qRound(tile.fillColor(palette, Style::canvas).alphaF() * 100), qRound(accent.alphaF() * 8));
 
     // The identifier keeps the address unchanged; a nested card casts a
-    // darker shadow.
-    Tile nested(Tile::Style::canvas);
-    nested.setContent(contentOf(boardItem("4a.1-b", 0, 0, QStringLiteral("4a")), std::nullopt));
-    QCOMPARE(nested.objectName(), QStringLiteral("writingAssembly.canvasCard.4a.1-b"));
+    // darker shadow and shows its address in a readable accent, never in
+    // the selection colour itself.
+    const Tile nested = tileOf(boardItem("4a.1-b", 0, 0, QStringLiteral("4a")), std::nullopt);
+    QCOMPARE(nested.identifier(), QStringLiteral("writingAssembly.canvasCard.4a.1-b"));
     QCOMPARE(nested.shadowOpacity(), 0.16);
+    QVERIFY(ViewPalette::contrastRatio(nested.idColor(palette, Style::canvas), nested.fillColor(palette, Style::canvas))
+            >= ViewPalette::minimumTextContrast);
 
-    // The drag tile: window fill, plain border, no buttons or identifier.
-    Tile dragTile(Tile::Style::dragTile);
-    dragTile.setContent(content);
-    QCOMPARE(dragTile.fillColor(), palette.color(QPalette::Window));
-    QCOMPARE(dragTile.borderWidth(), 1.0);
-    QVERIFY(dragTile.findChildren<QToolButton *>().isEmpty());
-    QVERIFY(dragTile.objectName().isEmpty());
+    // The drag tile: window fill, plain border, no buttons or marks.
+    QCOMPARE(tile.fillColor(palette, Style::dragTile), palette.color(QPalette::Window));
+    QCOMPARE(tile.borderWidth(Style::dragTile), 1.0);
+    const Tile missing = tileOf(boardItem("7", 0, 0), std::nullopt);
+    QCOMPARE(partsOf(tile, Style::dragTile), (QList<Part>{Part::details, Part::id, Part::title}));
+    QCOMPARE(partsOf(missing, Style::dragTile), (QList<Part>{Part::details, Part::id, Part::title}));
 }
 
 void CanvasCardTest::missingCardAndBadge()
 {
-    Tile tile(Tile::Style::canvas);
-    Tile::Content content = contentOf(boardItem("7", 0, 0, std::nullopt, 0, QStringLiteral("Snapshot title")),
-                                      std::nullopt);
-    tile.setContent(content);
-    QVERIFY(isShown(tile.findChild<QLabel *>(QStringLiteral("symbol.exclamationmark.triangle.fill"))));
-    QVERIFY(labelWithText(&tile, QStringLiteral("Snapshot title")));
-    QVERIFY(!labelWithText(&tile, QStringLiteral("0")) || !isShown(labelWithText(&tile, QStringLiteral("0"))));
+    Tile tile = tileOf(boardItem("7", 0, 0, std::nullopt, 0, QStringLiteral("Snapshot title")), std::nullopt);
+    QVERIFY(partsOf(tile).contains(Part::missingMark));
+    QCOMPARE(tile.title(), QStringLiteral("Snapshot title"));
+    QVERIFY(!partsOf(tile).contains(Part::badge));
 
-    content.card = placedCard(QStringLiteral("7"), QStringLiteral("Live title"));
-    content.childCount = 12;
-    tile.setContent(content);
-    QVERIFY(!isShown(tile.findChild<QLabel *>(QStringLiteral("symbol.exclamationmark.triangle.fill"))));
-    QVERIFY(labelWithText(&tile, QStringLiteral("Live title")));
-    QVERIFY(isShown(labelWithText(&tile, QStringLiteral("12"))));
+    tile.card = placedCard(QStringLiteral("7"), QStringLiteral("Live title"));
+    tile.childCount = 12;
+    QVERIFY(!partsOf(tile).contains(Part::missingMark));
+    QCOMPARE(tile.title(), QStringLiteral("Live title"));
+    QVERIFY(partsOf(tile).contains(Part::badge));
 }
 
 void CanvasCardTest::popoverTexts_data()
@@ -217,63 +187,6 @@ void CanvasCardTest::popoverTexts()
     QFETCH(QString, footer);
     QCOMPARE(Tile::bodySummary(card), summary);
     QCOMPARE(Tile::footerText(boardItem("4a1", 0, 0), card), footer);
-}
-
-void CanvasCardTest::detailsButtonOpensAndClosesThePopover()
-{
-    Tile tile(Tile::Style::canvas);
-    tile.setContent(contentOf(boardItem("4a1", 0, 0), cardWithBody("first\nsecond")));
-    tile.resize(340, 42);
-    tile.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&tile));
-    QToolButton *details = buttonWithTip(&tile, "Show Card Details");
-    QVERIFY(details);
-    QCOMPARE(details->accessibleName(), QStringLiteral("Show details for 4a1 Live title"));
-    QCOMPARE(details->accessibleDescription(), QStringLiteral("Hidden"));
-
-    details->click();
-    QVERIFY(tile.isShowingDetails());
-    QWidget *popover = tile.detailsPopover();
-    QVERIFY(popover && popover->isVisible());
-    QCOMPARE(popover->width(), 340);
-    QCOMPARE(popover->findChild<QLabel *>("writingAssembly.canvasCard.details.body")->text(),
-             QStringLiteral("first second"));
-    QCOMPARE(details->accessibleDescription(), QStringLiteral("Shown"));
-
-    // Dismissing the popover (a click outside it) resets the state.
-    popover->close();
-    QVERIFY(!tile.isShowingDetails());
-    QCOMPARE(details->accessibleDescription(), QStringLiteral("Hidden"));
-}
-
-void CanvasCardTest::clicksSelectAndDragsReportGlobalPoints()
-{
-    ActionLog log;
-    Tile tile(Tile::Style::canvas, log.actions());
-    tile.setContent(contentOf(boardItem("4a1", 0, 0), cardWithBody(QString())));
-    tile.resize(340, 42);
-    tile.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&tile));
-    const QPoint origin = tile.mapToGlobal(QPoint(0, 0));
-
-    // Less than 3 points of travel: a click, no drag.
-    sendMouse(&tile, QEvent::MouseButtonPress, QPoint(100, 20), Qt::LeftButton);
-    sendMouse(&tile, QEvent::MouseMove, QPoint(102, 21), Qt::LeftButton);
-    sendMouse(&tile, QEvent::MouseButtonRelease, QPoint(102, 21), Qt::NoButton);
-    QCOMPARE(log.calls, QStringList{"select"});
-
-    log.calls.clear();
-    sendMouse(&tile, QEvent::MouseButtonPress, QPoint(100, 20), Qt::LeftButton);
-    sendMouse(&tile, QEvent::MouseMove, QPoint(110, 20), Qt::LeftButton);
-    sendMouse(&tile, QEvent::MouseMove, QPoint(120, 30), Qt::LeftButton);
-    sendMouse(&tile, QEvent::MouseButtonRelease, QPoint(125, 30), Qt::NoButton);
-    const auto at = [origin](int x, int y) { return QStringLiteral("%1,%2").arg(origin.x() + x).arg(origin.y() + y); };
-    QCOMPARE(log.calls, (QStringList{"begin 4a1 " + at(100, 20), "update " + at(110, 20), "begin 4a1 " + at(100, 20),
-                                     "update " + at(120, 30), "finish " + at(125, 30)}));
-
-    log.calls.clear();
-    QTest::mouseDClick(&tile, Qt::LeftButton, {}, QPoint(100, 20));
-    QVERIFY(log.calls.contains("open"));
 }
 
 QTEST_MAIN(CanvasCardTest)

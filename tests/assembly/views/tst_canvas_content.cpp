@@ -1,10 +1,10 @@
 #include "assembly/views/WritingAssemblyCanvasContent.h"
 
-#include "assembly/views/WritingAssemblyCanvasCardView.h"
 #include "assembly/views/WritingAssemblyGridBackground.h"
 #include "../BoardTesting.h"
 #include "AssemblyViewTesting.h"
 
+#include <QLabel>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -20,7 +20,8 @@ struct ContentFixture {
     WritingAssemblySession session;
     std::unique_ptr<WritingAssemblyCanvasContent> content;
 
-    explicit ContentFixture(const QList<WritingAssemblyItem> &items, double zoom = 1.0)
+    explicit ContentFixture(const QList<WritingAssemblyItem> &items, double zoom = 1.0,
+                            WritingAssemblyDragCallbacks callbacks = {})
     {
         openVault(session, vault, threeCards());
         session.addCardToPool(threeCards()[0]);
@@ -29,8 +30,7 @@ struct ContentFixture {
             state.boards[*state.activeBoardIndex()].items = items;
             state.boards[*state.activeBoardIndex()].zoomScale = zoom;
         });
-        content = std::make_unique<WritingAssemblyCanvasContent>(session, QSizeF(2400, 1800),
-                                                                 WritingAssemblyDragCallbacks{});
+        content = std::make_unique<WritingAssemblyCanvasContent>(session, QSizeF(2400, 1800), std::move(callbacks));
         QObject::connect(&session, &WritingAssemblySession::stateChanged, content.get(),
                          &WritingAssemblyCanvasContent::refresh);
     }
@@ -41,12 +41,33 @@ struct ContentFixture {
         // The board is returned by value: keep it alive for the whole loop.
         const auto board = session.state().activeBoard();
         for (const WritingAssemblyItem &item : board->items) {
-            if (content->tile(item.id)->content().isHiddenForDrag)
+            if (content->tile(item.id)->isHiddenForDrag)
                 hidden.append(item.id);
         }
         return hidden;
     }
 };
+
+// The drag callbacks a canvas calls, one line per call.
+struct DragLog {
+    QStringList calls;
+
+    WritingAssemblyDragCallbacks callbacks()
+    {
+        return {[this](const WritingAssemblyWorkspaceDragSource &source, QPointF point) {
+                    calls.append(QStringLiteral("begin %1 %2,%3").arg(source.key).arg(point.x()).arg(point.y()));
+                },
+                [this](QPointF point) { calls.append(QStringLiteral("update %1,%2").arg(point.x()).arg(point.y())); },
+                [this](QPointF point) { calls.append(QStringLiteral("finish %1,%2").arg(point.x()).arg(point.y())); }};
+    }
+};
+
+void sendMouse(QWidget *widget, QEvent::Type type, QPoint local, Qt::MouseButtons buttons)
+{
+    const QPointF global = widget->mapToGlobal(QPointF(local));
+    QMouseEvent event(type, QPointF(local), global, Qt::LeftButton, buttons, {});
+    QApplication::sendEvent(widget, &event);
+}
 
 WritingAssemblyWorkspaceDragSession dragOf(WritingAssemblyWorkspaceDragSource source)
 {
@@ -77,6 +98,8 @@ private slots:
     void tilesSitAtTheZoomedPositions();
     void draggedSubtreeIsHiddenInPlace();
     void selectionAndRemoval();
+    void clicksSelectAndDragsReportGlobalPoints();
+    void tileButtonsOpenRemoveAndShowDetails();
 };
 
 void CanvasContentTest::gridSpacingAndLines()
@@ -87,8 +110,19 @@ void CanvasContentTest::gridSpacingAndLines()
     QCOMPARE(Grid::linePositions(100, 40), (QList<double>{0, 40, 80}));
     QCOMPARE(Grid::linePositions(120, 40), (QList<double>{0, 40, 80, 120}));
     QCOMPARE(Grid::linePositions(0, 40), QList<double>{0});
-    // Vertical and horizontal lines all go into one path.
-    QCOMPARE(Grid::path(QSizeF(100, 50), 1).elementCount(), (3 + 2) * 2);
+    // Half-point lines, here black at half opacity on white: the line at 40
+    // covers a quarter of pixels 39 and 40; where two lines cross, their
+    // union is blended once (0.4375 covered), never one over the other.
+    const QImage grid = Grid::image(Qt::white, QColor(0, 0, 0, 128), QSizeF(100, 50), 1, QRect(0, 0, 100, 50), 1);
+    const auto grey = [](const QImage &image, int x, int y) { return qRed(image.pixel(x, y)); };
+    QCOMPARE(grey(grid, 20, 10), 255);
+    QCOMPARE(grey(grid, 40, 10), 223);
+    QCOMPARE(grey(grid, 39, 10), 223);
+    QCOMPARE(grey(grid, 41, 10), 255);
+    QCOMPARE(grey(grid, 40, 40), 199);
+    // A part of the canvas is drawn at its place.
+    QCOMPARE(grey(Grid::image(Qt::white, QColor(0, 0, 0, 128), QSizeF(100, 50), 1, QRect(30, 0, 20, 10), 1), 10, 5),
+             223);
 }
 
 void CanvasContentTest::zOrdersStackDeeperAndLaterInFront()
@@ -115,7 +149,6 @@ void CanvasContentTest::frontmostTileTakesTheClick()
     // sibling are in front, whatever the items order.
     const QPoint overlap(420, 165);
     QCOMPARE(fixture.content->itemAt(overlap), std::optional<QString>("g"));
-    QCOMPARE(fixture.content->childAt(overlap), fixture.content->tile("g"));
     QCOMPARE(fixture.content->itemAt(QPoint(390, 150)), std::optional<QString>("c1"));
     QCOMPARE(fixture.content->itemAt(QPoint(140, 100)), std::optional<QString>("p"));
     QCOMPARE(fixture.content->itemAt(QPoint(10, 10)), std::nullopt);
@@ -127,7 +160,7 @@ void CanvasContentTest::tilesSitAtTheZoomedPositions()
     QCOMPARE(fixture.content->size(), QSize(1200, 900));
     const WritingAssemblyItem item = fixture.session.state().activeBoard()->items[0];
     QCOMPARE(fixture.content->cardRect(item), QRectF(415, 239.5, 170, 21));
-    QCOMPARE(fixture.content->tile("a")->geometry(), fixture.content->cardRect(item).toRect());
+    QCOMPARE(fixture.content->tile("a")->frame, fixture.content->cardRect(item).toRect());
     fixture.session.updateState([](WritingAssemblyState &state) { state.boards[0].zoomScale = 1.0; });
     QCOMPARE(fixture.content->size(), QSize(2400, 1800));
 }
@@ -135,13 +168,12 @@ void CanvasContentTest::tilesSitAtTheZoomedPositions()
 void CanvasContentTest::draggedSubtreeIsHiddenInPlace()
 {
     ContentFixture fixture(family());
-    const QRect before = fixture.content->tile("c1")->geometry();
+    const QRect before = fixture.content->tile("c1")->frame;
     fixture.content->setDragSession(dragOf(WritingAssemblyWorkspaceDragSource::poolReference("uuid:u1")));
     QVERIFY(fixture.hiddenTiles().isEmpty());
     fixture.content->setDragSession(dragOf(WritingAssemblyWorkspaceDragSource::canvasItem("c1")));
     QCOMPARE(fixture.hiddenTiles(), (QStringList{"c1", "g"}));
-    QVERIFY(fixture.content->tile("c1")->isVisible() == fixture.content->isVisible());
-    QCOMPARE(fixture.content->tile("c1")->geometry(), before);
+    QCOMPARE(fixture.content->tile("c1")->frame, before);
     // The frontmost tile at a point is the hidden dragged one, as the
     // stacking order says.
     QCOMPARE(fixture.content->itemAt(before.center()), std::optional<QString>("g"));
@@ -149,8 +181,8 @@ void CanvasContentTest::draggedSubtreeIsHiddenInPlace()
     QVERIFY(fixture.hiddenTiles().isEmpty());
 
     fixture.content->setAttachPreviewTargetID(QStringLiteral("q"));
-    QVERIFY(fixture.content->tile("q")->content().isAttachPreviewTarget);
-    QVERIFY(!fixture.content->tile("p")->content().isAttachPreviewTarget);
+    QVERIFY(fixture.content->tile("q")->isAttachPreviewTarget);
+    QVERIFY(!fixture.content->tile("p")->isAttachPreviewTarget);
 }
 
 void CanvasContentTest::selectionAndRemoval()
@@ -159,10 +191,10 @@ void CanvasContentTest::selectionAndRemoval()
     fixture.content->show();
     QVERIFY(QTest::qWaitForWindowExposed(fixture.content.get()));
     // A click on a tile selects only it; a click on the grid clears.
-    QTest::mouseClick(fixture.content->tile("q"), Qt::LeftButton, {}, QPoint(20, 20));
+    QTest::mouseClick(fixture.content.get(), Qt::LeftButton, {}, fixture.content->tile("q")->frame.center());
     QCOMPARE(fixture.content->selectedItemID(), std::optional<QString>("q"));
-    QVERIFY(fixture.content->tile("q")->content().isSelected);
-    QVERIFY(!fixture.content->tile("p")->content().isSelected);
+    QVERIFY(fixture.content->tile("q")->isSelected);
+    QVERIFY(!fixture.content->tile("p")->isSelected);
     QTest::mouseClick(fixture.content.get(), Qt::LeftButton, {}, QPoint(1500, 1500));
     QCOMPARE(fixture.content->selectedItemID(), std::nullopt);
 
@@ -183,6 +215,82 @@ void CanvasContentTest::selectionAndRemoval()
     fixture.content->openSource(QStringLiteral("p"));
     QCOMPARE(opened.size(), 1);
     QCOMPARE(opened[0][0].toString(), QStringLiteral("p"));
+}
+
+void CanvasContentTest::clicksSelectAndDragsReportGlobalPoints()
+{
+    DragLog log;
+    ContentFixture fixture(family(), 1.0, log.callbacks());
+    fixture.content->show();
+    QVERIFY(QTest::qWaitForWindowExposed(fixture.content.get()));
+    QWidget *content = fixture.content.get();
+    const QPoint origin = content->mapToGlobal(QPoint(0, 0));
+    // In q's title, clear of its buttons.
+    const QPoint press = fixture.content->tile("q")->frame.center();
+
+    // Less than 3 points of travel: a click, no drag.
+    sendMouse(content, QEvent::MouseButtonPress, press, Qt::LeftButton);
+    sendMouse(content, QEvent::MouseMove, press + QPoint(2, 1), Qt::LeftButton);
+    sendMouse(content, QEvent::MouseButtonRelease, press + QPoint(2, 1), Qt::NoButton);
+    QCOMPARE(log.calls, QStringList());
+    QCOMPARE(fixture.content->selectedItemID(), std::optional<QString>("q"));
+
+    // Every move of a drag repeats the press point, so a late start still
+    // starts where the pointer was pressed.
+    const auto at = [&](QPoint offset) {
+        const QPoint point = origin + press + offset;
+        return QStringLiteral("%1,%2").arg(point.x()).arg(point.y());
+    };
+    sendMouse(content, QEvent::MouseButtonPress, press, Qt::LeftButton);
+    sendMouse(content, QEvent::MouseMove, press + QPoint(10, 0), Qt::LeftButton);
+    sendMouse(content, QEvent::MouseMove, press + QPoint(20, 10), Qt::LeftButton);
+    sendMouse(content, QEvent::MouseButtonRelease, press + QPoint(25, 10), Qt::NoButton);
+    QCOMPARE(log.calls, (QStringList{"begin q " + at({}), "update " + at({10, 0}), "begin q " + at({}),
+                                     "update " + at({20, 10}), "finish " + at({25, 10})}));
+
+    QSignalSpy opened(&fixture.session, &WritingAssemblySession::openCardRequested);
+    QTest::mouseDClick(content, Qt::LeftButton, {}, press);
+    QCOMPARE(opened.size(), 1);
+    QCOMPARE(opened[0][0].toString(), QStringLiteral("q"));
+}
+
+void CanvasContentTest::tileButtonsOpenRemoveAndShowDetails()
+{
+    ContentFixture fixture(family());
+    fixture.content->show();
+    QVERIFY(QTest::qWaitForWindowExposed(fixture.content.get()));
+    using Part = WritingAssemblyCanvasTile::Part;
+    const auto button = [&](const QString &id, Part part) {
+        const std::optional<QRectF> rect = fixture.content->partRect(id, part);
+        return rect ? std::optional(rect->center().toPoint()) : std::nullopt;
+    };
+
+    // The details button opens the popover and turns its chevron; a second
+    // click or a dismissal closes it. The click selects nothing.
+    QTest::mouseClick(fixture.content.get(), Qt::LeftButton, {}, *button("q", Part::details));
+    QWidget *popover = fixture.content->detailsPopover();
+    QVERIFY(popover && popover->isVisible());
+    QVERIFY(fixture.content->tile("q")->isShowingDetails);
+    QCOMPARE(popover->width(), 340);
+    QCOMPARE(popover->findChild<QLabel *>("writingAssembly.canvasCard.details.footer")->text(), QStringLiteral("q.md"));
+    QCOMPARE(fixture.content->selectedItemID(), std::nullopt);
+    popover->close();
+    QVERIFY(!fixture.content->tile("q")->isShowingDetails);
+
+    // Open and remove show on the selected tile only.
+    QCOMPARE(button("q", Part::open), std::nullopt);
+    fixture.content->setSelectedItemID(QStringLiteral("q"));
+    QSignalSpy opened(&fixture.session, &WritingAssemblySession::openCardRequested);
+    QTest::mouseClick(fixture.content.get(), Qt::LeftButton, {}, *button("q", Part::open));
+    QCOMPARE(opened.size(), 1);
+    // A press that leaves the button before the release does nothing.
+    const QPoint remove = *button("q", Part::remove);
+    QTest::mousePress(fixture.content.get(), Qt::LeftButton, {}, remove);
+    QTest::mouseRelease(fixture.content.get(), Qt::LeftButton, {}, remove + QPoint(0, 30));
+    QVERIFY(fixture.content->tile("q"));
+    QTest::mouseClick(fixture.content.get(), Qt::LeftButton, {}, remove);
+    QCOMPARE(fixture.content->tile("q"), nullptr);
+    QCOMPARE(fixture.content->selectedItemID(), std::nullopt);
 }
 
 QTEST_MAIN(CanvasContentTest)

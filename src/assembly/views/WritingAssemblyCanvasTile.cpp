@@ -1,0 +1,331 @@
+#include "assembly/views/WritingAssemblyCanvasTile.h"
+
+#include "model/ZettelMarkdownProfile.h"
+#include "ui/RailPalette.h"
+#include "ui/SymbolIcon.h"
+#include "ui/ViewPalette.h"
+
+#include <QCoreApplication>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+
+namespace sarvinel {
+
+namespace {
+
+using Part = WritingAssemblyCanvasTile::Part;
+using Style = WritingAssemblyCanvasTile::Style;
+
+constexpr QSizeF tileFootprint{340, 42};
+constexpr double symbolSide = 12;
+constexpr double spacing = 8;
+// Between the title and what follows it on the right.
+constexpr double titleGap = 6;
+
+QString tileText(const char *text)
+{
+    return QCoreApplication::translate("sarvinel::WritingAssemblyCanvasTile", text);
+}
+
+QColor accent(const QPalette &palette)
+{
+    return palette.color(QPalette::Highlight);
+}
+
+QColor withAlpha(QColor color, double opacity)
+{
+    color.setAlphaF(float(color.alphaF() * opacity));
+    return color;
+}
+
+// A translucent colour laid over an opaque one.
+QColor laidOver(const QColor &top, const QColor &bottom)
+{
+    const double alpha = top.alphaF();
+    return QColor::fromRgbF(float(top.redF() * alpha + bottom.redF() * (1 - alpha)),
+                            float(top.greenF() * alpha + bottom.greenF() * (1 - alpha)),
+                            float(top.blueF() * alpha + bottom.blueF() * (1 - alpha)));
+}
+
+} // namespace
+
+QColor WritingAssemblyCanvasTile::canvasBackground(const QPalette &palette)
+{
+    if (ViewPalette::isDark(palette))
+        return palette.color(QPalette::Window).darker(125);
+    return QColor::fromRgbF(0.925f, 0.932f, 0.942f);
+}
+
+QSizeF WritingAssemblyCanvasTile::tileSize(double zoomScale)
+{
+    return tileFootprint * zoomScale;
+}
+
+double WritingAssemblyCanvasTile::inset(double zoomScale)
+{
+    if (zoomScale >= wideInsetFrom)
+        return 10;
+    return zoomScale >= compactZoomBelow ? 8 : 6;
+}
+
+QString WritingAssemblyCanvasTile::bodySummary(const std::optional<ZettelCard> &card)
+{
+    if (!card)
+        return tileText("Missing source card");
+    QString body = card->body;
+    body.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    body = body.trimmed();
+    return body.isEmpty() ? tileText("No body text") : body;
+}
+
+std::optional<qsizetype> WritingAssemblyCanvasTile::linkCount(const std::optional<ZettelCard> &card)
+{
+    if (!card)
+        return std::nullopt;
+    const CardReferences references = ZettelMarkdownProfile::parseReferences(card->body);
+    return references.cardLinks.size() + references.citationReferences.size() + references.artifactReferences.size();
+}
+
+QString WritingAssemblyCanvasTile::footerText(const WritingAssemblyItem &item, const std::optional<ZettelCard> &card)
+{
+    QString footer = item.cardReference.fileNameSnapshot;
+    const std::optional<qsizetype> links = linkCount(card);
+    if (links && *links >= 1)
+        footer += QStringLiteral("  ") + tileText("links %1").arg(*links);
+    return footer;
+}
+
+void WritingAssemblyCanvasTile::paintShadow(QPainter &painter, const QRectF &tile, double opacity, double blurRadius,
+                                            double offsetY)
+{
+    // Rings of falling strength stand in for a blur.
+    const int layers = std::max(2, int(blurRadius));
+    painter.save();
+    painter.setPen(Qt::NoPen);
+    for (int layer = layers; layer >= 1; --layer) {
+        const double spread = blurRadius * layer / layers;
+        QPainterPath shape;
+        shape.addRoundedRect(tile.translated(0, offsetY).adjusted(-spread, -spread, spread, spread),
+                             cornerRadius + spread, cornerRadius + spread);
+        painter.setBrush(QColor::fromRgbF(0, 0, 0, float(opacity / layers)));
+        painter.drawPath(shape);
+    }
+    painter.restore();
+}
+
+QColor WritingAssemblyCanvasTile::fillColor(const QPalette &palette, Style style) const
+{
+    if (style == Style::dragTile)
+        return palette.color(QPalette::Window);
+    if (isAttachPreviewTarget)
+        return withAlpha(accent(palette), 0.08);
+    return ViewPalette::controlBackground(palette);
+}
+
+QColor WritingAssemblyCanvasTile::borderColor(const QPalette &palette, Style style) const
+{
+    if (style == Style::dragTile)
+        return ViewPalette::separator(palette);
+    if (isAttachPreviewTarget)
+        return accent(palette);
+    if (isSelected)
+        return withAlpha(accent(palette), 0.65);
+    return RailPalette::separatorColorWithOpacity(palette, 0.95);
+}
+
+double WritingAssemblyCanvasTile::borderWidth(Style style) const
+{
+    if (style == Style::canvas && isAttachPreviewTarget)
+        return 2;
+    if (style == Style::canvas && isSelected)
+        return 1.5;
+    return 1;
+}
+
+QColor WritingAssemblyCanvasTile::idColor(const QPalette &palette, Style style) const
+{
+    if (!isNested())
+        return ViewPalette::secondaryText(palette);
+    // The selection colour is meant to fill behind text: as text it is
+    // first made readable on the fill it stands on (a translucent fill
+    // seen over the canvas, the window or the control background).
+    const QColor fill = fillColor(palette, style);
+    return ViewPalette::readableOn(ViewPalette::accentText(palette),
+                                   {laidOver(fill, canvasBackground(palette)),
+                                    laidOver(fill, palette.color(QPalette::Window)),
+                                    laidOver(fill, ViewPalette::controlBackground(palette))});
+}
+
+WritingAssemblyCanvasTilePainter::WritingAssemblyCanvasTilePainter(const QFont &base, const QPalette &palette,
+                                                                   qreal devicePixelRatio)
+    : m_palette(palette)
+    , m_devicePixelRatio(devicePixelRatio)
+    , m_idFont(ViewPalette::monospacedFont(base, ViewPalette::TextStyle::caption, QFont::Medium))
+    , m_titleFont(ViewPalette::font(base, ViewPalette::TextStyle::callout, QFont::DemiBold))
+    , m_badgeFont(ViewPalette::font(base, ViewPalette::TextStyle::caption, QFont::DemiBold))
+    , m_idMetrics(m_idFont)
+    , m_titleMetrics(m_titleFont)
+    , m_badgeMetrics(m_badgeFont)
+    , m_primary(ViewPalette::primaryText(palette))
+    , m_secondary(ViewPalette::secondaryText(palette))
+    , m_accent(ViewPalette::accentText(palette))
+    , m_orange(ViewPalette::orange(palette))
+    , m_badgeFill(ViewPalette::controlBackground(palette))
+{
+}
+
+WritingAssemblyCanvasTilePainter::Parts WritingAssemblyCanvasTilePainter::parts(const WritingAssemblyCanvasTile &tile,
+                                                                                Style style) const
+{
+    const double width = tile.frame.width();
+    const double middle = tile.frame.height() / 2.0;
+    const double margin = WritingAssemblyCanvasTile::inset(tile.zoomScale);
+    const bool fullSize = WritingAssemblyCanvasTile::isFullSize(tile.zoomScale);
+    const auto centred = [middle](double x, double w, double h) { return QRectF(x, middle - h / 2, w, h); };
+
+    // From the left: details, link mark, address; from the right: remove,
+    // open, missing mark, badge; the title takes what lies between.
+    Parts left;
+    double x = margin;
+    const auto addLeft = [&](Part part, double w, double h) {
+        left.append({part, centred(x, w, h)});
+        x += w + spacing;
+    };
+    addLeft(Part::details, symbolSide, symbolSide);
+    if (fullSize && tile.isNested())
+        addLeft(Part::linkMark, symbolSide, symbolSide);
+    addLeft(Part::id, std::ceil(m_idMetrics.horizontalAdvance(tile.idText())), m_idMetrics.height());
+
+    Parts right;
+    double end = width - margin;
+    const auto addRight = [&](Part part, double w, double h) {
+        right.prepend({part, centred(end - w, w, h)});
+        end -= w + spacing;
+    };
+    if (style == Style::canvas && tile.isSelected) {
+        addRight(Part::remove, symbolSide, symbolSide);
+        addRight(Part::open, symbolSide, symbolSide);
+    }
+    if (style == Style::canvas && !tile.card)
+        addRight(Part::missingMark, symbolSide, symbolSide);
+    if (tile.childCount >= 1) {
+        const QString count = QString::number(tile.childCount);
+        addRight(Part::badge, std::ceil(m_badgeMetrics.horizontalAdvance(count)) + 10, m_badgeMetrics.height() + 4);
+    }
+
+    Parts all = left;
+    if (fullSize) {
+        const double titleEnd = right.isEmpty() ? end : end - titleGap;
+        all.append({Part::title, centred(x, std::max(0.0, titleEnd - x), m_titleMetrics.height())});
+    }
+    all.append(right);
+    return all;
+}
+
+std::optional<QRectF> WritingAssemblyCanvasTilePainter::partRect(const Parts &parts, Part part)
+{
+    for (const auto &[candidate, rect] : parts) {
+        if (candidate == part)
+            return rect;
+    }
+    return std::nullopt;
+}
+
+std::optional<Part> WritingAssemblyCanvasTilePainter::partAt(const WritingAssemblyCanvasTile &tile, Style style,
+                                                             QPointF point) const
+{
+    for (const auto &[part, rect] : parts(tile, style)) {
+        if (rect.contains(point))
+            return part;
+    }
+    return std::nullopt;
+}
+
+QColor WritingAssemblyCanvasTilePainter::idColor(const WritingAssemblyCanvasTile &tile, Style style) const
+{
+    if (!tile.isNested())
+        return m_secondary;
+    const QRgb fill = tile.fillColor(m_palette, style).rgba();
+    auto found = m_idColors.find(fill);
+    if (found == m_idColors.end())
+        found = m_idColors.insert(fill, tile.idColor(m_palette, style));
+    return *found;
+}
+
+const QPixmap &WritingAssemblyCanvasTilePainter::symbol(const QString &name, const QColor &color) const
+{
+    const QString key = name + QLatin1Char(' ') + color.name(QColor::HexArgb);
+    auto found = m_symbols.find(key);
+    if (found == m_symbols.end())
+        found = m_symbols.insert(key, SymbolIcon::pixmap(name, color, int(symbolSide), m_devicePixelRatio));
+    return *found;
+}
+
+void WritingAssemblyCanvasTilePainter::paint(QPainter &painter, const WritingAssemblyCanvasTile &tile,
+                                             Style style) const
+{
+    const QRectF bounds(QPointF(0, 0), QSizeF(tile.frame.size()));
+    const double borderWidth = tile.borderWidth(style);
+    QPainterPath shape;
+    const double half = borderWidth / 2;
+    shape.addRoundedRect(bounds.adjusted(half, half, -half, -half), WritingAssemblyCanvasTile::cornerRadius,
+                         WritingAssemblyCanvasTile::cornerRadius);
+    painter.fillPath(shape, tile.fillColor(m_palette, style));
+    QPen pen(tile.borderColor(m_palette, style), borderWidth);
+    pen.setJoinStyle(Qt::MiterJoin);
+    pen.setMiterLimit(10);
+    painter.setPen(pen);
+    painter.drawPath(shape);
+
+    // What does not fit a small tile is cut at its edge.
+    painter.save();
+    painter.setClipRect(bounds, Qt::IntersectClip);
+    const QColor &secondary = m_secondary;
+    for (const auto &[part, rect] : parts(tile, style)) {
+        switch (part) {
+        case Part::details:
+            painter.drawPixmap(rect.topLeft(),
+                               symbol(tile.isShowingDetails ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"),
+                                      secondary));
+            break;
+        case Part::linkMark:
+            painter.drawPixmap(rect.topLeft(), symbol(QStringLiteral("link"), m_accent));
+            break;
+        case Part::id:
+            painter.setFont(m_idFont);
+            painter.setPen(idColor(tile, style));
+            painter.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, tile.idText());
+            break;
+        case Part::title:
+            painter.setFont(m_titleFont);
+            painter.setPen(m_primary);
+            painter.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                             m_titleMetrics.elidedText(tile.title(), Qt::ElideRight, rect.width()));
+            break;
+        case Part::badge:
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(m_badgeFill);
+            painter.drawRoundedRect(rect, rect.height() / 2, rect.height() / 2);
+            painter.setFont(m_badgeFont);
+            painter.setPen(secondary);
+            painter.drawText(rect, Qt::AlignCenter, QString::number(tile.childCount));
+            break;
+        case Part::missingMark:
+            painter.drawPixmap(rect.topLeft(),
+                               symbol(QStringLiteral("exclamationmark.triangle.fill"), m_orange));
+            break;
+        case Part::open:
+            painter.drawPixmap(rect.topLeft(), symbol(QStringLiteral("arrow.up.forward.square"), secondary));
+            break;
+        case Part::remove:
+            painter.drawPixmap(rect.topLeft(), symbol(QStringLiteral("xmark.circle.fill"), secondary));
+            break;
+        }
+    }
+    painter.restore();
+}
+
+} // namespace sarvinel
