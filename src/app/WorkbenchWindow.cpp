@@ -7,6 +7,7 @@
 #include "app/CardWorkSurfaceAssembly.h"
 #include "app/WindowRegistry.h"
 #include "app/WorkbenchPresentations.h"
+#include "app/WorkbenchTabStops.h"
 #include "app/WorkProgressView.h"
 #include "card/CardBodyEditorCommandTarget.h"
 #include "card/CardWorkSurface.h"
@@ -14,6 +15,7 @@
 #include "rail/VaultInspector.h"
 #include "ui/ContentUnavailableView.h"
 #include "ui/Identifiers.h"
+#include "ui/ReadingOrderFocusChain.h"
 #include "ui/SeparatorSplitter.h"
 #include "workbench/SplitViewAutosave.h"
 #include "ui/SymbolIcon.h"
@@ -131,6 +133,12 @@ WorkbenchWindow::WorkbenchWindow(const std::optional<QString> &initialVaultURL, 
 
     // The Main Box's own divider is kept by its browser, which comes and goes.
     m_mainContextAutosave = new SplitViewAutosave(split, 2, this);
+    // Panes and rail tabs are rebuilt as the selection changes; Tab still
+    // goes through them in reading order.
+    new ReadingOrderFocusChain(
+        this, [content = QPointer<QWidget>(m_content), pane = QPointer<QWidget>(m_cardWorkSurface)] {
+            return content ? workbenchTabStops(content, pane) : QList<QWidget *>();
+        });
     buildToolbar();
     m_presentations = new WorkbenchPresentations(this, m_workbench->state(),
         {[workbench = QPointer<Workbench>(m_workbench)](const UnplacedCard &card) {

@@ -5,6 +5,7 @@
 #include "ui/SymbolIcon.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -57,11 +58,25 @@ RailClickArea::RailClickArea(std::function<void()> clicked, QWidget *parent)
 {
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    // By the keyboard only: a click leaves the focus where it was.
+    setFocusPolicy(Qt::TabFocus);
 }
 
 void RailClickArea::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_clicked)
+        m_clicked();
+}
+
+void RailClickArea::keyPressEvent(QKeyEvent *event)
+{
+    const bool activates = event->key() == Qt::Key_Space || event->key() == Qt::Key_Return
+        || event->key() == Qt::Key_Enter;
+    if (!activates || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    if (m_clicked)
         m_clicked();
 }
 

@@ -57,6 +57,7 @@ private:
 
 // An area of a row that reacts to a single click anywhere in it (a row's
 // identity or text column), while the buttons beside it keep their own.
+// Tab reaches it like a button, and Space or Return act as the click.
 class RailClickArea final : public QWidget {
     Q_OBJECT
 
@@ -65,6 +66,7 @@ public:
 
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     std::function<void()> m_clicked;

@@ -23,6 +23,8 @@
 #include "support/FakeDesktop.h"
 #include "support/TestFiles.h"
 #include "support/TestWorkbench.h"
+#include "support/ViewScreenshots.h"
+#include "ui/FocusRingOverlay.h"
 #include "ui/Identifiers.h"
 #include "workbench/PinCommands.h"
 
@@ -31,6 +33,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -226,6 +229,7 @@ private slots:
     void resultRowPinButtonPinsAsPinCardDoes();
     void pinTabRowActionsReachTheWorkbench();
     void bibTabSourceActionsReachTheWorkbench();
+    void tabGoesThroughTheWindowInReadingOrder();
 };
 
 void RealWiringTest::everyViewInputOfTheWorkbenchIsSet()
@@ -428,6 +432,110 @@ void RealWiringTest::bibTabSourceActionsReachTheWorkbench()
     real.settle();
     QTRY_COMPARE(real.state().mainBoxFilterText(), QStringLiteral("l:poe2022"));
     QVERIFY2(!real.state().cardError(), qPrintable(real.state().cardError() ? real.state().cardError()->message : QString()));
+}
+
+namespace {
+
+// The identifiers of the controls Tab visits from `start` until the focus
+// comes back to it; in a card's text, where Tab types, Ctrl+Tab goes on.
+// From the filter field and the result list Tab leads into the selected
+// card's text, as those keys are specified.
+QStringList tabChain(QWidget *start)
+{
+    QStringList chain;
+    start->setFocus(Qt::TabFocusReason);
+    for (int step = 0; step < 200; ++step) {
+        QWidget *focused = QApplication::focusWidget();
+        if (!focused || (step > 0 && focused == start))
+            break;
+        // The title commits on Tab and hands the focus to the text a turn
+        // later: it is met twice.
+        if (chain.isEmpty() || chain.constLast() != focused->objectName())
+            chain.append(focused->objectName());
+        const bool typesTab = qobject_cast<QPlainTextEdit *>(focused);
+        QTest::keyClick(focused, Qt::Key_Tab, typesTab ? Qt::ControlModifier : Qt::NoModifier);
+        QTest::qWait(20);
+    }
+    return chain;
+}
+
+// Whether `chain` visits every one of `expected`, in that order.
+bool visitsInOrder(const QStringList &chain, const QStringList &expected)
+{
+    qsizetype at = 0;
+    for (const QString &identifier : expected) {
+        at = chain.indexOf(identifier, at);
+        if (at < 0)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+// Tab stopped at the card's text, and Qt's chain followed the order in
+// which panes and rail tabs happened to be rebuilt, so the rail's controls
+// came before its tab strip or not at all. From the text, Ctrl+Tab now goes
+// on through the card's other controls to the rail's tab strip and then the
+// shown tab, and every control of the rail is reached.
+void RealWiringTest::tabGoesThroughTheWindowInReadingOrder()
+{
+    RealWindow real;
+    auto *search = real.waitFor<QWidget>(QStringLiteral("mainBox.globalFilterField"));
+    const QString one = real.path(QStringLiteral("cards/1--one.md"));
+    const QStringList tabs{QStringLiteral("mainBox.contextTab.vault"), QStringLiteral("mainBox.contextTab.index"),
+        QStringLiteral("mainBox.contextTab.nearby"), QStringLiteral("mainBox.contextTab.pin"),
+        QStringLiteral("mainBox.contextTab.bib")};
+    const auto check = [&](const QString &what, const QStringList &expected) {
+        QTest::qWait(100);
+        const QStringList chain = tabChain(search);
+        QVERIFY2(visitsInOrder(chain, expected),
+            qPrintable(what + QStringLiteral(": ") + chain.join(QStringLiteral(", "))));
+    };
+
+    // An inbox card with an anchor and Under This chosen: the placement.
+    real.state().setSelectedItemID(
+        CardFieldItem::ID::unplaced(real.path(QStringLiteral("cards/20260101000000--inbox.md"))));
+    real.state().setSelectedPlacementAnchorID(one);
+    real.state().setSelectedPlacementAction(MethodActionKind::continueThought);
+    check(QStringLiteral("inbox card"),
+        QStringList{QStringLiteral("mainBox.unplacedBody"), QStringLiteral("mainBox.unplaced.delete")}
+            + tabs
+            + QStringList{QStringLiteral("placement.anchorFinderMode.Suggestions"), QStringLiteral("method.under-this"),
+                QStringLiteral("method.beside-this"), QStringLiteral("placement.confirm"),
+                QStringLiteral("placement.rootID")});
+    real.waitFor<QWidget>(QStringLiteral("method.under-this"))->setFocus(Qt::TabFocusReason);
+    screenshot(real.window.get(), QStringLiteral("workbench-focus-placement"));
+
+    // A placed card, pinned, on the Pin tab: its row's identity and buttons.
+    real.state().setSelectedItemID(CardFieldItem::ID::placed(one));
+    real.workbench().pinCommands().togglePinForSelection();
+    real.showTab(ContextRailTab::pin);
+    check(QStringLiteral("pin tab"),
+        QStringList{QStringLiteral("mainBox.cardBody.1"), QStringLiteral("method.under-this")} + tabs
+            + QStringList{QStringLiteral("mainBox.pin.item.1"), QStringLiteral("mainBox.pin.open.1"),
+                QStringLiteral("mainBox.pin.actions.1")});
+    // A row's identity shows the ring where the keyboard is, in a light and
+    // a dark palette, and Space opens its preview as a click does.
+    FocusRingOverlay::install();
+    auto *identity = real.waitFor<QWidget>(QStringLiteral("mainBox.pin.item.1"));
+    identity->setFocus(Qt::TabFocusReason);
+    QCOMPARE(FocusRingOverlay::ringedWidget(), identity);
+    screenshot(real.window.get(), QStringLiteral("workbench-focus-pin-row"));
+    QTest::keyClick(identity, Qt::Key_Space);
+    QVERIFY(real.waitFor<QWidget>(QStringLiteral("mainBox.pin.closePreview")));
+    real.workbench().pinCommands().togglePinForSelection();
+    real.workbench().pinCommands().waitForSaves();
+
+    real.showTab(ContextRailTab::index);
+    check(QStringLiteral("index tab"),
+        tabs + QStringList{QStringLiteral("index.letter.0"), QStringLiteral("index.termFilter"),
+                   QStringLiteral("index.termDraft")});
+
+    real.showTab(ContextRailTab::bib);
+    check(QStringLiteral("bib tab"),
+        tabs + QStringList{QStringLiteral("mainBox.bib.search"), QStringLiteral("mainBox.bib.insert.doe2020"),
+                   QStringLiteral("mainBox.bib.actions.doe2020")});
 }
 
 QTEST_MAIN(RealWiringTest)

@@ -69,11 +69,12 @@ def case_create_literature_note_from_the_tab(app):
             continue
         session.key("ctrl+a")
         session.type("kroeger2019")
-        # The exact key opens the source's detail. The row's two buttons
-        # follow the search field in the focus chain: Space on the second
-        # opens the menu, whose second item is "Create Literature Note".
+        # The exact key opens the source's detail. The row (its text, then
+        # its two buttons) follows the search field in the focus chain:
+        # Space on the second button opens the menu, whose second item is
+        # "Create Literature Note".
         keep_screenshot(session, window, "e2e-bib-detail.png")
-        session.key("Tab", "Tab", "space")
+        session.key("Tab", "Tab", "Tab", "space")
         session.key("Down", "Down", "Return")
         try:
             session.wait_for_state(selection="Kroeger2019", timeout=4)
