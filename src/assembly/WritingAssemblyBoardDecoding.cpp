@@ -2,6 +2,7 @@
 
 #include "assembly/WritingAssemblyIDs.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -39,7 +40,7 @@ std::optional<QString> optionalString(const QJsonObject &object, const QString &
     if (isMissing(value))
         return std::nullopt;
     if (!value.isString())
-        fail(member(where, key), QStringLiteral("expected a string"));
+        fail(member(where, key), QCoreApplication::translate("WritingAssemblyCodingError", "expected a string"));
     return value.toString();
 }
 
@@ -51,7 +52,7 @@ QString stringOr(const QJsonObject &object, const QString &key, const QString &w
 double requiredDouble(const QJsonValue &value, const QString &where)
 {
     if (!value.isDouble())
-        fail(where, QStringLiteral("expected a number"));
+        fail(where, QCoreApplication::translate("WritingAssemblyCodingError", "expected a number"));
     return value.toDouble();
 }
 
@@ -60,7 +61,7 @@ qint64 wholeNumber(const QJsonValue &value, const QString &where)
     // toInteger gives its fallback for a fraction or a value beyond 64 bits,
     // so two different fallbacks agree only for a true whole number.
     if (!value.isDouble() || value.toInteger(1) != value.toInteger(2))
-        fail(where, QStringLiteral("expected a whole number"));
+        fail(where, QCoreApplication::translate("WritingAssemblyCodingError", "expected a whole number"));
     return value.toInteger();
 }
 
@@ -71,14 +72,14 @@ QJsonArray optionalArray(const QJsonObject &object, const QString &key, const QS
     if (!present)
         return {};
     if (!value.isArray())
-        fail(member(where, key), QStringLiteral("expected an array"));
+        fail(member(where, key), QCoreApplication::translate("WritingAssemblyCodingError", "expected an array"));
     return value.toArray();
 }
 
 QJsonObject objectAt(const QJsonValue &value, const QString &where)
 {
     if (!value.isObject())
-        fail(where, QStringLiteral("expected an object"));
+        fail(where, QCoreApplication::translate("WritingAssemblyCodingError", "expected an object"));
     return value.toObject();
 }
 
@@ -97,11 +98,11 @@ QPointF decodePoint(const QJsonValue &value, const QString &where)
     if (value.isArray()) {
         const auto array = value.toArray();
         if (array.size() < 2)
-            fail(where, QStringLiteral("expected two numbers"));
+            fail(where, QCoreApplication::translate("WritingAssemblyCodingError", "expected two numbers"));
         return {requiredDouble(array.at(0), element(where, 0)), requiredDouble(array.at(1), element(where, 1))};
     }
     if (!value.isObject())
-        fail(where, QStringLiteral("expected a point"));
+        fail(where, QCoreApplication::translate("WritingAssemblyCodingError", "expected a point"));
     const auto object = value.toObject();
     return {requiredDouble(object.value(QStringLiteral("x")), member(where, QStringLiteral("x"))),
             requiredDouble(object.value(QStringLiteral("y")), member(where, QStringLiteral("y")))};
@@ -121,7 +122,8 @@ WritingAssemblyItem decodeItem(const QJsonObject &object, const QString &where)
     }
     const auto position = object.value(QStringLiteral("position"));
     if (isMissing(position))
-        fail(member(where, QStringLiteral("position")), QStringLiteral("is required"));
+        fail(member(where, QStringLiteral("position")),
+            QCoreApplication::translate("WritingAssemblyCodingError", "is required"));
     item.position = decodePoint(position, member(where, QStringLiteral("position")));
     item.parentItemID = optionalString(object, QStringLiteral("parentItemID"), where);
     const auto siblingOrder = object.value(QStringLiteral("siblingOrder"));
@@ -161,7 +163,8 @@ WritingAssemblyBoard decodeBoard(const QJsonObject &object, const QString &where
         for (qsizetype i = 0; i < uuids.size(); ++i) {
             const auto value = uuids.at(i);
             if (!value.isString())
-                fail(element(member(where, QStringLiteral("poolCardUUIDs")), i), QStringLiteral("expected a string"));
+                fail(element(member(where, QStringLiteral("poolCardUUIDs")), i),
+                    QCoreApplication::translate("WritingAssemblyCodingError", "expected a string"));
             board.pool.append(WritingAssemblyCardReference{value.toString(), QString(), missingCardTitle, QString()});
         }
     }
@@ -175,17 +178,19 @@ WritingAssemblyState decodeWritingAssemblyState(const QByteArray &bytes)
     QJsonParseError parseError;
     const auto document = QJsonDocument::fromJson(bytes, &parseError);
     if (parseError.error != QJsonParseError::NoError)
-        fail(QStringLiteral("offset ") + QString::number(parseError.offset), parseError.errorString());
+        fail(QCoreApplication::translate("WritingAssemblyCodingError", "offset %1").arg(parseError.offset),
+            parseError.errorString());
     if (!document.isObject())
-        fail(QStringLiteral("top level"), QStringLiteral("expected an object"));
+        fail(QCoreApplication::translate("WritingAssemblyCodingError", "top level"),
+            QCoreApplication::translate("WritingAssemblyCodingError", "expected an object"));
     const auto root = document.object();
 
     WritingAssemblyState state;
     const auto boards = root.value(QStringLiteral("boards"));
     if (isMissing(boards))
-        fail(QStringLiteral("boards"), QStringLiteral("is required"));
+        fail(QStringLiteral("boards"), QCoreApplication::translate("WritingAssemblyCodingError", "is required"));
     if (!boards.isArray())
-        fail(QStringLiteral("boards"), QStringLiteral("expected an array"));
+        fail(QStringLiteral("boards"), QCoreApplication::translate("WritingAssemblyCodingError", "expected an array"));
     const auto boardArray = boards.toArray();
     state.boards.reserve(boardArray.size());
     for (qsizetype i = 0; i < boardArray.size(); ++i) {
@@ -194,7 +199,7 @@ WritingAssemblyState decodeWritingAssemblyState(const QByteArray &bytes)
     }
     const auto active = optionalString(root, QStringLiteral("activeBoardID"), QString());
     if (!active)
-        fail(QStringLiteral("activeBoardID"), QStringLiteral("is required"));
+        fail(QStringLiteral("activeBoardID"), QCoreApplication::translate("WritingAssemblyCodingError", "is required"));
     state.activeBoardID = *active;
     return state;
 }

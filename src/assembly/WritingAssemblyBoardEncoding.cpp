@@ -1,5 +1,6 @@
 #include "assembly/WritingAssemblyBoardFile.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -16,7 +17,7 @@ double finite(double value, const QString &where)
 {
     if (!std::isfinite(value))
         throw WritingAssemblyCodingError(WritingAssemblyCodingError::Direction::encoding, where,
-                                         QStringLiteral("is not a finite number"));
+            QCoreApplication::translate("WritingAssemblyCodingError", "is not a finite number"));
     return value;
 }
 
@@ -93,9 +94,12 @@ WritingAssemblyCodingError::WritingAssemblyCodingError(Direction direction, cons
 
 QString WritingAssemblyCodingError::description() const
 {
-    const QString action = m_direction == Direction::decoding ? QStringLiteral("read") : QStringLiteral("written");
-    return QStringLiteral("The Writing Assembly file could not be ") + action + QStringLiteral(" at ") + m_where
-        + QStringLiteral(": ") + m_problem + QLatin1Char('.');
+    const QString sentence = m_direction == Direction::decoding
+        ? QCoreApplication::translate(
+            "WritingAssemblyCodingError", "The Writing Assembly file could not be read at %1: %2.")
+        : QCoreApplication::translate(
+            "WritingAssemblyCodingError", "The Writing Assembly file could not be written at %1: %2.");
+    return sentence.arg(m_where, m_problem);
 }
 
 QByteArray encodeWritingAssemblyState(const WritingAssemblyState &state)

@@ -9,6 +9,7 @@
 #include "platform/FolderCreation.h"
 #include "platform/PathNames.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QFile>
@@ -36,7 +37,9 @@ std::optional<QByteArray> readExisting(const QString &path)
     std::optional<QByteArray> bytes = info.isDir() ? std::nullopt : readFileBytes(path);
     if (!bytes)
         throw FileError(FileError::Code::fileReadUnknown,
-                        QStringLiteral("The file \u201C%1\u201D couldn\u2019t be read.").arg(info.fileName()), path);
+            QCoreApplication::translate("WritingAssemblyPersistence", "The file \u201C%1\u201D couldn\u2019t be read.")
+                .arg(info.fileName()),
+            path);
     return bytes;
 }
 
@@ -72,8 +75,9 @@ void setAside(const QString &folder, const QByteArray &bytes, bool readable)
             return;
         file.remove();
         throw FileError(FileError::Code::fileWriteUnknown,
-                        QStringLiteral("The file \u201C%1\u201D couldn\u2019t be saved.").arg(lastPathComponent(path)),
-                        path);
+            QCoreApplication::translate("WritingAssemblyPersistence", "The file \u201C%1\u201D couldn\u2019t be saved.")
+                .arg(lastPathComponent(path)),
+            path);
     }
 }
 

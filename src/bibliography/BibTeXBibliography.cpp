@@ -5,6 +5,7 @@
 #include "platform/PathNames.h"
 #include "platform/TextCompare.h"
 
+#include <QCoreApplication>
 #include <QLocale>
 
 #include <algorithm>
@@ -184,13 +185,17 @@ QString unreadableBibTeXEntriesText(const BibTeXBibliography &bibliography)
     QStringList listed;
     for (qsizetype i = 0; i < std::min(lines.size(), listedLines); ++i)
         listed.append(QString::number(lines[i]));
-    QString where = (lines.size() == 1 ? QStringLiteral("line ") : QStringLiteral("lines ")) + listed.join(u", ");
+    QString where = (lines.size() == 1 ? QCoreApplication::translate("BibTeXBibliography", "line %1")
+                                       : QCoreApplication::translate("BibTeXBibliography", "lines %1"))
+                        .arg(listed.join(u", "));
     if (lines.size() > listedLines)
-        where += QStringLiteral(" and %1 more").arg(QLocale().toString(lines.size() - listedLines));
-    return QStringLiteral("%1 %2 in %3 could not be read (%4).")
+        where = QCoreApplication::translate("BibTeXBibliography", "%1 and %2 more")
+                    .arg(where, QLocale().toString(lines.size() - listedLines));
+    return QCoreApplication::translate("BibTeXBibliography", "%1 %2 in %3 could not be read (%4).")
         .arg(QLocale().toString(lines.size()),
-             lines.size() == 1 ? QStringLiteral("BibTeX entry") : QStringLiteral("BibTeX entries"),
-             lastPathComponent(*bibliography.fileURL), where);
+            lines.size() == 1 ? QCoreApplication::translate("BibTeXBibliography", "BibTeX entry")
+                              : QCoreApplication::translate("BibTeXBibliography", "BibTeX entries"),
+            lastPathComponent(*bibliography.fileURL), where);
 }
 
 const BibTeXBibliography &BibTeXBibliography::empty()

@@ -9,6 +9,7 @@
 #include "platform/TextTrimming.h"
 #include "platform/Utf8File.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -123,9 +124,9 @@ void saveBibliographyPath(const QString &folder, const QString &chosenFile, cons
     const QString stateFolder = deletingLastPathComponent(target);
     if (!QDir().mkpath(stateFolder)) {
         throw FileError(FileError::Code::fileWriteUnknown,
-                        QStringLiteral("The folder \u201C%1\u201D couldn\u2019t be created.")
-                            .arg(lastPathComponent(stateFolder)),
-                        stateFolder);
+            QCoreApplication::translate("BibliographyLocation", "The folder \u201C%1\u201D couldn\u2019t be created.")
+                .arg(lastPathComponent(stateFolder)),
+            stateFolder);
     }
     writeUTF8TextAtomically(target, vaultRelativePath(chosenFile, vaultFolder) + QLatin1Char('\n'));
 }

@@ -8,6 +8,7 @@
 #include "platform/PathNames.h"
 #include "platform/UnicodeNormalization.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -52,9 +53,10 @@ void removeIfPresent(const QString &path)
     QFile file(path);
     if (!file.remove()) {
         throw FileError(FileError::Code::fileWriteUnknown,
-                        QStringLiteral("The file \u201C%1\u201D couldn\u2019t be removed. (%2)")
-                            .arg(lastPathComponent(path), file.errorString()),
-                        path);
+            QCoreApplication::translate(
+                "PendingSourceRewrites", "The file \u201C%1\u201D couldn\u2019t be removed. (%2)")
+                .arg(lastPathComponent(path), file.errorString()),
+            path);
     }
 }
 
@@ -64,8 +66,9 @@ void writeHandOff(const QString &vaultFolder, qint64 version, const QString &now
     const QString folder = pendingBibliographyImportFolder(vaultFolder);
     if (!QDir().mkpath(folder)) {
         throw FileError(FileError::Code::fileWriteUnknown,
-                        QStringLiteral("The folder \u201C%1\u201D couldn\u2019t be created.").arg(lastPathComponent(folder)),
-                        folder);
+            QCoreApplication::translate("PendingSourceRewrites", "The folder \u201C%1\u201D couldn\u2019t be created.")
+                .arg(lastPathComponent(folder)),
+            folder);
     }
     QStringList entries;
     entries.reserve(sources.size());

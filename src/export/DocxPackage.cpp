@@ -5,6 +5,7 @@
 #include "platform/FileError.h"
 #include "platform/TextTrimming.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -73,7 +74,9 @@ void makeStagedFolder(const QString &stagingFolder, const QString &relativePath)
     const QString path = QDir(stagingFolder).filePath(relativePath);
     if (!QDir().mkpath(path)) {
         throw FileError(FileError::Code::fileWriteUnknown,
-                        QStringLiteral("The folder \u201C%1\u201D couldn\u2019t be created.").arg(relativePath), path);
+            QCoreApplication::translate("DocxPackage", "The folder \u201C%1\u201D couldn\u2019t be created.")
+                .arg(relativePath),
+            path);
     }
 }
 
@@ -88,9 +91,9 @@ void writeStagedPart(const QString &stagingFolder, const QString &relativePath, 
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || file.write(bytes) != bytes.size() || !file.flush()) {
         throw FileError(FileError::Code::fileWriteUnknown,
-                        QStringLiteral("The file \u201C%1\u201D couldn\u2019t be saved. (%2)")
-                            .arg(relativePath, file.errorString()),
-                        path);
+            QCoreApplication::translate("DocxPackage", "The file \u201C%1\u201D couldn\u2019t be saved. (%2)")
+                .arg(relativePath, file.errorString()),
+            path);
     }
 }
 
@@ -101,15 +104,15 @@ void removeExistingExportDestination(const QString &destination)
         QFile file(destination);
         if (!file.remove()) {
             throw FileError(FileError::Code::fileWriteUnknown,
-                            QStringLiteral("\u201C%1\u201D couldn\u2019t be removed. (%2)")
-                                .arg(info.fileName(), file.errorString()),
-                            destination);
+                QCoreApplication::translate("DocxPackage", "\u201C%1\u201D couldn\u2019t be removed. (%2)")
+                    .arg(info.fileName(), file.errorString()),
+                destination);
         }
     } else if (info.isDir()) {
         throw FileError(FileError::Code::fileWriteFileExists,
-                        QStringLiteral("\u201C%1\u201D is a folder. Choose a file name for the export.")
-                            .arg(info.fileName()),
-                        destination);
+            QCoreApplication::translate("DocxPackage", "\u201C%1\u201D is a folder. Choose a file name for the export.")
+                .arg(info.fileName()),
+            destination);
     }
 }
 
@@ -117,13 +120,15 @@ void copyReplacingItem(const QString &source, const QString &destination)
 {
     const auto failure = [&](const QFile &file) {
         return FileError(FileError::Code::fileWriteUnknown,
-                         QStringLiteral("\u201C%1\u201D couldn\u2019t be copied. (%2)")
-                             .arg(QFileInfo(source).fileName(), file.errorString()),
-                         destination);
+            QCoreApplication::translate("DocxPackage", "\u201C%1\u201D couldn\u2019t be copied. (%2)")
+                .arg(QFileInfo(source).fileName(), file.errorString()),
+            destination);
     };
     if (!QFileInfo(source).isFile()) {
         throw FileError(FileError::Code::fileReadUnknown,
-                        QStringLiteral("\u201C%1\u201D is not a file.").arg(QFileInfo(source).fileName()), source);
+            QCoreApplication::translate("DocxPackage", "\u201C%1\u201D is not a file.")
+                .arg(QFileInfo(source).fileName()),
+            source);
     }
     // The link or file there goes first, and the copy is a new file, so it
     // never writes through a link into a file outside the export.

@@ -14,6 +14,7 @@
 #include "platform/TextCompare.h"
 #include "platform/TextTrimming.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -29,9 +30,10 @@ namespace {
 void makeFolder(const QString &path)
 {
     if (!QDir().mkpath(path)) {
-        throw FileError(
-            FileError::Code::fileWriteUnknown,
-            QStringLiteral("The folder \u201C%1\u201D couldn\u2019t be created.").arg(lastPathComponent(path)), path);
+        throw FileError(FileError::Code::fileWriteUnknown,
+            QCoreApplication::translate("PhysicalExport", "The folder \u201C%1\u201D couldn\u2019t be created.")
+                .arg(lastPathComponent(path)),
+            path);
     }
 }
 
@@ -117,11 +119,13 @@ QString PhysicalDuduradiduzaExportError::description() const
 {
     switch (m_case) {
     case Case::missingVault:
-        return QStringLiteral("Open a vault before exporting a physical Duduradiduza package.");
+        return QCoreApplication::translate(
+            "PhysicalExport", "Open a vault before exporting a physical Duduradiduza package.");
     case Case::emptyVault:
-        return QStringLiteral("The open vault has no cards or notes to export.");
+        return QCoreApplication::translate("PhysicalExport", "The open vault has no cards or notes to export.");
     case Case::invalidChunkSize:
-        return QStringLiteral("The physical export chunk size must be greater than zero.");
+        return QCoreApplication::translate(
+            "PhysicalExport", "The physical export chunk size must be greater than zero.");
     }
     return {};
 }

@@ -7,6 +7,7 @@
 #include "platform/PathNames.h"
 #include "platform/TextTrimming.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -58,7 +59,9 @@ std::optional<QString> WritingAssemblyExportAssetWriter::copyAsset(const Artifac
     const QString assetsFolder = appendingPathComponent(m_bundleDirectory, u"assets");
     if (!QDir().mkpath(assetsFolder)) {
         throw FileError(FileError::Code::fileWriteUnknown,
-                        QStringLiteral("The folder \u201Cassets\u201D couldn\u2019t be created."), assetsFolder);
+            QCoreApplication::translate(
+                "WritingAssemblyExportAssetWriter", "The folder \u201Cassets\u201D couldn\u2019t be created."),
+            assetsFolder);
     }
     const QString name = uniqueAssetName(source);
     const QString destination = appendingPathComponent(assetsFolder, name);

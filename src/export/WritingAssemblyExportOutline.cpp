@@ -5,6 +5,7 @@
 #include "model/ZettelMarkdownProfile.h"
 #include "platform/TextTrimming.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 
 #include <algorithm>
@@ -101,9 +102,10 @@ QString WritingAssemblyExportError::description() const
 {
     switch (m_case) {
     case Case::emptyBoard:
-        return QStringLiteral("The active board has no cards to export.");
+        return QCoreApplication::translate("WritingAssemblyExportOutline", "The active board has no cards to export.");
     case Case::missingVault:
-        return QStringLiteral("Open a vault before exporting a Writing Assembly board.");
+        return QCoreApplication::translate(
+            "WritingAssemblyExportOutline", "Open a vault before exporting a Writing Assembly board.");
     }
     return {};
 }

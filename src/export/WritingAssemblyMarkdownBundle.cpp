@@ -7,6 +7,7 @@
 #include "platform/PathNames.h"
 #include "platform/TextTrimming.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QStringList>
 
@@ -42,9 +43,10 @@ WritingAssemblyExportResult exportWritingAssemblyMarkdownBundle(const WritingAss
         throw WritingAssemblyExportError(WritingAssemblyExportError::Case::emptyBoard);
     if (!QDir().mkpath(destinationFolder)) {
         throw FileError(FileError::Code::fileWriteUnknown,
-                        QStringLiteral("The folder \u201C%1\u201D couldn\u2019t be created.")
-                            .arg(lastPathComponent(destinationFolder)),
-                        destinationFolder);
+            QCoreApplication::translate(
+                "WritingAssemblyMarkdownBundle", "The folder \u201C%1\u201D couldn\u2019t be created.")
+                .arg(lastPathComponent(destinationFolder)),
+            destinationFolder);
     }
     WritingAssemblyExportAssetWriter assets(destinationFolder);
     const QString text = markdownBundleOutlineText(outline, exportTime, vaultURL, assets);

@@ -2,6 +2,7 @@
 
 #include "platform/FileError.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 #include <zip.h>
@@ -55,8 +56,9 @@ void ZipStoreWriter::commit()
 
 void ZipStoreWriter::fail(const QString &detail, bool exists) const
 {
-    const QString description = QStringLiteral("The file \u201C%1\u201D couldn\u2019t be saved. (%2)")
-                                    .arg(QFileInfo(m_path).fileName(), detail);
+    const QString description
+        = QCoreApplication::translate("ZipArchive", "The file \u201C%1\u201D couldn\u2019t be saved. (%2)")
+              .arg(QFileInfo(m_path).fileName(), detail);
     throw FileError(exists ? FileError::Code::fileWriteFileExists : FileError::Code::fileWriteUnknown, description,
                     m_path);
 }
@@ -65,9 +67,9 @@ QList<ZipArchiveEntry> readZipArchive(const QString &path)
 {
     const auto failure = [&](const QString &detail) {
         return FileError(FileError::Code::fileReadUnknown,
-                         QStringLiteral("The file \u201C%1\u201D couldn\u2019t be read. (%2)")
-                             .arg(QFileInfo(path).fileName(), detail),
-                         path);
+            QCoreApplication::translate("ZipArchive", "The file \u201C%1\u201D couldn\u2019t be read. (%2)")
+                .arg(QFileInfo(path).fileName(), detail),
+            path);
     };
     int errorCode = 0;
     zip_t *archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &errorCode);

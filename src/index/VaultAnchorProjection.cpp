@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <vector>
 
+#include <QCoreApplication>
+
 namespace sarvinel {
 
 using namespace anchors;
@@ -146,8 +148,9 @@ QList<AnchorCandidateMatch> VaultAnchorProjection::candidates(const UnplacedCard
     QList<AnchorCandidateMatch> result;
     const QSet<QString> query = anchorTokens(joinedCardText(inboxCard.title, inboxCard.body));
     if (query.isEmpty()) {
+        const QString reason = QCoreApplication::translate("VaultAnchorProjection", "Browse candidate");
         for (const QString &id : m_browseCardIDs.first(std::min(browseLimit, m_browseCardIDs.size())))
-            result.append(AnchorCandidateMatch{id, QStringLiteral("Browse candidate")});
+            result.append(AnchorCandidateMatch{id, reason});
         return result;
     }
 
@@ -189,7 +192,8 @@ QList<AnchorCandidateMatch> VaultAnchorProjection::candidates(const UnplacedCard
         std::sort(shared.begin(), shared.end(),
             [](const QString &a, const QString &b) { return codePointCompare(a, b) < 0; });
         result.append(AnchorCandidateMatch{record.cardID,
-            QStringLiteral("Matched: ") + shared.first(std::min(reasonTokenLimit, shared.size())).join(u", ")});
+            QCoreApplication::translate("VaultAnchorProjection", "Matched: %1")
+                .arg(shared.first(std::min(reasonTokenLimit, shared.size())).join(u", "))});
     }
     return result;
 }
@@ -197,6 +201,7 @@ QList<AnchorCandidateMatch> VaultAnchorProjection::candidates(const UnplacedCard
 QList<AnchorCandidateMatch> VaultAnchorProjection::filterByWalking(const QList<QString> &tokens) const
 {
     QList<AnchorCandidateMatch> result;
+    const QString reason = QCoreApplication::translate("VaultAnchorProjection", "Filter match");
     for (qsizetype position = 0; position < m_records.size() && result.size() < filterLimit; ++position) {
         const Record &record = effectiveRecord(position);
         const bool matches = std::all_of(tokens.cbegin(), tokens.cend(),
@@ -204,7 +209,7 @@ QList<AnchorCandidateMatch> VaultAnchorProjection::filterByWalking(const QList<Q
                 return text.contains(token);
             });
         if (matches)
-            result.append(AnchorCandidateMatch{record.cardID, QStringLiteral("Filter match")});
+            result.append(AnchorCandidateMatch{record.cardID, reason});
     }
     return result;
 }
@@ -233,6 +238,7 @@ QList<AnchorCandidateMatch> VaultAnchorProjection::filterMatches(const QString &
     const std::vector<int> hits = byRecord(std::move(tableHits));
     const QSet<qsizetype> direct = positionsAnsweredDirectly();
     QList<AnchorCandidateMatch> result;
+    const QString reason = QCoreApplication::translate("VaultAnchorProjection", "Filter match");
     for (qsizetype position = 0; position < m_records.size() && result.size() < filterLimit; ++position) {
         bool matches = hits[std::size_t(position)] == tokens.size();
         if (direct.contains(position)) {
@@ -241,7 +247,7 @@ QList<AnchorCandidateMatch> VaultAnchorProjection::filterMatches(const QString &
                 [&](const QString &token) { return text.contains(token); });
         }
         if (matches)
-            result.append(AnchorCandidateMatch{effectiveRecord(position).cardID, QStringLiteral("Filter match")});
+            result.append(AnchorCandidateMatch{effectiveRecord(position).cardID, reason});
     }
     return result;
 }

@@ -7,6 +7,7 @@
 #include "platform/TextCompare.h"
 #include "platform/TextTrimming.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QHash>
 
@@ -40,7 +41,7 @@ bool isPresent(const DrawerMetadata &metadata, const QString &key)
 // the final sort orders them anyway. Keys are counted first, so that only
 // the (few) repeated ones are grouped.
 void appendDuplicates(QList<VaultIndexDiagnostic> &result, const QList<std::pair<QString, QString>> &keyedFiles,
-    Kind kind, const QString &messagePrefix, bool upperCaseKey)
+    Kind kind, const QString &messageFormat, bool upperCaseKey)
 {
     QHash<QString, qsizetype> counts;
     counts.reserve(keyedFiles.size());
@@ -61,7 +62,7 @@ void appendDuplicates(QList<VaultIndexDiagnostic> &result, const QList<std::pair
     }
     for (const QString &key : keyOrder) {
         const QList<QString> &files = filesByKey[key];
-        const QString message = messagePrefix + (upperCaseKey ? key.toUpper() : key);
+        const QString message = messageFormat.arg(upperCaseKey ? key.toUpper() : key);
         for (const QString &fileURL : files)
             result.append(VaultIndexDiagnostic{kind, message, fileURL});
     }
@@ -134,9 +135,10 @@ QList<VaultIndexDiagnostic> documentParseDiagnostics(const ParsedCardDocument &d
         if (declared.isEmpty())
             declared = QStringLiteral("[missing]");
         return {VaultIndexDiagnostic{Kind::invalidMetadata,
-            QStringLiteral("Card files must declare exactly one supported `type`: `inbox`, `zettel`, `lit`, or "
-                           "`lit-pending`; found `")
-                + declared + QStringLiteral("`."),
+            QCoreApplication::translate("VaultValidation",
+                "Card files must declare exactly one supported `type`: `inbox`, `zettel`, `lit`, or `lit-pending`; "
+                "found `%1`.")
+                .arg(declared),
             document.fileURL}};
     }
     case ZettelNoteType::zettel:
@@ -203,7 +205,8 @@ QList<VaultIndexDiagnostic> duplicateUUIDDiagnostics(const QList<ZettelCard> &pl
         keyed.append({note.uuid.toLower(), note.fileURL});
 
     QList<VaultIndexDiagnostic> result;
-    appendDuplicates(result, keyed, Kind::duplicateUUID, QStringLiteral("Duplicate UUID: "), true);
+    appendDuplicates(
+        result, keyed, Kind::duplicateUUID, QCoreApplication::translate("VaultValidation", "Duplicate UUID: %1"), true);
     return result;
 }
 
@@ -214,7 +217,8 @@ QList<VaultIndexDiagnostic> duplicateZettelIDDiagnostics(const QList<ZettelCard>
     for (const ZettelCard &card : placedCards)
         keyed.append({card.zettelID.toLower(), card.fileURL});
     QList<VaultIndexDiagnostic> result;
-    appendDuplicates(result, keyed, Kind::duplicateZettelID, QStringLiteral("Duplicate Folgezettel ID: "), false);
+    appendDuplicates(result, keyed, Kind::duplicateZettelID,
+        QCoreApplication::translate("VaultValidation", "Duplicate Folgezettel ID: %1"), false);
     return result;
 }
 
@@ -226,7 +230,9 @@ QList<VaultIndexDiagnostic> referenceDiagnostics(const QList<CardLinkReference> 
     for (const CardLinkReference &link : cardLinks) {
         if (!placedAddresses.contains(link.targetZettelID.toLower()))
             result.append(VaultIndexDiagnostic{Kind::brokenCardLink,
-                QStringLiteral("Card link target not found: ") + link.targetZettelID, fileURL});
+                QCoreApplication::translate("VaultValidation", "Card link target not found: %1")
+                    .arg(link.targetZettelID),
+                fileURL});
     }
     for (const ArtifactReference &artifact : artifactReferences) {
         // Fragments, network paths and anything with a scheme are not files
@@ -237,7 +243,9 @@ QList<VaultIndexDiagnostic> referenceDiagnostics(const QList<CardLinkReference> 
         // as missing.
         if (!QFileInfo::exists(resolveArtifactURL(artifact.destination, fileURL)))
             result.append(VaultIndexDiagnostic{Kind::missingArtifactPath,
-                QStringLiteral("Local artifact target not found: ") + artifact.destination, fileURL});
+                QCoreApplication::translate("VaultValidation", "Local artifact target not found: %1")
+                    .arg(artifact.destination),
+                fileURL});
     }
     // Without a bibliography (or with an empty one) citations are not
     // checked at all.
@@ -245,7 +253,9 @@ QList<VaultIndexDiagnostic> referenceDiagnostics(const QList<CardLinkReference> 
         for (const CitationReference &citation : citationReferences) {
             if (!bibliography.entriesByKey.contains(citation.key.toLower()))
                 result.append(VaultIndexDiagnostic{Kind::missingCitationKey,
-                    QStringLiteral("Citation key not found in BibTeX bibliography: ") + citation.key, fileURL});
+                    QCoreApplication::translate("VaultValidation", "Citation key not found in BibTeX bibliography: %1")
+                        .arg(citation.key),
+                    fileURL});
         }
     }
     return result;
@@ -265,8 +275,9 @@ QList<VaultIndexDiagnostic> validatePlacedCard(const ZettelCard &card, const QSe
         result.append(diagnostic(Kind::missingTitle, "Placed card is missing a `title` drawer field.", card.fileURL));
     if (noteTypeFromDrawer(metadata) != ZettelNoteType::zettel)
         result.append(VaultIndexDiagnostic{Kind::invalidMetadata,
-            QStringLiteral("Placed cards must use `type: zettel`; `type: ") + metadata.value(QStringLiteral("type"))
-                + QStringLiteral("` is not valid for a Folgezettel card."),
+            QCoreApplication::translate("VaultValidation",
+                "Placed cards must use `type: zettel`; `type: %1` is not valid for a Folgezettel card.")
+                .arg(metadata.value(QStringLiteral("type"))),
             card.fileURL});
     if (isPresent(metadata, QStringLiteral("citekey")))
         result.append(diagnostic(Kind::invalidMetadata,
@@ -276,8 +287,8 @@ QList<VaultIndexDiagnostic> validatePlacedCard(const ZettelCard &card, const QSe
     const QString drawerID = metadata.value(QStringLiteral("zettel-id"));
     if (stem && !drawerID.isEmpty() && !caseInsensitiveEqual(*stem, drawerID))
         result.append(VaultIndexDiagnostic{Kind::filenameDrawerMismatch,
-            QStringLiteral("Filename ID `") + *stem + QStringLiteral("` does not match drawer ID `") + drawerID
-                + QStringLiteral("`."),
+            QCoreApplication::translate("VaultValidation", "Filename ID `%1` does not match drawer ID `%2`.")
+                .arg(*stem, drawerID),
             card.fileURL});
 
     appendReferenceDiagnostics(result, card.body, card.references, card.fileURL, placedAddresses, bibliography);

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <vector>
 
+#include <QCoreApplication>
+
 namespace sarvinel {
 
 namespace {
@@ -194,7 +196,8 @@ VaultMapDisplayModel buildVaultMapDisplayModel(const QList<ZettelCard> &cards)
     VaultMapDisplayModel model;
     model.nodes.reserve(qsizetype(kept.size()) + 1);
     model.nodes.append(VaultMapDisplayNode{origin, std::nullopt, QStringLiteral("0"),
-        QStringLiteral("Folgezettel origin"), false, 0, QPointF(0, 0), std::nullopt, roots, {}});
+        QCoreApplication::translate("VaultMapDisplayModel", "Folgezettel origin"), false, 0, QPointF(0, 0),
+        std::nullopt, roots, {}});
     for (size_t i = 0; i < kept.size(); ++i) {
         const ZettelCard &card = *kept[i];
         const VaultMapDisplayNodeID id = VaultMapDisplayNodeID::placed(card.id);

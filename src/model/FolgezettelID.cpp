@@ -8,6 +8,7 @@
 
 #include "platform/AsciiDecimal.h"
 
+#include <QCoreApplication>
 #include <QLocale>
 
 #include <algorithm>
@@ -82,7 +83,8 @@ int compareSegments(const FolgezettelID::Segment &left, const FolgezettelID::Seg
 
 FolgezettelID invalidID(QStringView input, const char *reason)
 {
-    return FolgezettelID{input.toString(), {}, FolgezettelID::Conformance::invalid(QString::fromLatin1(reason))};
+    return FolgezettelID{input.toString(), {},
+        FolgezettelID::Conformance::invalid(QCoreApplication::translate("FolgezettelID", reason))};
 }
 
 } // namespace
@@ -130,7 +132,7 @@ FolgezettelID parseTrimmed(QStringView text, const QString &trimmed)
     using Segment = FolgezettelID::Segment;
     using Conformance = FolgezettelID::Conformance;
     if (trimmed.isEmpty())
-        return invalidID(text, "Empty ID");
+        return invalidID(text, QT_TRANSLATE_NOOP("FolgezettelID", "Empty ID"));
 
     QList<Segment> segments;
     bool hasZero = false;
@@ -166,21 +168,22 @@ FolgezettelID parseTrimmed(QStringView text, const QString &trimmed)
         else if (isAlphabetic(first))
             characterKind = Segment::Kind::letters;
         else
-            return invalidID(text, "Contains unsupported character");
+            return invalidID(text, QT_TRANSLATE_NOOP("FolgezettelID", "Contains unsupported character"));
         if (characterKind != kind) {
             if (!closeRun(boundaries.at(i)))
-                return invalidID(text, "Malformed segment");
+                return invalidID(text, QT_TRANSLATE_NOOP("FolgezettelID", "Malformed segment"));
             kind = characterKind;
             runStart = boundaries.at(i);
         }
     }
     if (!closeRun(trimmed.size()))
-        return invalidID(text, "Malformed final segment");
+        return invalidID(text, QT_TRANSLATE_NOOP("FolgezettelID", "Malformed final segment"));
 
     // Every placed card keeps its address for as long as the index.
     segments.squeeze();
     return FolgezettelID{trimmed, segments,
-                         hasZero ? Conformance::legacy(QStringLiteral("Zero numeric segment")) : Conformance::valid()};
+        hasZero ? Conformance::legacy(QCoreApplication::translate("FolgezettelID", "Zero numeric segment"))
+                : Conformance::valid()};
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "platform/TextCompare.h"
 #include "platform/TextTrimming.h"
 
+#include <QCoreApplication>
 #include <QSet>
 
 #include <algorithm>
@@ -15,7 +16,8 @@ namespace {
 
 struct FixedRow {
     const char16_t *key;
-    const char16_t *label;
+    // Translated where the row is made.
+    const char *label;
     bool isProtected;
 };
 
@@ -25,43 +27,44 @@ struct RowTable {
     std::initializer_list<const char16_t *> hiddenKeys;
 };
 
-const RowTable placedTable{{{u"zettel-id", u"ID", true},
-                            {u"created", u"Created", false},
-                            {u"updated", u"Updated", false},
-                            {u"type", u"Type", false},
-                            {u"tags", u"Tags", false},
-                            {u"source", u"Source", false},
-                            {u"sources", u"Sources", false},
-                            {u"links", u"Links", false},
-                            {u"legacy", u"Legacy", false}},
-                           {u"id", u"title", u"hub"}};
+const RowTable placedTable{{{u"zettel-id", QT_TRANSLATE_NOOP("MetadataDrawerRow", "ID"), true},
+                               {u"created", QT_TRANSLATE_NOOP("MetadataDrawerRow", "Created"), false},
+                               {u"updated", QT_TRANSLATE_NOOP("MetadataDrawerRow", "Updated"), false},
+                               {u"type", QT_TRANSLATE_NOOP("MetadataDrawerRow", "Type"), false},
+                               {u"tags", QT_TRANSLATE_NOOP("MetadataDrawerRow", "Tags"), false},
+                               {u"source", QT_TRANSLATE_NOOP("MetadataDrawerRow", "Source"), false},
+                               {u"sources", QT_TRANSLATE_NOOP("MetadataDrawerRow", "Sources"), false},
+                               {u"links", QT_TRANSLATE_NOOP("MetadataDrawerRow", "Links"), false},
+                               {u"legacy", QT_TRANSLATE_NOOP("MetadataDrawerRow", "Legacy"), false}},
+    {u"id", u"title", u"hub"}};
 
-const RowTable inboxTable{{{u"title", u"Title", false},
-                           {u"type", u"Type", false},
-                           {u"created", u"Created", false},
-                           {u"updated", u"Updated", false}},
-                          {u"id"}};
+const RowTable inboxTable{{{u"title", QT_TRANSLATE_NOOP("MetadataDrawerRow", "Title"), false},
+                              {u"type", QT_TRANSLATE_NOOP("MetadataDrawerRow", "Type"), false},
+                              {u"created", QT_TRANSLATE_NOOP("MetadataDrawerRow", "Created"), false},
+                              {u"updated", QT_TRANSLATE_NOOP("MetadataDrawerRow", "Updated"), false}},
+    {u"id"}};
 
-const RowTable literatureTable{{{u"type", u"Type", true},
-                                {u"citekey", u"Citekey", true},
-                                {u"title", u"Title", false},
-                                {u"created", u"Created", false},
-                                {u"updated", u"Updated", false}},
-                               {u"id", u"hub", u"zettel-id"}};
+const RowTable literatureTable{{{u"type", QT_TRANSLATE_NOOP("MetadataDrawerRow", "Type"), true},
+                                   {u"citekey", QT_TRANSLATE_NOOP("MetadataDrawerRow", "Citekey"), true},
+                                   {u"title", QT_TRANSLATE_NOOP("MetadataDrawerRow", "Title"), false},
+                                   {u"created", QT_TRANSLATE_NOOP("MetadataDrawerRow", "Created"), false},
+                                   {u"updated", QT_TRANSLATE_NOOP("MetadataDrawerRow", "Updated"), false}},
+    {u"id", u"hub", u"zettel-id"}};
 
-const RowTable pendingTable{{{u"type", u"Type", true},
-                             {u"pending-source-id", u"Pending Source ID", true},
-                             {u"source-status", u"Source Status", true},
-                             {u"title", u"Title", false},
-                             {u"created", u"Created", false},
-                             {u"updated", u"Updated", false},
-                             {u"isbn", u"ISBN", false},
-                             {u"doi", u"DOI", false},
-                             {u"pmid", u"PMID", false},
-                             {u"pmcid", u"PMCID", false},
-                             {u"arxiv-id", u"arXiv ID", false},
-                             {u"url", u"URL", false}},
-                            {u"id", u"hub", u"zettel-id", u"citekey"}};
+const RowTable pendingTable{
+    {{u"type", QT_TRANSLATE_NOOP("MetadataDrawerRow", "Type"), true},
+        {u"pending-source-id", QT_TRANSLATE_NOOP("MetadataDrawerRow", "Pending Source ID"), true},
+        {u"source-status", QT_TRANSLATE_NOOP("MetadataDrawerRow", "Source Status"), true},
+        {u"title", QT_TRANSLATE_NOOP("MetadataDrawerRow", "Title"), false},
+        {u"created", QT_TRANSLATE_NOOP("MetadataDrawerRow", "Created"), false},
+        {u"updated", QT_TRANSLATE_NOOP("MetadataDrawerRow", "Updated"), false},
+        {u"isbn", QT_TRANSLATE_NOOP("MetadataDrawerRow", "ISBN"), false},
+        {u"doi", QT_TRANSLATE_NOOP("MetadataDrawerRow", "DOI"), false},
+        {u"pmid", QT_TRANSLATE_NOOP("MetadataDrawerRow", "PMID"), false},
+        {u"pmcid", QT_TRANSLATE_NOOP("MetadataDrawerRow", "PMCID"), false},
+        {u"arxiv-id", QT_TRANSLATE_NOOP("MetadataDrawerRow", "arXiv ID"), false},
+        {u"url", QT_TRANSLATE_NOOP("MetadataDrawerRow", "URL"), false}},
+    {u"id", u"hub", u"zettel-id", u"citekey"}};
 
 QList<MetadataDrawerRow> rowsFor(const DrawerMetadata &metadata, const RowTable &table)
 {
@@ -73,8 +76,8 @@ QList<MetadataDrawerRow> rowsFor(const DrawerMetadata &metadata, const RowTable 
         const auto found = metadata.constFind(key);
         if (found == metadata.constEnd())
             continue;
-        rows.append({key, QString::fromUtf16(fixed.label), metadataDrawerDisplayValue(*found, key),
-                     fixed.isProtected});
+        rows.append({key, QCoreApplication::translate("MetadataDrawerRow", fixed.label),
+            metadataDrawerDisplayValue(*found, key), fixed.isProtected});
     }
     for (const char16_t *hidden : table.hiddenKeys)
         listedKeys.insert(QString::fromUtf16(hidden));
@@ -118,13 +121,13 @@ QString metadataDrawerDisplayValue(const QString &value, QStringView key)
     if (key == u"type") {
         const QString type = trimBlanksAndLineEnds(value).toLower();
         if (type == u"inbox")
-            return QStringLiteral("Inbox");
+            return QCoreApplication::translate("MetadataDrawerRow", "Inbox");
         if (type == u"lit")
-            return QStringLiteral("Lit");
+            return QCoreApplication::translate("MetadataDrawerRow", "Lit");
         if (type == u"lit-pending")
-            return QStringLiteral("Pending Literature");
+            return QCoreApplication::translate("MetadataDrawerRow", "Pending Literature");
         if (type == u"zettel")
-            return QStringLiteral("Zettel");
+            return QCoreApplication::translate("MetadataDrawerRow", "Zettel");
         return value;
     }
     if (key == u"created" || key == u"updated") {

@@ -7,6 +7,8 @@
 
 #include <limits>
 
+#include <QCoreApplication>
+
 namespace sarvinel {
 
 namespace {
@@ -30,8 +32,8 @@ std::optional<QString> firstFreeAddress(const QString &prefix, RawMethodSegment 
 MethodActionProposal proposal(MethodActionKind kind, const QString &zettelID, const QString &candidate)
 {
     const QString summary = kind == MethodActionKind::continueThought
-                                ? QStringLiteral("Place under this card.")
-                                : QStringLiteral("Place beside this card under the same parent.");
+        ? QCoreApplication::translate("MethodActionProposal", "Place under this card.")
+        : QCoreApplication::translate("MethodActionProposal", "Place beside this card under the same parent.");
     return MethodActionProposal{kind, candidate, summary, zettelID + QStringLiteral(" -> ") + candidate};
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/FileError.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -22,7 +23,8 @@ namespace {
     const QFileInfo info(path);
     const FileError::Code code = info.absoluteDir().exists() ? FileError::Code::fileWriteUnknown
                                                              : FileError::Code::noSuchFile;
-    QString description = QStringLiteral("The file \u201C%1\u201D couldn\u2019t be saved.").arg(info.fileName());
+    QString description = QCoreApplication::translate("AtomicFile", "The file \u201C%1\u201D couldn\u2019t be saved.")
+                              .arg(info.fileName());
     if (!detail.isEmpty())
         description += QStringLiteral(" (%1)").arg(detail);
     throw FileError(code, description, path);
@@ -36,9 +38,10 @@ void writeFileAtomically(const QString &path, const QByteArray &bytes)
     // possibly far outside the folder the caller meant to write in.
     if (QFileInfo(path).isSymLink()) {
         throw FileError(FileError::Code::fileWriteUnknown,
-                        QStringLiteral("The file \u201C%1\u201D is a symbolic link and was not written through.")
-                            .arg(QFileInfo(path).fileName()),
-                        path);
+            QCoreApplication::translate(
+                "AtomicFile", "The file \u201C%1\u201D is a symbolic link and was not written through.")
+                .arg(QFileInfo(path).fileName()),
+            path);
     }
     QSaveFile file(path);
     // Never fall back to writing in place: a half-written card is worse
@@ -64,9 +67,9 @@ void copyFileAtomically(const QString &source, const QString &target)
 {
     const auto fail = [&](const QString &detail) {
         throw FileError(FileError::Code::fileWriteUnknown,
-                        QStringLiteral("The file \u201C%1\u201D couldn\u2019t be copied: %2")
-                            .arg(QFileInfo(source).fileName(), detail),
-                        target);
+            QCoreApplication::translate("AtomicFile", "The file \u201C%1\u201D couldn\u2019t be copied: %2")
+                .arg(QFileInfo(source).fileName(), detail),
+            target);
     };
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))

@@ -1,5 +1,6 @@
 #include "platform/FileCoordinator.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -24,7 +25,8 @@ bool overlaps(const QString &a, const QString &b)
 
 FileError invalidPathError(const QString &path, bool writing)
 {
-    const QString description = QStringLiteral("The file name \u201C%1\u201D is invalid.").arg(path);
+    const QString description
+        = QCoreApplication::translate("FileCoordinator", "The file name \u201C%1\u201D is invalid.").arg(path);
     return FileError(writing ? FileError::Code::fileWriteInvalidFileName : FileError::Code::fileReadInvalidFileName,
                      description, path);
 }

@@ -1,5 +1,7 @@
 #include "platform/FileError.h"
 
+#include <QCoreApplication>
+
 namespace sarvinel {
 
 FileError::FileError(Code code, const QString &description, const QString &path)
@@ -12,12 +14,14 @@ FileError::FileError(Code code, const QString &description, const QString &path)
 
 FileError FileError::readUnknown()
 {
-    return FileError(Code::fileReadUnknown, QStringLiteral("The file couldn\u2019t be opened."));
+    return FileError(
+        Code::fileReadUnknown, QCoreApplication::translate("FileError", "The file couldn\u2019t be opened."));
 }
 
 FileError FileError::writeUnknown()
 {
-    return FileError(Code::fileWriteUnknown, QStringLiteral("The file couldn\u2019t be saved."));
+    return FileError(
+        Code::fileWriteUnknown, QCoreApplication::translate("FileError", "The file couldn\u2019t be saved."));
 }
 
 } // namespace sarvinel

@@ -3,6 +3,7 @@
 #include "platform/FileError.h"
 #include "platform/PathNames.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -16,15 +17,17 @@ void createFolder(const QString &path)
     const QString parent = lastPathComponent(deletingLastPathComponent(path));
     if (QFileInfo::exists(path)) {
         throw FileError(FileError::Code::fileWriteFileExists,
-                        QStringLiteral("The file \u201C%1\u201D couldn\u2019t be saved in the folder \u201C%2\u201D "
-                                       "because a file with the same name already exists.")
-                            .arg(name, parent),
-                        path);
+            QCoreApplication::translate("FolderCreation",
+                "The file \u201C%1\u201D couldn\u2019t be saved in the folder \u201C%2\u201D "
+                "because a file with the same name already exists.")
+                .arg(name, parent),
+            path);
     }
     throw FileError(FileError::Code::fileWriteUnknown,
-                    QStringLiteral("The folder \u201C%1\u201D couldn\u2019t be created in the folder \u201C%2\u201D.")
-                        .arg(name, parent),
-                    path);
+        QCoreApplication::translate(
+            "FolderCreation", "The folder \u201C%1\u201D couldn\u2019t be created in the folder \u201C%2\u201D.")
+            .arg(name, parent),
+        path);
 }
 
 } // namespace sarvinel

@@ -1,5 +1,6 @@
 #include "platform/InotifyFolderWatcher.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 
@@ -77,7 +78,8 @@ private:
     {
         if (m_inotify < 0 || m_wake < 0) {
             FolderWatchStatus status;
-            status.problem = QStringLiteral("Changes made to the vault by other programs cannot be watched: %1.")
+            status.problem = QCoreApplication::translate(
+                "InotifyFolderWatcher", "Changes made to the vault by other programs cannot be watched: %1.")
                                  .arg(QString::fromLocal8Bit(std::strerror(m_startError ? m_startError : EMFILE)));
             m_onStatus(status);
             return;

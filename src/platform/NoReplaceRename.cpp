@@ -3,6 +3,7 @@
 #include "platform/FileError.h"
 #include "platform/PathNames.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 
@@ -26,9 +27,9 @@ bool isTaken(const QString &path)
 {
     const FileError::Code code = isTaken(source) ? FileError::Code::fileWriteUnknown : FileError::Code::noSuchFile;
     throw FileError(code,
-                    QStringLiteral("The file \u201C%1\u201D couldn\u2019t be renamed. (%2)")
-                        .arg(lastPathComponent(source), QString::fromLocal8Bit(std::strerror(error))),
-                    source);
+        QCoreApplication::translate("NoReplaceRename", "The file \u201C%1\u201D couldn\u2019t be renamed. (%2)")
+            .arg(lastPathComponent(source), QString::fromLocal8Bit(std::strerror(error))),
+        source);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "platform/Utf8File.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
@@ -14,11 +15,14 @@ QString describeReadFailure(FileReadError::Kind kind, const QString &path)
     const QString name = QFileInfo(path).fileName();
     switch (kind) {
     case Kind::missing:
-        return QStringLiteral("The file \u201C%1\u201D doesn\u2019t exist.").arg(name);
+        return QCoreApplication::translate("Utf8File", "The file \u201C%1\u201D doesn\u2019t exist.").arg(name);
     case Kind::unreadable:
-        return QStringLiteral("The file \u201C%1\u201D couldn\u2019t be opened.").arg(name);
+        return QCoreApplication::translate("Utf8File", "The file \u201C%1\u201D couldn\u2019t be opened.").arg(name);
     case Kind::invalidUTF8:
-        return QStringLiteral("The file \u201C%1\u201D couldn\u2019t be opened because the text encoding of its contents can\u2019t be determined.").arg(name);
+        return QCoreApplication::translate("Utf8File",
+            "The file \u201C%1\u201D couldn\u2019t be opened because the text encoding of its contents can\u2019t be "
+            "determined.")
+            .arg(name);
     }
     return QString();
 }

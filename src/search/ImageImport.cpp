@@ -7,6 +7,7 @@
 #include "platform/PathNames.h"
 #include "platform/TextTrimming.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -153,20 +154,23 @@ QString importImageIntoVault(const QString &imageFileURL, const QString &vaultRo
     const QFileInfo imageInfo(imageFileURL);
     if (!imageInfo.exists()) {
         throw FileError(FileError::Code::noSuchFile,
-                        QStringLiteral("The file \u201C%1\u201D doesn\u2019t exist.").arg(lastPathComponent(imageFileURL)),
-                        imageFileURL);
+            QCoreApplication::translate("ImageImport", "The file \u201C%1\u201D doesn\u2019t exist.")
+                .arg(lastPathComponent(imageFileURL)),
+            imageFileURL);
     }
     if (!imageInfo.isFile()) {
         throw FileError(FileError::Code::fileReadUnknown,
-                        QStringLiteral("The item \u201C%1\u201D is not a regular file.").arg(lastPathComponent(imageFileURL)),
-                        imageFileURL);
+            QCoreApplication::translate("ImageImport", "The item \u201C%1\u201D is not a regular file.")
+                .arg(lastPathComponent(imageFileURL)),
+            imageFileURL);
     }
 
     const QString imagesFolder = appendingPathComponent(vaultRootURL, imagesFolderName);
     if (!QDir().mkpath(imagesFolder)) {
         throw FileError(FileError::Code::fileWriteUnknown,
-                        QStringLiteral("The folder \u201C%1\u201D couldn\u2019t be created.").arg(imagesFolderName),
-                        imagesFolder);
+            QCoreApplication::translate("ImageImport", "The folder \u201C%1\u201D couldn\u2019t be created.")
+                .arg(imagesFolderName),
+            imagesFolder);
     }
 
     const QString target = imageTargetURL(imageFileURL, imagesFolder);

@@ -10,6 +10,7 @@
 #include "store/CardDocumentRendering.h"
 #include "store/CardStoreErrors.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
@@ -72,7 +73,8 @@ std::optional<QByteArray> currentBytes(const QString &path)
 
 QString KeptCardVersion::description() const
 {
-    return QStringLiteral("Another program had changed \u201C%1\u201D. Its version was kept as \u201C%2\u201D.")
+    return QCoreApplication::translate(
+        "CardFileGuard", "Another program had changed \u201C%1\u201D. Its version was kept as \u201C%2\u201D.")
         .arg(lastPathComponent(cardFileURL), keptCopyURL);
 }
 
@@ -148,7 +150,9 @@ void CardFileGuard::check(const QString &path, bool replacing)
         appendingPathComponent(m_vaultURL, vaultStateFolderName), u"conflicts");
     if (!QDir().mkpath(folder)) {
         throw FileError(FileError::Code::fileWriteUnknown,
-                        QStringLiteral("The folder \u201C%1\u201D couldn\u2019t be created.").arg(folder), folder);
+            QCoreApplication::translate("CardFileGuard", "The folder \u201C%1\u201D couldn\u2019t be created.")
+                .arg(folder),
+            folder);
     }
     const QString name = lastPathComponent(path);
     const QString extension = pathExtension(name);

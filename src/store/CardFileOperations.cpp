@@ -10,6 +10,7 @@
 #include "store/CardReaders.h"
 #include "store/CardStoreErrors.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -116,8 +117,10 @@ void moveFileUnlessTaken(const QString &source, const QString &target, CardFileG
     if (!file.rename(target)) {
         const FileError::Code code = QFileInfo::exists(source) ? FileError::Code::fileWriteUnknown
                                                                : FileError::Code::noSuchFile;
-        throw FileError(code, QStringLiteral("The file \u201C%1\u201D couldn\u2019t be moved.").arg(lastPathComponent(source)),
-                        source);
+        throw FileError(code,
+            QCoreApplication::translate("CardFileOperations", "The file \u201C%1\u201D couldn\u2019t be moved.")
+                .arg(lastPathComponent(source)),
+            source);
     }
 }
 
@@ -125,7 +128,9 @@ void makeFolder(const QString &folder)
 {
     if (!QDir().mkpath(folder)) {
         throw FileError(FileError::Code::fileWriteUnknown,
-                        QStringLiteral("The folder \u201C%1\u201D couldn\u2019t be created.").arg(lastPathComponent(folder)), folder);
+            QCoreApplication::translate("CardFileOperations", "The folder \u201C%1\u201D couldn\u2019t be created.")
+                .arg(lastPathComponent(folder)),
+            folder);
     }
 }
 
@@ -140,7 +145,10 @@ void removeCardFile(const QString &path)
     if (!QFile::remove(path)) {
         const FileError::Code code = QFileInfo::exists(path) ? FileError::Code::fileWriteUnknown
                                                              : FileError::Code::noSuchFile;
-        throw FileError(code, QStringLiteral("\u201C%1\u201D couldn\u2019t be removed.").arg(lastPathComponent(path)), path);
+        throw FileError(code,
+            QCoreApplication::translate("CardFileOperations", "\u201C%1\u201D couldn\u2019t be removed.")
+                .arg(lastPathComponent(path)),
+            path);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "store/CardStoreErrors.h"
 
+#include <QCoreApplication>
+
 namespace sarvinel {
 
 CardStoreError::CardStoreError(const QString &detail, const QString &description)
@@ -20,27 +22,31 @@ CardFileWriteError::CardFileWriteError(Case errorCase, const QString &detail, co
 CardFileWriteError CardFileWriteError::fileExists(const QString &fileName)
 {
     return {Case::fileExists, fileName,
-            QStringLiteral("A card file already exists with this name: ") + fileName + QLatin1Char('.')};
+        QCoreApplication::translate("CardFileWriteError", "A card file already exists with this name: %1.")
+            .arg(fileName)};
 }
 
 CardFileWriteError CardFileWriteError::emptyTitle()
 {
-    return {Case::emptyTitle, QString(), QStringLiteral("A card title cannot be empty.")};
+    return {Case::emptyTitle, QString(),
+        QCoreApplication::translate("CardFileWriteError", "A card title cannot be empty.")};
 }
 
 CardFileWriteError CardFileWriteError::unclosedDrawer(const QString &fileName)
 {
     return {Case::unclosedDrawer, fileName,
-            QStringLiteral("This card file was not saved because its metadata drawer has no closing :END: line, "
-                           "so its text would be lost: ")
-                + fileName + QStringLiteral(". Add the :END: line in another editor, then save again.")};
+        QCoreApplication::translate("CardFileWriteError",
+            "This card file was not saved because its metadata drawer has no closing :END: line, so its text would be "
+            "lost: %1. Add the :END: line in another editor, then save again.")
+            .arg(fileName)};
 }
 
 CardFileWriteError CardFileWriteError::symbolicLink(const QString &fileName)
 {
     return {Case::symbolicLink, fileName,
-            QStringLiteral("This card file is a symbolic link and was not written through: ") + fileName
-                + QLatin1Char('.')};
+        QCoreApplication::translate(
+            "CardFileWriteError", "This card file is a symbolic link and was not written through: %1.")
+            .arg(fileName)};
 }
 
 // --- CardFileReadError
@@ -54,7 +60,8 @@ CardFileReadError::CardFileReadError(Case errorCase, const QString &detail, cons
 CardFileReadError CardFileReadError::unplacedCard(const QString &fileName)
 {
     // This case has no message of its own; a generic sentence stands in.
-    return {Case::unplacedCard, fileName, QStringLiteral("The operation couldn\u2019t be completed.")};
+    return {Case::unplacedCard, fileName,
+        QCoreApplication::translate("CardFileReadError", "The operation couldn\u2019t be completed.")};
 }
 
 // --- PlacementError
@@ -68,20 +75,23 @@ PlacementError::PlacementError(Case errorCase, const QString &detail, const QStr
 PlacementError PlacementError::addressOccupied(const QString &address)
 {
     return {Case::addressOccupied, address,
-            QStringLiteral("That address is already occupied: ") + address
-                + QStringLiteral(". Choose another anchor or relation.")};
+        QCoreApplication::translate(
+            "PlacementError", "That address is already occupied: %1. Choose another anchor or relation.")
+            .arg(address)};
 }
 
 PlacementError PlacementError::fileExists(const QString &fileName)
 {
     return {Case::fileExists, fileName,
-            QStringLiteral("A Main Box file already exists with this name: ") + fileName + QLatin1Char('.')};
+        QCoreApplication::translate("PlacementError", "A Main Box file already exists with this name: %1.")
+            .arg(fileName)};
 }
 
 PlacementError PlacementError::invalidAddress(const QString &address)
 {
     return {Case::invalidAddress, address,
-            QStringLiteral("That address is not a valid Folgezettel address: ") + address + QLatin1Char('.')};
+        QCoreApplication::translate("PlacementError", "That address is not a valid Folgezettel address: %1.")
+            .arg(address)};
 }
 
 // --- LiteratureNoteError
@@ -95,30 +105,34 @@ LiteratureNoteError::LiteratureNoteError(Case errorCase, const QString &detail, 
 LiteratureNoteError LiteratureNoteError::fileExists(const QString &fileName)
 {
     return {Case::fileExists, fileName,
-            QStringLiteral("A literature note file already exists with this name: ") + fileName + QLatin1Char('.')};
+        QCoreApplication::translate("LiteratureNoteError", "A literature note file already exists with this name: %1.")
+            .arg(fileName)};
 }
 
 LiteratureNoteError LiteratureNoteError::noteAlreadyExists(const QString &citekey)
 {
     return {Case::noteAlreadyExists, citekey,
-            QStringLiteral("A literature note already exists for this citekey: ") + citekey + QLatin1Char('.')};
+        QCoreApplication::translate("LiteratureNoteError", "A literature note already exists for this citekey: %1.")
+            .arg(citekey)};
 }
 
 LiteratureNoteError LiteratureNoteError::notLiteratureNote(const QString &fileName)
 {
     return {Case::notLiteratureNote, fileName,
-            QStringLiteral("This file is not a literature note: ") + fileName + QLatin1Char('.')};
+        QCoreApplication::translate("LiteratureNoteError", "This file is not a literature note: %1.").arg(fileName)};
 }
 
 LiteratureNoteError LiteratureNoteError::notPendingLiteratureNote(const QString &fileName)
 {
     return {Case::notPendingLiteratureNote, fileName,
-            QStringLiteral("This file is not a pending literature note: ") + fileName + QLatin1Char('.')};
+        QCoreApplication::translate("LiteratureNoteError", "This file is not a pending literature note: %1.")
+            .arg(fileName)};
 }
 
 LiteratureNoteError LiteratureNoteError::emptyCitekey()
 {
-    return {Case::emptyCitekey, QString(), QStringLiteral("A literature note must have a citekey.")};
+    return {Case::emptyCitekey, QString(),
+        QCoreApplication::translate("LiteratureNoteError", "A literature note must have a citekey.")};
 }
 
 // --- MainBoxCreationError
@@ -132,20 +146,23 @@ MainBoxCreationError::MainBoxCreationError(Case errorCase, const QString &detail
 MainBoxCreationError MainBoxCreationError::addressOccupied(const QString &address)
 {
     return {Case::addressOccupied, address,
-            QStringLiteral("That address is already occupied: ") + address
-                + QStringLiteral(". Choose Under This or Beside This from another Main Box card.")};
+        QCoreApplication::translate("MainBoxCreationError",
+            "That address is already occupied: %1. Choose Under This or Beside This from another Main Box card.")
+            .arg(address)};
 }
 
 MainBoxCreationError MainBoxCreationError::fileExists(const QString &fileName)
 {
     return {Case::fileExists, fileName,
-            QStringLiteral("A Main Box file already exists with this name: ") + fileName + QLatin1Char('.')};
+        QCoreApplication::translate("MainBoxCreationError", "A Main Box file already exists with this name: %1.")
+            .arg(fileName)};
 }
 
 MainBoxCreationError MainBoxCreationError::invalidAddress(const QString &address)
 {
     return {Case::invalidAddress, address,
-            QStringLiteral("That address is not a valid Folgezettel address: ") + address + QLatin1Char('.')};
+        QCoreApplication::translate("MainBoxCreationError", "That address is not a valid Folgezettel address: %1.")
+            .arg(address)};
 }
 
 } // namespace sarvinel

@@ -2,6 +2,7 @@
 
 #include "platform/TextTrimming.h"
 
+#include <QCoreApplication>
 #include <QHashFunctions>
 
 namespace sarvinel {
@@ -12,9 +13,11 @@ QString describe(IndexEntryStoreError::Case errorCase)
 {
     switch (errorCase) {
     case IndexEntryStoreError::Case::emptyTerm:
-        return QStringLiteral("Choose an index term before adding a Zettel to the Index.");
+        return QCoreApplication::translate(
+            "IndexEntryStoreError", "Choose an index term before adding a Zettel to the Index.");
     case IndexEntryStoreError::Case::emptyCardID:
-        return QStringLiteral("The selected Zettel does not have a valid Zettel ID.");
+        return QCoreApplication::translate(
+            "IndexEntryStoreError", "The selected Zettel does not have a valid Zettel ID.");
     }
     return QString();
 }

@@ -3,6 +3,7 @@
 #include "platform/FileError.h"
 #include "platform/PathNames.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -53,11 +54,15 @@ void discardIndexEntryFile(const QString &fileURL)
     const QString name = lastPathComponent(fileURL);
     if (!QFileInfo::exists(fileURL)) {
         throw FileError(FileError::Code::noSuchFile,
-                        QStringLiteral("\u201C%1\u201D couldn\u2019t be removed because it doesn\u2019t exist.").arg(name),
-                        fileURL);
+            QCoreApplication::translate(
+                "IndexEntryTrash", "\u201C%1\u201D couldn\u2019t be removed because it doesn\u2019t exist.")
+                .arg(name),
+            fileURL);
     }
     throw FileError(FileError::Code::fileWriteUnknown,
-                    QStringLiteral("\u201C%1\u201D couldn\u2019t be removed. (%2)").arg(name, file.errorString()), fileURL);
+        QCoreApplication::translate("IndexEntryTrash", "\u201C%1\u201D couldn\u2019t be removed. (%2)")
+            .arg(name, file.errorString()),
+        fileURL);
 }
 
 } // namespace sarvinel

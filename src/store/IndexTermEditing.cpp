@@ -11,6 +11,7 @@
 #include "store/IndexEntryTrash.h"
 #include "store/IndexTermResolution.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QUuid>
 
@@ -36,7 +37,8 @@ void createIndexFolder(const QString &folder)
 {
     if (!QDir().mkpath(folder)) {
         throw FileError(FileError::Code::fileWriteUnknown,
-                        QStringLiteral("The folder \u201Cindex\u201D couldn\u2019t be created."), folder);
+            QCoreApplication::translate("IndexTermEditing", "The folder \u201Cindex\u201D couldn\u2019t be created."),
+            folder);
     }
 }
 

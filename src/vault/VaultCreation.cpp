@@ -7,6 +7,7 @@
 #include "platform/FolderCreation.h"
 #include "vault/VaultCreationError.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -34,8 +35,9 @@ QStringList listFolder(const QString &folder)
     const QDir dir(folder);
     if (!dir.exists() || !dir.isReadable()) {
         throw FileError(FileError::Code::fileReadUnknown,
-                        QStringLiteral("The folder \u201C%1\u201D couldn\u2019t be opened.").arg(lastPathComponent(folder)),
-                        folder);
+            QCoreApplication::translate("VaultCreation", "The folder \u201C%1\u201D couldn\u2019t be opened.")
+                .arg(lastPathComponent(folder)),
+            folder);
     }
     return dir.entryList(everyEntry, QDir::Name);
 }
@@ -44,9 +46,9 @@ QStringList listFolder(const QString &folder)
                                    const QString &reason)
 {
     throw FileError(code,
-                    QStringLiteral("\u201C%1\u201D couldn\u2019t be copied to \u201C%2\u201D%3.")
-                        .arg(lastPathComponent(source), lastPathComponent(deletingLastPathComponent(target)), reason),
-                    target);
+        QCoreApplication::translate("VaultCreation", "\u201C%1\u201D couldn\u2019t be copied to \u201C%2\u201D%3.")
+            .arg(lastPathComponent(source), lastPathComponent(deletingLastPathComponent(target)), reason),
+        target);
 }
 
 // Copies a file or a folder with all its contents; never replaces an item
@@ -57,7 +59,7 @@ void copyItem(const QString &source, const QString &target)
     const QFileInfo from(source);
     if (QFileInfo(target).exists() || QFileInfo(target).isSymLink()) {
         throwCopyFailure(source, target, FileError::Code::fileWriteFileExists,
-                         QStringLiteral(" because an item with the same name already exists"));
+            QCoreApplication::translate("VaultCreation", " because an item with the same name already exists"));
     }
     if (from.isSymLink()) {
         if (!QFile::link(from.symLinkTarget(), target))

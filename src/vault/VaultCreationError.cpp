@@ -1,5 +1,7 @@
 #include "vault/VaultCreationError.h"
 
+#include <QCoreApplication>
+
 namespace sarvinel {
 
 namespace {
@@ -8,11 +10,13 @@ QString describe(VaultCreationError::Case errorCase, const QString &name)
 {
     switch (errorCase) {
     case VaultCreationError::Case::destinationIsNotDirectory:
-        return QStringLiteral("\"%1\" is not a folder.").arg(name);
+        return QCoreApplication::translate("VaultCreationError", "\"%1\" is not a folder.").arg(name);
     case VaultCreationError::Case::destinationIsNotEmpty:
-        return QStringLiteral("\"%1\" is not empty. Choose or create an empty folder for a new vault.").arg(name);
+        return QCoreApplication::translate(
+            "VaultCreationError", "\"%1\" is not empty. Choose or create an empty folder for a new vault.")
+            .arg(name);
     case VaultCreationError::Case::tutorialTemplateMissing:
-        return QStringLiteral("The bundled tutorial vault template is missing.");
+        return QCoreApplication::translate("VaultCreationError", "The bundled tutorial vault template is missing.");
     }
     return QString();
 }

@@ -7,6 +7,7 @@
 #include "platform/Utf8File.h"
 #include "vault/health/VaultDiagnosticHealth.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -122,10 +123,13 @@ VaultHealthSection checkBibliographyHealth(const VaultIndex &index, const QStrin
     const auto configuration = inspectBibliographyConfiguration(vaultURL, files);
     if (configuration.readable && !configuration.resolves) {
         const bool unusable = !configuration.path || configuration.path->isEmpty();
-        section.items.append(VaultHealthCheckItem::make(
-            Status::warning, QStringLiteral("Configured bibliography cannot be found"),
-            unusable ? QStringLiteral("The bibliography configuration file does not contain a usable path.")
-                     : QStringLiteral("The configured path does not resolve: ") + *configuration.path,
+        section.items.append(VaultHealthCheckItem::make(Status::warning,
+            QCoreApplication::translate("VaultBibliographyHealth", "Configured bibliography cannot be found"),
+            unusable
+                ? QCoreApplication::translate(
+                    "VaultBibliographyHealth", "The bibliography configuration file does not contain a usable path.")
+                : QCoreApplication::translate("VaultBibliographyHealth", "The configured path does not resolve: %1")
+                      .arg(*configuration.path),
             configuration.fileURL));
     }
 
@@ -136,36 +140,40 @@ VaultHealthSection checkBibliographyHealth(const VaultIndex &index, const QStrin
     const std::optional<QString> located = bibliography.fileURL ? std::nullopt : locateBibliographyFile(vaultURL);
     const std::optional<QByteArray> locatedBytes = located ? files.readBytes(*located) : std::nullopt;
     if (located && (!locatedBytes || !decodeStrictUTF8(*locatedBytes))) {
-        section.items.append(VaultHealthCheckItem::make(
-            Status::warning, QStringLiteral("Bibliography cannot be read"),
-            QStringLiteral("The BibTeX file could not be read as UTF-8 text, so its entries are not used: ")
-                + lastPathComponent(*located),
+        section.items.append(VaultHealthCheckItem::make(Status::warning,
+            QCoreApplication::translate("VaultBibliographyHealth", "Bibliography cannot be read"),
+            QCoreApplication::translate("VaultBibliographyHealth",
+                "The BibTeX file could not be read as UTF-8 text, so its entries are not used: %1")
+                .arg(lastPathComponent(*located)),
             *located));
     } else if (!bibliography.fileURL) {
         if (citationCount > 0) {
-            section.items.append(VaultHealthCheckItem::make(
-                Status::warning, QStringLiteral("Citations could not be checked"),
-                QStringLiteral("No BibTeX bibliography was found, so ") + formatHealthCount(citationCount)
-                    + QStringLiteral(" citation references could not be verified."),
+            section.items.append(VaultHealthCheckItem::make(Status::warning,
+                QCoreApplication::translate("VaultBibliographyHealth", "Citations could not be checked"),
+                QCoreApplication::translate("VaultBibliographyHealth",
+                    "No BibTeX bibliography was found, so %1 citation references could not be verified.")
+                    .arg(formatHealthCount(citationCount)),
                 vaultURL));
         } else if (!configuration.readable) {
-            section.items.append(VaultHealthCheckItem::make(
-                Status::passed, QStringLiteral("No bibliography is required by this vault"),
-                QStringLiteral("No bibliography was found and no citation references need verification."), vaultURL));
+            section.items.append(VaultHealthCheckItem::make(Status::passed,
+                QCoreApplication::translate("VaultBibliographyHealth", "No bibliography is required by this vault"),
+                QCoreApplication::translate("VaultBibliographyHealth",
+                    "No bibliography was found and no citation references need verification."),
+                vaultURL));
         }
     } else {
         const bool empty = bibliography.entriesByKey.isEmpty();
-        section.items.append(VaultHealthCheckItem::make(
-            empty ? Status::warning : Status::passed,
-            empty ? QStringLiteral("Bibliography contains no readable entries") : QStringLiteral("Bibliography is readable"),
-            formatHealthCount(bibliography.sortedEntries.size()) + QStringLiteral(" BibTeX entries were read from ")
-                + lastPathComponent(*bibliography.fileURL) + QLatin1Char('.'),
+        section.items.append(VaultHealthCheckItem::make(empty ? Status::warning : Status::passed,
+            empty ? QCoreApplication::translate("VaultBibliographyHealth", "Bibliography contains no readable entries")
+                  : QCoreApplication::translate("VaultBibliographyHealth", "Bibliography is readable"),
+            QCoreApplication::translate("VaultBibliographyHealth", "%1 BibTeX entries were read from %2.")
+                .arg(formatHealthCount(bibliography.sortedEntries.size()), lastPathComponent(*bibliography.fileURL)),
             *bibliography.fileURL));
         // Entries the parser had to skip would otherwise vanish unnoticed.
         if (const QString unreadable = unreadableBibTeXEntriesText(bibliography); !unreadable.isEmpty()) {
-            section.items.append(VaultHealthCheckItem::make(
-                Status::warning, QStringLiteral("Some BibTeX entries could not be read"), unreadable,
-                *bibliography.fileURL));
+            section.items.append(VaultHealthCheckItem::make(Status::warning,
+                QCoreApplication::translate("VaultBibliographyHealth", "Some BibTeX entries could not be read"),
+                unreadable, *bibliography.fileURL));
         }
     }
 
@@ -186,18 +194,21 @@ VaultHealthSection checkBibliographyHealth(const VaultIndex &index, const QStrin
                 continue;
             if (files.exists(resolveBibliographyAttachmentPath(trimmed, entry.fileURL)))
                 continue;
-            section.items.append(VaultHealthCheckItem::make(
-                Status::warning, QStringLiteral("Bibliography attachment is missing"),
-                entry.key + QStringLiteral(" refers to a local attachment that was not found: ") + rawPath,
+            section.items.append(VaultHealthCheckItem::make(Status::warning,
+                QCoreApplication::translate("VaultBibliographyHealth", "Bibliography attachment is missing"),
+                QCoreApplication::translate(
+                    "VaultBibliographyHealth", "%1 refers to a local attachment that was not found: %2")
+                    .arg(entry.key, rawPath),
                 entry.fileURL));
             missingAttachments = true;
         }
     }
 
     if (!bibliography.entriesByKey.isEmpty() && !missingKeys && !missingAttachments) {
-        section.items.append(VaultHealthCheckItem::make(
-            Status::passed, QStringLiteral("Citation keys and local attachments resolve"),
-            QStringLiteral("All cited keys and declared local bibliography attachments were found."),
+        section.items.append(VaultHealthCheckItem::make(Status::passed,
+            QCoreApplication::translate("VaultBibliographyHealth", "Citation keys and local attachments resolve"),
+            QCoreApplication::translate(
+                "VaultBibliographyHealth", "All cited keys and declared local bibliography attachments were found."),
             bibliography.fileURL));
     }
 
@@ -221,38 +232,45 @@ QList<VaultHealthCheckItem> checkPendingBibliographyHandoff(const VaultIndex &in
     if (!hasManifest && !hasBib && noteNames.isEmpty())
         return {};
     if (!hasManifest || !hasBib) {
-        return {VaultHealthCheckItem::make(
-            Status::warning, QStringLiteral("Pending bibliography handoff is incomplete"),
-            QStringLiteral("Pending source work requires both bibliography-import/manifest.json and "
-                           "pending-sources.bib. No file was created, replaced, or repaired."),
-            hasManifest ? manifestURL : hasBib ? bibURL : folder)};
+        return {VaultHealthCheckItem::make(Status::warning,
+            QCoreApplication::translate("VaultBibliographyHealth", "Pending bibliography handoff is incomplete"),
+            QCoreApplication::translate("VaultBibliographyHealth",
+                "Pending source work requires both bibliography-import/manifest.json and pending-sources.bib. No file "
+                "was created, replaced, or repaired."),
+            hasManifest  ? manifestURL
+                : hasBib ? bibURL
+                         : folder)};
     }
 
     std::optional<QStringList> sourceNames;
     if (const std::optional<QByteArray> manifest = files.readBytes(manifestURL))
         sourceNames = manifestNoteFileNames(*manifest);
     if (!sourceNames) {
-        return {VaultHealthCheckItem::make(
-            Status::warning, QStringLiteral("Pending bibliography manifest cannot be read"),
-            QStringLiteral("The handoff manifest is not valid JSON in the expected format. It was left unchanged."),
+        return {VaultHealthCheckItem::make(Status::warning,
+            QCoreApplication::translate("VaultBibliographyHealth", "Pending bibliography manifest cannot be read"),
+            QCoreApplication::translate("VaultBibliographyHealth",
+                "The handoff manifest is not valid JSON in the expected format. It was left unchanged."),
             manifestURL)};
     }
 
     const QSet<QString> manifestNames(sourceNames->cbegin(), sourceNames->cend());
     if (manifestNames == noteNames) {
-        return {VaultHealthCheckItem::make(
-            Status::passed, QStringLiteral("Pending bibliography handoff is internally consistent"),
-            formatHealthCount(sourceNames->size())
-                + QStringLiteral(" pending sources have both a manifest record and a pending note."),
+        return {VaultHealthCheckItem::make(Status::passed,
+            QCoreApplication::translate(
+                "VaultBibliographyHealth", "Pending bibliography handoff is internally consistent"),
+            QCoreApplication::translate(
+                "VaultBibliographyHealth", "%1 pending sources have both a manifest record and a pending note.")
+                .arg(formatHealthCount(sourceNames->size())),
             manifestURL)};
     }
     const qsizetype withoutNote = (manifestNames - noteNames).size();
     const qsizetype withoutSource = (noteNames - manifestNames).size();
-    return {VaultHealthCheckItem::make(
-        Status::warning, QStringLiteral("Pending bibliography handoff disagrees with notes"),
-        QStringLiteral("The manifest has ") + formatHealthCount(withoutNote)
-            + QStringLiteral(" sources without a pending note and ") + formatHealthCount(withoutSource)
-            + QStringLiteral(" pending notes without a manifest source. Nothing was reconciled automatically."),
+    return {VaultHealthCheckItem::make(Status::warning,
+        QCoreApplication::translate("VaultBibliographyHealth", "Pending bibliography handoff disagrees with notes"),
+        QCoreApplication::translate("VaultBibliographyHealth",
+            "The manifest has %1 sources without a pending note and %2 pending notes without a manifest "
+            "source. Nothing was reconciled automatically.")
+            .arg(formatHealthCount(withoutNote), formatHealthCount(withoutSource)),
         manifestURL)};
 }
 

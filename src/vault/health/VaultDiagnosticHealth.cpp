@@ -1,5 +1,7 @@
 #include "vault/health/VaultDiagnosticHealth.h"
 
+#include <QCoreApplication>
+
 namespace sarvinel {
 namespace {
 
@@ -26,25 +28,25 @@ QString healthItemTitleForDiagnosticKind(DiagnosticKind kind)
 {
     switch (kind) {
     case DiagnosticKind::duplicateUUID:
-        return QStringLiteral("Duplicate card identity");
+        return QCoreApplication::translate("VaultDiagnosticHealth", "Duplicate card identity");
     case DiagnosticKind::duplicateZettelID:
-        return QStringLiteral("Duplicate Folgezettel address");
+        return QCoreApplication::translate("VaultDiagnosticHealth", "Duplicate Folgezettel address");
     case DiagnosticKind::filenameDrawerMismatch:
-        return QStringLiteral("Filename and card address disagree");
+        return QCoreApplication::translate("VaultDiagnosticHealth", "Filename and card address disagree");
     case DiagnosticKind::brokenCardLink:
-        return QStringLiteral("Card link target is missing");
+        return QCoreApplication::translate("VaultDiagnosticHealth", "Card link target is missing");
     case DiagnosticKind::missingArtifactPath:
-        return QStringLiteral("Local file is missing");
+        return QCoreApplication::translate("VaultDiagnosticHealth", "Local file is missing");
     case DiagnosticKind::missingCitationKey:
-        return QStringLiteral("Citation key is missing");
+        return QCoreApplication::translate("VaultDiagnosticHealth", "Citation key is missing");
     case DiagnosticKind::missingUUID:
-        return QStringLiteral("Card identity is missing");
+        return QCoreApplication::translate("VaultDiagnosticHealth", "Card identity is missing");
     case DiagnosticKind::missingZettelID:
-        return QStringLiteral("Folgezettel address is missing");
+        return QCoreApplication::translate("VaultDiagnosticHealth", "Folgezettel address is missing");
     case DiagnosticKind::missingTitle:
-        return QStringLiteral("Card title is missing");
+        return QCoreApplication::translate("VaultDiagnosticHealth", "Card title is missing");
     case DiagnosticKind::invalidMetadata:
-        return QStringLiteral("Card metadata is not valid");
+        return QCoreApplication::translate("VaultDiagnosticHealth", "Card metadata is not valid");
     }
     return {};
 }
@@ -81,16 +83,18 @@ VaultHealthCheckItem makeDiagnosticItem(const VaultIndexDiagnostic &diagnostic, 
 
 VaultHealthSection checkIdentityHealth(const QList<VaultIndexDiagnostic> &diagnostics)
 {
-    return diagnosticSection(
-        Kind::identity, diagnostics, Status::error, QStringLiteral("Card identities and metadata agree"),
-        QStringLiteral("No duplicate identities, address conflicts, filename mismatches, or missing required fields were found."));
+    return diagnosticSection(Kind::identity, diagnostics, Status::error,
+        QCoreApplication::translate("VaultDiagnosticHealth", "Card identities and metadata agree"),
+        QCoreApplication::translate("VaultDiagnosticHealth",
+            "No duplicate identities, address conflicts, filename mismatches, or missing required fields were found."));
 }
 
 VaultHealthSection checkReferenceHealth(const QList<VaultIndexDiagnostic> &diagnostics)
 {
     return diagnosticSection(Kind::references, diagnostics, Status::warning,
-                             QStringLiteral("Card and local-file references resolve"),
-                             QStringLiteral("No broken card links or missing local artifacts and images were found."));
+        QCoreApplication::translate("VaultDiagnosticHealth", "Card and local-file references resolve"),
+        QCoreApplication::translate(
+            "VaultDiagnosticHealth", "No broken card links or missing local artifacts and images were found."));
 }
 
 } // namespace sarvinel

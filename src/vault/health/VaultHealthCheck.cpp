@@ -8,6 +8,8 @@
 #include "vault/health/VaultDiagnosticHealth.h"
 #include "vault/health/VaultStructureHealth.h"
 
+#include <QCoreApplication>
+
 namespace sarvinel {
 
 VaultHealthReport runVaultHealthCheck(const QString &vaultURL, const QDateTime &checkedAt)
@@ -32,7 +34,8 @@ VaultHealthReport runVaultHealthCheck(const QString &vaultURL, const QDateTime &
         // The sections above ran on no cards; this says why, in place of the
         // item that confirms the rebuilt index.
         derivedState.items.first() = VaultHealthCheckItem::make(VaultHealthCheckItem::Status::error,
-            QStringLiteral("Working index could not be rebuilt"), *loadError, vaultURL);
+            QCoreApplication::translate("VaultHealthCheck", "Working index could not be rebuilt"), *loadError,
+            vaultURL);
     }
     report.sections.append(derivedState);
     return report;

@@ -1,5 +1,6 @@
 #include "vault/health/VaultHealthReport.h"
 
+#include <QCoreApplication>
 #include <QLocale>
 
 namespace sarvinel {
@@ -61,11 +62,13 @@ std::optional<VaultHealthCheckItem::Status> healthStatusFromRawValue(const QStri
 VaultHealthReport makeNoVaultHealthReport(const QDateTime &checkedAt)
 {
     using Status = VaultHealthCheckItem::Status;
-    const auto noVault = VaultHealthCheckItem::make(Status::error, QStringLiteral("No vault is open"),
-                                                    QStringLiteral("Open a vault before running its health check."));
+    const auto noVault = VaultHealthCheckItem::make(Status::error,
+        QCoreApplication::translate("VaultHealthReport", "No vault is open"),
+        QCoreApplication::translate("VaultHealthReport", "Open a vault before running its health check."));
     // One item, copied into five sections: the copies share its id.
-    const auto notChecked = VaultHealthCheckItem::make(Status::passed, QStringLiteral("Not checked"),
-                                                       QStringLiteral("This category requires an open vault."));
+    const auto notChecked
+        = VaultHealthCheckItem::make(Status::passed, QCoreApplication::translate("VaultHealthReport", "Not checked"),
+            QCoreApplication::translate("VaultHealthReport", "This category requires an open vault."));
     VaultHealthReport report{QUuid::createUuid(), std::nullopt, checkedAt, {}};
     for (const auto kind : VaultHealthSection::allKinds()) {
         const bool structure = kind == VaultHealthSection::Kind::structure;

@@ -2,6 +2,7 @@
 
 #include "platform/PathNames.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -42,23 +43,25 @@ std::optional<QStringList> enumerateVault(const QString &vaultURL)
 VaultHealthSection checkVaultStructureHealth(const VaultStatus &status, const QString &vaultURL)
 {
     VaultHealthSection section{Kind::structure, {}};
-    section.items.append(VaultHealthCheckItem::make(
-        status.isReadable ? Status::passed : Status::error,
-        status.isReadable ? QStringLiteral("Vault folder is readable") : QStringLiteral("Vault folder cannot be read"),
+    section.items.append(VaultHealthCheckItem::make(status.isReadable ? Status::passed : Status::error,
+        status.isReadable ? QCoreApplication::translate("VaultStructureHealth", "Vault folder is readable")
+                          : QCoreApplication::translate("VaultStructureHealth", "Vault folder cannot be read"),
         vaultURL, vaultURL));
 
     // The detail names the cards folder as a folder, with its trailing "/".
     const QString cardsFolder = appendingPathComponent(vaultURL, u"cards");
     const QString cardsDetail = cardsFolder + QLatin1Char('/');
     const QString revealed = status.hasCardsDirectory ? cardsFolder : vaultURL;
-    section.items.append(VaultHealthCheckItem::make(
-        status.hasCardsDirectory ? Status::passed : Status::error,
-        status.hasCardsDirectory ? QStringLiteral("Cards folder is present") : QStringLiteral("Cards folder is missing"),
+    section.items.append(VaultHealthCheckItem::make(status.hasCardsDirectory ? Status::passed : Status::error,
+        status.hasCardsDirectory ? QCoreApplication::translate("VaultStructureHealth", "Cards folder is present")
+                                 : QCoreApplication::translate("VaultStructureHealth", "Cards folder is missing"),
         cardsDetail, revealed));
 
-    section.items.append(VaultHealthCheckItem::make(
-        Status::passed, QStringLiteral("Markdown card files inspected"),
-        formatHealthCount(status.markdownFileCount) + QStringLiteral(" files were read from the cards folder."), revealed));
+    section.items.append(VaultHealthCheckItem::make(Status::passed,
+        QCoreApplication::translate("VaultStructureHealth", "Markdown card files inspected"),
+        QCoreApplication::translate("VaultStructureHealth", "%1 files were read from the cards folder.")
+            .arg(formatHealthCount(status.markdownFileCount)),
+        revealed));
     return section;
 }
 
@@ -67,9 +70,10 @@ VaultHealthSection checkSynchronizationHealth(const QString &vaultURL, FileCloud
     VaultHealthSection section{Kind::synchronization, {}};
     const auto entries = enumerateVault(vaultURL);
     if (!entries) {
-        section.items.append(VaultHealthCheckItem::make(
-            Status::warning, QStringLiteral("File availability could not be inspected"),
-            QStringLiteral("The vault folder could not be enumerated for sync availability and unresolved versions."),
+        section.items.append(VaultHealthCheckItem::make(Status::warning,
+            QCoreApplication::translate("VaultStructureHealth", "File availability could not be inspected"),
+            QCoreApplication::translate("VaultStructureHealth",
+                "The vault folder could not be enumerated for sync availability and unresolved versions."),
             vaultURL));
         return section;
     }
@@ -95,36 +99,42 @@ VaultHealthSection checkSynchronizationHealth(const QString &vaultURL, FileCloud
     }
 
     if (conflicts.isEmpty()) {
-        section.items.append(VaultHealthCheckItem::make(
-            Status::passed, QStringLiteral("No unresolved file versions found"),
-            QStringLiteral("The check found no sync conflict versions requiring an explicit choice."), vaultURL));
+        section.items.append(VaultHealthCheckItem::make(Status::passed,
+            QCoreApplication::translate("VaultStructureHealth", "No unresolved file versions found"),
+            QCoreApplication::translate(
+                "VaultStructureHealth", "The check found no sync conflict versions requiring an explicit choice."),
+            vaultURL));
     }
     for (const auto &file : conflicts) {
-        section.items.append(VaultHealthCheckItem::make(
-            Status::warning, QStringLiteral("Unresolved file versions require review"),
-            QStringLiteral("Sarvinel preserved the competing versions and did not choose or merge them automatically."),
+        section.items.append(VaultHealthCheckItem::make(Status::warning,
+            QCoreApplication::translate("VaultStructureHealth", "Unresolved file versions require review"),
+            QCoreApplication::translate("VaultStructureHealth",
+                "Sarvinel preserved the competing versions and did not choose or merge them automatically."),
             file));
     }
     if (!transferErrors.isEmpty()) {
-        section.items.append(VaultHealthCheckItem::make(
-            Status::warning, QStringLiteral("Sync transfer errors were reported"),
-            formatHealthCount(transferErrors.size()) + QStringLiteral(" vault files report a download or upload error."),
+        section.items.append(VaultHealthCheckItem::make(Status::warning,
+            QCoreApplication::translate("VaultStructureHealth", "Sync transfer errors were reported"),
+            QCoreApplication::translate("VaultStructureHealth", "%1 vault files report a download or upload error.")
+                .arg(formatHealthCount(transferErrors.size())),
             transferErrors.first()));
     }
     if (!placeholders.isEmpty()) {
-        section.items.append(VaultHealthCheckItem::make(
-            Status::warning, QStringLiteral("Vault files are not downloaded"),
-            formatHealthCount(placeholders.size())
-                + QStringLiteral(" vault files are currently placeholders. Choose Keep Downloaded in File Manager or Files "
-                                 "before relying on offline access."),
+        section.items.append(VaultHealthCheckItem::make(Status::warning,
+            QCoreApplication::translate("VaultStructureHealth", "Vault files are not downloaded"),
+            QCoreApplication::translate("VaultStructureHealth",
+                "%1 vault files are currently placeholders. Choose Keep Downloaded in File Manager or Files "
+                "before relying on offline access.")
+                .arg(formatHealthCount(placeholders.size())),
             placeholders.first()));
     }
     if (transferErrors.isEmpty() && placeholders.isEmpty()) {
-        section.items.append(VaultHealthCheckItem::make(
-            Status::passed, QStringLiteral("Vault files are available"),
-            formatHealthCount(ordinaryFiles)
-                + QStringLiteral(" ordinary vault files were inspected without a reported transfer error or "
-                                 "unavailable placeholder."),
+        section.items.append(VaultHealthCheckItem::make(Status::passed,
+            QCoreApplication::translate("VaultStructureHealth", "Vault files are available"),
+            QCoreApplication::translate("VaultStructureHealth",
+                "%1 ordinary vault files were inspected without a reported transfer error or unavailable "
+                "placeholder.")
+                .arg(formatHealthCount(ordinaryFiles)),
             vaultURL));
     }
     return section;
