@@ -85,6 +85,7 @@ void RailWrappedTextLabel::setText(const QString &text)
     if (text == m_text)
         return;
     m_text = text;
+    m_linesByWidth.clear();
     setAccessibleName(text);
     updateGeometry();
     update();
@@ -94,7 +95,17 @@ QStringList RailWrappedTextLabel::linesAt(int width) const
 {
     if (m_text.isEmpty())
         return {};
-    return wrappedLines(m_text, font(), std::max(1, width), m_maxLines > 0 ? m_maxLines : std::numeric_limits<int>::max());
+    const auto cached = m_linesByWidth.constFind(width);
+    if (cached != m_linesByWidth.constEnd())
+        return *cached;
+    // A label is laid out at a handful of widths; a resize drag would
+    // otherwise keep them all.
+    if (m_linesByWidth.size() >= 8)
+        m_linesByWidth.clear();
+    const QStringList lines = wrappedLines(m_text, font(), std::max(1, width),
+        m_maxLines > 0 ? m_maxLines : std::numeric_limits<int>::max());
+    m_linesByWidth.insert(width, lines);
+    return lines;
 }
 
 QStringList RailWrappedTextLabel::lines() const
@@ -116,6 +127,13 @@ QSize RailWrappedTextLabel::sizeHint() const
 QSize RailWrappedTextLabel::minimumSizeHint() const
 {
     return QSize(0, m_text.isEmpty() ? 0 : QFontMetrics(font()).lineSpacing());
+}
+
+void RailWrappedTextLabel::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::FontChange)
+        m_linesByWidth.clear();
+    QWidget::changeEvent(event);
 }
 
 void RailWrappedTextLabel::paintEvent(QPaintEvent *)

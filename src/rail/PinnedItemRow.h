@@ -3,6 +3,7 @@
 #include "ui/RailSurfaces.h"
 #include "search/CardFieldItem.h"
 
+#include <QHash>
 #include <QSet>
 #include <QWidget>
 
@@ -47,6 +48,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     QStringList linesAt(int width) const;
@@ -54,6 +56,10 @@ private:
     QString m_text;
     RailTextLabel::ColorRole m_color;
     int m_maxLines;
+    // The lines at the widths asked for since the text or font last
+    // changed: a layout pass asks for the height at the same width several
+    // times, and the paint asks for the lines once more.
+    mutable QHash<int, QStringList> m_linesByWidth;
 };
 
 // One pinned item: its display identifier and title (a click there

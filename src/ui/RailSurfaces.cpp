@@ -4,6 +4,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
 #include <QStyleOptionViewItem>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -18,7 +19,9 @@ RailSurfaceColors railItemSurfaceColors(const QPalette &palette, const RailItemS
         style.showsInactiveBorder ? RailPalette::border(palette) : QColor(Qt::transparent)};
 }
 
-void paintRailSurface(QPainter &painter, const QRectF &bounds, const RailSurfaceColors &colors, qreal radius)
+namespace {
+
+void drawRailSurface(QPainter &painter, const QRectF &bounds, const RailSurfaceColors &colors, qreal radius)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -33,6 +36,42 @@ void paintRailSurface(QPainter &painter, const QRectF &bounds, const RailSurface
         painter.drawRoundedRect(inset, radius - 0.5, radius - 0.5);
     }
     painter.restore();
+}
+
+} // namespace
+
+void paintRailSurface(QPainter &painter, const QRectF &bounds, const RailSurfaceColors &colors, qreal radius)
+{
+    // Antialiased rounded edges cost the raster engine a span per edge pixel
+    // (handed to its thread pool in batches) on every paint of every row; a
+    // surface of a size and colours already drawn is copied instead. Only
+    // whole-pixel placements are copied, so the copy is the same picture.
+    const QSize size = bounds.size().toSize();
+    const bool copyable = painter.transform().type() <= QTransform::TxTranslate && QSizeF(size) == bounds.size()
+        && bounds.topLeft().toPoint() == bounds.topLeft() && !size.isEmpty() && painter.device();
+    if (!copyable) {
+        drawRailSurface(painter, bounds, colors, radius);
+        return;
+    }
+    const qreal ratio = painter.device()->devicePixelRatioF();
+    const QString key = QStringLiteral("sarvinel.railSurface:%1x%2@%3:%4:%5:%6")
+                            .arg(size.width())
+                            .arg(size.height())
+                            .arg(ratio)
+                            .arg(quint64(colors.fill.rgba64()), 0, 16)
+                            .arg(quint64(colors.border.rgba64()), 0, 16)
+                            .arg(radius);
+    QPixmap surface;
+    if (!QPixmapCache::find(key, &surface)) {
+        surface = QPixmap(size * ratio);
+        surface.setDevicePixelRatio(ratio);
+        surface.fill(Qt::transparent);
+        QPainter surfacePainter(&surface);
+        drawRailSurface(surfacePainter, QRectF(QPointF(0, 0), bounds.size()), colors, radius);
+        surfacePainter.end();
+        QPixmapCache::insert(key, surface);
+    }
+    painter.drawPixmap(bounds.topLeft().toPoint(), surface);
 }
 
 void paintRailRowFocusRing(QPainter &painter, const QStyleOptionViewItem &option, const QRect &surface)

@@ -1,3 +1,4 @@
+#include "rail/PinnedItemRow.h"
 #include "ui/ContextMiniCard.h"
 #include "ui/RailPalette.h"
 #include "ui/RailSurfaces.h"
@@ -5,6 +6,7 @@
 #include "support/ViewScreenshots.h"
 
 #include <QApplication>
+#include <QPainter>
 #include <QStyleFactory>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -37,6 +39,8 @@ private slots:
     void itemSurfaceColors();
     void labelsAndEmptySlot();
     void miniCard();
+    void surfacePaintedAgainFromCopy();
+    void wrappedLabelFollowsTextAndFont();
 };
 
 void RailSurfacesTest::paletteFollowsAppearance()
@@ -148,6 +152,62 @@ void RailSurfacesTest::miniCard()
     QTest::mouseClick(plain, Qt::LeftButton);
     QCOMPARE(writes, (QList<std::optional<QString>>{card.id, card.id}));
     screenshot(&window, QStringLiteral("rail-mini-cards"));
+}
+
+// A surface is drawn once per size and colours and copied after that: a
+// copy must not stand in for another colour or size, and it keeps its
+// logical size on a high-density device.
+void RailSurfacesTest::surfacePaintedAgainFromCopy()
+{
+    const auto paint = [](const QColor &fill, QSize size, qreal ratio) {
+        QImage image(QSize(60, 40) * ratio, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        paintRailSurface(painter, QRectF(QPointF(5, 5), size), {fill, QColor(Qt::black)});
+        painter.end();
+        return image;
+    };
+    const QColor red(Qt::red);
+    const QColor blue(Qt::blue);
+    for (const qreal ratio : {1.0, 2.0}) {
+        const QImage first = paint(red, QSize(40, 30), ratio);
+        QCOMPARE(paint(red, QSize(40, 30), ratio), first);
+        QCOMPARE(first.pixelColor(QPoint(25, 20) * ratio), red);
+        QCOMPARE(paint(blue, QSize(40, 30), ratio).pixelColor(QPoint(25, 20) * ratio), blue);
+        // Inside the border's right edge, and just outside it.
+        const QImage narrow = paint(red, QSize(20, 30), ratio);
+        QCOMPARE(narrow.pixelColor(QPoint(23, 20) * ratio), red);
+        QCOMPARE(narrow.pixelColor(QPoint(26, 20) * ratio), QColor(Qt::white));
+    }
+    // A painter that scales draws the surface itself, at the scaled size.
+    QImage scaled(120, 80, QImage::Format_ARGB32_Premultiplied);
+    scaled.fill(Qt::white);
+    QPainter painter(&scaled);
+    painter.scale(2, 2);
+    paintRailSurface(painter, QRectF(5, 5, 40, 30), {red, QColor(Qt::black)});
+    painter.end();
+    QCOMPARE(scaled.pixelColor(80, 50), red);
+}
+
+// The label keeps its lines per width until its text or font changes.
+void RailSurfacesTest::wrappedLabelFollowsTextAndFont()
+{
+    QFont font = QApplication::font();
+    font.setPixelSize(12);
+    RailWrappedTextLabel label(QStringLiteral("Short"), font, RailPalette::primaryText, 0);
+    label.resize(160, 100);
+    QCOMPARE(label.lines(), QStringList{QStringLiteral("Short")});
+    const int oneLine = label.heightForWidth(160);
+
+    label.setText(QStringLiteral("A longer text that surely wraps onto more than one line at this width"));
+    QVERIFY(label.lines().size() > 1);
+    QVERIFY(label.heightForWidth(160) > oneLine);
+
+    const qsizetype linesAtTwelve = label.lines().size();
+    font.setPixelSize(24);
+    label.setFont(font);
+    QVERIFY(label.lines().size() > linesAtTwelve);
 }
 
 QTEST_MAIN(RailSurfacesTest)
