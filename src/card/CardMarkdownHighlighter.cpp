@@ -1,6 +1,7 @@
 #include "card/CardMarkdownHighlighter.h"
 
 #include "card/PlainTextEditing.h"
+#include "model/CardBodyParseLimit.h"
 #include "model/ZettelMarkdownProfile.h"
 #include "platform/BackgroundWork.h" // no file work: the body is parsed off the main thread
 
@@ -68,10 +69,14 @@ LineFormats movedThroughEdit(const LineFormats &formats, int position, int remov
     return moved;
 }
 
-// The formats of every line of a body: what a background parse hands back.
+// The formats of every line of a body. A body too large for the index to
+// parse is shown plain: its Markdown tree would take many times its size and
+// minutes of the main thread.
 QList<LineFormats> parsedLineFormats(const QString &text, const QSet<QString> &cardKeys,
                                      const CardMarkdownPresentation::Looks &looks)
 {
+    if (isBeyondCardBodyParseLimit(text))
+        return {};
     const ZettelMarkdownProfile::Document parsed = ZettelMarkdownProfile::parse(text);
     return formatsByLine(text, CardMarkdownPresentation::spans(parsed, cardKeys, looks));
 }
@@ -145,8 +150,7 @@ void CardMarkdownHighlighter::ensureCurrent()
         return;
     }
     m_formatsStale = false;
-    const ZettelMarkdownProfile::Document parsed = ZettelMarkdownProfile::parse(m_text);
-    m_lineFormats = formatsByLine(m_text, CardMarkdownPresentation::spans(parsed, m_cardKeys, m_style));
+    m_lineFormats = parsedLineFormats(m_text, m_cardKeys, CardMarkdownPresentation::looks(m_style));
     m_hasFormats = true;
     m_onlyTextChanged = true;
     m_onlySmallEdits = true;

@@ -1,6 +1,7 @@
 #include "card/CardMarkdownHighlighter.h"
 #include "card/CardMarkdownTextView.h"
 #include "card/ZettelMarkdownPreviewTextView.h"
+#include "model/CardBodyParseLimit.h"
 #include "ui/ViewPalette.h"
 
 #include <QFontDatabase>
@@ -80,6 +81,7 @@ private slots:
     void editsRestyleTheBlocksTheyChange();
     void cardKeysAndPaletteRestyleWithoutAnEdit();
     void longBodiesSettleToTheParsedFormats();
+    void aBodyBeyondTheParseLimitIsShownPlain();
 };
 
 void MarkdownPresentationTest::presentation_data()
@@ -211,6 +213,23 @@ void MarkdownPresentationTest::longBodiesSettleToTheParsedFormats()
     CardMarkdownTextView expected(fresh);
     QVERIFY(dump(*editor.textView()).contains(QStringLiteral("b1 2+1 strike | b2 0+1 strike")));
     QCOMPARE(dump(*editor.textView()), dump(*expected.textView()));
+}
+
+void MarkdownPresentationTest::aBodyBeyondTheParseLimitIsShownPlain()
+{
+    // The index leaves such a body unparsed; the editor shows it plain
+    // rather than build its Markdown tree on the main thread. One byte less
+    // and it is styled as ever.
+    const QString body = QStringLiteral("**bold** and [[4a]]");
+    const qsizetype bytes = body.toUtf8().size();
+    for (const auto &[limit, expected] :
+        {std::pair{bytes - 1, QString()}, std::pair{bytes, QStringLiteral("b0 2+4 bold | b0 13+6 red underline")}}) {
+        const ScopedCardBodyParseLimit scopedLimit(limit);
+        CardMarkdownTextView::Configuration configuration;
+        configuration.text.get = [body] { return body; };
+        CardMarkdownTextView editor(configuration);
+        QCOMPARE(dump(*editor.textView()), expected);
+    }
 }
 
 QTEST_MAIN(MarkdownPresentationTest)
