@@ -17,14 +17,6 @@ QColor faded(const QColor &color, double alpha)
     return result;
 }
 
-QColor over(const QColor &top, const QColor &bottom)
-{
-    const double alpha = top.alphaF();
-    return QColor::fromRgbF(float(top.redF() * alpha + bottom.redF() * (1 - alpha)),
-        float(top.greenF() * alpha + bottom.greenF() * (1 - alpha)),
-        float(top.blueF() * alpha + bottom.blueF() * (1 - alpha)));
-}
-
 QColor mixed(const QColor &from, const QColor &to, double amount)
 {
     return QColor::fromRgbF(float(from.redF() + (to.redF() - from.redF()) * amount),
@@ -50,6 +42,14 @@ double leastContrast(const QColor &color, const QList<QColor> &backgrounds)
 
 } // namespace
 
+QColor laidOver(const QColor &top, const QColor &bottom)
+{
+    const double alpha = top.alphaF();
+    return QColor::fromRgbF(float(top.redF() * alpha + bottom.redF() * (1 - alpha)),
+        float(top.greenF() * alpha + bottom.greenF() * (1 - alpha)),
+        float(top.blueF() * alpha + bottom.blueF() * (1 - alpha)));
+}
+
 bool isDark(const QPalette &palette)
 {
     return palette.color(QPalette::Window).lightnessF() < 0.5;
@@ -57,8 +57,8 @@ bool isDark(const QPalette &palette)
 
 double contrastRatio(const QColor &text, const QColor &background)
 {
-    const QColor opaqueBackground = over(background, Qt::white);
-    const double a = relativeLuminance(over(text, opaqueBackground));
+    const QColor opaqueBackground = laidOver(background, Qt::white);
+    const double a = relativeLuminance(laidOver(text, opaqueBackground));
     const double b = relativeLuminance(opaqueBackground);
     return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
 }
@@ -67,12 +67,12 @@ QColor readableOn(const QColor &color, const QList<QColor> &backgrounds, double 
 {
     if (backgrounds.isEmpty())
         return color;
-    const QColor start = over(color, over(backgrounds.first(), Qt::white));
+    const QColor start = laidOver(color, laidOver(backgrounds.first(), Qt::white));
     if (color.alpha() == 255 && leastContrast(color, backgrounds) >= minimum)
         return color;
     double darkest = 1;
     for (const QColor &background : backgrounds)
-        darkest = std::min(darkest, relativeLuminance(over(background, Qt::white)));
+        darkest = std::min(darkest, relativeLuminance(laidOver(background, Qt::white)));
     // Text on a background darker than mid grey gains contrast towards white.
     const QColor target = darkest < 0.18 ? QColor(Qt::white) : QColor(Qt::black);
     for (int step = 0; step <= 40; ++step) {

@@ -23,6 +23,8 @@ inline constexpr double minimumMarkContrast = 3.0;
 // The contrast ratio of two colours by their relative luminance (1 to 21);
 // a translucent `text` is first laid over `background`.
 double contrastRatio(const QColor &text, const QColor &background);
+// The opaque colour of a translucent `top` laid over an opaque `bottom`.
+QColor laidOver(const QColor &top, const QColor &bottom);
 // `color` laid over the first background and then moved towards black or
 // white, whichever the backgrounds are farther from, until it keeps
 // `minimum` contrast against every one of them. An opaque colour that

@@ -41,15 +41,6 @@ QColor withAlpha(QColor color, double opacity)
     return color;
 }
 
-// A translucent colour laid over an opaque one.
-QColor laidOver(const QColor &top, const QColor &bottom)
-{
-    const double alpha = top.alphaF();
-    return QColor::fromRgbF(float(top.redF() * alpha + bottom.redF() * (1 - alpha)),
-                            float(top.greenF() * alpha + bottom.greenF() * (1 - alpha)),
-                            float(top.blueF() * alpha + bottom.blueF() * (1 - alpha)));
-}
-
 } // namespace
 
 QColor WritingAssemblyCanvasTile::canvasBackground(const QPalette &palette)
@@ -154,9 +145,9 @@ QColor WritingAssemblyCanvasTile::idColor(const QPalette &palette, Style style) 
     // seen over the canvas, the window or the control background).
     const QColor fill = fillColor(palette, style);
     return ViewPalette::readableOn(ViewPalette::accentText(palette),
-                                   {laidOver(fill, canvasBackground(palette)),
-                                    laidOver(fill, palette.color(QPalette::Window)),
-                                    laidOver(fill, ViewPalette::controlBackground(palette))});
+                                   {ViewPalette::laidOver(fill, canvasBackground(palette)),
+                                    ViewPalette::laidOver(fill, palette.color(QPalette::Window)),
+                                    ViewPalette::laidOver(fill, ViewPalette::controlBackground(palette))});
 }
 
 WritingAssemblyCanvasTilePainter::WritingAssemblyCanvasTilePainter(const QFont &base, const QPalette &palette,
