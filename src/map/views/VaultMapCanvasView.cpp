@@ -6,22 +6,43 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <array>
 #include <cmath>
+#include <optional>
 
 namespace sarvinel {
 
 namespace {
 
-QColor paintColor(const VaultMapPaint &paint, const QPalette &palette)
-{
-    QColor color = VaultMapPalette::color(paint.color, palette);
-    color.setAlphaF(float(color.alphaF() * paint.opacity));
-    return color;
-}
+// The palette's colours of the map, each worked out once per frame: a text
+// colour is checked for contrast against the palette's backgrounds, which
+// for every one of tens of thousands of dots and edges took longer than
+// drawing them.
+class FrameColors {
+public:
+    explicit FrameColors(const QPalette &palette)
+        : m_palette(palette)
+    {
+    }
 
-QPen strokePen(const VaultMapPaint &paint, double width, const QPalette &palette)
+    QColor operator()(const VaultMapPaint &paint)
+    {
+        std::optional<QColor> &base = m_colors[size_t(paint.color)];
+        if (!base)
+            base = VaultMapPalette::color(paint.color, m_palette);
+        QColor color = *base;
+        color.setAlphaF(float(color.alphaF() * paint.opacity));
+        return color;
+    }
+
+private:
+    const QPalette &m_palette;
+    std::array<std::optional<QColor>, size_t(VaultMapColor::pinnedCard) + 1> m_colors;
+};
+
+QPen strokePen(const QColor &color, double width)
 {
-    QPen pen(paintColor(paint, palette), width);
+    QPen pen(color, width);
     pen.setCapStyle(Qt::FlatCap);
     pen.setJoinStyle(Qt::MiterJoin);
     pen.setMiterLimit(10);
@@ -91,7 +112,7 @@ class ScenePainter {
 public:
     ScenePainter(QPainter &painter, const QPalette &palette)
         : m_painter(painter)
-        , m_palette(palette)
+        , m_colors(palette)
     {
     }
 
@@ -134,7 +155,7 @@ public:
         else if (label.anchor == VaultMapSceneLabel::Anchor::topTrailing)
             left -= width;
         m_painter.setFont(font);
-        m_painter.setPen(paintColor(VaultMapPaint{VaultMapColor::label, 1}, m_palette));
+        m_painter.setPen(m_colors(VaultMapPaint{VaultMapColor::label, 1}));
         m_penSet = false;
         // The anchor is the top of the line box, so the baseline sits one
         // ascent below it.
@@ -159,8 +180,8 @@ private:
         const double pixelX = std::floor(eighthsX / 8);
         const double pixelY = std::floor(eighthsY / 8);
         const int margin = int(std::ceil(circle.radius + circle.lineWidth / 2)) + 1;
-        const QImage &image = dotStamps().stamp(paintColor(*circle.fill, m_palette),
-            strokePen(*circle.stroke, circle.lineWidth, m_palette), circle.radius, int(eighthsX - pixelX * 8),
+        const QImage &image = dotStamps().stamp(m_colors(*circle.fill),
+            strokePen(m_colors(*circle.stroke), circle.lineWidth), circle.radius, int(eighthsX - pixelX * 8),
             int(eighthsY - pixelY * 8), margin);
         m_painter.drawImage(QPointF(pixelX - margin, pixelY - margin), image);
     }
@@ -175,7 +196,7 @@ private:
         m_penSet = true;
         m_pen = key;
         if (paint)
-            m_painter.setPen(strokePen(*paint, width, m_palette));
+            m_painter.setPen(strokePen(m_colors(*paint), width));
         else
             m_painter.setPen(Qt::NoPen);
     }
@@ -188,7 +209,7 @@ private:
         m_brushSet = true;
         m_brush = key;
         if (paint)
-            m_painter.setBrush(paintColor(*paint, m_palette));
+            m_painter.setBrush(m_colors(*paint));
         else
             m_painter.setBrush(Qt::NoBrush);
     }
@@ -210,7 +231,7 @@ private:
     }
 
     QPainter &m_painter;
-    const QPalette &m_palette;
+    FrameColors m_colors;
     bool m_stamps = false;
     bool m_penSet = false;
     PaintKey m_pen;
