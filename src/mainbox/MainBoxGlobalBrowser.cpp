@@ -133,7 +133,7 @@ void MainBoxGlobalBrowser::render()
     m_headerLine->setText(headerLineText(trimmed, results.size()));
     m_searchField->update({m_inputs.filterText, resultListOwnsKeyboard(), m_inputs.submitSearch,
                            m_inputs.moveResultUp, m_inputs.moveResultDown, [this] { centerActiveRow(); },
-                           [this] { clearSearch(); }});
+                           [this] { clearSearch(); }, [this] { return isCardMode(); }});
     m_keyboardSink->update({isResultListMode(), [this] { moveFromSink(true); }, [this] { moveFromSink(false); },
                             m_inputs.submitSearch, [this] { clearSearch(); }, [this] { centerActiveRow(); },
                             [this] { focusSearchFromSink(); }});
@@ -178,6 +178,12 @@ void MainBoxGlobalBrowser::render()
 bool MainBoxGlobalBrowser::isResultListMode() const
 {
     return m_inputs.focusMode.value() == MainBoxFocusMode::resultList;
+}
+
+bool MainBoxGlobalBrowser::isCardMode() const
+{
+    const MainBoxFocusMode mode = m_inputs.focusMode.value();
+    return mode == MainBoxFocusMode::title || mode == MainBoxFocusMode::body;
 }
 
 Binding<bool> MainBoxGlobalBrowser::resultListOwnsKeyboard()

@@ -81,6 +81,7 @@ public:
 private:
     void render();
     bool isResultListMode() const;
+    bool isCardMode() const;
     void selectItem(const CardFieldItem::ID &id);
     void clearSearch();
     void centerActiveRow();

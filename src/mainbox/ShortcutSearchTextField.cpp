@@ -53,6 +53,11 @@ bool ShortcutSearchTextField::runFocusStep(int generation)
     if (!target.isCurrent(generation))
         return false;
     target.clearPending(generation);
+    // The user put the keyboard into the card after the request was made
+    // (a click while the window was busy loading): typing must go where
+    // the user put it, so the request is done without moving anything.
+    if (isKeyboardInCard())
+        return true;
     if (QWidget *win = window()) {
         win->raise();
         win->activateWindow();
@@ -74,10 +79,15 @@ void ShortcutSearchTextField::repeatFocusStep(int generation, const QString &tex
         return;
     // The repeat only wins back a focus the window's activation took away;
     // whatever the user typed in between stays as typed.
-    if (!hasFocus())
+    if (!hasFocus() && !isKeyboardInCard())
         setFocus(Qt::OtherFocusReason);
     if (text() == textAtRequest)
         selectAll();
+}
+
+bool ShortcutSearchTextField::isKeyboardInCard() const
+{
+    return m_inputs.keyboardIsInCard && m_inputs.keyboardIsInCard();
 }
 
 bool ShortcutSearchTextField::respondToVerticalMove(VerticalMove move)

@@ -6,6 +6,8 @@
 
 #include <QLineEdit>
 
+#include <functional>
+
 namespace sarvinel {
 
 // What the Main Box hands its filter field: the filter text and whether the
@@ -19,6 +21,9 @@ struct MainBoxSearchFieldInputs {
     Action<> onMoveDown;
     Action<> onCenter;
     Action<> onClear;
+    // Whether the card's title or text holds the keyboard now; none means
+    // it never does.
+    std::function<bool()> keyboardIsInCard;
 };
 
 // The Main Box filter field. Its text mirrors the workbench's filter text
@@ -53,9 +58,11 @@ private:
     bool handleFieldKey(const QKeyEvent &event);
     // Focuses the field for a search focus request and selects its text;
     // checks once more 50 ms later unless a newer request or a cancel came
-    // in between.
+    // in between. Neither takes the keyboard from the card: a request the
+    // user overtook by clicking into the card is stale.
     bool runFocusStep(int generation);
     void repeatFocusStep(int generation, const QString &textAtRequest);
+    bool isKeyboardInCard() const;
 
     MainBoxSearchFieldInputs m_inputs;
 };

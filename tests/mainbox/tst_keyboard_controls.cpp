@@ -46,6 +46,7 @@ struct Window {
     QLineEdit *other = new QLineEdit(&window);
     QString text;
     bool ownsKeyboard = false;
+    bool keyboardInCard = false;
     Calls calls;
 
     Window()
@@ -67,7 +68,7 @@ struct Window {
                        {[this] { return ownsKeyboard; }, [this](const bool &owns) { ownsKeyboard = owns; }},
                        calls.record(QStringLiteral("submit")), calls.record(QStringLiteral("up")),
                        calls.record(QStringLiteral("down")), calls.record(QStringLiteral("center")),
-                       calls.record(QStringLiteral("clear"))});
+                       calls.record(QStringLiteral("clear")), [this] { return keyboardInCard; }});
     }
 
     void updateSink(bool active)
@@ -101,6 +102,7 @@ private slots:
     void fieldKeysWithoutAWorkbench();
     void fieldHandsShortcutsToTheWorkbench();
     void searchFocusRequestsFollowTheLatestGeneration();
+    void searchFocusRequestsLeaveTheKeyboardInTheCard();
     void sinkKeys_data();
     void sinkKeys();
     void inactiveSinkTakesNoKey();
@@ -201,6 +203,38 @@ void KeyboardControlsTest::searchFocusRequestsFollowTheLatestGeneration()
     QTest::qWait(120);
     QVERIFY(w.other->hasFocus());
     QVERIFY(!target.pendingFocusGeneration());
+}
+
+void KeyboardControlsTest::searchFocusRequestsLeaveTheKeyboardInTheCard()
+{
+    // The user clicks into the card's text while the window is busy: the
+    // card takes the keyboard before a load's search request is carried
+    // out, or between the step and its repeat 50 ms later. Either way the
+    // typing that follows must stay in the card.
+    FocusTarget &target = FocusTarget::search();
+    Window w;
+    QVERIFY(w.show());
+
+    target.request();
+    w.keyboardInCard = true;
+    w.other->setFocus();
+    QTest::qWait(120);
+    QVERIFY(w.other->hasFocus());
+    QVERIFY(!target.pendingFocusGeneration());
+
+    w.keyboardInCard = false;
+    target.request();
+    QCoreApplication::processEvents();
+    QVERIFY(w.field->hasFocus());
+    w.keyboardInCard = true;
+    w.other->setFocus();
+    QTest::qWait(120);
+    QVERIFY(w.other->hasFocus());
+
+    // Once the card lets go, a new request focuses the field as ever.
+    w.keyboardInCard = false;
+    target.request();
+    QTRY_VERIFY(w.field->hasFocus());
 }
 
 void KeyboardControlsTest::sinkKeys_data()
