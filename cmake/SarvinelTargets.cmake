@@ -56,8 +56,11 @@ function(sarvinel_unity_batches_by_folder target size)
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
 endfunction()
 
-# Registers one QtTest executable with CTest: a timeout, a label (core/ui)
-# and the offscreen platform so widget tests need no display.
+# Registers one QtTest executable with CTest: a timeout, a label (core/ui),
+# the offscreen platform so widget tests need no display, and a home folder
+# of its own in the build tree. Settings and other standard paths (also
+# their test mode, which lives under the home folder) are then never shared
+# by tests running at once, in this build or in another checkout.
 function(sarvinel_add_qt_test name source label)
   add_executable(${name} ${source})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
@@ -69,10 +72,12 @@ function(sarvinel_add_qt_test name source label)
   target_compile_definitions(${name} PRIVATE
     SARVINEL_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures")
   add_test(NAME ${name} COMMAND ${name})
+  set(home ${CMAKE_BINARY_DIR}/test-homes/${name})
+  file(MAKE_DIRECTORY ${home})
   set_tests_properties(${name} PROPERTIES
     TIMEOUT 300
     LABELS ${label}
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;HOME=${home};XDG_CONFIG_HOME=${home}/.config;XDG_DATA_HOME=${home}/.local/share;XDG_CACHE_HOME=${home}/.cache")
 endfunction()
 
 # Every tests/<folder>/tst_*.cpp becomes one test executable named
