@@ -5,11 +5,11 @@
 
 #include <QEvent>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
 #include <QPainter>
-#include <QStandardItemModel>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
@@ -20,7 +20,7 @@ namespace sarvinel {
 
 namespace {
 
-enum Role { depthRole = Qt::UserRole + 1, numberRole, titleRole, idRole };
+using Role = WritingAssemblyOutlineModel::Role;
 constexpr int rowGap = 7;
 
 QFont titleFontOf(const QFont &base)
@@ -38,49 +38,92 @@ QFont numberFontOf(const QFont &base)
     return ViewPalette::monospacedFont(base, ViewPalette::TextStyle::caption);
 }
 
-WritingAssemblyOutlineRowLayout layoutOf(const QModelIndex &index, double width, const QFont &base)
+// What a row's layout depends on besides the fonts.
+struct OutlineLayoutKey {
+    int width = 0;
+    int depth = 0;
+    QString title;
+    QString zettelID;
+
+    bool operator==(const OutlineLayoutKey &) const = default;
+};
+
+size_t qHash(const OutlineLayoutKey &key, size_t seed = 0)
 {
-    return WritingAssemblyOutlineRowLayout::make(index.data(depthRole).toInt(), index.data(titleRole).toString(),
-                                                 index.data(idRole).toString(), width, titleFontOf(base),
-                                                 idFontOf(base));
+    return qHashMulti(seed, key.width, key.depth, key.title, key.zettelID);
 }
 
-// Draws the rows; they have no selection or hover of their own.
+// Draws the rows; they have no selection or hover of their own. Each row's
+// layout is measured once for its width and kept, also across boards: text
+// measuring is what a long outline spends its time on when it is laid out.
 class OutlineRowDelegate final : public QStyledItemDelegate {
 public:
-    explicit OutlineRowDelegate(QListView *list)
+    OutlineRowDelegate(QListView *list, const WritingAssemblyOutlineModel *model)
         : QStyledItemDelegate(list)
         , m_list(list)
+        , m_model(model)
     {
+    }
+
+    const WritingAssemblyOutlineRowLayout &layout(int row, int width, const QFont &base) const
+    {
+        if (base != m_base) {
+            m_base = base;
+            m_titleFont = titleFontOf(base);
+            m_idFont = idFontOf(base);
+            m_numberFont = numberFontOf(base);
+            m_layouts.clear();
+        }
+        const WritingAssemblyOutlineEntry &entry = m_model->entries().at(row);
+        // Every depth from the deepest indent on lays out alike.
+        const int depth = std::min(entry.depth, int(WritingAssemblyOutlineRowLayout::maximumIndent
+                                                    / WritingAssemblyOutlineRowLayout::indentPerLevel));
+        OutlineLayoutKey key{width, depth, entry.title, entry.zettelID};
+        auto found = m_layouts.constFind(key);
+        if (found == m_layouts.cend()) {
+            if (m_layouts.size() >= 100000)
+                m_layouts.clear();
+            found = m_layouts.insert(key, WritingAssemblyOutlineRowLayout::make(depth, entry.title, entry.zettelID,
+                                                                                width, m_titleFont, m_idFont));
+        }
+        return *found;
     }
 
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
-        const WritingAssemblyOutlineRowLayout layout = layoutOf(index, m_list->viewport()->width(), option.font);
+        const int width = m_list->viewport()->width();
+        const double height = layout(index.row(), width, option.font).height;
         const bool last = index.row() == index.model()->rowCount() - 1;
-        return QSize(m_list->viewport()->width(), int(std::ceil(layout.height)) + (last ? 0 : rowGap));
+        return QSize(width, int(std::ceil(height)) + (last ? 0 : rowGap));
     }
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
-        const WritingAssemblyOutlineRowLayout layout = layoutOf(index, option.rect.width(), option.font);
+        const WritingAssemblyOutlineRowLayout &rowLayout = layout(index.row(), option.rect.width(), option.font);
         const QPalette &palette = option.palette;
         painter->save();
         painter->translate(option.rect.topLeft());
-        painter->setFont(numberFontOf(option.font));
+        painter->setFont(m_numberFont);
         painter->setPen(ViewPalette::secondaryText(palette));
-        painter->drawText(layout.numberRect, Qt::AlignRight | Qt::AlignTop, index.data(numberRole).toString());
-        painter->setFont(titleFontOf(option.font));
+        painter->drawText(rowLayout.numberRect, Qt::AlignRight | Qt::AlignTop,
+                          m_model->entries().at(index.row()).number);
+        painter->setFont(m_titleFont);
         painter->setPen(ViewPalette::primaryText(palette));
-        painter->drawText(layout.titleRect, Qt::AlignLeft | Qt::AlignTop, layout.titleText);
-        painter->setFont(idFontOf(option.font));
+        painter->drawText(rowLayout.titleRect, Qt::AlignLeft | Qt::AlignTop, rowLayout.titleText);
+        painter->setFont(m_idFont);
         painter->setPen(ViewPalette::secondaryText(palette));
-        painter->drawText(layout.idRect, Qt::AlignLeft | Qt::AlignTop, layout.idText);
+        painter->drawText(rowLayout.idRect, Qt::AlignLeft | Qt::AlignTop, rowLayout.idText);
         painter->restore();
     }
 
 private:
     QListView *m_list;
+    const WritingAssemblyOutlineModel *m_model;
+    mutable QFont m_base;
+    mutable QFont m_titleFont;
+    mutable QFont m_idFont;
+    mutable QFont m_numberFont;
+    mutable QHash<OutlineLayoutKey, WritingAssemblyOutlineRowLayout> m_layouts;
 };
 
 // At most two lines of `text` at `width`, the second cut with "…".
@@ -161,11 +204,12 @@ WritingAssemblyOutlineView::WritingAssemblyOutlineView(WritingAssemblySession &s
     m_empty->setFont(ViewPalette::font(font(), ViewPalette::TextStyle::callout));
     layout->addWidget(m_empty);
 
-    m_model = new QStandardItemModel(this);
+    m_model = new WritingAssemblyOutlineModel(this);
     m_list = new QListView(this);
     m_list->setObjectName(QStringLiteral("writingAssembly.outline.list"));
     m_list->setModel(m_model);
-    m_list->setItemDelegate(new OutlineRowDelegate(m_list));
+    m_delegate = new OutlineRowDelegate(m_list, m_model);
+    m_list->setItemDelegate(m_delegate);
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setFocusPolicy(Qt::NoFocus);
@@ -199,16 +243,15 @@ void WritingAssemblyOutlineView::changeEvent(QEvent *event)
 QStringList WritingAssemblyOutlineView::rowTexts() const
 {
     QStringList texts;
-    for (int row = 0; row < m_model->rowCount(); ++row) {
-        const QModelIndex index = m_model->index(row, 0);
-        texts.append(index.data(numberRole).toString() + QLatin1Char(' ') + index.data(titleRole).toString());
-    }
+    for (const WritingAssemblyOutlineEntry &entry : m_model->entries())
+        texts.append(entry.number + QLatin1Char(' ') + entry.title);
     return texts;
 }
 
 WritingAssemblyOutlineRowLayout WritingAssemblyOutlineView::rowLayout(int row) const
 {
-    return layoutOf(m_model->index(row, 0), m_list->viewport()->width(), m_list->font());
+    return static_cast<const OutlineRowDelegate *>(m_delegate)->layout(row, m_list->viewport()->width(),
+                                                                       m_list->font());
 }
 
 void WritingAssemblyOutlineView::refresh()
@@ -217,47 +260,17 @@ void WritingAssemblyOutlineView::refresh()
     // The outline follows the items alone: a board whose items stayed (a
     // zoom, a change of another board) keeps its rows without a look.
     const QList<WritingAssemblyItem> boardItems = board ? board->items : QList<WritingAssemblyItem>();
-    if (m_shownRows && boardItems == m_shownItems)
+    if (m_shownItems && boardItems == *m_shownItems)
         return;
     m_shownItems = boardItems;
-    const QList<WritingAssemblyOutlineRow> rows = board ? board->outlineRows() : QList<WritingAssemblyOutlineRow>{};
-    const QHash<QString, QList<int>> numbers = rows.isEmpty() ? QHash<QString, QList<int>>() : board->outlineNumbers();
-    QStringList numberTexts;
-    QStringList shown;
-    numberTexts.reserve(rows.size());
-    shown.reserve(rows.size());
-    for (const WritingAssemblyOutlineRow &row : rows) {
-        QStringList parts;
-        for (const int part : numbers.value(row.id()))
-            parts.append(QString::number(part));
-        numberTexts.append(parts.join(QLatin1Char('.')));
-        shown.append(QString::number(row.depth) + QLatin1Char('\n') + numberTexts.last() + QLatin1Char('\n')
-                     + row.item.cardReference.titleSnapshot + QLatin1Char('\n')
-                     + row.item.cardReference.zettelIDSnapshot);
-    }
-    if (shown == m_shownRows)
-        return;
-    m_shownRows = shown;
-    m_model->clear();
-    m_count->setText(QString::number(rows.size()));
-    m_empty->setVisible(rows.isEmpty());
-    m_list->setVisible(!rows.isEmpty());
-    QList<QStandardItem *> items;
-    items.reserve(rows.size());
-    for (qsizetype index = 0; index < rows.size(); ++index) {
-        const WritingAssemblyOutlineRow &row = rows.at(index);
-        const QString &number = numberTexts.at(index);
-        auto *item = new QStandardItem;
-        item->setData(row.depth, depthRole);
-        item->setData(number, numberRole);
-        item->setData(row.item.cardReference.titleSnapshot, titleRole);
-        item->setData(row.item.cardReference.zettelIDSnapshot, idRole);
-        item->setData(row.item.cardReference.titleSnapshot, Qt::ToolTipRole);
-        item->setData(number + QLatin1Char(' ') + row.item.cardReference.titleSnapshot, Qt::AccessibleTextRole);
-        items.append(item);
-    }
-    // In one insertion, which the list lays out once.
-    m_model->invisibleRootItem()->appendRows(items);
+    // A move on the canvas changes the items yet keeps the rows: the model
+    // then leaves the list as it is.
+    const QList<WritingAssemblyOutlineEntry> entries =
+        board ? m_entryCache.entries(*board) : QList<WritingAssemblyOutlineEntry>();
+    m_count->setText(QString::number(entries.size()));
+    m_empty->setVisible(entries.isEmpty());
+    m_list->setVisible(!entries.isEmpty());
+    m_model->setEntries(entries);
 }
 
 } // namespace sarvinel

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "assembly/WritingAssemblyBoard.h"
+#include "assembly/views/WritingAssemblyOutlineModel.h"
 
 #include <QFont>
 #include <QRectF>
@@ -11,7 +12,7 @@
 
 class QLabel;
 class QListView;
-class QStandardItemModel;
+class QStyledItemDelegate;
 
 namespace sarvinel {
 
@@ -64,12 +65,11 @@ private:
     QLabel *m_count = nullptr;
     QLabel *m_empty = nullptr;
     QListView *m_list = nullptr;
-    QStandardItemModel *m_model = nullptr;
-    // What the rows show (depth, number, title and address of each), to
-    // leave them alone when a change of the board (a zoom, a move on the
-    // canvas) keeps the outline as it is.
-    std::optional<QStringList> m_shownRows;
-    QList<WritingAssemblyItem> m_shownItems;
+    WritingAssemblyOutlineModel *m_model = nullptr;
+    QStyledItemDelegate *m_delegate = nullptr;
+    WritingAssemblyOutlineEntryCache m_entryCache;
+    // The items the rows were last made from; none before the first refresh.
+    std::optional<QList<WritingAssemblyItem>> m_shownItems;
 };
 
 } // namespace sarvinel
