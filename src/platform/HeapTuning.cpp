@@ -6,6 +6,9 @@
 #include <malloc.h>
 #endif
 
+#include <algorithm>
+#include <thread>
+
 namespace sarvinel {
 
 void tuneHeapForParallelWork()
@@ -22,6 +25,13 @@ void tuneHeapForParallelWork()
     // system.
     constexpr int topPadBytes = 64 << 20;
     mallopt(M_TOP_PAD, topPadBytes);
+    // A thread that finds every heap busy makes a new one, up to eight per
+    // core, and the load and the index build start new threads for each of
+    // their steps. Each heap keeps what its threads freed for their own next
+    // allocations, so a 30,000-card vault ended its load holding 16 MB more
+    // than with one heap per core, where later threads take up the room the
+    // earlier ones left.
+    mallopt(M_ARENA_MAX, int(std::max(1u, std::thread::hardware_concurrency())));
 #endif
 }
 
