@@ -51,7 +51,9 @@ QString rebased(const QString &url, const QStringList &rootComponents, const QSt
     QString result = vaultURL;
     for (qsizetype i = rootComponents.size(); i < components.size(); ++i)
         result = appendingPathComponent(result, components.at(i));
-    return result;
+    // A vault read where it lies keeps the walk's own path, so that a card
+    // holds one copy of it rather than two.
+    return result == url ? url : result;
 }
 
 // One card file after reading and routing.

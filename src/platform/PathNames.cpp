@@ -64,10 +64,16 @@ QString appendingPathComponent(QStringView folder, QStringView name)
 {
     if (folder.isEmpty())
         return name.toString();
-    QString path = folder.toString();
-    if (!path.endsWith(u'/'))
-        path += u'/';
-    return path + name.toString();
+    // Made at its final size: every card keeps its path for as long as the
+    // index, and appending would leave each one with room to grow.
+    const bool needsSlash = !folder.endsWith(u'/');
+    QString path;
+    path.reserve(folder.size() + (needsSlash ? 1 : 0) + name.size());
+    path.append(folder);
+    if (needsSlash)
+        path.append(u'/');
+    path.append(name);
+    return path;
 }
 
 QString standardizedPath(QStringView path)
