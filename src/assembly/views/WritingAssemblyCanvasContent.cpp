@@ -3,7 +3,6 @@
 #include "assembly/BoardForest.h"
 #include "assembly/WritingAssemblySession.h"
 #include "assembly/views/WritingAssemblyCanvasTileDetails.h"
-#include "assembly/views/WritingAssemblyGridBackground.h"
 #include "ui/ViewPalette.h"
 
 #include <QHelpEvent>
@@ -254,22 +253,24 @@ void WritingAssemblyCanvasContent::refresh()
     const std::optional<WritingAssemblyBoard> board = m_session.state().activeBoard();
     m_view.draggedItemIDs = board ? writingAssemblyDraggedItemIDs(*board, m_dragSession) : QSet<QString>();
     QList<WritingAssemblyCanvasTile> tiles;
-    if (board && m_tilesFollowCards && board->id == m_tilesBoardID && board->items == m_tilesItems
-        && m_view == m_tilesView) {
-        // The same cards in the same state: a zoom only moves and sizes them.
-        tiles = m_tiles;
-        for (WritingAssemblyCanvasTile &tile : tiles) {
-            tile.zoomScale = z;
-            tile.frame = tileFrame(tile.item, board->zoomScale);
+    if (board) {
+        const auto built = m_builtTiles.find(board->id);
+        // Items kept as they were compare at once: they share their storage.
+        if (built != m_builtTiles.end() && built->items == board->items && built->view == m_view) {
+            if (!built->tiles.isEmpty() && built->tiles.first().zoomScale != z) {
+                for (WritingAssemblyCanvasTile &tile : built->tiles) {
+                    tile.zoomScale = z;
+                    tile.frame = tileFrame(tile.item, board->zoomScale);
+                }
+            }
+            tiles = built->tiles;
+        } else {
+            tiles = writingAssemblyCanvasTiles(*board, m_session.vaultIndex(), m_view);
+            // Boards are few; a vault with very many keeps only the latest.
+            if (m_builtTiles.size() >= 8)
+                m_builtTiles.clear();
+            m_builtTiles.insert(board->id, BuiltTiles{board->items, m_view, tiles});
         }
-    } else if (board) {
-        tiles = writingAssemblyCanvasTiles(*board, m_session.vaultIndex(), m_view);
-        m_tilesBoardID = board->id;
-        m_tilesItems = board->items;
-        m_tilesView = m_view;
-        m_tilesFollowCards = true;
-    } else {
-        m_tilesFollowCards = false;
     }
     QHash<QString, qsizetype> index;
     index.reserve(tiles.size());
@@ -362,10 +363,9 @@ void WritingAssemblyCanvasContent::paintEvent(QPaintEvent *event)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRect area = event->rect();
-    painter.drawImage(area.topLeft(),
-                      WritingAssemblyGridBackground::image(WritingAssemblyCanvasTile::canvasBackground(palette()),
-                                                           WritingAssemblyGridBackground::lineColor(palette()),
-                                                           QSizeF(size()), zoom(), area, devicePixelRatioF()));
+    painter.drawImage(area.topLeft(), m_grid.image(WritingAssemblyCanvasTile::canvasBackground(palette()),
+                                                   WritingAssemblyGridBackground::lineColor(palette()),
+                                                   QSizeF(size()), zoom(), area, devicePixelRatioF()));
 
     // Only the tiles that reach the area being painted; every shadow lies
     // under every tile.

@@ -2,6 +2,7 @@
 
 #include "assembly/views/WritingAssemblyCanvasTile.h"
 #include "assembly/views/WritingAssemblyDragGesture.h"
+#include "assembly/views/WritingAssemblyGridBackground.h"
 #include "assembly/views/WritingAssemblyWorkspaceFrameRegistry.h"
 
 #include <QHash>
@@ -83,7 +84,7 @@ public:
     void refresh();
     // The vault's cards changed: the tiles look their cards up again on
     // the next refresh.
-    void forgetCards() { m_tilesFollowCards = false; }
+    void forgetCards() { m_builtTiles.clear(); }
 
     void openSource(const QString &itemID);
     void removeItem(const QString &itemID);
@@ -117,14 +118,18 @@ private:
     QList<WritingAssemblyCanvasTile> m_tiles;
     QHash<QString, qsizetype> m_tileIndex;
     double m_paintedZoom = 0;
-    // What the tiles were last built from, so that a change of the zoom
-    // alone only moves and sizes them.
-    QString m_tilesBoardID;
-    QList<WritingAssemblyItem> m_tilesItems;
-    WritingAssemblyCanvasViewState m_tilesView;
-    bool m_tilesFollowCards = false;
+    // The tiles of the boards shown before, by board, with what they were
+    // built from: a return to a board, or a change of the zoom alone, only
+    // moves and sizes them. Dropped when the vault's cards change.
+    struct BuiltTiles {
+        QList<WritingAssemblyItem> items;
+        WritingAssemblyCanvasViewState view;
+        QList<WritingAssemblyCanvasTile> tiles;
+    };
+    QHash<QString, BuiltTiles> m_builtTiles;
     mutable std::unique_ptr<WritingAssemblyCanvasTilePainter> m_tilePainter;
     QHash<QString, QPixmap> m_shadows;
+    WritingAssemblyGridBackground::ImageCache m_grid;
 
     // The mouse: the item pressed and the button of it pressed, if any.
     std::optional<QString> m_pressedItemID;

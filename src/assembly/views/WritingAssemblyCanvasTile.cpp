@@ -35,6 +35,21 @@ QColor accent(const QPalette &palette)
     return palette.color(QPalette::Highlight);
 }
 
+// The text on one line, each line break a blank, as a single-line text is
+// drawn.
+QString tileTextOnOneLine(const QString &text)
+{
+    const auto isBreak = [](QChar c) {
+        return c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::LineSeparator
+               || c == QChar::ParagraphSeparator;
+    };
+    if (std::none_of(text.cbegin(), text.cend(), isBreak))
+        return text;
+    QString line = text;
+    std::replace_if(line.begin(), line.end(), isBreak, QLatin1Char(' '));
+    return line;
+}
+
 QColor withAlpha(QColor color, double opacity)
 {
     color.setAlphaF(float(color.alphaF() * opacity));
@@ -255,6 +270,34 @@ const QPixmap &WritingAssemblyCanvasTilePainter::symbol(const QString &name, con
     return *found;
 }
 
+const QStaticText &WritingAssemblyCanvasTilePainter::laidOut(QHash<QString, QStaticText> &cache,
+                                                             const QString &text) const
+{
+    auto found = cache.find(text);
+    if (found == cache.end()) {
+        // Bounded: a board shows a few thousand texts at most.
+        if (cache.size() >= 20000)
+            cache.clear();
+        QStaticText laid(tileTextOnOneLine(text));
+        laid.setTextFormat(Qt::PlainText);
+        found = cache.insert(text, laid);
+    }
+    return *found;
+}
+
+const QStaticText &WritingAssemblyCanvasTilePainter::laidOutTitle(const QString &title, double width) const
+{
+    const QString key = QString::number(width) + QLatin1Char(' ') + title;
+    auto found = m_titleTexts.find(key);
+    if (found != m_titleTexts.end())
+        return *found;
+    if (m_titleTexts.size() >= 20000)
+        m_titleTexts.clear();
+    QStaticText laid(m_titleMetrics.elidedText(tileTextOnOneLine(title), Qt::ElideRight, width));
+    laid.setTextFormat(Qt::PlainText);
+    return *m_titleTexts.insert(key, laid);
+}
+
 void WritingAssemblyCanvasTilePainter::paint(QPainter &painter, const WritingAssemblyCanvasTile &tile,
                                              Style style) const
 {
@@ -286,15 +329,15 @@ void WritingAssemblyCanvasTilePainter::paint(QPainter &painter, const WritingAss
             painter.drawPixmap(rect.topLeft(), symbol(QStringLiteral("link"), m_accent));
             break;
         case Part::id:
+            // The part is as high as the font's line: its top is the text's.
             painter.setFont(m_idFont);
             painter.setPen(idColor(tile, style));
-            painter.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, tile.idText());
+            painter.drawStaticText(rect.topLeft(), laidOut(m_idTexts, tile.idText()));
             break;
         case Part::title:
             painter.setFont(m_titleFont);
             painter.setPen(m_primary);
-            painter.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                             m_titleMetrics.elidedText(tile.title(), Qt::ElideRight, rect.width()));
+            painter.drawStaticText(rect.topLeft(), laidOutTitle(tile.title(), rect.width()));
             break;
         case Part::badge:
             painter.setPen(Qt::NoPen);

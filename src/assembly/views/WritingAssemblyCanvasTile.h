@@ -11,6 +11,7 @@
 #include <QPalette>
 #include <QPixmap>
 #include <QRect>
+#include <QStaticText>
 #include <QString>
 
 #include <optional>
@@ -116,6 +117,11 @@ public:
 
 private:
     const QPixmap &symbol(const QString &name, const QColor &color) const;
+    // The text as laid out once: shaping it again for every tile of every
+    // frame is what a painted board spends most of its time on.
+    const QStaticText &laidOut(QHash<QString, QStaticText> &cache, const QString &text) const;
+    // The title cut to the room it has, laid out once for that room.
+    const QStaticText &laidOutTitle(const QString &title, double width) const;
     QColor idColor(const WritingAssemblyCanvasTile &tile, WritingAssemblyCanvasTile::Style style) const;
 
     QPalette m_palette;
@@ -133,6 +139,9 @@ private:
     QColor m_orange;
     QColor m_badgeFill;
     mutable QHash<QString, QPixmap> m_symbols;
+    mutable QHash<QString, QStaticText> m_idTexts;
+    // By room and title.
+    mutable QHash<QString, QStaticText> m_titleTexts;
     // The address colour by the tile's fill.
     mutable QHash<QRgb, QColor> m_idColors;
 };

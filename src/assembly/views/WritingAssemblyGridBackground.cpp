@@ -94,4 +94,15 @@ QImage image(const QColor &background, const QColor &line, QSizeF size, double z
     return picture;
 }
 
+const QImage &ImageCache::image(const QColor &background, const QColor &line, QSizeF size, double zoomScale,
+                                const QRect &area, qreal devicePixelRatio)
+{
+    const Inputs inputs{quint64(background.rgba64()), quint64(line.rgba64()), size, zoomScale, area, devicePixelRatio};
+    if (inputs != m_inputs) {
+        m_image = WritingAssemblyGridBackground::image(background, line, size, zoomScale, area, devicePixelRatio);
+        m_inputs = inputs;
+    }
+    return m_image;
+}
+
 } // namespace sarvinel::WritingAssemblyGridBackground

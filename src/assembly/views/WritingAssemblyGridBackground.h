@@ -6,6 +6,8 @@
 #include <QRect>
 #include <QSizeF>
 
+#include <optional>
+
 class QPalette;
 
 namespace sarvinel {
@@ -28,6 +30,29 @@ QColor lineColor(const QPalette &palette);
 // threads and waits for them on every frame.
 QImage image(const QColor &background, const QColor &line, QSizeF size, double zoomScale, const QRect &area,
              qreal devicePixelRatio);
+
+// The last image made, made again only when what it shows changed: a frame
+// over the same area at the same zoom (another board opened, a card
+// selected) draws the grid it drew before.
+class ImageCache final {
+public:
+    const QImage &image(const QColor &background, const QColor &line, QSizeF size, double zoomScale,
+                        const QRect &area, qreal devicePixelRatio);
+
+private:
+    struct Inputs {
+        quint64 background = 0;
+        quint64 line = 0;
+        QSizeF size;
+        double zoomScale = 0;
+        QRect area;
+        qreal devicePixelRatio = 0;
+
+        bool operator==(const Inputs &) const = default;
+    };
+    std::optional<Inputs> m_inputs;
+    QImage m_image;
+};
 
 } // namespace WritingAssemblyGridBackground
 } // namespace sarvinel

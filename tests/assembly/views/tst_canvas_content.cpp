@@ -96,6 +96,7 @@ private slots:
     void zOrdersStackDeeperAndLaterInFront();
     void frontmostTileTakesTheClick();
     void tilesSitAtTheZoomedPositions();
+    void aBoardShownAgainShowsWhatChangedMeanwhile();
     void draggedSubtreeIsHiddenInPlace();
     void selectionAndRemoval();
     void clicksSelectAndDragsReportGlobalPoints();
@@ -123,6 +124,14 @@ void CanvasContentTest::gridSpacingAndLines()
     // A part of the canvas is drawn at its place.
     QCOMPARE(grey(Grid::image(Qt::white, QColor(0, 0, 0, 128), QSizeF(100, 50), 1, QRect(30, 0, 20, 10), 1), 10, 5),
              223);
+    // The image kept for a frame is made again once the palette or the
+    // zoom changed: a stale grid would keep the old colours or spacing (at
+    // half zoom a line falls on 20).
+    Grid::ImageCache cache;
+    const QColor line(0, 0, 0, 128);
+    QCOMPARE(grey(cache.image(Qt::white, line, QSizeF(100, 50), 1, QRect(0, 0, 100, 50), 1), 20, 10), 255);
+    QCOMPARE(grey(cache.image(Qt::black, line, QSizeF(100, 50), 1, QRect(0, 0, 100, 50), 1), 20, 10), 0);
+    QCOMPARE(grey(cache.image(Qt::black, Qt::white, QSizeF(100, 50), 0.5, QRect(0, 0, 100, 50), 1), 20, 10), 64);
 }
 
 void CanvasContentTest::zOrdersStackDeeperAndLaterInFront()
@@ -163,6 +172,50 @@ void CanvasContentTest::tilesSitAtTheZoomedPositions()
     QCOMPARE(fixture.content->tile("a")->frame, fixture.content->cardRect(item).toRect());
     fixture.session.updateState([](WritingAssemblyState &state) { state.boards[0].zoomScale = 1.0; });
     QCOMPARE(fixture.content->size(), QSize(2400, 1800));
+}
+
+void CanvasContentTest::aBoardShownAgainShowsWhatChangedMeanwhile()
+{
+    ContentFixture fixture(family());
+    QObject::connect(&fixture.session, &WritingAssemblySession::vaultIndexChanged, fixture.content.get(), [&] {
+        fixture.content->forgetCards();
+        fixture.content->refresh();
+    });
+    const auto activate = [&](const QString &boardID) {
+        fixture.session.updateState([&](WritingAssemblyState &state) { state.activeBoardID = boardID; });
+    };
+    const QString first = fixture.session.state().activeBoardID;
+    fixture.session.updateState([](WritingAssemblyState &state) {
+        WritingAssemblyBoard other = boardOf({boardItem("x", 300, 100)});
+        other.id = QStringLiteral("other");
+        state.boards.append(other);
+    });
+    QVERIFY(fixture.content->tile("q"));
+    QVERIFY(!fixture.content->tile("p")->card);
+
+    // While another board shows, the first loses a card, changes its zoom
+    // and its cards come into the vault: back on it, the canvas shows all
+    // of that, not the tiles it drew before.
+    activate(QStringLiteral("other"));
+    QVERIFY(fixture.content->tile("x"));
+    QCOMPARE(fixture.content->tile("p"), nullptr);
+    fixture.session.updateState([](WritingAssemblyState &state) {
+        state.boards[0].removeItem(QStringLiteral("q"));
+        state.boards[0].zoomScale = 0.5;
+    });
+    fixture.session.setVault(fixture.vault.path(), assemblyIndexOf({placedCard("p", "P", "First body.")}));
+    settleSession(fixture.session);
+    activate(first);
+    QCOMPARE(fixture.content->tile("q"), nullptr);
+    QCOMPARE(fixture.content->tile("p")->zoomScale, 0.5);
+    QCOMPARE(fixture.content->tile("p")->card->body, QStringLiteral("First body."));
+
+    // A card edited while its board was away shows as it is now.
+    activate(QStringLiteral("other"));
+    fixture.session.setVault(fixture.vault.path(), assemblyIndexOf({placedCard("p", "P", "Second body.")}));
+    settleSession(fixture.session);
+    activate(first);
+    QCOMPARE(fixture.content->tile("p")->card->body, QStringLiteral("Second body."));
 }
 
 void CanvasContentTest::draggedSubtreeIsHiddenInPlace()

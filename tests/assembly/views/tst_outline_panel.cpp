@@ -96,6 +96,22 @@ void OutlinePanelTest::rowsFollowTheActiveBoard()
     QVERIFY(outline.rowTexts().isEmpty());
     QVERIFY(empty->isVisible());
     QVERIFY(empty->geometry().top() < 80);
+
+    // The first board loses a card and gets a long title while away: back
+    // on it, the rows are its rows as they are now.
+    session.updateState([](WritingAssemblyState &state) {
+        state.boards[0].removeItem(QStringLiteral("a2x"));
+        state.boards[0].items[1].cardReference.titleSnapshot =
+            QStringLiteral("A title long enough to wrap in a narrow outline");
+        state.activeBoardID = state.boards[0].id;
+    });
+    QCOMPARE(outline.rowTexts(), (QStringList{"1 Stored A", "1.1 a1", "1.2 a2",
+                                              "2 A title long enough to wrap in a narrow outline"}));
+    // Rows are laid out for the width they have now.
+    outline.resize(1200, 400);
+    QTRY_COMPARE(outline.rowLayout(3).titleText.count('\n'), 0);
+    outline.resize(180, 400);
+    QTRY_COMPARE(outline.rowLayout(3).titleText.count('\n'), 1);
 }
 
 QTEST_MAIN(OutlinePanelTest)
