@@ -3,7 +3,9 @@
 // applied and painted (the moment the cards can be listed), and the longest
 // stall of the main thread while the vault loads (from the window's show
 // until then), seen as the largest gap between beats of a 1 ms timer. Goal: no stall over 50 ms, so the window keeps painting
-// while the vault loads.
+// while the vault loads. The longest stall is split into the main thread's
+// work, its wait for a core and its sleep, which tells a slow step of the
+// window from a thread that had no core or waited on a lock.
 //
 // Beside it, in the same iteration, the core's load of the same folder: the
 // open's wall and processor time over the load's (goal: within 1.3 times)
@@ -37,7 +39,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+
+#include <fcntl.h>
 #include <time.h>
+#include <unistd.h>
 
 
 using namespace sarvinel;
@@ -53,10 +59,46 @@ qint64 threadCPUNanoseconds()
     return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
+// The time the calling thread has spent ready to run but waiting for a
+// core, as the kernel's scheduler counts it, in nanoseconds (0 where the
+// kernel does not keep it).
+class ThreadWaitForCore {
+public:
+    ThreadWaitForCore()
+        : m_file(::open(QByteArray("/proc/self/task/" + QByteArray::number(qint64(::gettid())) + "/schedstat")
+                            .constData(),
+              O_RDONLY | O_CLOEXEC))
+    {
+    }
+    ~ThreadWaitForCore()
+    {
+        if (m_file >= 0)
+            ::close(m_file);
+    }
+    ThreadWaitForCore(const ThreadWaitForCore &) = delete;
+    ThreadWaitForCore &operator=(const ThreadWaitForCore &) = delete;
+
+    qint64 nanoseconds() const
+    {
+        // "time on a core, time waiting for one, time slices".
+        char text[128];
+        const ssize_t read = m_file < 0 ? -1 : ::pread(m_file, text, sizeof text - 1, 0);
+        if (read <= 0)
+            return 0;
+        text[read] = '\0';
+        long long running = 0;
+        long long waiting = 0;
+        return std::sscanf(text, "%lld %lld", &running, &waiting) == 2 ? waiting : 0;
+    }
+
+private:
+    int m_file;
+};
+
 // Beats every millisecond on the main thread and remembers the longest
-// time between two beats, and how much of that gap the main thread itself
-// spent working: a long gap with little work means the thread was not
-// scheduled (the machine's cores were busy), not that it was blocked.
+// time between two beats, and how that gap was spent: working, ready but
+// waiting for a core (the machine's cores were busy, the threads of the
+// load among them), or asleep (blocked on a lock, a join or the disk).
 class StallMeter {
 public:
     StallMeter()
@@ -66,26 +108,44 @@ public:
         QObject::connect(&m_beat, &QTimer::timeout, [this] {
             const qint64 gap = m_sinceLastBeat.nsecsElapsed();
             const qint64 cpu = threadCPUNanoseconds();
+            const qint64 waited = m_waitForCore.nanoseconds();
             m_longestBusy = std::max(m_longestBusy, cpu - m_cpuAtLastBeat);
-            if (gap > m_longest)
+            if (gap > m_longest) {
                 m_longest = gap;
+                m_busyInLongest = cpu - m_cpuAtLastBeat;
+                m_waitingForCoreInLongest = waited - m_waitedAtLastBeat;
+            }
             m_sinceLastBeat.restart();
             m_cpuAtLastBeat = cpu;
+            m_waitedAtLastBeat = waited;
         });
         m_sinceLastBeat.start();
         m_cpuAtLastBeat = threadCPUNanoseconds();
+        m_waitedAtLastBeat = m_waitForCore.nanoseconds();
         m_beat.start();
     }
     double longestMilliseconds() const { return double(m_longest) / 1e6; }
     // The most processor time the main thread spent between two beats.
     double longestBusyMilliseconds() const { return double(m_longestBusy) / 1e6; }
+    // Within the longest gap: the main thread's processor time, its time
+    // ready but without a core, and the rest, asleep.
+    double busyInLongestMilliseconds() const { return double(m_busyInLongest) / 1e6; }
+    double waitingForCoreInLongestMilliseconds() const { return double(m_waitingForCoreInLongest) / 1e6; }
+    double asleepInLongestMilliseconds() const
+    {
+        return double(std::max<qint64>(m_longest - m_busyInLongest - m_waitingForCoreInLongest, 0)) / 1e6;
+    }
 
 private:
     QTimer m_beat;
     QElapsedTimer m_sinceLastBeat;
+    ThreadWaitForCore m_waitForCore;
     qint64 m_cpuAtLastBeat = 0;
+    qint64 m_waitedAtLastBeat = 0;
     qint64 m_longest = 0;
     qint64 m_longestBusy = 0;
+    qint64 m_busyInLongest = 0;
+    qint64 m_waitingForCoreInLongest = 0;
 };
 
 qint64 bytesOfFolder(const QString &folder)
@@ -148,6 +208,9 @@ void BM_OpenVaultInWorkbench(benchmark::State &state)
     const QString vault = bench::generatedVaultFolder(int(state.range(0))).path();
     double longestStall = 0;
     double longestBusy = 0;
+    double stallBusy = 0;
+    double stallWaitingForCore = 0;
+    double stallAsleep = 0;
     double toApplied = 0;
     double toShown = 0;
     double openCPU = 0;
@@ -176,7 +239,12 @@ void BM_OpenVaultInWorkbench(benchmark::State &state)
         openCPU += processCPUMilliseconds() - cpuBefore;
         state.SetIterationTime(elapsed / 1e3);
         toApplied += elapsed;
-        longestStall = std::max(longestStall, stalls.longestMilliseconds());
+        if (stalls.longestMilliseconds() > longestStall) {
+            longestStall = stalls.longestMilliseconds();
+            stallBusy = stalls.busyInLongestMilliseconds();
+            stallWaitingForCore = stalls.waitingForCoreInLongestMilliseconds();
+            stallAsleep = stalls.asleepInLongestMilliseconds();
+        }
         longestBusy = std::max(longestBusy, stalls.longestBusyMilliseconds());
         if (window->workbench().state().vaultIndex().cards().isEmpty())
             state.SkipWithError("the vault loaded without cards");
@@ -198,6 +266,9 @@ void BM_OpenVaultInWorkbench(benchmark::State &state)
     state.counters["shown_ms"] = toShown / runs;
     state.counters["longest_stall_ms"] = longestStall;
     state.counters["longest_busy_ms"] = longestBusy;
+    state.counters["stall_busy_ms"] = stallBusy;
+    state.counters["stall_waiting_for_core_ms"] = stallWaitingForCore;
+    state.counters["stall_asleep_ms"] = stallAsleep;
     state.counters["cpu_ms"] = openCPU / runs;
     state.counters["core_load_ms"] = coreLoad / runs;
     state.counters["core_load_cpu_ms"] = coreLoadCPU / runs;

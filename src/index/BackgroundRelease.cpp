@@ -1,5 +1,7 @@
 #include "index/BackgroundRelease.h"
 
+#include "platform/BackgroundPriority.h"
+
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -37,6 +39,8 @@ public:
 private:
     void run()
     {
+        // Freeing is never what the window waits for.
+        runBelowMainThreadPriority();
         std::unique_lock lock(m_mutex);
         for (;;) {
             m_wake.wait(lock, [&] { return !m_pending.empty(); });

@@ -7,6 +7,7 @@
 #include <QThreadPool>
 #include <QtConcurrent>
 
+#include "platform/BackgroundPriority.h"
 #include "platform/BackgroundWorkPool.h"
 
 #include <exception>
@@ -55,6 +56,9 @@ void runInBackground(QObject *context, Work work, Done done, Failed failed,
                 failed(std::get<BackgroundFailure>(outcome).description);
         });
     watcher->setFuture(QtConcurrent::run(pool, [work = std::move(work)]() mutable -> Outcome {
+        // The main thread comes first: it must keep handling the window's
+        // events however much work runs beside it.
+        runBelowMainThreadPriority();
         return catchingFailure<Result>(work);
     }));
 }
