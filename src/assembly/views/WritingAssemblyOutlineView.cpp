@@ -67,17 +67,9 @@ public:
 
     const WritingAssemblyOutlineRowLayout &layout(int row, int width, const QFont &base) const
     {
-        if (base != m_base) {
-            m_base = base;
-            m_titleFont = titleFontOf(base);
-            m_idFont = idFontOf(base);
-            m_numberFont = numberFontOf(base);
-            m_layouts.clear();
-        }
+        useFont(base);
         const WritingAssemblyOutlineEntry &entry = m_model->entries().at(row);
-        // Every depth from the deepest indent on lays out alike.
-        const int depth = std::min(entry.depth, int(WritingAssemblyOutlineRowLayout::maximumIndent
-                                                    / WritingAssemblyOutlineRowLayout::indentPerLevel));
+        const int depth = indentLevel(entry.depth);
         OutlineLayoutKey key{width, depth, entry.title, entry.zettelID};
         auto found = m_layouts.constFind(key);
         if (found == m_layouts.cend()) {
@@ -89,10 +81,27 @@ public:
         return *found;
     }
 
+    // A row's height needs only whether its title wraps: the list asks it
+    // of every row, but lays out only the rows it paints.
+    double height(int row, int width, const QFont &base) const
+    {
+        useFont(base);
+        const WritingAssemblyOutlineEntry &entry = m_model->entries().at(row);
+        OutlineLayoutKey key{width, indentLevel(entry.depth), entry.title, QString()};
+        auto found = m_heights.constFind(key);
+        if (found == m_heights.cend()) {
+            if (m_heights.size() >= 100000)
+                m_heights.clear();
+            found = m_heights.insert(key, WritingAssemblyOutlineRowLayout::heightOf(key.depth, entry.title, width,
+                                                                                  m_titleMetrics, m_idMetrics));
+        }
+        return *found;
+    }
+
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         const int width = m_list->viewport()->width();
-        const double height = layout(index.row(), width, option.font).height;
+        const double height = this->height(index.row(), width, option.font);
         const bool last = index.row() == index.model()->rowCount() - 1;
         return QSize(width, int(std::ceil(height)) + (last ? 0 : rowGap));
     }
@@ -117,13 +126,39 @@ public:
     }
 
 private:
+    // Every depth from the deepest indent on lays out alike.
+    static int indentLevel(int depth)
+    {
+        return std::min(depth, int(WritingAssemblyOutlineRowLayout::maximumIndent
+                                   / WritingAssemblyOutlineRowLayout::indentPerLevel));
+    }
+
+    void useFont(const QFont &base) const
+    {
+        if (m_fontsMade && base == m_base)
+            return;
+        m_fontsMade = true;
+        m_base = base;
+        m_titleFont = titleFontOf(base);
+        m_idFont = idFontOf(base);
+        m_numberFont = numberFontOf(base);
+        m_titleMetrics = QFontMetricsF(m_titleFont);
+        m_idMetrics = QFontMetricsF(m_idFont);
+        m_layouts.clear();
+        m_heights.clear();
+    }
+
     QListView *m_list;
     const WritingAssemblyOutlineModel *m_model;
+    mutable bool m_fontsMade = false;
     mutable QFont m_base;
     mutable QFont m_titleFont;
     mutable QFont m_idFont;
     mutable QFont m_numberFont;
+    mutable QFontMetricsF m_titleMetrics{QFont()};
+    mutable QFontMetricsF m_idMetrics{QFont()};
     mutable QHash<OutlineLayoutKey, WritingAssemblyOutlineRowLayout> m_layouts;
+    mutable QHash<OutlineLayoutKey, double> m_heights;
 };
 
 // At most two lines of `text` at `width`, the second cut with "…".
@@ -155,6 +190,11 @@ double WritingAssemblyOutlineRowLayout::indent(int depth)
     return std::min(depth * indentPerLevel, maximumIndent);
 }
 
+double WritingAssemblyOutlineRowLayout::textWidth(int depth, double width)
+{
+    return std::max(width - (indent(depth) + numberWidth + spacing), 1.0);
+}
+
 WritingAssemblyOutlineRowLayout WritingAssemblyOutlineRowLayout::make(int depth, const QString &title,
                                                                       const QString &zettelID, double width,
                                                                       const QFont &titleFont, const QFont &idFont)
@@ -164,16 +204,26 @@ WritingAssemblyOutlineRowLayout WritingAssemblyOutlineRowLayout::make(int depth,
     WritingAssemblyOutlineRowLayout layout;
     const double left = indent(depth);
     const double textLeft = left + numberWidth + spacing;
-    const double textWidth = std::max(width - textLeft, 1.0);
-    layout.titleText = twoLines(title, titleMetrics, textWidth);
-    layout.idText = idMetrics.elidedText(zettelID, Qt::ElideRight, textWidth);
+    const double room = textWidth(depth, width);
+    layout.titleText = twoLines(title, titleMetrics, room);
+    layout.idText = idMetrics.elidedText(zettelID, Qt::ElideRight, room);
     const int titleLines = int(layout.titleText.count(QLatin1Char('\n'))) + 1;
     const double titleHeight = titleLines * titleMetrics.lineSpacing();
     layout.numberRect = QRectF(left, 0, numberWidth, idMetrics.height());
-    layout.titleRect = QRectF(textLeft, 0, textWidth, titleHeight);
-    layout.idRect = QRectF(textLeft, titleHeight + 2, textWidth, idMetrics.height());
+    layout.titleRect = QRectF(textLeft, 0, room, titleHeight);
+    layout.idRect = QRectF(textLeft, titleHeight + 2, room, idMetrics.height());
     layout.height = layout.idRect.bottom();
     return layout;
+}
+
+double WritingAssemblyOutlineRowLayout::heightOf(int depth, const QString &title, double width,
+                                               const QFontMetricsF &titleMetrics, const QFontMetricsF &idMetrics)
+{
+    // A title that fits is measured once; only one that wraps is cut.
+    const double room = textWidth(depth, width);
+    const QString shown = titleMetrics.horizontalAdvance(title) <= room ? title : twoLines(title, titleMetrics, room);
+    const double titleHeight = double(shown.count(QLatin1Char('\n')) + 1) * titleMetrics.lineSpacing();
+    return titleHeight + 2 + idMetrics.height();
 }
 
 WritingAssemblyOutlineView::WritingAssemblyOutlineView(WritingAssemblySession &session, QWidget *parent)

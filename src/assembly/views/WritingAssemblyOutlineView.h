@@ -4,6 +4,7 @@
 #include "assembly/views/WritingAssemblyOutlineModel.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QRectF>
 #include <QStringList>
 #include <QWidget>
@@ -36,8 +37,13 @@ struct WritingAssemblyOutlineRowLayout {
     double height = 0;
 
     static double indent(int depth);
+    // The room the title and address have in a row of `width`.
+    static double textWidth(int depth, double width);
     static WritingAssemblyOutlineRowLayout make(int depth, const QString &title, const QString &zettelID, double width,
                                                 const QFont &titleFont, const QFont &idFont);
+    // The height `make` gives the row, worked out with less measuring.
+    static double heightOf(int depth, const QString &title, double width, const QFontMetricsF &titleMetrics,
+                           const QFontMetricsF &idMetrics);
 };
 
 // The read-only outline of the active board: one row per card in outline

@@ -53,6 +53,13 @@ void OutlinePanelTest::numbersEndAtOneEdgeAndTitlesWrapTwice()
     QVERIFY(!wrapped.idText.contains('\n'));
     QVERIFY(wrapped.idRect.top() > wrapped.titleRect.bottom());
     QVERIFY(wrapped.height > top.height);
+    // The height the list asks of every row is the one the row is drawn at.
+    const QFontMetricsF titleMetrics(titleFont);
+    const QFontMetricsF idMetrics(idFont);
+    QCOMPARE(RowLayout::heightOf(0, "A", 260, titleMetrics, idMetrics), top.height);
+    QCOMPARE(RowLayout::heightOf(0, longTitle, 200, titleMetrics, idMetrics), wrapped.height);
+    QCOMPARE(RowLayout::heightOf(0, "Two\nlines", 260, titleMetrics, idMetrics),
+             RowLayout::make(0, "Two\nlines", "2", 260, titleFont, idFont).height);
 }
 
 void OutlinePanelTest::rowsFollowTheActiveBoard()
