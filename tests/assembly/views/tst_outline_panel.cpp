@@ -91,6 +91,14 @@ void OutlinePanelTest::rowsFollowTheActiveBoard()
     QCOMPARE(outline.rowTexts(),
              (QStringList{"1 Stored A", "1.1 a1", "1.2 a2", "1.2.1 a2x", "2 b"}));
     QCOMPARE(outline.rowLayout(3).numberRect.left(), 24.0);
+    // Rows are laid out in the outline's own fonts, not the list's.
+    const QFont base = outline.list()->font();
+    const RowLayout expected =
+        RowLayout::make(1, "a1", "a1", outline.list()->viewport()->width(),
+                        ViewPalette::font(base, ViewPalette::TextStyle::callout, QFont::Medium),
+                        ViewPalette::monospacedFont(base, ViewPalette::TextStyle::caption, QFont::Medium));
+    QCOMPARE(outline.rowLayout(1).titleRect, expected.titleRect);
+    QCOMPARE(outline.rowLayout(1).idRect, expected.idRect);
 
     // Another board becomes active: its rows, or none.
     session.updateState([](WritingAssemblyState &state) {
