@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace sarvinel {
@@ -160,9 +161,22 @@ struct StackedDot {
     bool operator==(const StackedDot &) const = default;
 };
 
+// Dots gather on a grid of spots along the rim, where the plain combined
+// hash of the four numbers falls into few buckets and made a frame's look-ups
+// crawl: each number is mixed through all the bits.
 size_t qHash(const StackedDot &dot, size_t seed = 0)
 {
-    return qHashMulti(seed, dot.x, dot.y, dot.radius, dot.kind);
+    const auto mix = [](quint64 value) {
+        value ^= value >> 30;
+        value *= 0xbf58476d1ce4e5b9ULL;
+        value ^= value >> 27;
+        value *= 0x94d049bb133111ebULL;
+        return value ^ (value >> 31);
+    };
+    quint64 hash = mix(quint64(seed) + 0x9e3779b97f4a7c15ULL);
+    for (const qint64 part : {dot.x, dot.y, dot.radius, qint64(dot.kind)})
+        hash = mix(hash ^ quint64(part));
+    return size_t(hash);
 }
 
 StackedDot stackedDot(const VaultMapNodeRecord &record)
@@ -250,6 +264,21 @@ void appendEdgePath(QList<QPointF> &points, QPointF from, QPointF to, const QRec
     }
 }
 
+// The point kept inside the drawn radius, as the transforms keep it, but
+// with a square root in place of the exact (and much slower) hypot: the
+// two differ in the last bit, far below a pixel.
+QPointF drawnPoint(VaultMapComplex point)
+{
+    constexpr double limit = VaultMapHyperbolicTransform::drawnPointLimit;
+    const double squared = point.squaredModulus();
+    if (squared < limit * limit * (1 - 1e-9))
+        return point.toPoint();
+    const double modulus = std::sqrt(squared);
+    if (modulus > limit)
+        return (point * (limit * (1 - 4 * std::numeric_limits<double>::epsilon()) / std::max(modulus, 1e-7))).toPoint();
+    return point.toPoint();
+}
+
 } // namespace
 
 QPointF vaultMapViewPosition(QPointF diskPoint, const QRectF &diskRect)
@@ -268,23 +297,45 @@ QList<QPointF> vaultMapEdgePath(QPointF from, QPointF to, const QRectF &diskRect
 
 QList<VaultMapNodeRecord> vaultMapNodeRecords(const VaultMapCanvasInput &input)
 {
-    QList<VaultMapNodeRecord> records;
-    records.reserve(input.model.nodes.size());
+    const qsizetype count = input.model.nodes.size();
+    QList<VaultMapNodeRecord> records(count);
     const std::optional<VaultMapDisplayNodeID> focused = input.focusedNodeID;
+    const QPointF centre = input.diskRect.center();
+    const double diskRadius = input.diskRect.width() / 2;
+    const auto place = [&](qsizetype i, VaultMapComplex point, double radius) {
+        const QPointF diskPoint = drawnPoint(point);
+        records[i] = {&input.model.nodes.at(i), diskPoint,
+            QPointF(centre.x() + diskRadius * diskPoint.x(), centre.y() + diskRadius * diskPoint.y()), radius};
+    };
+    const VaultMapHyperbolicTransform &transform = input.transform;
+    if (input.anchorNodeID.isOrigin() || !input.model.nodesByID.contains(input.anchorNodeID)) {
+        // From base positions the transform's own local scale holds. Every
+        // frame of a glide maps all nodes: one pass works out each point and
+        // its scale from the same denominator.
+        const VaultMapComplex p = transform.p;
+        const VaultMapComplex theta = transform.theta;
+        const double spread = std::max(1 - p.squaredModulus(), 1e-6);
+        for (qsizetype i = 0; i < count; ++i) {
+            const VaultMapDisplayNode &node = input.model.nodes.at(i);
+            const VaultMapComplex w = theta * VaultMapComplex::fromPoint(node.basePosition);
+            const VaultMapComplex denominator = VaultMapComplex{1, 0} + p.conjugate() * w;
+            const double squared = denominator.squaredModulus();
+            const VaultMapComplex numerator = (w + p) * denominator.conjugate();
+            const double floored = std::max(squared, 1e-7);
+            const double scale = std::clamp(spread / std::max(squared, 1e-12), 0.03, 40.0);
+            place(i, {numerator.real / floored, numerator.imaginary / floored},
+                vaultMapNodeRadiusAtScale(node, focused, scale));
+        }
+        return records;
+    }
+    // From an anchor deeper in the tree the magnification follows from
+    // where the node is drawn.
     std::vector<VaultMapComplex> drawn;
-    vaultMapAnchoredPoints(input.model, input.anchorNodeID, input.transform, drawn);
-    // From base positions the transform's own local scale holds; from an
-    // anchor deeper in the tree the magnification follows from where the
-    // node is drawn.
-    const bool fromBase = input.anchorNodeID.isOrigin() || !input.model.nodesByID.contains(input.anchorNodeID);
-    for (qsizetype i = 0; i < input.model.nodes.size(); ++i) {
+    vaultMapAnchoredPoints(input.model, input.anchorNodeID, transform, drawn);
+    for (qsizetype i = 0; i < count; ++i) {
         const VaultMapDisplayNode &node = input.model.nodes.at(i);
         const VaultMapComplex point = drawn[size_t(i)];
-        const QPointF diskPoint = point.clampedToModulus(VaultMapHyperbolicTransform::drawnPointLimit).toPoint();
-        const double radius = fromBase
-            ? vaultMapNodeRadius(node, focused, input.transform)
-            : vaultMapNodeRadiusAtScale(node, focused, vaultMapDrawnScale(point, node.basePosition));
-        records.append({&node, diskPoint, vaultMapViewPosition(diskPoint, input.diskRect), radius});
+        place(i, point, vaultMapNodeRadiusAtScale(node, focused, vaultMapDrawnScale(point, node.basePosition)));
     }
     return records;
 }
@@ -292,6 +343,8 @@ QList<VaultMapNodeRecord> vaultMapNodeRecords(const VaultMapCanvasInput &input)
 VaultMapCanvasScene buildVaultMapCanvasScene(const VaultMapCanvasInput &input)
 {
     VaultMapCanvasScene scene;
+    // The disk, an edge per node at most, a dot per node and a few more.
+    scene.shapes.reserve(2 * input.model.nodes.size() + 16);
     const QRectF &disk = input.diskRect;
     scene.shapes.append(VaultMapSceneCircle{disk.center(), disk.width() / 2,
         VaultMapPaint{VaultMapColor::diskBackground, 1}, VaultMapPaint{VaultMapColor::separator, 0.85}, 1});
@@ -325,13 +378,18 @@ VaultMapCanvasScene buildVaultMapCanvasScene(const VaultMapCanvasInput &input)
     appendVaultMapOverlays(input, records, recordIndex, scene.shapes);
 
     // Larger dots, the focused one among them, are painted last; equal
-    // radii keep model order.
-    QList<const VaultMapNodeRecord *> sorted;
-    sorted.reserve(records.size());
-    for (const VaultMapNodeRecord &record : records)
-        sorted.append(&record);
-    std::stable_sort(sorted.begin(), sorted.end(),
-        [](const VaultMapNodeRecord *a, const VaultMapNodeRecord *b) { return a->radius < b->radius; });
+    // radii keep model order. Sorted as plain pairs, which need no trip to
+    // the records for each comparison.
+    std::vector<std::pair<double, qsizetype>> byRadius;
+    byRadius.reserve(size_t(records.size()));
+    for (qsizetype i = 0; i < records.size(); ++i)
+        byRadius.emplace_back(records.at(i).radius, i);
+    std::stable_sort(byRadius.begin(), byRadius.end(),
+        [](const auto &a, const auto &b) { return a.first < b.first; });
+    std::vector<const VaultMapNodeRecord *> sorted;
+    sorted.reserve(byRadius.size());
+    for (const auto &[radius, i] : byRadius)
+        sorted.push_back(&records.at(i));
     // Far subtrees gather on a few spots of the rim, thousands of equal dots
     // on one spot: past a few copies a further one changes no pixel.
     QHash<StackedDot, int> copies;
@@ -349,10 +407,17 @@ VaultMapCanvasScene buildVaultMapCanvasScene(const VaultMapCanvasInput &input)
 
     if (input.isMoving)
         return scene;
-    const QSet<VaultMapDisplayNodeID> labelled = labelledNodes(input);
-    for (const VaultMapNodeRecord *record : sorted) {
-        if (labelled.contains(record->node->id))
-            scene.labels.append(nodeLabel(input, *record));
+    // The few labelled nodes marked by index: hashing every node's id (a
+    // file path) to ask took longer than the rest of the frame.
+    std::vector<char> labelled(size_t(records.size()), 0);
+    for (const VaultMapDisplayNodeID &id : labelledNodes(input)) {
+        const auto found = recordIndex.constFind(id);
+        if (found != recordIndex.cend())
+            labelled[size_t(*found)] = 1;
+    }
+    for (const auto &[radius, i] : byRadius) {
+        if (labelled[size_t(i)])
+            scene.labels.append(nodeLabel(input, records.at(i)));
     }
     return scene;
 }
