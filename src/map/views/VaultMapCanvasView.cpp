@@ -1,5 +1,6 @@
 #include "map/views/VaultMapCanvasView.h"
 
+#include "map/views/VaultMapHairlinePen.h"
 #include "map/views/VaultMapPalette.h"
 
 #include <QFontMetricsF>
@@ -49,70 +50,16 @@ QPen strokePen(const QColor &color, double width)
     return pen;
 }
 
-// Node dots stamped from small images, each drawn once per colour, size
-// and eighth of a pixel of offset: tens of thousands of dots each frame,
-// mostly of a handful of kinds, cost a copy each instead of a filled and
-// an outlined ellipse. Drawn into a clear image and then laid over the
-// canvas, a dot blends as if drawn in place; the eighth of a pixel moves it
-// by less than the eye sees.
-class DotStamps {
-public:
-    // The stamp of a dot whose centre lies at `offset` (in eighths) from its
-    // image's anchor, `margin` pixels in from the image's corner.
-    const QImage &stamp(const QColor &fill, const QPen &pen, double radius, int offsetX, int offsetY, int margin)
-    {
-        const Key key{fill.rgba(), pen.color().rgba(), qint64(std::llround(pen.widthF() * 64)),
-            qint64(std::llround(radius * 64)), offsetX, offsetY};
-        auto found = m_stamps.find(key);
-        if (found != m_stamps.end())
-            return *found;
-        // A bound on what a long glide over a large vault can gather.
-        if (m_stamps.size() > 20000)
-            m_stamps.clear();
-        const int side = 2 * margin + 2;
-        QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(pen);
-        painter.setBrush(fill);
-        const double x = margin + offsetX / 8.0;
-        const double y = margin + offsetY / 8.0;
-        painter.drawEllipse(QRectF(x - radius, y - radius, 2 * radius, 2 * radius));
-        painter.end();
-        return *m_stamps.insert(key, std::move(image));
-    }
-
-private:
-    struct Key {
-        QRgb fill = 0;
-        QRgb stroke = 0;
-        qint64 width = 0;
-        qint64 radius = 0;
-        int offsetX = 0;
-        int offsetY = 0;
-
-        bool operator==(const Key &) const = default;
-    };
-    friend size_t qHash(const Key &key, size_t seed)
-    {
-        return qHashMulti(seed, key.fill, key.stroke, key.width, key.radius, key.offsetX, key.offsetY);
-    }
-
-    QHash<Key, QImage> m_stamps;
-};
-
-DotStamps &dotStamps()
-{
-    static DotStamps stamps;
-    return stamps;
-}
-
+// Paints a scene's shapes and labels with a painter; given the raster under
+// that painter, draws the many small shapes (hair lines, dots) straight
+// into its pixels.
 class ScenePainter {
 public:
-    ScenePainter(QPainter &painter, const QPalette &palette)
+    ScenePainter(QPainter &painter, const QPalette &palette, const VaultMapRaster *raster, VaultMapDotStamps *stamps)
         : m_painter(painter)
         , m_colors(palette)
+        , m_raster(raster)
+        , m_stamps(stamps)
     {
     }
 
@@ -120,6 +67,11 @@ public:
     {
         if (path.points.size() < 2)
             return;
+        flushDots();
+        if (m_raster && path.lineWidth <= 1) {
+            hairlinePen(path.stroke, path.lineWidth).drawPolyline(*m_raster, path.points.constData(), path.points.size());
+            return;
+        }
         usePen(path.stroke, path.lineWidth);
         useBrush(std::nullopt);
         m_painter.drawPolyline(path.points.constData(), int(path.points.size()));
@@ -127,10 +79,12 @@ public:
 
     void operator()(const VaultMapSceneCircle &circle)
     {
-        if (m_stamps && circle.fill && circle.stroke && circle.radius <= 8) {
-            stamp(circle);
+        if (m_raster && circle.fill && circle.stroke && circle.radius <= 8) {
+            m_stamps->stamp(*m_raster, circle.center, circle.radius, m_colors(*circle.fill), m_colors(*circle.stroke),
+                circle.lineWidth);
             return;
         }
+        flushDots();
         const QRectF bounds(circle.center.x() - circle.radius, circle.center.y() - circle.radius,
             2 * circle.radius, 2 * circle.radius);
         // One call fills and then outlines, as two calls would.
@@ -144,6 +98,7 @@ public:
 
     void label(const VaultMapSceneLabel &label, const QFont &base)
     {
+        flushDots();
         QFont font = base;
         font.setPixelSize(int(label.fontSize));
         font.setWeight(label.semibold ? QFont::DemiBold : QFont::Normal);
@@ -162,28 +117,26 @@ public:
         m_painter.drawText(QPointF(left, label.anchorPoint.y() + metrics.ascent()), label.text);
     }
 
-    // Stamps serve where a device pixel is a canvas point and the canvas
-    // lies on whole pixels, so that a stamp is copied, never resampled.
-    void useStampsIfExact()
+    // Lays the dots that wait for the rest of their run.
+    void flushDots()
     {
-        const QTransform transform = m_painter.transform();
-        m_stamps = m_painter.device() && m_painter.device()->devicePixelRatio() == 1
-            && transform.type() <= QTransform::TxTranslate && transform.dx() == std::floor(transform.dx())
-            && transform.dy() == std::floor(transform.dy());
+        if (m_raster)
+            m_stamps->flush(*m_raster);
     }
 
 private:
-    void stamp(const VaultMapSceneCircle &circle)
+    // A pen of at most a pixel draws a one-pixel line, fainter by its
+    // width, as the painter's own fast path for such pens does.
+    const VaultMapHairlinePen &hairlinePen(const VaultMapPaint &paint, double width)
     {
-        const double eighthsX = std::round(circle.center.x() * 8);
-        const double eighthsY = std::round(circle.center.y() * 8);
-        const double pixelX = std::floor(eighthsX / 8);
-        const double pixelY = std::floor(eighthsY / 8);
-        const int margin = int(std::ceil(circle.radius + circle.lineWidth / 2)) + 1;
-        const QImage &image = dotStamps().stamp(m_colors(*circle.fill),
-            strokePen(m_colors(*circle.stroke), circle.lineWidth), circle.radius, int(eighthsX - pixelX * 8),
-            int(eighthsY - pixelY * 8), margin);
-        m_painter.drawImage(QPointF(pixelX - margin, pixelY - margin), image);
+        const PaintKey key = keyOf(paint, width);
+        if (!m_hairline || !(m_hairlineKey == key)) {
+            QColor color = m_colors(paint);
+            color.setAlphaF(float(color.alphaF() * std::max(width, 0.0)));
+            m_hairline.emplace(qPremultiply(color.rgba()));
+            m_hairlineKey = key;
+        }
+        return *m_hairline;
     }
 
     // Consecutive shapes mostly share pen and brush (the tree edges, dots
@@ -232,12 +185,40 @@ private:
 
     QPainter &m_painter;
     FrameColors m_colors;
-    bool m_stamps = false;
+    const VaultMapRaster *m_raster = nullptr;
+    VaultMapDotStamps *m_stamps = nullptr;
     bool m_penSet = false;
     PaintKey m_pen;
     bool m_brushSet = false;
     PaintKey m_brush;
+    std::optional<VaultMapHairlinePen> m_hairline;
+    PaintKey m_hairlineKey;
 };
+
+// Where a device pixel is a canvas point and the canvas lies on whole
+// pixels, the frame drawn into an image of the canvas's size is copied, never
+// resampled.
+bool copiesExactly(const QPainter &painter)
+{
+    const QTransform transform = painter.transform();
+    return painter.device() && painter.device()->devicePixelRatio() == 1 && transform.type() <= QTransform::TxTranslate
+        && transform.dx() == std::floor(transform.dx()) && transform.dy() == std::floor(transform.dy());
+}
+
+void paintMapScene(const VaultMapCanvasScene &scene, ScenePainter &scenePainter, const QFont &font)
+{
+    for (const VaultMapSceneShape &shape : scene.shapes)
+        std::visit(scenePainter, shape);
+    for (const VaultMapSceneLabel &label : scene.labels)
+        scenePainter.label(label, font);
+    scenePainter.flushDots();
+}
+
+void setMapRenderHints(QPainter &painter)
+{
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+}
 
 } // namespace
 
@@ -257,14 +238,26 @@ void VaultMapCanvasView::paintEvent(QPaintEvent *)
 {
     const VaultMapCanvasScene scene = buildVaultMapCanvasScene(m_input);
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    ScenePainter scenePainter(painter, palette());
-    scenePainter.useStampsIfExact();
-    for (const VaultMapSceneShape &shape : scene.shapes)
-        std::visit(scenePainter, shape);
-    for (const VaultMapSceneLabel &label : scene.labels)
-        scenePainter.label(label, font());
+    if (!copiesExactly(painter)) {
+        m_frame = QImage();
+        setMapRenderHints(painter);
+        ScenePainter scenePainter(painter, palette(), nullptr, nullptr);
+        paintMapScene(scene, scenePainter, font());
+        return;
+    }
+    // Drawn into an image first, whose pixels the hair lines and dots are
+    // drawn into directly, then laid over the canvas in one go.
+    if (m_frame.size() != size())
+        m_frame = QImage(size(), QImage::Format_ARGB32_Premultiplied);
+    m_frame.fill(Qt::transparent);
+    const VaultMapRaster raster{m_frame.bits(), m_frame.bytesPerLine(), m_frame.width(), m_frame.height()};
+    {
+        QPainter framePainter(&m_frame);
+        setMapRenderHints(framePainter);
+        ScenePainter scenePainter(framePainter, palette(), &raster, &m_dotStamps);
+        paintMapScene(scene, scenePainter, font());
+    }
+    painter.drawImage(QPoint(0, 0), m_frame);
 }
 
 } // namespace sarvinel

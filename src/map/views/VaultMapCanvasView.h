@@ -1,14 +1,18 @@
 #pragma once
 
 #include "map/VaultMapCanvasScene.h"
+#include "map/views/VaultMapDotStamps.h"
 
+#include <QImage>
 #include <QWidget>
 
 namespace sarvinel {
 
 // The drawing surface of the Vault Map: paints one frame from the snapshot
 // it was last given, everything afresh on every paint. Keeps no state of
-// its own and handles no input; the workspace reads clicks off it.
+// its own beyond what speeds its painting up (the image a frame is drawn
+// into, the dot stamps) and handles no input; the workspace reads clicks
+// off it.
 class VaultMapCanvasView final : public QWidget {
     Q_OBJECT
 
@@ -23,6 +27,8 @@ protected:
 
 private:
     VaultMapCanvasInput m_input;
+    QImage m_frame;
+    VaultMapDotStamps m_dotStamps;
 };
 
 } // namespace sarvinel
