@@ -160,7 +160,7 @@ void VaultIndex::deriveFromSortedLists(Data &data, const std::function<CardField
         },
         [&] { data.anchorProjection = makeAnchorRecords(data.cards); },
         [&] { deriveDiagnostics(data, edited, previous); },
-        [&] { data.vaultMapProjection = makeVaultMapProjection(data.cards, data.literatureNotes); },
+        [&] { data.vaultMapProjection = DeferredVaultMapProjection::ofLists(data.cards, data.literatureNotes); },
         [&] { data.neighborhoodProjection = makeNeighborhoodProjectionOfBoxOrder(data.cards); },
         [&] {
             derivePlacedCardTables(data);
@@ -215,9 +215,17 @@ void VaultIndex::patchFromPlacedCardChange(Data &data,
                     data.indexEntryProjection = makeIndexEntryProjection(data.indexEntries, data.cardsByZettelID);
                 },
                 [&] {
-                    data.vaultMapProjection = before.vaultMapProjection.movingCards(removed, change.removed,
-                        inserted, change.inserted, data.cardsByID, data.cardsByZettelID, data.literatureNotes,
-                        data.cardLinks);
+                    // The patch gives what a build of the changed lists
+                    // gives, so a projection not read yet waits for them.
+                    if (!before.vaultMapProjection.isMade()) {
+                        data.vaultMapProjection
+                            = DeferredVaultMapProjection::ofLists(data.cards, data.literatureNotes);
+                        return;
+                    }
+                    data.vaultMapProjection = DeferredVaultMapProjection(
+                        before.vaultMapProjection.value().movingCards(removed, change.removed, inserted,
+                            change.inserted, data.cardsByID, data.cardsByZettelID, data.literatureNotes,
+                            data.cardLinks));
                 });
         },
         [&] {

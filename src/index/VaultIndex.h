@@ -4,6 +4,7 @@
 #include "index/BoxChange.h"
 #include "index/CardLinkTable.h"
 #include "index/CardNeighborhood.h"
+#include "index/DeferredVaultMapProjection.h"
 #include "index/PlacedCardTable.h"
 #include "index/VaultAnchorProjection.h"
 #include "index/VaultContextProjection.h"
@@ -125,7 +126,8 @@ public:
     const VaultAnchorProjection &anchorProjection() const { return d->anchorProjection; }
     // The Index tab's query model and the reference graph of the map.
     const VaultIndexEntryProjection &indexEntryProjection() const { return d->indexEntryProjection; }
-    const VaultMapProjection &vaultMapProjection() const { return d->vaultMapProjection; }
+    // Made when first read: no window reads it.
+    const VaultMapProjection &vaultMapProjection() const { return d->vaultMapProjection.value(); }
 
     // Lookups by card id; absent for an absent id or a card of another kind.
     std::optional<ZettelCard> card(const std::optional<QString> &id) const;
@@ -196,7 +198,7 @@ private:
         QList<IndexEntry> indexEntries;
         QList<VaultIndexDiagnostic> diagnostics;
         CardFieldSearchIndex cardFieldSearchIndex;
-        VaultMapProjection vaultMapProjection;
+        DeferredVaultMapProjection vaultMapProjection;
         PlacedCardList cards;
         QList<UnplacedCard> unplacedCards;
         QList<LiteratureNote> literatureNotes;

@@ -378,7 +378,7 @@ VaultIndex VaultIndex::rebuildKeepingPlacedCards(QList<UnplacedCard> inboxCards,
         },
         [&] {
             if (literatureChanged)
-                data->vaultMapProjection = makeVaultMapProjection(placedCards, data->literatureNotes);
+                data->vaultMapProjection = DeferredVaultMapProjection::ofLists(placedCards, data->literatureNotes);
         },
         [&] {
             if (d->cards.hasReplacements())

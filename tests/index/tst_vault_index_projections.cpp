@@ -136,6 +136,31 @@ BoxStep removing(const ZettelCard &card)
     return {card, true};
 }
 
+// The index after the steps, and in `cards` the cards they leave. With
+// `readsMapEachStep` the map projection is read before every step, so that
+// each step patches a projection already made.
+VaultIndex applyingSteps(QList<ZettelCard> &cards, const QList<BoxStep> &steps, bool readsMapEachStep = false)
+{
+    VaultIndex patched = indexOf(cards);
+    for (const BoxStep &step : steps) {
+        if (readsMapEachStep)
+            patched.vaultMapProjection();
+        const auto same
+            = std::find_if(cards.begin(), cards.end(), [&](const ZettelCard &c) { return c.id == step.card.id; });
+        if (step.removes) {
+            patched = patched.removingPlacedCard(step.card.id);
+            cards.erase(same);
+        } else if (same == cards.end()) {
+            patched = patched.insertPlacedCard(step.card);
+            cards.append(step.card);
+        } else {
+            patched = patched.applyPlacedCardEdit(step.card);
+            *same = step.card;
+        }
+    }
+    return patched;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(QList<BoxStep>)
@@ -149,6 +174,8 @@ private slots:
     void inPlaceEditsAnswerLikeAFreshBuild();
     void rebuildsEqualAFreshBuild_data();
     void rebuildsEqualAFreshBuild();
+    void mapProjectionReadLateEqualsOnePatchedStepByStep_data();
+    void mapProjectionReadLateEqualsOnePatchedStepByStep();
 };
 
 void VaultIndexProjectionsTest::inPlaceEditsAnswerLikeAFreshBuild_data()
@@ -270,21 +297,7 @@ void VaultIndexProjectionsTest::rebuildsEqualAFreshBuild()
     // changed), places a new one or removes one; the index after them equals
     // a build of the cards they leave.
     QList<ZettelCard> cards = sampleCards();
-    VaultIndex patched = indexOf(cards);
-    for (const BoxStep &step : steps) {
-        const auto same
-            = std::find_if(cards.begin(), cards.end(), [&](const ZettelCard &c) { return c.id == step.card.id; });
-        if (step.removes) {
-            patched = patched.removingPlacedCard(step.card.id);
-            cards.erase(same);
-        } else if (same == cards.end()) {
-            patched = patched.insertPlacedCard(step.card);
-            cards.append(step.card);
-        } else {
-            patched = patched.applyPlacedCardEdit(step.card);
-            *same = step.card;
-        }
-    }
+    const VaultIndex patched = applyingSteps(cards, steps);
     const VaultIndex fresh = indexOf(cards, patched.indexEntries());
 
     QCOMPARE(patched.cards(), fresh.cards());
@@ -299,6 +312,36 @@ void VaultIndexProjectionsTest::rebuildsEqualAFreshBuild()
     using Scope = CardFieldSearch::Scope;
     for (const Scope scope : {Scope::main, Scope::pending, Scope::hubs, Scope::literature})
         QCOMPARE(patched.cardFieldSearchIndex().records(scope), fresh.cardFieldSearchIndex().records(scope));
+}
+
+void VaultIndexProjectionsTest::mapProjectionReadLateEqualsOnePatchedStepByStep_data()
+{
+    rebuildsEqualAFreshBuild_data();
+    // Saves in place override a card's edges rather than build them again;
+    // past a number of them waiting, the projection is made on the spot.
+    const ZettelCard orphan = titled(sampleCards(), "Orphan");
+    QList<BoxStep> saves;
+    for (int save = 0; save < 40; ++save) {
+        ZettelCard card = linking(orphan, save % 2 == 0 ? "4a" : "4a1");
+        card.body = QStringLiteral("save %1").arg(save);
+        saves.append(saving(card));
+    }
+    QTest::newRow("many saves in place") << saves;
+}
+
+void VaultIndexProjectionsTest::mapProjectionReadLateEqualsOnePatchedStepByStep()
+{
+    QFETCH(QList<BoxStep>, steps);
+
+    // No window reads the index's map projection, so an index makes it when
+    // first asked: the value then is the one that patching it at every step
+    // gives, overrides included.
+    QList<ZettelCard> lateCards = sampleCards();
+    const VaultIndex readLate = applyingSteps(lateCards, steps);
+    QList<ZettelCard> eachStepCards = sampleCards();
+    const VaultIndex readEachStep = applyingSteps(eachStepCards, steps, true);
+
+    QCOMPARE(readLate.vaultMapProjection(), readEachStep.vaultMapProjection());
 }
 
 QTEST_GUILESS_MAIN(VaultIndexProjectionsTest)
