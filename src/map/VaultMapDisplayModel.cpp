@@ -156,9 +156,14 @@ bool vaultMapCardPrecedes(const ZettelCard &a, const ZettelCard &b)
     return compareInMapCardOrder(a, b) < 0;
 }
 
-VaultMapDisplayModel buildVaultMapDisplayModel(const QList<ZettelCard> &cards)
+namespace {
+
+// The origin and the kept cards (in map card order) as nodes of the tree,
+// laid out. The tables the tree is worked out with are gone once the nodes
+// are made, before the model's own tables and links are: on the main
+// thread, a vault of 30,000 cards held both at once.
+QList<VaultMapDisplayNode> laidOutNodes(const std::vector<const ZettelCard *> &kept)
 {
-    const std::vector<const ZettelCard *> kept = mapCardsInOrder(cards);
     const VaultMapDisplayNodeID origin = VaultMapDisplayNodeID::origin();
 
     // Segment list → card id; the first card in map card order keeps it.
@@ -193,20 +198,29 @@ VaultMapDisplayModel buildVaultMapDisplayModel(const QList<ZettelCard> &cards)
     const QList<VaultMapDisplayNodeID> roots = children.value(origin);
     const VaultMapPlacements placements = layoutVaultMapTree(roots, children, vaultMapLeafCounts(children), origin);
 
-    VaultMapDisplayModel model;
-    model.nodes.reserve(qsizetype(kept.size()) + 1);
-    model.nodes.append(VaultMapDisplayNode{origin, std::nullopt, QStringLiteral("0"),
+    QList<VaultMapDisplayNode> nodes;
+    nodes.reserve(qsizetype(kept.size()) + 1);
+    nodes.append(VaultMapDisplayNode{origin, std::nullopt, QStringLiteral("0"),
         QCoreApplication::translate("VaultMapDisplayModel", "Folgezettel origin"), false, 0, QPointF(0, 0),
         std::nullopt, roots, {}});
     for (size_t i = 0; i < kept.size(); ++i) {
         const ZettelCard &card = *kept[i];
         const VaultMapDisplayNodeID id = VaultMapDisplayNodeID::placed(card.id);
         const VaultMapPlacement placement = placements.value(id);
-        model.nodes.append(VaultMapDisplayNode{id, card.id, card.zettelID, card.title, card.isHub(),
+        nodes.append(VaultMapDisplayNode{id, card.id, card.zettelID, card.title, card.isHub(),
             card.folgezettel.segments.size(), placement.basePosition, parents[i], children.value(id),
             placement.localStep});
     }
+    return nodes;
+}
 
+} // namespace
+
+VaultMapDisplayModel buildVaultMapDisplayModel(const QList<ZettelCard> &cards)
+{
+    const std::vector<const ZettelCard *> kept = mapCardsInOrder(cards);
+    VaultMapDisplayModel model;
+    model.nodes = laidOutNodes(kept);
     model.edges.reserve(model.nodes.size() - 1);
     model.nodesByID.reserve(model.nodes.size());
     for (const VaultMapDisplayNode &node : std::as_const(model.nodes)) {
