@@ -20,7 +20,9 @@ using namespace sarvinel;
 // One frame of the Vault Map over a generated vault: the scene built from
 // the display model (every node's position and radius, every edge's arc,
 // labels), and the scene painted into a window-sized image, at rest and in
-// the middle of a focus glide (thinner lines, no labels).
+// the middle of a focus glide (thinner lines, no labels). The canvas builds
+// its scene in its paint event, so paintFrame is the whole frame, scene
+// included.
 
 namespace {
 

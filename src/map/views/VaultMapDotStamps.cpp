@@ -10,8 +10,10 @@ namespace sarvinel {
 
 namespace {
 
-// A bound on what a long glide over a large vault can gather.
+// Bounds on what a long glide over a large vault can gather: the stamps,
+// and the images of runs of copies (larger, and fewer are needed).
 constexpr qsizetype keptStamps = 20000;
+constexpr qsizetype keptCopies = 4096;
 
 } // namespace
 
@@ -117,7 +119,7 @@ const VaultMapDotStamps::Stamp &VaultMapDotStamps::copiesOf(const Key &key, cons
     const auto found = m_copies.constFind({key, copies});
     if (found != m_copies.cend())
         return *found;
-    if (m_copies.size() > keptStamps) {
+    if (m_copies.size() > keptCopies) {
         // Keeps the stamp the caller holds.
         m_copies.clear();
         m_saturation.clear();
