@@ -26,7 +26,10 @@ ShortcutSearchTextField::ShortcutSearchTextField(QWidget *parent)
     setProperty("drawsOwnFocusRing", true);
     // Typing is the only way text reaches the workbench; text set from
     // outside is not echoed back.
-    connect(this, &QLineEdit::textEdited, this, [this](const QString &text) { m_inputs.text.setValue(text); });
+    connect(this, &QLineEdit::textEdited, this, [this](const QString &text) {
+        ++m_editCount;
+        m_inputs.text.setValue(text);
+    });
 }
 
 void ShortcutSearchTextField::paintEvent(QPaintEvent *event)
@@ -64,16 +67,16 @@ bool ShortcutSearchTextField::runFocusStep(int generation)
     }
     setFocus(Qt::OtherFocusReason);
     selectAll();
-    const QString textAtRequest = text();
+    const int editsAtRequest = m_editCount;
     QTimer::singleShot(fieldFocusRepeatDelayMs, this,
-                       [self = QPointer<ShortcutSearchTextField>(this), generation, textAtRequest] {
+                       [self = QPointer<ShortcutSearchTextField>(this), generation, editsAtRequest] {
                            if (self)
-                               self->repeatFocusStep(generation, textAtRequest);
+                               self->repeatFocusStep(generation, editsAtRequest);
                        });
     return true;
 }
 
-void ShortcutSearchTextField::repeatFocusStep(int generation, const QString &textAtRequest)
+void ShortcutSearchTextField::repeatFocusStep(int generation, int editsAtRequest)
 {
     if (!FocusTarget::search().isCurrent(generation))
         return;
@@ -81,7 +84,10 @@ void ShortcutSearchTextField::repeatFocusStep(int generation, const QString &tex
     // whatever the user typed in between stays as typed.
     if (!hasFocus() && !isKeyboardInCard())
         setFocus(Qt::OtherFocusReason);
-    if (text() == textAtRequest)
+    // Counted, not compared: typing that happens to give the text the
+    // field held before (a letter over the selected same letter) is typing
+    // all the same, and selecting it would let the next key replace it.
+    if (m_editCount == editsAtRequest)
         selectAll();
 }
 

@@ -61,10 +61,12 @@ private:
     // in between. Neither takes the keyboard from the card: a request the
     // user overtook by clicking into the card is stale.
     bool runFocusStep(int generation);
-    void repeatFocusStep(int generation, const QString &textAtRequest);
+    void repeatFocusStep(int generation, int editsAtRequest);
     bool isKeyboardInCard() const;
 
     MainBoxSearchFieldInputs m_inputs;
+    // Edits the user made, so the repeat of a focus step can tell typing.
+    int m_editCount = 0;
 };
 
 } // namespace sarvinel

@@ -195,6 +195,18 @@ void KeyboardControlsTest::searchFocusRequestsFollowTheLatestGeneration()
     QCOMPARE(w.field->text(), QStringLiteral("al"));
     QVERIFY(w.field->selectedText().isEmpty());
 
+    // Typing that gives back the text the field held at the request is
+    // typing too: "z" over a selected "z", then "z" again, makes "zz".
+    w.text = QStringLiteral("z");
+    w.updateField();
+    target.request();
+    QCoreApplication::processEvents();
+    QCOMPARE(w.field->selectedText(), QStringLiteral("z"));
+    QTest::keyClicks(w.field, QStringLiteral("z"));
+    QTest::qWait(120);
+    QTest::keyClicks(w.field, QStringLiteral("z"));
+    QCOMPARE(w.field->text(), QStringLiteral("zz"));
+
     // A request cancelled in the same turn moves no focus, not even with
     // the step's repeat 50 ms later.
     w.other->setFocus();
