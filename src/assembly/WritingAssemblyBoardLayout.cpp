@@ -59,13 +59,17 @@ double layoutTree(QList<WritingAssemblyItem> &items, const BoardForest &forest, 
     };
 
     std::vector<Frame> stack{frameFor(index)};
-    std::optional<double> finishedBottom;
+    // The bottom of the child frame just finished, for its parent to take
+    // in (a flag and a value: an optional here sets off a false warning of
+    // an uninitialised read in optimised builds).
+    bool childFinished = false;
+    double finishedBottom = 0;
     for (;;) {
         Frame &frame = stack.back();
-        if (finishedBottom) {
-            frame.bottom = std::max(frame.bottom, *finishedBottom);
-            frame.next = std::max(frame.next, *finishedBottom) + pitch;
-            finishedBottom.reset();
+        if (childFinished) {
+            frame.bottom = std::max(frame.bottom, finishedBottom);
+            frame.next = std::max(frame.next, finishedBottom) + pitch;
+            childFinished = false;
         }
         if (frame.position == frame.children.size()) {
             const double bottom = frame.bottom;
@@ -73,6 +77,7 @@ double layoutTree(QList<WritingAssemblyItem> &items, const BoardForest &forest, 
             if (stack.empty())
                 return bottom;
             finishedBottom = bottom;
+            childFinished = true;
             continue;
         }
         const qsizetype child = frame.children.at(frame.position++);
