@@ -281,6 +281,16 @@ QPointF drawnPoint(VaultMapComplex point)
 
 } // namespace
 
+double VaultMapSceneLabel::left(double textWidth, double canvasWidth) const
+{
+    double result = anchorPoint.x();
+    if (anchor == Anchor::top)
+        result -= textWidth / 2;
+    else if (anchor == Anchor::topTrailing)
+        result -= textWidth;
+    return std::max(0.0, std::min(result, canvasWidth - textWidth));
+}
+
 QPointF vaultMapViewPosition(QPointF diskPoint, const QRectF &diskRect)
 {
     const double radius = diskRect.width() / 2;

@@ -99,6 +99,12 @@ struct VaultMapSceneLabel {
     bool semibold = false;
 
     bool operator==(const VaultMapSceneLabel &) const = default;
+
+    // The left edge of the label's text of this width on a canvas this
+    // wide: where its anchor puts it, moved in just enough that the canvas's
+    // side does not cut it (a label wider than the canvas starts at its
+    // left edge).
+    double left(double textWidth, double canvasWidth) const;
 };
 
 // What the canvas paints, in painting order: the shapes (disk, tree edges,

@@ -88,6 +88,8 @@ private slots:
     void treeEdgesWhileMoving();
     void labelPlacement_data();
     void labelPlacement();
+    void labelsStayOnTheCanvas_data();
+    void labelsStayOnTheCanvas();
     void labelledNeighbourhood();
     void treeEdgesKeepToTheirArcs();
     void stackedDotsAndHiddenEdges();
@@ -238,6 +240,36 @@ void CanvasSceneTest::labelPlacement()
     QVERIFY(modulus(label->anchorPoint - anchorPoint) < 1e-9);
     QCOMPARE(label->fontSize, fontSize);
     QCOMPARE(label->semibold, focused);
+}
+
+void CanvasSceneTest::labelsStayOnTheCanvas_data()
+{
+    using Anchor = VaultMapSceneLabel::Anchor;
+    QTest::addColumn<Anchor>("anchor");
+    QTest::addColumn<double>("anchorX");
+    QTest::addColumn<double>("textWidth");
+    QTest::addColumn<double>("left");
+    // A canvas 400 wide throughout.
+    QTest::newRow("starts right, room enough") << Anchor::topLeading << 100.0 << 120.0 << 100.0;
+    QTest::newRow("ends left, room enough") << Anchor::topTrailing << 300.0 << 120.0 << 180.0;
+    QTest::newRow("centred, room enough") << Anchor::top << 200.0 << 120.0 << 140.0;
+    QTest::newRow("ends left past the left side") << Anchor::topTrailing << 50.0 << 120.0 << 0.0;
+    QTest::newRow("starts right past the right side") << Anchor::topLeading << 350.0 << 120.0 << 280.0;
+    QTest::newRow("centred near the left side") << Anchor::top << 20.0 << 120.0 << 0.0;
+    QTest::newRow("exactly at the right side") << Anchor::topLeading << 280.0 << 120.0 << 280.0;
+    QTest::newRow("wider than the canvas") << Anchor::topLeading << 100.0 << 500.0 << 0.0;
+}
+
+void CanvasSceneTest::labelsStayOnTheCanvas()
+{
+    QFETCH(VaultMapSceneLabel::Anchor, anchor);
+    QFETCH(double, anchorX);
+    QFETCH(double, textWidth);
+    QFETCH(double, left);
+    VaultMapSceneLabel label;
+    label.anchor = anchor;
+    label.anchorPoint = QPointF(anchorX, 50);
+    QCOMPARE(label.left(textWidth, 400), left);
 }
 
 void CanvasSceneTest::labelledNeighbourhood()

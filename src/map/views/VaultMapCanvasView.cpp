@@ -103,12 +103,7 @@ public:
         font.setPixelSize(int(label.fontSize));
         font.setWeight(label.semibold ? QFont::DemiBold : QFont::Normal);
         const QFontMetricsF metrics(font);
-        const double width = metrics.horizontalAdvance(label.text);
-        double left = label.anchorPoint.x();
-        if (label.anchor == VaultMapSceneLabel::Anchor::top)
-            left -= width / 2;
-        else if (label.anchor == VaultMapSceneLabel::Anchor::topTrailing)
-            left -= width;
+        const double left = label.left(metrics.horizontalAdvance(label.text), m_painter.window().width());
         m_painter.setFont(font);
         m_painter.setPen(m_colors(VaultMapPaint{VaultMapColor::label, 1}));
         m_penSet = false;
