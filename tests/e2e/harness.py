@@ -124,6 +124,16 @@ def keep_screenshot(session, window, name):
         shutil.copy(session.screenshot(os.path.join(session.case.tmp, name), window), os.path.join(folder, name))
 
 
+def literature_notes(vault):
+    """The vault's literature-note files, as paths relative to its cards folder."""
+    notes = []
+    for relative in list_files(os.path.join(vault, "cards")):
+        with open(os.path.join(vault, "cards", relative), encoding="utf-8") as handle:
+            if ":type: lit\n" in handle.read():
+                notes.append(relative)
+    return notes
+
+
 def make_vault(parent, files, name="vault", cards_folder=True):
     """A vault folder below `parent` holding `files` (relative path -> text)."""
     folder = os.path.join(parent, name)

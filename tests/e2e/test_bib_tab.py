@@ -7,7 +7,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
-from harness import CaseFailure, keep_screenshot, list_files, make_vault, run_cases, wait_until  # noqa: E402
+from harness import CaseFailure, keep_screenshot, literature_notes, make_vault, run_cases, wait_until  # noqa: E402
 
 CARD = ":ZETTEL:\n:type: zettel\n:zettel-id: 1\n:title: Spacing\n:END:\n\n# Spacing\n\nSee [@Kroeger2019].\n"
 
@@ -25,15 +25,6 @@ BIBLIOGRAPHY = """@Article{Kroeger2019,
   year   = {2005}
 }
 """
-
-
-def literature_notes(vault):
-    notes = []
-    for relative in list_files(os.path.join(vault, "cards")):
-        with open(os.path.join(vault, "cards", relative), encoding="utf-8") as handle:
-            if ":type: lit\n" in handle.read():
-                notes.append(relative)
-    return notes
 
 
 def case_create_literature_note_from_the_tab(app):

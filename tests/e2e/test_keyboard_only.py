@@ -9,8 +9,8 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
-from harness import (CaseFailure, keep_screenshot, list_files, make_vault, placed_card, run_cases,  # noqa: E402
-                     type_query, wait_until)
+from harness import (CaseFailure, keep_screenshot, list_files, literature_notes, make_vault,  # noqa: E402
+                     placed_card, run_cases, type_query, wait_until)
 
 
 def open_card_text(session, query, selection):
@@ -76,15 +76,6 @@ BIBLIOGRAPHY = """@book{Holloway2005,
 # This button) to the rail's shown tab: Beside This, the card's scrolled
 # area, its metadata drawer and the five tabs of the rail's strip.
 CARD_TO_RAIL_TAB = 1 + 1 + 1 + 5 + 1
-
-
-def literature_notes(vault):
-    notes = []
-    for relative in list_files(os.path.join(vault, "cards")):
-        with open(os.path.join(vault, "cards", relative), encoding="utf-8") as handle:
-            if ":type: lit\n" in handle.read():
-                notes.append(relative)
-    return notes
 
 
 def case_literature_note_from_the_bib_tab(app):
