@@ -219,10 +219,15 @@ WritingAssemblyOutlineRowLayout WritingAssemblyOutlineRowLayout::make(int depth,
 double WritingAssemblyOutlineRowLayout::heightOf(int depth, const QString &title, double width,
                                                const QFontMetricsF &titleMetrics, const QFontMetricsF &idMetrics)
 {
-    // A title that fits is measured once; only one that wraps is cut.
+    // The title is measured once: one that does not fit takes two lines,
+    // which needs no cutting to know. Only a title with line breaks of its
+    // own is cut to count the lines it gives.
     const double room = textWidth(depth, width);
-    const QString shown = titleMetrics.horizontalAdvance(title) <= room ? title : twoLines(title, titleMetrics, room);
-    const double titleHeight = double(shown.count(QLatin1Char('\n')) + 1) * titleMetrics.lineSpacing();
+    const bool fits = titleMetrics.horizontalAdvance(title) <= room;
+    qsizetype lines = fits ? 1 : 2;
+    if (title.contains(QLatin1Char('\n')))
+        lines = (fits ? title : twoLines(title, titleMetrics, room)).count(QLatin1Char('\n')) + 1;
+    const double titleHeight = double(lines) * titleMetrics.lineSpacing();
     return titleHeight + 2 + idMetrics.height();
 }
 
