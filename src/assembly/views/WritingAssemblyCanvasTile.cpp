@@ -270,6 +270,39 @@ const QPixmap &WritingAssemblyCanvasTilePainter::symbol(const QString &name, con
     return *found;
 }
 
+void WritingAssemblyCanvasTilePainter::paintBody(QPainter &painter, const TileBody &body)
+{
+    const QRectF bounds(QPointF(0, 0), QSizeF(body.size));
+    QPainterPath shape;
+    const double half = body.borderWidth / 2;
+    shape.addRoundedRect(bounds.adjusted(half, half, -half, -half), WritingAssemblyCanvasTile::cornerRadius,
+                         WritingAssemblyCanvasTile::cornerRadius);
+    painter.fillPath(shape, QColor::fromRgba64(body.fill));
+    QPen pen(QColor::fromRgba64(body.border), body.borderWidth);
+    pen.setJoinStyle(Qt::MiterJoin);
+    pen.setMiterLimit(10);
+    painter.setPen(pen);
+    painter.drawPath(shape);
+}
+
+const QPixmap &WritingAssemblyCanvasTilePainter::bodyPixmap(const TileBody &body) const
+{
+    auto found = m_bodies.find(body);
+    if (found != m_bodies.end())
+        return *found;
+    // A zoom gives its tiles one or two sizes, a tile a few looks.
+    if (m_bodies.size() >= 64)
+        m_bodies.clear();
+    QPixmap pixmap(body.size * m_devicePixelRatio);
+    pixmap.setDevicePixelRatio(m_devicePixelRatio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    paintBody(painter, body);
+    painter.end();
+    return *m_bodies.insert(body, pixmap);
+}
+
 const QStaticText &WritingAssemblyCanvasTilePainter::laidOut(QHash<QString, QStaticText> &cache,
                                                              const QString &text) const
 {
@@ -302,17 +335,17 @@ void WritingAssemblyCanvasTilePainter::paint(QPainter &painter, const WritingAss
                                              Style style) const
 {
     const QRectF bounds(QPointF(0, 0), QSizeF(tile.frame.size()));
-    const double borderWidth = tile.borderWidth(style);
-    QPainterPath shape;
-    const double half = borderWidth / 2;
-    shape.addRoundedRect(bounds.adjusted(half, half, -half, -half), WritingAssemblyCanvasTile::cornerRadius,
-                         WritingAssemblyCanvasTile::cornerRadius);
-    painter.fillPath(shape, tile.fillColor(m_palette, style));
-    QPen pen(tile.borderColor(m_palette, style), borderWidth);
-    pen.setJoinStyle(Qt::MiterJoin);
-    pen.setMiterLimit(10);
-    painter.setPen(pen);
-    painter.drawPath(shape);
+    const TileBody body{tile.frame.size(), tile.fillColor(m_palette, style).rgba64(),
+                        tile.borderColor(m_palette, style).rgba64(), tile.borderWidth(style)};
+    // A body drawn once stands in for the rounded shape wherever it lands
+    // on whole pixels, as the canvas and the drag tiles place it.
+    const QTransform &transform = painter.worldTransform();
+    const bool onWholePixels = transform.type() <= QTransform::TxTranslate && transform.dx() == std::round(transform.dx())
+                               && transform.dy() == std::round(transform.dy());
+    if (onWholePixels)
+        painter.drawPixmap(0, 0, bodyPixmap(body));
+    else
+        paintBody(painter, body);
 
     // What does not fit a small tile is cut at its edge.
     painter.save();

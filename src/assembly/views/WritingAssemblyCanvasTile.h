@@ -11,6 +11,7 @@
 #include <QPalette>
 #include <QPixmap>
 #include <QRect>
+#include <QRgba64>
 #include <QStaticText>
 #include <QString>
 
@@ -116,6 +117,23 @@ public:
     const QFont &titleFont() const { return m_titleFont; }
 
 private:
+    // The tile's rounded body: its fill and its border.
+    struct TileBody {
+        QSize size;
+        QRgba64 fill;
+        QRgba64 border;
+        double borderWidth = 1;
+
+        bool operator==(const TileBody &) const = default;
+        friend size_t qHash(const TileBody &body, size_t seed = 0)
+        {
+            return qHashMulti(seed, body.size.width(), body.size.height(), quint64(body.fill), quint64(body.border),
+                              body.borderWidth);
+        }
+    };
+    static void paintBody(QPainter &painter, const TileBody &body);
+    // The body drawn once for each size and look.
+    const QPixmap &bodyPixmap(const TileBody &body) const;
     const QPixmap &symbol(const QString &name, const QColor &color) const;
     // The text as laid out once: shaping it again for every tile of every
     // frame is what a painted board spends most of its time on.
@@ -138,6 +156,7 @@ private:
     QColor m_accent;
     QColor m_orange;
     QColor m_badgeFill;
+    mutable QHash<TileBody, QPixmap> m_bodies;
     mutable QHash<QString, QPixmap> m_symbols;
     mutable QHash<QString, QStaticText> m_idTexts;
     // By room and title.
