@@ -1,7 +1,7 @@
 // The Writing Assembly window over a board of 500 and 1,000 cards,
 // offscreen, each step until the window is painted again:
 // - open: the board becomes the active one (the canvas, pool and outline
-//   show it);
+//   show it); first open: the same in a window that never showed it;
 // - zoom: one step of the toolbar's zoom;
 // - drag step: one pointer move while a card with its nested cards is
 //   dragged over the canvas (the attach preview, the hidden subtree, the
@@ -105,6 +105,14 @@ struct AssemblyFixture {
             state.activeBoardID = QStringLiteral("EMPTY");
             state.boards.append(board);
         });
+        reopenWindow();
+    }
+
+    // A new window on the empty board, shown.
+    void reopenWindow()
+    {
+        activate(QStringLiteral("EMPTY"));
+        window.reset();
         window = std::make_unique<WritingAssemblyWindow>(std::nullopt, session, writingAssemblyCanvasSize,
                                                          std::make_unique<NoPanels>());
         window->resize(1280, 800);
@@ -162,6 +170,24 @@ void openBoard(benchmark::State &state)
     report(state, milliseconds, cpu, count);
 }
 BENCHMARK(openBoard)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// The first open of a board in a window that showed none of it before:
+// no tile, text or outline row of it is cached yet, as after the window
+// opens or the vault's cards change. A new window for every sample.
+void firstOpen(benchmark::State &state)
+{
+    const int count = benchSize(int(state.range(0)), 40);
+    AssemblyFixture fixture(count);
+    std::vector<double> milliseconds, cpu;
+    for (auto _ : state) {
+        timeStep(milliseconds, cpu, *fixture.window, [&] { fixture.activate(QStringLiteral("LARGE")); });
+        state.PauseTiming();
+        fixture.reopenWindow();
+        state.ResumeTiming();
+    }
+    report(state, milliseconds, cpu, count);
+}
+BENCHMARK(firstOpen)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 void zoomStep(benchmark::State &state)
 {
