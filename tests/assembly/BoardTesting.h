@@ -31,6 +31,18 @@ inline QString number(double value)
     return QString::number(value, 'g', 12);
 }
 
+// Items as a damaged file may hold them: an orphan, an item under itself,
+// two items under each other, and ids held twice, one copy of "y" inside
+// the loop and one on top with a child, so that walks up the tree from
+// outline rows meet missing parents and cycles.
+inline WritingAssemblyBoard tangledBoard()
+{
+    return boardOf({boardItem("a", 0, 0), boardItem("b", 0, 0, "a"), boardItem("orphan", 0, 50, "gone"),
+                    boardItem("self", 0, 90, "self"), boardItem("y", 0, 120, "z"), boardItem("z", 0, 120, "y"),
+                    boardItem("y", 300, 0), boardItem("c", 0, 0, "y"), boardItem("d", 0, 0, "c", 1),
+                    boardItem("b", 0, 0, "c", 0), boardItem("e", 0, 0, "z")});
+}
+
 // The outline, one row per line: indent by depth, outline number, id.
 inline QString outlineDump(const WritingAssemblyBoard &board)
 {

@@ -50,19 +50,87 @@ QSet<QString> writingAssemblyDraggedItemIDs(const WritingAssemblyBoard &board,
     return dragged;
 }
 
-QList<int> writingAssemblyTileZOrders(const WritingAssemblyBoard &board, const QSet<QString> &draggedIDs)
+namespace {
+
+// The depth of every item as BoardForest::ancestry counts it (the parent
+// links followed up to the top, a missing parent counting as one), worked
+// out once per id and handed down rather than walked up from every item.
+// A walk that meets a cycle is counted the long way, item by item.
+QList<int> itemDepths(const BoardForest &forest, const QList<WritingAssemblyItem> &items)
 {
-    const BoardForest forest(board.items);
+    constexpr int unknown = -1;
+    constexpr int onWalk = -2;
+    std::vector<int> depthByFirst(size_t(items.size()), unknown);
+    std::vector<bool> nearCycle(size_t(items.size()), false);
+    std::vector<qsizetype> walk;
+    const auto depthOf = [&](qsizetype first) {
+        walk.clear();
+        qsizetype current = first;
+        int above = 0;
+        bool exact = true;
+        while (true) {
+            if (depthByFirst[size_t(current)] >= 0) {
+                above = depthByFirst[size_t(current)] + 1;
+                exact = !nearCycle[size_t(current)];
+                break;
+            }
+            if (depthByFirst[size_t(current)] == onWalk) {
+                exact = false;
+                break;
+            }
+            depthByFirst[size_t(current)] = onWalk;
+            walk.push_back(current);
+            const std::optional<QString> &parent = items.at(current).parentItemID;
+            const std::optional<qsizetype> parentIndex = parent ? forest.find(*parent) : std::nullopt;
+            if (!parentIndex) {
+                above = parent ? 1 : 0;
+                walk.pop_back();
+                depthByFirst[size_t(current)] = above;
+                ++above;
+                break;
+            }
+            current = *parentIndex;
+        }
+        for (auto step = walk.rbegin(); step != walk.rend(); ++step) {
+            if (exact) {
+                depthByFirst[size_t(*step)] = above++;
+            } else {
+                depthByFirst[size_t(*step)] = forest.ancestry(items.at(*step).id).steps;
+                nearCycle[size_t(*step)] = true;
+            }
+        }
+        return depthByFirst[size_t(first)];
+    };
+    QList<int> depths;
+    depths.reserve(items.size());
+    for (const WritingAssemblyItem &item : items) {
+        const qsizetype first = *forest.find(item.id);
+        const int known = depthByFirst[size_t(first)];
+        depths.append(known >= 0 ? known : depthOf(first));
+    }
+    return depths;
+}
+
+QList<int> tileZOrders(const BoardForest &forest, const QList<WritingAssemblyItem> &items,
+                       const QSet<QString> &draggedIDs)
+{
     const QList<qsizetype> siblingPositions = forest.siblingPositions();
+    const QList<int> depths = itemDepths(forest, items);
     QList<int> orders;
-    orders.reserve(board.items.size());
-    for (qsizetype index = 0; index < board.items.size(); ++index) {
-        const QString &id = board.items.at(index).id;
-        const int depth = forest.ancestry(id).steps;
-        orders.append(draggedIDs.contains(id) ? depth + 1100
-                                              : depth * 100 + 10 + int(siblingPositions.at(index)));
+    orders.reserve(items.size());
+    for (qsizetype index = 0; index < items.size(); ++index) {
+        const int depth = depths.at(index);
+        orders.append(draggedIDs.contains(items.at(index).id) ? depth + 1100
+                                                                : depth * 100 + 10 + int(siblingPositions.at(index)));
     }
     return orders;
+}
+
+} // namespace
+
+QList<int> writingAssemblyTileZOrders(const WritingAssemblyBoard &board, const QSet<QString> &draggedIDs)
+{
+    return tileZOrders(BoardForest(board.items), board.items, draggedIDs);
 }
 
 namespace {
@@ -82,35 +150,35 @@ QList<WritingAssemblyCanvasTile> writingAssemblyCanvasTiles(const WritingAssembl
                                                             const WritingAssemblyCanvasViewState &view)
 {
     const double zoom = board.zoomScale;
-    const QList<int> zOrders = writingAssemblyTileZOrders(board, view.draggedItemIDs);
-    QHash<QString, int> childCounts;
-    for (const WritingAssemblyItem &item : board.items) {
-        if (item.parentItemID)
-            ++childCounts[*item.parentItemID];
-    }
-    QList<WritingAssemblyCanvasTile> tiles;
-    tiles.reserve(board.items.size());
-    QSet<QString> seen;
+    const BoardForest forest(board.items);
+    const QList<int> zOrders = tileZOrders(forest, board.items, view.draggedItemIDs);
+    // One tile per item, should a board hold an item twice: its first.
+    // They are put in stacking order by their positions, not moved as the
+    // large values they are.
+    QList<qsizetype> order;
+    order.reserve(board.items.size());
     for (qsizetype index = 0; index < board.items.size(); ++index) {
+        if (forest.find(board.items.at(index).id) == index)
+            order.append(index);
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [&zOrders](qsizetype a, qsizetype b) { return zOrders.at(a) < zOrders.at(b); });
+    QList<WritingAssemblyCanvasTile> tiles;
+    tiles.reserve(order.size());
+    for (const qsizetype index : std::as_const(order)) {
         const WritingAssemblyItem &item = board.items.at(index);
-        // One tile per item, should a board hold an item twice.
-        if (seen.contains(item.id))
-            continue;
-        seen.insert(item.id);
-        WritingAssemblyCanvasTile tile;
+        WritingAssemblyCanvasTile &tile = tiles.emplace_back();
         tile.item = item;
         tile.card = cardForAssemblyReference(item.cardReference, vaultIndex);
         tile.zoomScale = std::max(zoom, 0.01);
-        tile.childCount = childCounts.value(item.id);
+        tile.childCount = int(forest.childIndexes(item.id).size());
         tile.isSelected = view.selectedItemID == item.id;
         tile.isAttachPreviewTarget = view.attachPreviewTargetID == item.id;
         tile.isHiddenForDrag = view.draggedItemIDs.contains(item.id);
         tile.isShowingDetails = view.detailsItemID == item.id;
         tile.frame = tileFrame(item, zoom);
         tile.zOrder = zOrders.at(index);
-        tiles.append(std::move(tile));
     }
-    std::stable_sort(tiles.begin(), tiles.end(), [](const auto &a, const auto &b) { return a.zOrder < b.zOrder; });
     return tiles;
 }
 

@@ -94,6 +94,7 @@ private slots:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
     void gridSpacingAndLines();
     void zOrdersStackDeeperAndLaterInFront();
+    void zOrdersCountDepthsOfTangledItemsAsTheBoardDoes();
     void frontmostTileTakesTheClick();
     void tilesSitAtTheZoomedPositions();
     void aBoardShownAgainShowsWhatChangedMeanwhile();
@@ -147,6 +148,21 @@ void CanvasContentTest::zOrdersStackDeeperAndLaterInFront()
     QCOMPARE(writingAssemblyTileZOrders(board, dragged), (QList<int>{10, 1101, 110, 1102, 11}));
     QVERIFY(writingAssemblyDraggedItemIDs(board, dragOf(WritingAssemblyWorkspaceDragSource::poolReference("x")))
                 .isEmpty());
+}
+
+// Depths are counted once per id and handed down: on damaged items each
+// must still be the board's own depth of the item (orphans one level
+// down, loops counted until they close).
+void CanvasContentTest::zOrdersCountDepthsOfTangledItemsAsTheBoardDoes()
+{
+    const WritingAssemblyBoard board = tangledBoard();
+    const QList<int> orders = writingAssemblyTileZOrders(board, {});
+    QStringList depths, expected;
+    for (qsizetype index = 0; index < board.items.size(); ++index) {
+        depths.append(board.items.at(index).id + u' ' + QString::number(orders.at(index) / 100));
+        expected.append(board.items.at(index).id + u' ' + QString::number(board.depth(board.items.at(index).id)));
+    }
+    QCOMPARE(depths, expected);
 }
 
 void CanvasContentTest::frontmostTileTakesTheClick()
