@@ -25,6 +25,7 @@ private slots:
     void indentIsCapped();
     void numbersEndAtOneEdgeAndTitlesWrapTwice();
     void rowsFollowTheActiveBoard();
+    void rowsNumberTangledItemsAsTheBoardDoes();
 };
 
 void OutlinePanelTest::indentIsCapped()
@@ -130,4 +131,18 @@ void OutlinePanelTest::rowsFollowTheActiveBoard()
 }
 
 QTEST_MAIN(OutlinePanelTest)
+// The rows number each item once per id and hand the numbers down: on
+// damaged items that must still give what the board gives for each row,
+// where a walk up meets a missing parent or goes round a loop.
+void OutlinePanelTest::rowsNumberTangledItemsAsTheBoardDoes()
+{
+    const WritingAssemblyBoard board = tangledBoard();
+    QStringList rows;
+    for (const WritingAssemblyOutlineEntry &entry : writingAssemblyOutlineEntries(board))
+        rows.append(QString(entry.depth * 2, u' ') + entry.number + u' ' + entry.zettelID);
+    QCOMPARE(rows.join(u'\n'), outlineDump(board));
+    // The top-level "y" is numbered as its first copy, inside the loop.
+    QVERIFY(outlineDump(board).contains(QStringLiteral("\n2.2 y\n  2.2.1 c\n")));
+}
+
 #include "tst_outline_panel.moc"
