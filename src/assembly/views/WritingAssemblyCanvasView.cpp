@@ -4,6 +4,7 @@
 #include "assembly/views/WritingAssemblyCanvasContent.h"
 #include "assembly/views/WritingAssemblyCanvasToolbar.h"
 #include "assembly/views/WritingAssemblyCanvasZoom.h"
+#include "ui/PicturedScrollBar.h"
 #include "ui/SeparatorLine.h"
 
 #include <QEvent>
@@ -32,6 +33,7 @@ WritingAssemblyCanvasView::WritingAssemblyCanvasView(WritingAssemblySession &ses
     m_scroll = new QScrollArea(this);
     m_scroll->setObjectName(QStringLiteral("writingAssembly.canvas.scroll"));
     m_scroll->setFrameShape(QFrame::NoFrame);
+    PicturedScrollBar::install(*m_scroll);
     m_scroll->setWidgetResizable(false);
     m_scroll->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_content = new WritingAssemblyCanvasContent(session, canvasSize, std::move(callbacks));

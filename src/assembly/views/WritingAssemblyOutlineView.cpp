@@ -1,6 +1,7 @@
 #include "assembly/views/WritingAssemblyOutlineView.h"
 
 #include "assembly/WritingAssemblySession.h"
+#include "ui/PicturedScrollBar.h"
 #include "ui/ViewPalette.h"
 
 #include <QEvent>
@@ -161,6 +162,20 @@ private:
     mutable QHash<OutlineLayoutKey, double> m_heights;
 };
 
+// The list of rows with a scroll bar that keeps its picture while the rows
+// stay (see PicturedScrollBar). An item view listens to the bar it was
+// made with, so the new bar is wired to it the same way.
+class OutlineList final : public QListView {
+public:
+    explicit OutlineList(QWidget *parent)
+        : QListView(parent)
+    {
+        setVerticalScrollBar(new PicturedScrollBar(Qt::Vertical, this));
+        connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, &OutlineList::verticalScrollbarAction);
+        connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &OutlineList::verticalScrollbarValueChanged);
+    }
+};
+
 // At most two lines of `text` at `width`, the second cut with "…".
 QString twoLines(const QString &text, const QFontMetricsF &metrics, double width)
 {
@@ -260,7 +275,7 @@ WritingAssemblyOutlineView::WritingAssemblyOutlineView(WritingAssemblySession &s
     layout->addWidget(m_empty);
 
     m_model = new WritingAssemblyOutlineModel(this);
-    m_list = new QListView(this);
+    m_list = new OutlineList(this);
     m_list->setObjectName(QStringLiteral("writingAssembly.outline.list"));
     m_list->setModel(m_model);
     m_delegate = new OutlineRowDelegate(m_list, m_model);
