@@ -413,6 +413,12 @@ class Case:
             "LC_ALL": "C.UTF-8",
             "DUDURADIDUZA_RUNTIME_STATE_PATH": self.state_path,
         }
+        # A sanitizer build's options (scripts/test.sh sets them) reach the
+        # application too: without them, a leak report about a system
+        # library's cache at exit would fail the case.
+        for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
+            if name in os.environ:
+                env[name] = os.environ[name]
         return env
 
     def settings_path(self):
