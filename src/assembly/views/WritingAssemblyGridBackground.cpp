@@ -98,11 +98,16 @@ const QImage &ImageCache::image(const QColor &background, const QColor &line, QS
                                 const QRect &area, qreal devicePixelRatio)
 {
     const Inputs inputs{quint64(background.rgba64()), quint64(line.rgba64()), size, zoomScale, area, devicePixelRatio};
-    if (inputs != m_inputs) {
-        m_image = WritingAssemblyGridBackground::image(background, line, size, zoomScale, area, devicePixelRatio);
-        m_inputs = inputs;
+    for (qsizetype index = 0; index < m_made.size(); ++index) {
+        if (m_made.at(index).inputs == inputs) {
+            m_made.move(index, 0);
+            return m_made.first().image;
+        }
     }
-    return m_image;
+    if (m_made.size() >= 2)
+        m_made.removeLast();
+    m_made.prepend({inputs, WritingAssemblyGridBackground::image(background, line, size, zoomScale, area, devicePixelRatio)});
+    return m_made.first().image;
 }
 
 } // namespace sarvinel::WritingAssemblyGridBackground

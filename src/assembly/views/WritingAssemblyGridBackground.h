@@ -6,7 +6,6 @@
 #include <QRect>
 #include <QSizeF>
 
-#include <optional>
 
 class QPalette;
 
@@ -31,9 +30,10 @@ QColor lineColor(const QPalette &palette);
 QImage image(const QColor &background, const QColor &line, QSizeF size, double zoomScale, const QRect &area,
              qreal devicePixelRatio);
 
-// The last image made, made again only when what it shows changed: a frame
-// over the same area at the same zoom (another board opened, a card
-// selected) draws the grid it drew before.
+// The last two images made, made again only when what they show changed: a
+// frame over the same area at the same zoom (another board opened, a card
+// selected) draws the grid it drew before, and so does a step of the zoom
+// back to where it was.
 class ImageCache final {
 public:
     const QImage &image(const QColor &background, const QColor &line, QSizeF size, double zoomScale,
@@ -50,8 +50,12 @@ private:
 
         bool operator==(const Inputs &) const = default;
     };
-    std::optional<Inputs> m_inputs;
-    QImage m_image;
+    struct Made {
+        Inputs inputs;
+        QImage image;
+    };
+    // The latest first.
+    QList<Made> m_made;
 };
 
 } // namespace WritingAssemblyGridBackground

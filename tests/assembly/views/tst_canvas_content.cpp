@@ -133,6 +133,9 @@ void CanvasContentTest::gridSpacingAndLines()
     QCOMPARE(grey(cache.image(Qt::white, line, QSizeF(100, 50), 1, QRect(0, 0, 100, 50), 1), 20, 10), 255);
     QCOMPARE(grey(cache.image(Qt::black, line, QSizeF(100, 50), 1, QRect(0, 0, 100, 50), 1), 20, 10), 0);
     QCOMPARE(grey(cache.image(Qt::black, Qt::white, QSizeF(100, 50), 0.5, QRect(0, 0, 100, 50), 1), 20, 10), 64);
+    // A zoom step back finds the grid of that zoom, not the latest one.
+    QCOMPARE(grey(cache.image(Qt::black, line, QSizeF(100, 50), 1, QRect(0, 0, 100, 50), 1), 20, 10), 0);
+    QCOMPARE(grey(cache.image(Qt::black, Qt::white, QSizeF(100, 50), 0.5, QRect(0, 0, 100, 50), 1), 20, 10), 64);
 }
 
 void CanvasContentTest::zOrdersStackDeeperAndLaterInFront()
