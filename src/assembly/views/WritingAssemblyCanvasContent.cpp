@@ -416,6 +416,14 @@ bool WritingAssemblyCanvasContent::event(QEvent *event)
     return true;
 }
 
+void WritingAssemblyCanvasContent::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // The tiles' fonts are made ready with the canvas, not with the first
+    // board it shows.
+    tilePainter();
+}
+
 void WritingAssemblyCanvasContent::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);

@@ -175,6 +175,11 @@ WritingAssemblyCanvasTilePainter::WritingAssemblyCanvasTilePainter(const QFont &
     , m_idMetrics(m_idFont)
     , m_titleMetrics(m_titleFont)
     , m_badgeMetrics(m_badgeFont)
+    // Asked of every tile: the fonts' files are read here, once, rather than
+    // in the middle of the first board's frame.
+    , m_idHeight(m_idMetrics.height())
+    , m_titleHeight(m_titleMetrics.height())
+    , m_badgeHeight(m_badgeMetrics.height())
     , m_primary(ViewPalette::primaryText(palette))
     , m_secondary(ViewPalette::secondaryText(palette))
     , m_accent(ViewPalette::accentText(palette))
@@ -203,7 +208,7 @@ WritingAssemblyCanvasTilePainter::Parts WritingAssemblyCanvasTilePainter::parts(
     addLeft(Part::details, symbolSide, symbolSide);
     if (fullSize && tile.isNested())
         addLeft(Part::linkMark, symbolSide, symbolSide);
-    addLeft(Part::id, std::ceil(m_idMetrics.horizontalAdvance(tile.idText())), m_idMetrics.height());
+    addLeft(Part::id, idWidth(tile.idText()), m_idHeight);
 
     Parts right;
     double end = width - margin;
@@ -219,16 +224,28 @@ WritingAssemblyCanvasTilePainter::Parts WritingAssemblyCanvasTilePainter::parts(
         addRight(Part::missingMark, symbolSide, symbolSide);
     if (tile.childCount >= 1) {
         const QString count = QString::number(tile.childCount);
-        addRight(Part::badge, std::ceil(m_badgeMetrics.horizontalAdvance(count)) + 10, m_badgeMetrics.height() + 4);
+        addRight(Part::badge, std::ceil(m_badgeMetrics.horizontalAdvance(count)) + 10, m_badgeHeight + 4);
     }
 
     Parts all = left;
     if (fullSize) {
         const double titleEnd = right.isEmpty() ? end : end - titleGap;
-        all.append({Part::title, centred(x, std::max(0.0, titleEnd - x), m_titleMetrics.height())});
+        all.append({Part::title, centred(x, std::max(0.0, titleEnd - x), m_titleHeight)});
     }
     all.append(right);
     return all;
+}
+
+double WritingAssemblyCanvasTilePainter::idWidth(const QString &idText) const
+{
+    auto found = m_idWidths.find(idText);
+    if (found == m_idWidths.end()) {
+        // Bounded like the texts: a board shows a few thousand at most.
+        if (m_idWidths.size() >= 20000)
+            m_idWidths.clear();
+        found = m_idWidths.insert(idText, std::ceil(m_idMetrics.horizontalAdvance(idText)));
+    }
+    return *found;
 }
 
 std::optional<QRectF> WritingAssemblyCanvasTilePainter::partRect(const Parts &parts, Part part)

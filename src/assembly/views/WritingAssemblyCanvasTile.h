@@ -135,6 +135,9 @@ private:
     // The body drawn once for each size and look.
     const QPixmap &bodyPixmap(const TileBody &body) const;
     const QPixmap &symbol(const QString &name, const QColor &color) const;
+    // The address's width, measured once: every frame asks it of every
+    // tile it draws or hits.
+    double idWidth(const QString &idText) const;
     // The text as laid out once: shaping it again for every tile of every
     // frame is what a painted board spends most of its time on.
     const QStaticText &laidOut(QHash<QString, QStaticText> &cache, const QString &text) const;
@@ -150,6 +153,9 @@ private:
     QFontMetricsF m_idMetrics;
     QFontMetricsF m_titleMetrics;
     QFontMetricsF m_badgeMetrics;
+    double m_idHeight = 0;
+    double m_titleHeight = 0;
+    double m_badgeHeight = 0;
     // The palette's text colours, worked out once.
     QColor m_primary;
     QColor m_secondary;
@@ -159,6 +165,7 @@ private:
     mutable QHash<TileBody, QPixmap> m_bodies;
     mutable QHash<QString, QPixmap> m_symbols;
     mutable QHash<QString, QStaticText> m_idTexts;
+    mutable QHash<QString, double> m_idWidths;
     // By room and title.
     mutable QHash<QString, QStaticText> m_titleTexts;
     // The address colour by the tile's fill.
