@@ -486,11 +486,12 @@ void RealWiringTest::tabGoesThroughTheWindowInReadingOrder()
     const QStringList tabs{QStringLiteral("mainBox.contextTab.vault"), QStringLiteral("mainBox.contextTab.index"),
         QStringLiteral("mainBox.contextTab.nearby"), QStringLiteral("mainBox.contextTab.pin"),
         QStringLiteral("mainBox.contextTab.bib")};
+    // The panes are rebuilt on later turns of the loop: a slow machine (or
+    // a sanitizer build) needs more than a fixed pause before the chain holds.
     const auto check = [&](const QString &what, const QStringList &expected) {
-        QTest::qWait(100);
-        const QStringList chain = tabChain(search);
-        QVERIFY2(visitsInOrder(chain, expected),
-            qPrintable(what + QStringLiteral(": ") + chain.join(QStringLiteral(", "))));
+        QStringList chain;
+        QTRY_VERIFY2_WITH_TIMEOUT(visitsInOrder(chain = tabChain(search), expected),
+            qPrintable(what + QStringLiteral(": ") + chain.join(QStringLiteral(", "))), 5000);
     };
 
     // An inbox card with an anchor and Under This chosen: the placement.
