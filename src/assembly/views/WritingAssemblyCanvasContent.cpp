@@ -326,6 +326,10 @@ void WritingAssemblyCanvasContent::refresh()
         // Items kept as they were compare at once: they share their storage.
         if (built != m_builtTiles.end() && built->items == board->items && built->view == m_view) {
             if (!built->tiles.isEmpty() && built->tiles.first().zoomScale != z) {
+                // The shown tiles may share these; all are drawn again at
+                // the new zoom, so they go first rather than be copied.
+                if (redrawAll)
+                    m_tiles.clear();
                 for (WritingAssemblyCanvasTile &tile : built->tiles) {
                     tile.zoomScale = z;
                     tile.frame = tileFrame(tile.item, board->zoomScale);
