@@ -103,15 +103,6 @@ MadeRecords makeRecords(const QList<CardFieldItem> &items)
     return made;
 }
 
-void enterFirst(QHash<ID, CardFieldSearchRecord> &table, const RecordList &records)
-{
-    for (const CardFieldSearchRecord &record : records) {
-        const ID id = record.id();
-        if (!table.contains(id))
-            table.insert(id, record);
-    }
-}
-
 } // namespace
 
 CardFieldSearchRecord CardFieldSearchRecord::make(const CardFieldItem &item)
@@ -225,11 +216,8 @@ CardFieldSearchIndex CardFieldSearchIndex::assembleWithHashes(RecordList mainRec
     std::vector<size_t> hubHashes;
     runConcurrentlyWhen(index.m_mainRecords.size() >= itemsWorthThreads,
         [&] {
-            index.m_recordsByID.reserve(index.m_mainRecords.size() + index.m_literatureRecords.size()
-                + index.m_pendingLiteratureRecords.size());
-            enterFirst(index.m_recordsByID, index.m_mainRecords);
-            enterFirst(index.m_recordsByID, index.m_literatureRecords);
-            enterFirst(index.m_recordsByID, index.m_pendingLiteratureRecords);
+            index.m_recordsByID = std::make_shared<const SearchRecordsByID>(index.m_mainRecords,
+                index.m_literatureRecords, index.m_pendingLiteratureRecords);
         },
         [&] {
             for (qsizetype i = 0; i < index.m_mainRecords.size(); ++i) {
@@ -294,9 +282,7 @@ const CardFieldSearchRecord *CardFieldSearchIndex::effectiveRecordPointer(const 
         return &*override;
     if (m_removedRecordIDs.contains(id))
         return nullptr;
-    if (const auto base = m_recordsByID.constFind(id); base != m_recordsByID.cend())
-        return &*base;
-    return nullptr;
+    return m_recordsByID->find(id);
 }
 
 std::optional<CardFieldSearchRecord> CardFieldSearchIndex::effectiveRecord(const ID &id) const
@@ -368,7 +354,8 @@ bool CardFieldSearchIndex::operator==(const CardFieldSearchIndex &other) const
 {
     return m_mainRecords == other.m_mainRecords && m_pendingRecords == other.m_pendingRecords
         && m_hubRecords == other.m_hubRecords && m_literatureRecords == other.m_literatureRecords
-        && m_pendingLiteratureRecords == other.m_pendingLiteratureRecords && m_recordsByID == other.m_recordsByID
+        && m_pendingLiteratureRecords == other.m_pendingLiteratureRecords
+        && (m_recordsByID == other.m_recordsByID || *m_recordsByID == *other.m_recordsByID)
         && m_recordOverridesByID == other.m_recordOverridesByID && m_removedRecordIDs == other.m_removedRecordIDs
         && m_mainRecordsSignature == other.m_mainRecordsSignature
         && m_pendingRecordsSignature == other.m_pendingRecordsSignature
@@ -409,7 +396,7 @@ QSet<ID> CardFieldSearchIndex::staleRecordIDs(const CardFieldItem &item) const
     const ID id = item.id();
     if (m_recordOverridesByID.contains(id))
         return {id};
-    if (!m_removedRecordIDs.contains(id) && m_recordsByID.contains(id))
+    if (!m_removedRecordIDs.contains(id) && m_recordsByID->contains(id))
         return {id};
 
     QSet<ID> stale;

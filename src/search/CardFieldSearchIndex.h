@@ -2,8 +2,8 @@
 
 #include "search/CardFieldItem.h"
 #include "search/CardFieldQuery.h"
-#include "search/CodeUnitPairs.h"
-#include "search/FoldedText.h"
+#include "search/CardFieldSearchRecord.h"
+#include "search/SearchRecordsByID.h"
 
 #include <QHash>
 #include <QList>
@@ -18,32 +18,6 @@
 #include <vector>
 
 namespace sarvinel {
-
-// The search record of one card: the item and its display identifier,
-// title and body, each folded once for case- and diacritic-insensitive
-// matching. Nothing else is done to the texts.
-struct CardFieldSearchRecord {
-    CardFieldItem item;
-    QString normalizedID;
-    QString normalizedTitle;
-    FoldedText normalizedBody;
-    // The pairs of the folded body, so that a search skips a body that
-    // cannot hold a term; shared by the record's copies. None: any term.
-    std::shared_ptr<const CodeUnitPairs> bodyPairs;
-
-    static CardFieldSearchRecord make(const CardFieldItem &item);
-
-    CardFieldItem::ID id() const { return item.id(); }
-
-    // Equal texts; the body pairs follow from the body.
-    bool operator==(const CardFieldSearchRecord &other) const
-    {
-        return item == other.item && normalizedID == other.normalizedID && normalizedTitle == other.normalizedTitle
-            && normalizedBody == other.normalizedBody;
-    }
-};
-
-size_t qHash(const CardFieldSearchRecord &record, size_t seed = 0);
 
 // A hash over the number of records and every record in order. Seeded once
 // per run: equal lists give equal signatures within a run, never stored.
@@ -159,7 +133,8 @@ public:
     const RecordList &hubRecords() const { return m_hubRecords; }
     const RecordList &literatureRecords() const { return m_literatureRecords; }
     const RecordList &pendingLiteratureRecords() const { return m_pendingLiteratureRecords; }
-    const QHash<ID, CardFieldSearchRecord> &recordsByID() const { return m_recordsByID; }
+    // The records of the last full build by id, whatever changed since.
+    const SearchRecordsByID &recordsByID() const { return *m_recordsByID; }
     const QHash<ID, CardFieldSearchRecord> &recordOverridesByID() const { return m_recordOverridesByID; }
     const QSet<ID> &removedRecordIDs() const { return m_removedRecordIDs; }
     qint64 mainRecordsSignature() const { return m_mainRecordsSignature; }
@@ -185,7 +160,8 @@ private:
     RecordList m_hubRecords;
     RecordList m_literatureRecords;
     RecordList m_pendingLiteratureRecords;
-    QHash<ID, CardFieldSearchRecord> m_recordsByID;
+    // Shared by the copies that later changes make.
+    std::shared_ptr<const SearchRecordsByID> m_recordsByID = SearchRecordsByID::empty();
     QHash<ID, CardFieldSearchRecord> m_recordOverridesByID;
     QSet<ID> m_removedRecordIDs;
     qint64 m_mainRecordsSignature = 0;

@@ -142,7 +142,7 @@ void SearchIndexTest::duplicateCardsAndCandidates()
     const CardFieldSearchIndex index = CardFieldSearchIndex::build({first, second}, {}, {note}, {});
 
     QCOMPARE(index.mainRecords().size(), 2);
-    QCOMPARE(index.recordsByID().value(ID::placed(first.id)).normalizedTitle, QStringLiteral("first"));
+    QCOMPARE(index.recordsByID().find(ID::placed(first.id))->normalizedTitle, QStringLiteral("first"));
 
     // Candidates ignore the scope and skip ids without a record.
     const QList<ID> candidates{ID::literature(note.id), ID::placed(QStringLiteral("/nowhere")), ID::placed(first.id)};
