@@ -71,7 +71,10 @@ public:
 private:
     struct Folder {
         int wd = -1;
-        QHash<QString, bool> entries; // name → is a folder (not a link to one)
+        // The names of its entries as the system gives them, undecoded: the
+        // watcher keeps one for every file of the vault for as long as it
+        // runs, and the bytes take half the room of the decoded text.
+        QSet<QByteArray> names;
     };
 
     void run()
@@ -170,19 +173,19 @@ private:
         const auto watched = m_folders.find(folder);
         if (watched == m_folders.end())
             return;
-        QHash<QString, bool> &entries = watched->entries; // not used after the tree changes below
-        const QString name = QFile::decodeName(QByteArray(event.name));
-        const QString path = childPath(folder, name);
-        const bool wasKnown = entries.contains(name);
+        QSet<QByteArray> &names = watched->names; // not used after the tree changes below
+        const QByteArray rawName(event.name);
+        const QString path = childPath(folder, QFile::decodeName(rawName));
+        const bool wasKnown = names.contains(rawName);
         const bool isFolder = (event.mask & IN_ISDIR) != 0;
 
         if (event.mask & (IN_CREATE | IN_MOVED_TO)) {
-            entries.insert(name, isFolder);
+            names.insert(rawName);
             record(path, !wasKnown);
             if (isFolder)
                 watchTree(path, true);
         } else if (event.mask & (IN_DELETE | IN_MOVED_FROM)) {
-            entries.remove(name);
+            names.remove(rawName);
             record(path, !wasKnown);
             if (isFolder)
                 forgetTree(path, true);
@@ -256,14 +259,14 @@ private:
                 while (const dirent *item = ::readdir(dir)) {
                     if (std::strcmp(item->d_name, ".") == 0 || std::strcmp(item->d_name, "..") == 0)
                         continue;
-                    const QString name = QFile::decodeName(QByteArray(item->d_name));
-                    const QString path = childPath(folder, name);
+                    const QByteArray rawName(item->d_name);
+                    const QString path = childPath(folder, QFile::decodeName(rawName));
                     bool isFolder = item->d_type == DT_DIR;
                     if (item->d_type == DT_UNKNOWN) {
                         struct stat info;
                         isFolder = ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISDIR(info.st_mode);
                     }
-                    entry.entries.insert(name, isFolder);
+                    entry.names.insert(rawName);
                     if (report)
                         record(path, true);
                     if (isFolder)
@@ -287,8 +290,8 @@ private:
                 continue;
             }
             if (report) {
-                for (auto item = it->entries.cbegin(); item != it->entries.cend(); ++item)
-                    record(childPath(it.key(), item.key()), false);
+                for (const QByteArray &name : std::as_const(it->names))
+                    record(childPath(it.key(), QFile::decodeName(name)), false);
             }
             inotify_rm_watch(m_inotify, it->wd);
             m_paths.remove(it->wd);
