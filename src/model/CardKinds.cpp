@@ -58,9 +58,14 @@ CommonFields commonFieldsTakingBody(ParsedCardDocument &document, std::optional<
         ? ZettelMarkdownProfile::parseReferences(fields.body, utf8Slice(*rawBodyUTF8, rawUnits, *kept))
         : ZettelMarkdownProfile::parseReferences(fields.body);
     // A body cut in place still holds the memory of the text it was cut
-    // from (the drawer, the heading): worth giving back unless it is a
-    // small part of it, as in a huge card, whose copy would cost more.
-    if (fields.body.capacity() - fields.body.size() > fields.body.size() / 8)
+    // from (the drawer, the heading), which the card would keep for as long
+    // as the index: it is given back by a copy of the body, unless that room
+    // is a small part of a large body, whose copy would cost more than the
+    // room. Less than a heap granule is not worth a copy.
+    constexpr qsizetype largeBodyUnits = qsizetype(1) << 16;
+    constexpr qsizetype smallestRoomUnits = 8;
+    const qsizetype room = fields.body.capacity() - fields.body.size();
+    if (room >= smallestRoomUnits && (fields.body.size() < largeBodyUnits || room > fields.body.size() / 8))
         fields.body.squeeze();
     return fields;
 }
