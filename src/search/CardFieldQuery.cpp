@@ -96,6 +96,7 @@ PreparedTerm prepareTerm(const QString &term)
     prepared.text = term;
     prepared.pairs = CodeUnitPairs::of(term);
     prepared.latin1Text = latin1Form(term);
+    prepared.utf8Text = utf8Form(term);
     if (term.isEmpty())
         return prepared;
 

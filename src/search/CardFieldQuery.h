@@ -39,6 +39,9 @@ struct PreparedTerm {
     // The term's Latin-1 bytes, for texts held one byte a character; absent
     // when the term holds a character from U+0100 on.
     std::optional<QByteArray> latin1Text;
+    // The term's UTF-8, for texts held so; absent when it is not
+    // well-formed.
+    std::optional<QByteArray> utf8Text;
 
     bool operator==(const PreparedTerm &) const = default;
 };

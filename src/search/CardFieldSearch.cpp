@@ -29,11 +29,16 @@ bool contains(const QString &text, const QString &term)
     return containsSubstring(text, term);
 }
 
+bool titleContains(const CardFieldSearchRecord &record, const PreparedTerm &term)
+{
+    return record.normalizedTitle.contains(term.text, term.latin1Text, term.utf8Text);
+}
+
 bool bodyContains(const CardFieldSearchRecord &record, const PreparedTerm &term)
 {
     if (record.bodyPairs && !record.bodyPairs->mayHold(term.pairs))
         return false;
-    return record.normalizedBody.contains(term.text, term.latin1Text);
+    return record.normalizedBody.contains(term.text, term.latin1Text, term.utf8Text);
 }
 
 // The id starts with the term and goes on with a letter: an address below
@@ -50,8 +55,7 @@ bool excludedTermMatches(const CardFieldSearchRecord &record, const PreparedTerm
 {
     if (term.isNumericAddress)
         return record.normalizedID == term.text || continuesWithLetter(record.normalizedID, term.text);
-    return contains(record.normalizedID, term.text) || contains(record.normalizedTitle, term.text)
-        || bodyContains(record, term);
+    return contains(record.normalizedID, term.text) || titleContains(record, term) || bodyContains(record, term);
 }
 
 std::optional<int> termScore(const CardFieldSearchRecord &record, const PreparedTerm &term)
@@ -74,7 +78,7 @@ std::optional<int> termScore(const CardFieldSearchRecord &record, const Prepared
     if (term.isAddressLike && idPart > 0)
         return idPart;
 
-    const bool inTitle = contains(record.normalizedTitle, term.text);
+    const bool inTitle = titleContains(record, term);
     const bool inBody = bodyContains(record, term);
     if (idPart == 0 && !inTitle && !inBody)
         return std::nullopt;

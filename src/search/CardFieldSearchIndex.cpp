@@ -114,7 +114,7 @@ CardFieldSearchRecord CardFieldSearchRecord::make(const CardFieldItem &item)
     if (foldedID == displayID)
         foldedID = displayID;
     CardFieldSearchRecord record{
-        item, std::move(foldedID), fold(item.title()), FoldedText::folding(item.body()), {}};
+        item, std::move(foldedID), FoldedText::folding(item.title()), FoldedText::folding(item.body()), {}};
     record.bodyPairs = std::make_shared<const CodeUnitPairs>(record.normalizedBody.pairs());
     return record;
 }

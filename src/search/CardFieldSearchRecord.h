@@ -16,7 +16,7 @@ namespace sarvinel {
 struct CardFieldSearchRecord {
     CardFieldItem item;
     QString normalizedID;
-    QString normalizedTitle;
+    FoldedText normalizedTitle;
     FoldedText normalizedBody;
     // The pairs of the folded body, so that a search skips a body that
     // cannot hold a term; shared by the record's copies. None: any term.

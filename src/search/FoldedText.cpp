@@ -15,17 +15,31 @@ std::optional<QByteArray> latin1Form(QStringView text)
     return text.toLatin1();
 }
 
+std::optional<QByteArray> utf8Form(QStringView text)
+{
+    if (!text.isValidUtf16())
+        return std::nullopt;
+    return text.toUtf8();
+}
+
 FoldedText::FoldedText(QString text)
 {
     if (std::optional<QByteArray> latin1 = latin1Form(text)) {
-        m_latin1 = std::move(*latin1);
-    } else {
-        m_wide = std::move(text);
-        // Folding can lengthen a text ("ß" gives "ss"), and the text then
-        // holds room for far more than it keeps for as long as the index.
-        m_wide.squeeze();
-        m_isWide = true;
+        m_bytes = std::move(*latin1);
+        return;
     }
+    if (std::optional<QByteArray> utf8 = utf8Form(text); utf8 && utf8->size() <= 2 * text.size()) {
+        m_bytes = std::move(*utf8);
+        // The conversion makes room for three bytes a unit.
+        m_bytes.squeeze();
+        m_form = Form::utf8;
+        return;
+    }
+    m_wide = std::move(text);
+    // Folding can lengthen a text ("ß" gives "ss"), and the text then
+    // holds room for far more than it keeps for as long as the index.
+    m_wide.squeeze();
+    m_form = Form::utf16;
 }
 
 FoldedText FoldedText::folding(QStringView text)
@@ -34,31 +48,62 @@ FoldedText FoldedText::folding(QStringView text)
     if (!latin1)
         return FoldedText(fold(text));
     FoldedText folded;
-    folded.m_latin1 = std::move(*latin1);
+    folded.m_bytes = std::move(*latin1);
     return folded;
+}
+
+qsizetype FoldedText::size() const
+{
+    switch (m_form) {
+    case Form::latin1:
+        return m_bytes.size();
+    case Form::utf8:
+        return toString().size();
+    case Form::utf16:
+        return m_wide.size();
+    }
+    return 0;
 }
 
 QString FoldedText::toString() const
 {
-    return m_isWide ? m_wide : QString::fromLatin1(m_latin1);
+    switch (m_form) {
+    case Form::latin1:
+        return QString::fromLatin1(m_bytes);
+    case Form::utf8:
+        return QString::fromUtf8(m_bytes);
+    case Form::utf16:
+        return m_wide;
+    }
+    return QString();
 }
 
 CodeUnitPairs FoldedText::pairs() const
 {
-    return m_isWide ? CodeUnitPairs::of(m_wide) : CodeUnitPairs::ofLatin1(m_latin1);
+    return m_form == Form::latin1 ? CodeUnitPairs::ofLatin1(m_bytes) : CodeUnitPairs::of(toString());
 }
 
 bool FoldedText::contains(QStringView part) const
 {
-    return contains(part, m_isWide ? std::nullopt : latin1Form(part));
+    return contains(part, latin1Form(part), utf8Form(part));
 }
 
-bool FoldedText::contains(QStringView part, const std::optional<QByteArray> &latin1Part) const
+bool FoldedText::contains(QStringView part, const std::optional<QByteArray> &latin1Part,
+    const std::optional<QByteArray> &utf8Part) const
 {
-    if (m_isWide)
+    switch (m_form) {
+    case Form::latin1:
+        // A part with a character the one-byte form cannot hold is not in it.
+        return latin1Part && containsSubstring(QByteArrayView(m_bytes), QByteArrayView(*latin1Part));
+    case Form::utf8:
+        // A lone surrogate can still match half of a pair: such a part is
+        // looked for in the text's UTF-16.
+        return utf8Part ? containsSubstring(QByteArrayView(m_bytes), QByteArrayView(*utf8Part))
+                        : containsSubstring(QStringView(toString()), part);
+    case Form::utf16:
         return containsSubstring(QStringView(m_wide), part);
-    // A part with a character the one-byte form cannot hold is not in it.
-    return latin1Part && containsSubstring(QByteArrayView(m_latin1), QByteArrayView(*latin1Part));
+    }
+    return false;
 }
 
 } // namespace sarvinel

@@ -233,7 +233,7 @@ void VaultIndexTest::inPlaceTitleEditFollowsIndexLinks()
     QCOMPARE(edited.card(saved.id), saved);
     QCOMPARE(edited.indexEntries().first().links.first().title, QStringLiteral("Two renamed"));
     QCOMPARE(edited.indexedCardsByID().value(VaultIndexedCardID::placed(saved.id)).item(), CardFieldItem(saved));
-    QCOMPARE(edited.cardFieldSearchIndex().records(Scope::main).at(1).normalizedTitle, QStringLiteral("two renamed"));
+    QCOMPARE(edited.cardFieldSearchIndex().records(Scope::main).at(1).normalizedTitle.toString(), QStringLiteral("two renamed"));
 }
 
 namespace {

@@ -129,7 +129,7 @@ void SearchIndexTest::recordsAreFoldedOnly()
     const CardFieldSearchRecord record = CardFieldSearchRecord::make(
         CardFieldItem(placedCard(QStringLiteral("4A"), QStringLiteral("Café Noir"), QStringLiteral(" **Straße**  \n"))));
     QCOMPARE(record.normalizedID, QStringLiteral("4a"));
-    QCOMPARE(record.normalizedTitle, QStringLiteral("cafe noir"));
+    QCOMPARE(record.normalizedTitle.toString(), QStringLiteral("cafe noir"));
     QCOMPARE(record.normalizedBody.toString(), QStringLiteral(" **strasse**  \n"));
 }
 
@@ -142,7 +142,7 @@ void SearchIndexTest::duplicateCardsAndCandidates()
     const CardFieldSearchIndex index = CardFieldSearchIndex::build({first, second}, {}, {note}, {});
 
     QCOMPARE(index.mainRecords().size(), 2);
-    QCOMPARE(index.recordsByID().find(ID::placed(first.id))->normalizedTitle, QStringLiteral("first"));
+    QCOMPARE(index.recordsByID().find(ID::placed(first.id))->normalizedTitle.toString(), QStringLiteral("first"));
 
     // Candidates ignore the scope and skip ids without a record.
     const QList<ID> candidates{ID::literature(note.id), ID::placed(QStringLiteral("/nowhere")), ID::placed(first.id)};
@@ -203,7 +203,7 @@ void SearchIndexTest::replacingUnderANewFileName()
     QVERIFY(!updated.recordOverridesByID().contains(ID::unplaced(card.id)));
     QVERIFY(updated.recordOverridesByID().contains(ID::unplaced(renamed.id)));
     QCOMPARE(updated.records(Scope::pending).size(), 1);
-    QCOMPARE(updated.records(Scope::pending).first().normalizedTitle, QStringLiteral("new"));
+    QCOMPARE(updated.records(Scope::pending).first().normalizedTitle.toString(), QStringLiteral("new"));
     QVERIFY(updated.records(Scope::pending, QList<ID>{ID::unplaced(card.id)}).isEmpty());
     QCOMPARE(signatures(updated), raised(signatures(index)));
 }

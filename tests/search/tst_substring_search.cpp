@@ -33,6 +33,12 @@ void SubstringSearchTest::agreesWithContains_data()
     QTest::newRow("wide part, narrow text") << "strasse" << "stra\u00dfe\u0101";
     QTest::newRow("narrow part, wide text") << "\u0101bc \u0111ef" << "bc ";
     QTest::newRow("byte that a wide unit would share") << "a\u00e9" << QString(QChar(0x01e9));
+    // Other texts are kept as UTF-8 where that takes less room than UTF-16;
+    // a text with a lone surrogate has no UTF-8 and stays UTF-16.
+    QTest::newRow("utf-8 text, part across a wide letter") << "dvo\u0159\u00e1k" << "o\u0159\u00e1";
+    QTest::newRow("utf-8 text, part of the wide letter's bytes") << "\u0159" << QString(QChar(0x0119));
+    QTest::newRow("cjk text stays utf-16") << "\u6f22\u5b57\u304b\u306a" << "\u5b57\u304b";
+    QTest::newRow("lone surrogate in the text") << QStringLiteral("a") + QChar(0xd800) + u'b' << QString(QChar(0xd800)) + u'b';
 }
 
 void SubstringSearchTest::agreesWithContains()
