@@ -1,10 +1,18 @@
 #include "BenchSize.h"
 #include "ViewBench.h"
 
+#include "app/WorkbenchWindow.h"
 #include "card/CardMarkdownHighlighter.h"
 #include "card/CardMarkdownTextView.h"
+#include "card/EditableCardBody.h"
+#include "workbench/ContextRailTab.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <benchmark/benchmark.h>
@@ -109,6 +117,204 @@ void keystrokeToRepaint(benchmark::State &state)
     state.counters["body_kb"] = double(text.size()) / 1024;
 }
 BENCHMARK(keystrokeToRepaint)->Arg(100 * 1024)->Arg(1024 * 1024)->Unit(benchmark::kMillisecond)->Iterations(200);
+
+// --- the same body in the real workbench window --------------------------------
+
+// A vault whose card 1a has the long body, inside a small tree (a parent,
+// cards beside it, under it and deeper) so that the Nearby rail shows
+// columns of cards, with the bibliography entry its citations name.
+class BigCardVault {
+public:
+    explicit BigCardVault(int bodySize)
+    {
+        writeCard(QStringLiteral("1"), QStringLiteral("Root"), QStringLiteral("A root."));
+        writeCard(QStringLiteral("1a"), QStringLiteral("Big"), markdownBody(bodySize));
+        for (const QString &address : {QStringLiteral("1b"), QStringLiteral("1c"), QStringLiteral("1a1"),
+                 QStringLiteral("1a2"), QStringLiteral("1a1a"), QStringLiteral("4a1"), QStringLiteral("7c")})
+            writeCard(address, QStringLiteral("Card ") + address, QStringLiteral("Links to [[1a]]."));
+        writeFile(QStringLiteral("bibliography/bibliography.bib"),
+            QStringLiteral("@article{doe2020,\n  author = {Doe, Jane},\n  title = {On Notes},\n  year = {2020}\n}\n"));
+    }
+
+    QString folder() const { return m_dir.path(); }
+    QString bigCardID() const { return m_dir.filePath(QStringLiteral("cards/1a--big.md")); }
+    QString smallCardID() const { return m_dir.filePath(QStringLiteral("cards/1b--card-1b.md")); }
+
+private:
+    void writeCard(const QString &address, const QString &title, const QString &body)
+    {
+        QString slug = title.toLower();
+        slug.replace(u' ', u'-');
+        writeFile(QStringLiteral("cards/") + address + QStringLiteral("--") + slug + QStringLiteral(".md"),
+            QStringLiteral(":ZETTEL:\n:id: UUID-") + address.toUpper() + QStringLiteral("\n:type: zettel\n:zettel-id: ")
+                + address + QStringLiteral("\n:title: ") + title
+                + QStringLiteral("\n:created: 2026-01-02T03:04:05Z\n:updated: 2026-01-02T03:04:05Z\n:END:\n\n# ")
+                + title + QStringLiteral("\n\n") + body + u'\n');
+    }
+    void writeFile(const QString &relative, const QString &text)
+    {
+        const QString path = m_dir.filePath(relative);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0)
+            qFatal("cannot write the benchmark vault");
+    }
+
+    QTemporaryDir m_dir;
+};
+
+// Runs the event loop until nothing is left to do at once, then paints
+// what changed, as the window would before the next key.
+void settleAndPaint(QWidget &window)
+{
+    for (int turn = 0; turn < 4; ++turn)
+        QCoreApplication::processEvents();
+    window.repaint();
+}
+
+// Waits (not counted: the thread sleeps) while the highlighter parses a
+// long body off the main thread, and returns the main thread's processor
+// time spent meanwhile laying the formats.
+double settleHighlighting(QWidget &window)
+{
+    double cpu = 0;
+    const QList<CardMarkdownHighlighter *> highlighters = window.findChildren<CardMarkdownHighlighter *>();
+    for (const CardMarkdownHighlighter *highlighter : highlighters) {
+        while (highlighter->isParsingInBackground()) {
+            const double before = threadCPUMilliseconds();
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+            cpu += threadCPUMilliseconds() - before;
+        }
+    }
+    const double before = threadCPUMilliseconds();
+    settleAndPaint(window);
+    return cpu + threadCPUMilliseconds() - before;
+}
+
+// The workbench window on a vault with the long card, the card selected
+// with the Nearby rail beside it and its body focused mid-text.
+struct BigCardWorkbench {
+    explicit BigCardWorkbench(int bodySize)
+        : vault(bodySize)
+        , window(vault.folder())
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        window.setAttribute(Qt::WA_DeleteOnClose, false);
+        window.resize(1366, 768);
+        QSignalSpy applied(&window.workbench(), &Workbench::vaultLoadApplied);
+        window.show();
+        if (!applied.wait(120000))
+            qFatal("the benchmark vault did not load");
+        window.workbench().state().setSelectedContextRailTab(ContextRailTab::nearby);
+        settleAndPaint(window);
+    }
+
+    WorkbenchState &state() { return window.workbench().state(); }
+
+    // Selects a card and waits until its pane, rail and highlighting are
+    // shown; returns the main thread's processor time until the pane was
+    // painted and, apart, what the highlighting cost after that.
+    std::pair<double, double> select(const QString &cardID)
+    {
+        const double before = threadCPUMilliseconds();
+        state().setPlacedSelection(cardID);
+        settleAndPaint(window);
+        const double shown = threadCPUMilliseconds() - before;
+        return {shown, settleHighlighting(window)};
+    }
+
+    EditableCardBody *body() const { return window.findChild<EditableCardBody *>(); }
+
+    // The caret in the middle of the open body, with the keyboard.
+    CardMarkdownTextEdit *focusBodyMidText()
+    {
+        CardMarkdownTextEdit *textView = body()->editor()->textView();
+        textView->setFocus();
+        QTextCursor cursor = textView->textCursor();
+        cursor.setPosition(textView->document()->characterCount() / 2);
+        textView->setTextCursor(cursor);
+        settleAndPaint(window);
+        return textView;
+    }
+
+    BigCardVault vault;
+    WorkbenchWindow window;
+};
+
+// Selecting the long card in the workbench until its pane is painted:
+// the pane, its metadata drawer (collapsed), the Nearby rail and the fitted
+// body, and apart what laying the highlighting costs once it is parsed.
+void openInWorkbench(benchmark::State &state)
+{
+    BigCardWorkbench workbench(benchSize(int(state.range(0)), 2000));
+    std::vector<double> shownCPU;
+    std::vector<double> highlightCPU;
+    for (auto _ : state) {
+        state.PauseTiming();
+        workbench.select(workbench.vault.smallCardID());
+        state.ResumeTiming();
+        const auto [shown, highlight] = workbench.select(workbench.vault.bigCardID());
+        shownCPU.push_back(shown);
+        highlightCPU.push_back(highlight);
+    }
+    reportPercentiles(state, shownCPU, "cpu_");
+    reportPercentiles(state, highlightCPU, "highlight_cpu_");
+}
+BENCHMARK(openInWorkbench)->Arg(100 * 1024)->Arg(1024 * 1024)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// One keystroke in the long body in the workbench until the window has
+// painted it (the processor time of the main thread), keystrokes
+// alternating between a letter and its deletion; and apart, each fifth
+// keystroke, the autosave that follows a pause in typing: the save, the
+// new index the workbench takes from it and the window's render of it
+// ("save_cpu_").
+void keystrokeInWorkbench(benchmark::State &state)
+{
+    BigCardWorkbench workbench(benchSize(int(state.range(0)), 2000));
+    workbench.select(workbench.vault.bigCardID());
+    CardMarkdownTextEdit *textView = workbench.focusBodyMidText();
+    std::vector<double> keystrokeCPU;
+    std::vector<double> saveCPU;
+    std::vector<double> highlightCPU;
+    bool typeLetter = true;
+    int keystrokes = 0;
+    for (auto _ : state) {
+        const double before = threadCPUMilliseconds();
+        QTest::keyClick(textView, typeLetter ? Qt::Key_A : Qt::Key_Backspace);
+        settleAndPaint(workbench.window);
+        keystrokeCPU.push_back(threadCPUMilliseconds() - before);
+        typeLetter = !typeLetter;
+        state.PauseTiming();
+        highlightCPU.push_back(settleHighlighting(workbench.window));
+        if (++keystrokes % 5 == 0) {
+            // What the autosave timer would do after a pause.
+            EditableCardBody *body = workbench.body();
+            const QString draft = body->draft();
+            double cpu = 0;
+            const double saveBefore = threadCPUMilliseconds();
+            body->flushBodySave();
+            cpu += threadCPUMilliseconds() - saveBefore;
+            QElapsedTimer waited;
+            waited.start();
+            while (workbench.state().selectedZettelCard().value_or(ZettelCard()).body != draft
+                && waited.elapsed() < 30000) {
+                const double turnBefore = threadCPUMilliseconds();
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+                cpu += threadCPUMilliseconds() - turnBefore;
+            }
+            const double paintBefore = threadCPUMilliseconds();
+            settleAndPaint(workbench.window);
+            cpu += threadCPUMilliseconds() - paintBefore;
+            saveCPU.push_back(cpu);
+            highlightCPU.push_back(settleHighlighting(workbench.window));
+        }
+        state.ResumeTiming();
+    }
+    reportPercentiles(state, keystrokeCPU, "cpu_");
+    reportPercentiles(state, saveCPU, "save_cpu_");
+    reportPercentiles(state, highlightCPU, "highlight_cpu_");
+}
+BENCHMARK(keystrokeInWorkbench)->Arg(100 * 1024)->Arg(1024 * 1024)->Unit(benchmark::kMillisecond)->Iterations(40);
 
 } // namespace
 

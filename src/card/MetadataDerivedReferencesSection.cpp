@@ -129,8 +129,9 @@ QString artifactRowComponent(const ArtifactReference &artifact)
     return accessibilityIdentifierComponent(artifact.destination, QStringLiteral("artifact"));
 }
 
-MetadataDerivedReferencesSection::MetadataDerivedReferencesSection(const Inputs &inputs, QWidget *parent)
+MetadataDerivedReferencesSection::MetadataDerivedReferencesSection(const Inputs &inputs, bool open, QWidget *parent)
     : QWidget(parent)
+    , m_isOpen(open)
 {
     setObjectName(QStringLiteral("mainBox.metadata.references"));
     auto *column = new QVBoxLayout(this);
@@ -158,7 +159,25 @@ MetadataDerivedReferencesSection::Shown MetadataDerivedReferencesSection::shownF
 void MetadataDerivedReferencesSection::update(const Inputs &inputs)
 {
     m_inputs = inputs;
-    Shown shown = shownFor(inputs);
+    // Hidden when empty even while closed, so that the drawer does not
+    // hold an empty section's place.
+    setVisible(!isEmpty());
+    if (m_isOpen)
+        showRows();
+}
+
+void MetadataDerivedReferencesSection::setOpen(bool open)
+{
+    if (open == m_isOpen)
+        return;
+    m_isOpen = open;
+    if (m_isOpen)
+        showRows();
+}
+
+void MetadataDerivedReferencesSection::showRows()
+{
+    Shown shown = shownFor(m_inputs);
     if (m_shown == shown)
         return;
     m_shown = std::move(shown);
@@ -168,7 +187,6 @@ void MetadataDerivedReferencesSection::update(const Inputs &inputs)
 void MetadataDerivedReferencesSection::rebuild()
 {
     clearLayout(layout());
-    setVisible(!isEmpty());
     if (isEmpty())
         return;
     auto *divider = new QFrame(this);

@@ -42,6 +42,10 @@ QString artifactRowComponent(const ArtifactReference &artifact);
 // One row of card-link chips, one row per citation and one per artifact, in
 // body order, each offering its action; nothing at all (not even the
 // divider) when the body refers to nothing.
+//
+// A body can refer to thousands of things, and the drawer around the
+// section starts collapsed: the rows are built only once the section is
+// opened, and built again only when what they show changed.
 class MetadataDerivedReferencesSection final : public QWidget {
     Q_OBJECT
 
@@ -55,11 +59,17 @@ public:
         std::function<void(const QString &)> focusBibTeXKey;
     };
 
-    explicit MetadataDerivedReferencesSection(const Inputs &inputs, QWidget *parent = nullptr);
+    // A drawer that starts collapsed makes the section closed.
+    explicit MetadataDerivedReferencesSection(const Inputs &inputs, bool open = true, QWidget *parent = nullptr);
 
-    // Rebuilds the rows only when what they show changed.
+    // Rebuilds the rows, while open, only when what they show changed.
     void update(const Inputs &inputs);
     bool isEmpty() const;
+    // Opened, the section builds the rows it has not built yet; closed, it
+    // keeps the rows it has and leaves them as they are until it is opened
+    // again.
+    void setOpen(bool open);
+    bool isOpen() const { return m_isOpen; }
 
 private:
     struct Shown {
@@ -68,12 +78,14 @@ private:
         bool operator==(const Shown &) const = default;
     };
     Shown shownFor(const Inputs &inputs) const;
+    void showRows();
     void rebuild();
     void addCardLinksRow(QGridLayout *grid);
     void addCitationRow(QGridLayout *grid, const CitationReference &citation, const CitationRowContent &content);
     void addArtifactRow(QGridLayout *grid, const ArtifactReference &artifact);
 
     Inputs m_inputs;
+    bool m_isOpen = false;
     std::optional<Shown> m_shown;
 };
 

@@ -34,7 +34,7 @@ MetadataDrawer::MetadataDrawer(const Inputs &inputs, QWidget *parent)
     contentLayout()->setSpacing(14);
     m_grid = makeMetadataGrid();
     contentLayout()->addLayout(m_grid);
-    m_references = new MetadataDerivedReferencesSection(inputs.references, content());
+    m_references = new MetadataDerivedReferencesSection(inputs.references, isExpanded(), content());
     contentLayout()->addWidget(m_references);
     update(inputs);
 }
@@ -52,6 +52,11 @@ void MetadataDrawer::update(const Inputs &inputs)
         m_hubToggle->setChecked(m_inputs.card().isHub());
     }
     m_references->update(m_inputs.references);
+}
+
+void MetadataDrawer::expansionChanged(bool expanded)
+{
+    m_references->setOpen(expanded);
 }
 
 void MetadataDrawer::rebuildRows()

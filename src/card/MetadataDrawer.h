@@ -39,6 +39,9 @@ public:
     QCheckBox *hubToggle() const { return m_hubToggle; }
     MetadataDerivedReferencesSection *references() const { return m_references; }
 
+protected:
+    void expansionChanged(bool expanded) override;
+
 private:
     void rebuildRows();
 

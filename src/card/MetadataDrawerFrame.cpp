@@ -172,8 +172,14 @@ MetadataDrawerFrame::MetadataDrawerFrame(const MetadataDrawerNames &names, QWidg
 
 void MetadataDrawerFrame::setExpanded(bool expanded)
 {
+    if (expanded == isExpanded())
+        return;
     m_toggle->setExpanded(expanded);
+    if (expanded)
+        expansionChanged(true);
     m_content->setVisible(expanded);
+    if (!expanded)
+        expansionChanged(false);
 }
 
 // --- rows --------------------------------------------------------------------

@@ -60,6 +60,10 @@ public:
 protected:
     // The layout the drawer fills its content into.
     QVBoxLayout *contentLayout() const { return m_contentLayout; }
+    // Called as the drawer opens or closes, before its content is shown or
+    // after it was hidden: a drawer builds here what only an open drawer
+    // shows.
+    virtual void expansionChanged(bool expanded) { Q_UNUSED(expanded); }
 
 private:
     MetadataDrawerToggle *m_toggle = nullptr;

@@ -58,17 +58,23 @@ void LocalNeighborhoodRail::render(const LocalNeighborhoodSnapshot &snapshot)
     m_content = localNeighborhoodContent(snapshot.selectedCard, snapshot.neighborhood, snapshot.index);
     m_selectedCardIDShown = snapshot.selectedCard ? std::optional<QString>(snapshot.selectedCard->id) : std::nullopt;
 
-    if (m_parentSection) {
+    // The parent's section is kept while there is a parent, like the
+    // columns' cards: see ExpandableContextCardList.
+    if (!m_content.parent && m_parentSection) {
         discardLater(m_parentSection);
         m_parentSection = nullptr;
+        m_parentCard = nullptr;
     }
-    if (m_content.parent) {
+    if (m_content.parent && m_parentSection) {
+        m_parentCard->setCard(*m_content.parent, false, std::nullopt);
+    } else if (m_content.parent) {
         m_parentSection = new QWidget(m_scroll->widget());
         auto *section = new QVBoxLayout(m_parentSection);
         section->setContentsMargins(0, 0, 0, 0);
         section->setSpacing(stackSpacing);
         section->addWidget(new ContextSectionLabel(tr("Parent"), m_parentSection));
-        section->addWidget(new ContextMiniCard(*m_content.parent, false, std::nullopt, m_selectedCardID, m_parentSection));
+        m_parentCard = new ContextMiniCard(*m_content.parent, false, std::nullopt, m_selectedCardID, m_parentSection);
+        section->addWidget(m_parentCard);
         m_stack->insertWidget(0, m_parentSection);
     }
 

@@ -17,6 +17,7 @@ class QVBoxLayout;
 
 namespace sarvinel {
 
+class ContextMiniCard;
 class NearbyLinkCountSummary;
 class NeighborhoodColumn;
 
@@ -69,6 +70,7 @@ private:
     QScrollArea *m_scroll = nullptr;
     QVBoxLayout *m_stack = nullptr;
     QWidget *m_parentSection = nullptr;
+    ContextMiniCard *m_parentCard = nullptr;
     NeighborhoodColumn *m_beside = nullptr;
     NeighborhoodColumn *m_under = nullptr;
     NeighborhoodColumn *m_deeper = nullptr;

@@ -87,25 +87,65 @@ QList<ContextMiniCard *> ExpandableContextCardList::miniCards() const
 
 void ExpandableContextCardList::rebuild()
 {
-    discardLayoutItems(m_layout);
-    m_toggle = nullptr;
+    // The widgets are kept by card id across renders: a new snapshot of the
+    // same cards only changes them in place. Every widget taken out of the
+    // window walks the window's focus chain, which is long while a big
+    // card is open, and a kept widget keeps the keyboard focus it has.
+    QHash<QString, QList<ContextMiniCard *>> shownByID;
+    for (ContextMiniCard *miniCard : miniCards())
+        shownByID[miniCard->card().id].append(miniCard);
 
+    QList<QWidget *> order;
     const qsizetype total = m_cards.cards.size();
     const qsizetype visible = m_isExpanded ? total : std::min<qsizetype>(total, m_limit);
     for (qsizetype position = 0; position < visible; ++position) {
         const ZettelCard &card = m_cards.cards[position];
         const bool isCurrent = m_cards.currentCardID && *m_cards.currentCardID == card.id;
-        const auto marker = m_cards.branchMarkers.constFind(card.id);
-        m_layout->addWidget(new ContextMiniCard(card, isCurrent,
-            marker == m_cards.branchMarkers.cend() ? std::nullopt : std::optional<BranchMarker>(*marker),
-            m_selectedCardID, this));
+        const auto found = m_cards.branchMarkers.constFind(card.id);
+        const std::optional<BranchMarker> marker =
+            found == m_cards.branchMarkers.cend() ? std::nullopt : std::optional<BranchMarker>(*found);
+        auto shown = shownByID.find(card.id);
+        if (shown != shownByID.end() && !shown->isEmpty()) {
+            ContextMiniCard *miniCard = shown->takeFirst();
+            miniCard->setCard(card, isCurrent, marker);
+            order.append(miniCard);
+        } else {
+            order.append(new ContextMiniCard(card, isCurrent, marker, m_selectedCardID, this));
+        }
     }
+    for (const QList<ContextMiniCard *> &unused : std::as_const(shownByID)) {
+        for (ContextMiniCard *miniCard : unused) {
+            m_layout->removeWidget(miniCard);
+            discardLater(miniCard);
+        }
+    }
+
     if (total > m_limit) {
-        m_toggle = new RailCapsuleButton(this);
-        m_toggle->setText(m_isExpanded ? tr("Show fewer") : tr("Show %1 more").arg(total - m_limit));
-        setIdentifier(m_toggle, m_accessibilityID + QStringLiteral(".more"), m_toggle->text());
-        connect(m_toggle, &QAbstractButton::clicked, this, [this] { setExpanded(!m_isExpanded); });
-        m_layout->addWidget(m_toggle, 0, Qt::AlignLeft);
+        if (!m_toggle) {
+            m_toggle = new RailCapsuleButton(this);
+            connect(m_toggle, &QAbstractButton::clicked, this, [this] { setExpanded(!m_isExpanded); });
+        }
+        const QString text = m_isExpanded ? tr("Show fewer") : tr("Show %1 more").arg(total - m_limit);
+        if (m_toggle->text() != text) {
+            m_toggle->setText(text);
+            setIdentifier(m_toggle, m_accessibilityID + QStringLiteral(".more"), text);
+            m_toggle->updateGeometry();
+        }
+        order.append(m_toggle);
+    } else if (m_toggle) {
+        m_layout->removeWidget(m_toggle);
+        discardLater(m_toggle);
+        m_toggle = nullptr;
+    }
+
+    // Only the widgets out of place are moved within the layout.
+    for (int position = 0; position < order.size(); ++position) {
+        QWidget *widget = order[position];
+        const QLayoutItem *item = m_layout->itemAt(position);
+        if (item && item->widget() == widget)
+            continue;
+        m_layout->removeWidget(widget);
+        m_layout->insertWidget(position, widget, 0, widget == m_toggle ? Qt::AlignLeft : Qt::Alignment());
     }
 }
 

@@ -75,6 +75,23 @@ ContextMiniCard::ContextMiniCard(const ZettelCard &card, bool isCurrent, std::op
     connect(this, &QAbstractButton::clicked, this, [this] { m_selectedCardID.setValue(m_card.id); });
 }
 
+void ContextMiniCard::setCard(const ZettelCard &card, bool isCurrent, std::optional<BranchMarker> branchMarker)
+{
+    const bool sameText = card.zettelID == m_card.zettelID && card.title == m_card.title;
+    const bool sameLook = sameText && isCurrent == m_isCurrent && branchMarker == m_branchMarker;
+    m_card = card;
+    if (sameLook)
+        return;
+    m_isCurrent = isCurrent;
+    m_branchMarker = branchMarker;
+    if (!sameText)
+        setIdentifier(this, QStringLiteral("mainBox.card.") + card.zettelID,
+            card.zettelID + QStringLiteral(", ") + card.title);
+    // The title's font and the marker's dot change the height too.
+    updateGeometry();
+    update();
+}
+
 QFont ContextMiniCard::addressFont() const
 {
     return RailPalette::monospacedCaption(font(), QFont::DemiBold);

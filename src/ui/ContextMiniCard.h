@@ -29,6 +29,10 @@ public:
     ContextMiniCard(const ZettelCard &card, bool isCurrent, std::optional<BranchMarker> branchMarker,
         Binding<std::optional<QString>> selectedCardID, QWidget *parent = nullptr);
 
+    // Shows another snapshot of a card in this same widget: what a list
+    // that keeps its widgets across renders calls instead of making anew.
+    void setCard(const ZettelCard &card, bool isCurrent, std::optional<BranchMarker> branchMarker);
+
     const ZettelCard &card() const { return m_card; }
     bool isCurrent() const { return m_isCurrent; }
     // The title as drawn at the current width.

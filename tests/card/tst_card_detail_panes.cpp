@@ -174,6 +174,7 @@ private slots:
     void aNarrowTitleRowKeepsTheButtonsWhole();
     void hubCheckboxOnlyAsks();
     void derivedReferencesRowsAndActions();
+    void referencesAreBuiltOnceTheDrawerOpens();
     void citationDetail_data();
     void citationDetail();
     void addressStatusShowsOnlyForNonValidAddresses();
@@ -541,6 +542,47 @@ void CardDetailPanesTest::derivedReferencesRowsAndActions()
     QCOMPARE(bench.calls, (QStringList{QStringLiteral("open 4a1"), QStringLiteral("focus key Doe2020"),
                               QStringLiteral("open artifact images/a.png of 4a"),
                               QStringLiteral("reveal artifact images/a.png of 4a")}));
+}
+
+// A body can refer to thousands of things: the rows are made only once
+// the drawer is opened, and they follow the card's references from then
+// on, also across a time the drawer was closed.
+void CardDetailPanesTest::referencesAreBuiltOnceTheDrawerOpens()
+{
+    Bench bench;
+    bench.show(cardWithReferences());
+    const auto chips = [&bench](const QString &address) {
+        return bench.window.findChildren<QWidget *>(QStringLiteral("mainBox.link.card.") + address).size();
+    };
+    QCOMPARE(chips(QStringLiteral("4a1")), 0);
+    auto *toggle = bench.find<MetadataDrawerToggle>(QStringLiteral("mainBox.cardMetadata.toggle"));
+    toggle->click();
+    QCOMPARE(chips(QStringLiteral("4a1")), 2);
+    QVERIFY(bench.find(QStringLiteral("mainBox.citation.Doe2020-0"))->isVisible());
+
+    // An edit that changes the references, while open …
+    ZettelCard edited = cardWithReferences();
+    edited.references.cardLinks = {{QStringLiteral("7c"), std::nullopt, QStringLiteral("[[7c]]"), 0}};
+    edited.references.citationReferences.removeFirst();
+    bench.show(edited);
+    QCOMPARE(chips(QStringLiteral("4a1")), 0);
+    QCOMPARE(chips(QStringLiteral("7c")), 1);
+    QVERIFY(!bench.find(QStringLiteral("mainBox.citation.Doe2020-0")));
+    QTRY_VERIFY(bench.find(QStringLiteral("mainBox.citation.Roe-x-1"))->isVisible());
+
+    // … and while closed: the rows are right once it opens again.
+    toggle->click();
+    edited.references.cardLinks.append({QStringLiteral("9"), std::nullopt, QStringLiteral("[[9]]"), 1});
+    bench.show(edited);
+    toggle->click();
+    QCOMPARE(chips(QStringLiteral("7c")), 1);
+    QCOMPARE(chips(QStringLiteral("9")), 1);
+    QVERIFY(bench.window.findChildren<QWidget *>(QStringLiteral("mainBox.link.card.9")).constFirst()->isVisible());
+
+    // A body that refers to nothing leaves no section behind.
+    edited.references = CardReferences();
+    bench.show(edited);
+    QVERIFY(!bench.find(QStringLiteral("mainBox.metadata.references"))->isVisibleTo(bench.pane()));
 }
 
 void CardDetailPanesTest::citationDetail_data()

@@ -137,6 +137,7 @@ private slots:
     void linkCounts_data();
     void linkCounts();
     void columnsShowFiveThenExpand();
+    void cardsKeepTheirWidgetsAcrossSnapshots();
     void clickingACardWalksTheTree();
     void linkBadgesAskTheMapToFocus();
     void screenshots();
@@ -257,6 +258,54 @@ void NearbyTabTest::columnsShowFiveThenExpand()
     QCOMPARE(shown(under), QStringLiteral("(None)"));
     fixture.select("4");
     QCOMPARE(shown(under), QStringLiteral("4a 4b 4b 4c 4d [Show 2 more]"));
+}
+
+// Each save makes a new snapshot: the rail changes its mini cards in place
+// instead of making them anew (which walked the window's focus chain once
+// per card), and shows each snapshot's cards all the same.
+void NearbyTabTest::cardsKeepTheirWidgetsAcrossSnapshots()
+{
+    RailFixture fixture;
+    fixture.select("4a1");
+    const auto widgets = [&fixture] {
+        QList<QWidget *> shown;
+        for (NeighborhoodColumn *column : {fixture.rail.besideColumn(), fixture.rail.underColumn()}) {
+            for (ContextMiniCard *card : column->list()->miniCards())
+                shown.append(card);
+        }
+        return shown;
+    };
+    fixture.select("4");
+    const QList<QWidget *> before = widgets();
+    ContextMiniCard *third = fixture.miniCard("4c");
+
+    // A new body for the selected card and a new title for a child.
+    QList<ZettelCard> cards = treeCards();
+    cards[0].body = QStringLiteral("Edited.");
+    cards[7].title = QStringLiteral("Third, renamed");
+    fixture.box = FakeBox(cards);
+    fixture.select("4");
+    QCOMPARE(widgets(), before);
+    QCOMPARE(third->card().title, QStringLiteral("Third, renamed"));
+    QCOMPARE(shown(fixture.rail.underColumn()), QStringLiteral("4a 4b 4b 4c 4d [Show 2 more]"));
+
+    // A child gone: the others keep their widgets and close up; the next
+    // one comes in after them.
+    cards.removeAt(4);
+    fixture.box = FakeBox(cards);
+    fixture.select("4");
+    QCOMPARE(shown(fixture.rail.underColumn()), QStringLiteral("4a 4b 4c 4d 4e [Show 1 more]"));
+    QCOMPARE(fixture.miniCard("4c"), third);
+
+    // Another selected card moves the current mark; the parent's card
+    // follows the parent.
+    fixture.select("4b");
+    QCOMPARE(shown(fixture.rail.besideColumn()), QStringLiteral("4a 4b* 4c 4d 4e [Show 1 more]"));
+    fixture.select("4a1a");
+    QVERIFY(fixture.miniCard("4a1")->isVisibleTo(&fixture.rail));
+    fixture.select("4b1");
+    QVERIFY(fixture.miniCard("4b")->isVisibleTo(&fixture.rail));
+    QVERIFY(!findByIdentifier(&fixture.rail, QStringLiteral("mainBox.card.4a1")));
 }
 
 void NearbyTabTest::clickingACardWalksTheTree()
