@@ -9,6 +9,7 @@
 #include "platform/TextTrimming.h"
 
 #include <algorithm>
+#include <iterator>
 
 // The single-card edits: a saved or newly written card takes its place in
 // the index without a reload, in place where nothing but the card moves.
@@ -578,14 +579,18 @@ QList<VaultIndexDiagnostic> VaultIndex::diagnosticsAfterInPlaceEdit(Data &data, 
         sortDiagnostics(diagnostics);
         return diagnostics;
     }
-    // The kept diagnostics are still in order; each new one goes after its
-    // equals, where a stable sort of the list with it appended puts it.
-    for (const VaultIndexDiagnostic &diagnostic : found) {
-        const auto place = std::upper_bound(diagnostics.cbegin(), diagnostics.cend(), diagnostic,
-            precedesInDiagnosticOrder);
-        diagnostics.insert(place - diagnostics.cbegin(), diagnostic);
-    }
-    return diagnostics;
+    // The kept diagnostics are still in order; the new ones go after their
+    // equals, where a stable sort of the list with them appended puts them.
+    // One merge, not an insertion each: a card with thousands of links to
+    // missing cards has thousands of findings.
+    QList<VaultIndexDiagnostic> newFindings = found;
+    std::stable_sort(newFindings.begin(), newFindings.end(), precedesInDiagnosticOrder);
+    QList<VaultIndexDiagnostic> merged;
+    merged.reserve(diagnostics.size() + newFindings.size());
+    std::merge(std::make_move_iterator(diagnostics.begin()), std::make_move_iterator(diagnostics.end()),
+        std::make_move_iterator(newFindings.begin()), std::make_move_iterator(newFindings.end()),
+        std::back_inserter(merged), precedesInDiagnosticOrder);
+    return merged;
 }
 
 VaultIndex VaultIndex::updatePlacedCardInPlace(const ZettelCard &stored, const ZettelCard &saved) const
