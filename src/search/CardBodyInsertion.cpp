@@ -214,23 +214,43 @@ QString normalizeTrailingAttachmentBlock(const QString &body)
     const QString stripped = trimLineEnds(body);
     if (isBlankText(stripped))
         return body;
-    const QList<QString> lines = linesOf(stripped);
-    const std::optional<qsizetype> start = trailingBlockStart(lines, isAttachmentLine);
-    if (!start)
+    // The lines are walked from the end: the editor asks on every
+    // keystroke, and a body of tens of thousands of lines is not split
+    // whole for the few lines of its trailing block.
+    const QStringView text(stripped);
+    qsizetype lineEnd = text.size();
+    qsizetype blockStart = 0;
+    bool hasAttachment = false;
+    for (;;) {
+        const qsizetype lineFeedBefore = lineEnd > 0 ? text.lastIndexOf(u'\n', lineEnd - 1) : -1;
+        const QStringView line = text.sliced(lineFeedBefore + 1, lineEnd - lineFeedBefore - 1);
+        if (!isBlankText(line)) {
+            if (!isAttachmentLine(line)) {
+                // The last line that is not blank must be an attachment.
+                if (!hasAttachment)
+                    return body;
+                blockStart = lineEnd + 1;
+                break;
+            }
+            hasAttachment = true;
+        }
+        if (lineFeedBefore < 0)
+            break;
+        lineEnd = lineFeedBefore;
+    }
+    if (!hasAttachment)
         return body;
 
-    const QString head = headBefore(lines, *start);
-    QList<QString> tail;
-    for (qsizetype i = *start; i < lines.size(); ++i) {
-        const QString line = trimBlanksAndLineEnds(lines.at(i));
-        if (!line.isEmpty())
-            tail.append(line);
+    QStringList tail;
+    for (const QStringView line : text.sliced(blockStart).split(u'\n')) {
+        const QString trimmed = trimBlanksAndLineEnds(line);
+        if (!trimmed.isEmpty())
+            tail.append(trimmed);
     }
-    if (tail.isEmpty())
-        return head;
-    if (!isBlankText(head))
-        return head + blankLineSeparator + tail.join(lineFeed);
-    return tail.join(lineFeed);
+    // The line before the block is not blank: the head ends with it.
+    if (blockStart == 0)
+        return tail.join(lineFeed);
+    return stripped.left(blockStart - 1) + blankLineSeparator + tail.join(lineFeed);
 }
 
 qsizetype textLengthBeforeTrailingAttachments(const QString &body)
