@@ -229,6 +229,7 @@ void CardMarkdownHighlighter::highlightBlock(const QString &blockText)
 {
     ensureCurrent();
     const QTextBlock block = currentBlock();
+    emit blockFormatted(block.blockNumber());
     if (m_formatsStale) {
         // The parse runs off the main thread: the block keeps the formats it
         // showed, carried through the edit.

@@ -60,6 +60,10 @@ signals:
     // The formats of a parse made off the main thread were laid over the
     // document.
     void backgroundFormatsApplied();
+    // A block is being given its formats, which may change its height:
+    // also while the document reports no change (a pass that follows an
+    // edit to the blocks after it).
+    void blockFormatted(int blockNumber);
 
 protected:
     void highlightBlock(const QString &blockText) override;

@@ -9,7 +9,10 @@
 
 #include <QEvent>
 #include <QPointer>
+#include <QAbstractTextDocumentLayout>
 #include <QScrollBar>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -65,7 +68,12 @@ CardMarkdownTextView::CardMarkdownTextView(const Configuration &configuration, Q
     m_textView->setObjectName(configuration.accessibilityIdentifier);
     layout->addWidget(m_textView);
 
+    // Made before the highlighter, so that it hears of each change of the
+    // document before the highlighter lays formats over the changed blocks.
+    m_blockHeights = new PlainTextBlockHeights(*m_textView);
     m_highlighter = new CardMarkdownHighlighter(m_textView->document(), this);
+    connect(m_highlighter, &CardMarkdownHighlighter::blockFormatted, m_blockHeights,
+        &PlainTextBlockHeights::markStale);
     updateStyle();
     {
         ProgrammaticUpdate guard(m_isProgrammaticUpdate);
@@ -289,11 +297,34 @@ void CardMarkdownTextView::reportContentHeight()
         m_isHeightReportScheduled = false;
         if (!m_parent.fitsContentHeight)
             return;
-        const qreal width = std::max<qreal>(m_textView->viewport()->width(), minimumMeasuringWidth);
-        const qreal height = std::ceil(fittedTextHeight(*m_textView, width) + 4);
+        const qreal viewWidth = m_textView->viewport()->width();
+        const qreal width = std::max<qreal>(viewWidth, minimumMeasuringWidth);
+        // At the view's own width the heights its layout gives are summed
+        // as they change; only a view squeezed below the narrowest width is
+        // measured apart, block by block.
+        const qreal textHeight = qAbs(width - viewWidth) < 0.5 ? m_blockHeights->textHeight()
+                                                               : fittedTextHeight(*m_textView, width);
+        const qreal height = std::ceil(textHeight + 4);
         if (std::isfinite(height) && std::abs(height - m_parent.measuredContentHeight.value()) > 1)
             m_parent.measuredContentHeight.setValue(height);
     });
+}
+
+QRect CardMarkdownTextView::caretRect() const
+{
+    // Scrolled, the view's own rectangle is the one to trust.
+    if (m_textView->verticalScrollBar()->value() != 0)
+        return m_textView->cursorRect();
+    const QTextCursor cursor = m_textView->textCursor();
+    const QTextBlock block = cursor.block();
+    // Asking for the block's rectangle lays it out when it is not yet.
+    m_textView->document()->documentLayout()->blockBoundingRect(block);
+    const QTextLine line = block.layout()->lineForTextPosition(cursor.positionInBlock());
+    if (!line.isValid())
+        return m_textView->cursorRect();
+    const qreal top = m_blockHeights->blockTop(block) + line.y();
+    const qreal x = line.cursorToX(cursor.positionInBlock()) - m_textView->horizontalScrollBar()->value();
+    return QRectF(x, top, m_textView->cursorWidth(), line.height()).toAlignedRect();
 }
 
 void CardMarkdownTextView::scheduleAutoFocus()

@@ -17,6 +17,7 @@
 namespace sarvinel {
 
 class CardMarkdownHighlighter;
+class PlainTextBlockHeights;
 
 // The editor of a card's Markdown body: plain text with the Markdown
 // presentation laid over it. The host owns the text and hands the editor a
@@ -80,6 +81,10 @@ public:
     void updateConfiguration(const Configuration &configuration);
 
     CardMarkdownTextEdit *textView() const { return m_textView; }
+    // The caret's rectangle in the text view's viewport, found without
+    // walking the blocks above it while the view shows its text from the
+    // top (as a view that fits its content height does).
+    QRect caretRect() const;
 
     // Opens the card link, citation or artifact at the offset, or at the
     // caret when none is given; false when there is none.
@@ -111,6 +116,7 @@ private:
     Configuration m_parent;
     CardMarkdownTextEdit *m_textView = nullptr;
     CardMarkdownHighlighter *m_highlighter = nullptr;
+    PlainTextBlockHeights *m_blockHeights = nullptr;
     bool m_isProgrammaticUpdate = false;
     QString m_documentID;
     int m_textUpdateGeneration = 0;

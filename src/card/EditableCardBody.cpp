@@ -318,7 +318,7 @@ void EditableCardBody::keepCaretVisible()
     // The editor grows with its text and never scrolls; the pane's scroll
     // area follows the caret instead.
     QPlainTextEdit *textView = m_editor->textView();
-    const QRect caret = textView->cursorRect();
+    const QRect caret = m_editor->caretRect();
     const QPoint center = textView->viewport()->mapTo(m_scrollArea->widget(), caret.center());
     m_scrollArea->ensureVisible(center.x(), center.y(), 0, caret.height());
 }

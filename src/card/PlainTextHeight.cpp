@@ -30,6 +30,13 @@ qreal blockHeightAt(const QTextBlock &block, const QFont &font, const QTextOptio
     return height;
 }
 
+// The block at a document position; the last one past the end.
+QTextBlock blockAtPosition(const QTextDocument &document, int position)
+{
+    const QTextBlock block = document.findBlock(position);
+    return block.isValid() ? block : document.lastBlock();
+}
+
 } // namespace
 
 qreal fittedTextHeight(const QPlainTextEdit &view, qreal width)
@@ -50,6 +57,146 @@ qreal fittedTextHeight(const QPlainTextEdit &view, qreal width)
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
         height += blockHeightAt(block, view.font(), document.defaultTextOption(), lineWidth);
     return height;
+}
+
+// --- PlainTextBlockHeights ----------------------------------------------------
+
+PlainTextBlockHeights::PlainTextBlockHeights(QPlainTextEdit &view)
+    : QObject(&view)
+    , m_view(view)
+{
+    connect(view.document(), &QTextDocument::contentsChange, this, &PlainTextBlockHeights::documentChanged);
+    markAllStale();
+}
+
+void PlainTextBlockHeights::markAllStale()
+{
+    const qsizetype count = m_view.document()->blockCount();
+    m_heights.assign(size_t(count), 0);
+    m_isStale.assign(size_t(count), 1);
+    m_firstStale = 0;
+    m_lastStale = count - 1;
+    m_sumsValid = false;
+}
+
+void PlainTextBlockHeights::markStale(int blockNumber)
+{
+    if (blockNumber < 0 || blockNumber >= qsizetype(m_isStale.size()))
+        return;
+    m_isStale[size_t(blockNumber)] = 1;
+    m_firstStale = std::min<qsizetype>(m_firstStale, blockNumber);
+    m_lastStale = std::max<qsizetype>(m_lastStale, blockNumber);
+}
+
+void PlainTextBlockHeights::documentChanged(int position, int charsRemoved, int charsAdded)
+{
+    Q_UNUSED(charsRemoved);
+    const QTextDocument &document = *m_view.document();
+    const qsizetype count = document.blockCount();
+    const qsizetype delta = count - qsizetype(m_heights.size());
+    // The blocks [first, last] of the changed text took the place of the
+    // blocks [first, oldLast] it had before.
+    const qsizetype first = blockAtPosition(document, position).blockNumber();
+    const qsizetype last = blockAtPosition(document, position + charsAdded).blockNumber();
+    const qsizetype oldLast = last - delta;
+    if (first < 0 || last < first || oldLast < first - 1 || oldLast >= qsizetype(m_heights.size())) {
+        markAllStale();
+        return;
+    }
+    if (delta != 0) {
+        const auto at = [first](auto &list) { return list.begin() + first; };
+        m_heights.erase(at(m_heights), at(m_heights) + (oldLast - first + 1));
+        m_heights.insert(at(m_heights), size_t(last - first + 1), qreal(0));
+        m_isStale.erase(at(m_isStale), at(m_isStale) + (oldLast - first + 1));
+        m_isStale.insert(at(m_isStale), size_t(last - first + 1), char(1));
+        m_sumsValid = false;
+        if (m_firstStale > oldLast)
+            m_firstStale += delta;
+        if (m_lastStale > oldLast)
+            m_lastStale += delta;
+    }
+    for (qsizetype block = first; block <= last; ++block)
+        m_isStale[size_t(block)] = 1;
+    m_firstStale = std::min(m_firstStale, first);
+    m_lastStale = std::max(m_lastStale, last);
+}
+
+void PlainTextBlockHeights::update()
+{
+    if (m_view.viewport()->width() != m_measuredWidth) {
+        m_measuredWidth = m_view.viewport()->width();
+        markAllStale();
+    }
+    if (qsizetype(m_heights.size()) != m_view.document()->blockCount())
+        markAllStale();
+    if (!m_sumsValid) {
+        // Blocks came or went: the sums are laid anew from the heights
+        // still known, and the stale ones are added as they are measured.
+        for (qsizetype block = m_firstStale; block <= m_lastStale; ++block) {
+            if (m_isStale[size_t(block)])
+                m_heights[size_t(block)] = 0;
+        }
+        rebuildSums();
+    }
+    if (m_firstStale > m_lastStale)
+        return;
+    const QTextDocument &document = *m_view.document();
+    const QAbstractTextDocumentLayout *layout = document.documentLayout();
+    QTextBlock block = document.findBlockByNumber(int(m_firstStale));
+    for (qsizetype number = m_firstStale; number <= m_lastStale && block.isValid(); ++number, block = block.next()) {
+        if (!m_isStale[size_t(number)])
+            continue;
+        m_isStale[size_t(number)] = 0;
+        // The plain-text layout lays a block out when it is first asked.
+        const qreal height = layout->blockBoundingRect(block).height();
+        addToSums(number, height - m_heights[size_t(number)]);
+        m_heights[size_t(number)] = height;
+    }
+    m_firstStale = qsizetype(m_heights.size());
+    m_lastStale = -1;
+}
+
+void PlainTextBlockHeights::rebuildSums()
+{
+    const size_t count = m_heights.size();
+    m_sums.assign(count + 1, 0);
+    for (size_t index = 1; index <= count; ++index) {
+        m_sums[index] += m_heights[index - 1];
+        const size_t parent = index + (index & (~index + 1));
+        if (parent <= count)
+            m_sums[parent] += m_sums[index];
+    }
+    m_sumsValid = true;
+}
+
+void PlainTextBlockHeights::addToSums(qsizetype block, qreal delta)
+{
+    if (delta == 0)
+        return;
+    for (size_t index = size_t(block) + 1; index < m_sums.size(); index += index & (~index + 1))
+        m_sums[index] += delta;
+}
+
+qreal PlainTextBlockHeights::sumBefore(qsizetype block) const
+{
+    qreal sum = 0;
+    for (size_t index = size_t(block); index > 0; index -= index & (~index + 1))
+        sum += m_sums[index];
+    return sum;
+}
+
+qreal PlainTextBlockHeights::textHeight()
+{
+    update();
+    // The last block's rectangle holds the bottom margin already.
+    return m_view.document()->documentMargin() + sumBefore(qsizetype(m_heights.size()));
+}
+
+qreal PlainTextBlockHeights::blockTop(const QTextBlock &block)
+{
+    update();
+    const qsizetype number = std::clamp<qsizetype>(block.blockNumber(), 0, qsizetype(m_heights.size()));
+    return m_view.document()->documentMargin() + sumBefore(number);
 }
 
 } // namespace sarvinel

@@ -1,13 +1,65 @@
 #pragma once
 
+#include <QObject>
 #include <QtGlobal>
 
+#include <vector>
+
 class QPlainTextEdit;
+class QTextBlock;
 
 namespace sarvinel {
 
 // The height a plain-text view's text takes when laid out `width` pixels
 // wide, document margins included, with the formats its blocks carry.
+// Walks every block: for a width the view's own layout does not have.
 qreal fittedTextHeight(const QPlainTextEdit &view, qreal width);
+
+// The heights of a plain-text view's blocks as its own layout lays them
+// out, kept up to date block by block as the text and its formats change:
+// the height of the whole text and the top of any block are then known
+// without walking every block on every keystroke, which a body of tens of
+// thousands of lines cannot afford. A new width of the view measures every
+// block again.
+class PlainTextBlockHeights final : public QObject {
+    Q_OBJECT
+
+public:
+    explicit PlainTextBlockHeights(QPlainTextEdit &view);
+
+    // The height of the whole text at the view's width, document margins
+    // included.
+    qreal textHeight();
+    // The top of a block in the text laid out from the top: the document
+    // margin and the heights of the blocks before it.
+    qreal blockTop(const QTextBlock &block);
+    // A block whose look changed without a change of the document's text
+    // (its formats were laid again) is measured again.
+    void markStale(int blockNumber);
+
+private:
+    void documentChanged(int position, int charsRemoved, int charsAdded);
+    void markAllStale();
+    // Measures the blocks changed since the last call and brings the sums
+    // up to date.
+    void update();
+    void addToSums(qsizetype block, qreal delta);
+    qreal sumBefore(qsizetype block) const;
+    void rebuildSums();
+
+    QPlainTextEdit &m_view;
+    // By block number: the height last measured, and whether the block
+    // changed since.
+    std::vector<qreal> m_heights;
+    std::vector<char> m_isStale;
+    // The stale blocks lie within this range (empty when first > last).
+    qsizetype m_firstStale = 0;
+    qsizetype m_lastStale = -1;
+    // Prefix sums of `m_heights` as a binary indexed tree; rebuilt when
+    // blocks come or go.
+    std::vector<qreal> m_sums;
+    bool m_sumsValid = false;
+    int m_measuredWidth = -1;
+};
 
 } // namespace sarvinel

@@ -1,6 +1,7 @@
 #include "card/CardBodyEditorCommandTarget.h"
 #include "card/CardMarkdownTextView.h"
 #include "card/PlainTextEditing.h"
+#include "card/PlainTextHeight.h"
 #include "card/WorkbenchShortcutHooks.h"
 
 #include <QLineEdit>
@@ -126,6 +127,8 @@ private slots:
     void autoFocusAsksFirst();
     void contentHeightIsReportedOnlyWhenItMoves();
     void narrowEditorsAreMeasuredAtTheMinimumWidth();
+    void contentHeightFollowsEdits_data();
+    void contentHeightFollowsEdits();
     void textDifferenceKeepsSurrogatePairsWhole();
 };
 
@@ -564,6 +567,70 @@ void MarkdownTextViewTest::narrowEditorsAreMeasuredAtTheMinimumWidth()
     QTRY_COMPARE(narrow.textView()->viewport()->width(), 100);
     narrow.editor->updateConfiguration(narrowHost.configuration());
     QTRY_COMPARE(narrowHost.measuredHeight, atMinimum);
+}
+
+namespace {
+const QString measuredBody = QStringLiteral("# Title\n\nA first paragraph of plain words.\nSecond line.\n\n"
+                                            "## Section\n\nThird paragraph with [[4a]] and words.\nLast line.");
+}
+
+void MarkdownTextViewTest::contentHeightFollowsEdits_data()
+{
+    // Where the caret goes, how much it selects, what is typed there
+    // ("\b" presses Backspace).
+    QTest::addColumn<qsizetype>("location");
+    QTest::addColumn<qsizetype>("length");
+    QTest::addColumn<QString>("typed");
+    const qsizetype second = measuredBody.indexOf(QStringLiteral("Second"));
+    const qsizetype section = measuredBody.indexOf(QStringLiteral("## Section"));
+    const qsizetype third = measuredBody.indexOf(QStringLiteral("Third"));
+    QTest::newRow("a new line mid-text") << second << qsizetype(0) << QStringLiteral("\n");
+    QTest::newRow("two lines joined") << second << qsizetype(0) << QStringLiteral("\b");
+    QTest::newRow("a plain line made a heading") << second << qsizetype(0) << QStringLiteral("# ");
+    QTest::newRow("a heading made plain") << section << qsizetype(3) << QStringLiteral("\b");
+    QTest::newRow("a line long enough to wrap") << measuredBody.size() << qsizetype(0)
+                                                << QString(30, u'w').replace(u'w', QStringLiteral("word "));
+    QTest::newRow("a code fence opened above the headings") << qsizetype(0) << qsizetype(0) << QStringLiteral("```\n");
+    QTest::newRow("the last lines removed") << third << measuredBody.size() - third << QStringLiteral("\b");
+    QTest::newRow("lines added after the last") << measuredBody.size() << qsizetype(0)
+                                                << QStringLiteral("\n\n# New\nlast");
+}
+
+// The editor sums the heights of its blocks as they change instead of
+// measuring every block per keystroke: after any edit, including one
+// whose formats change the look of other lines, the reported height is
+// what measuring the whole text gives.
+void MarkdownTextViewTest::contentHeightFollowsEdits()
+{
+    QFETCH(qsizetype, location);
+    QFETCH(qsizetype, length);
+    QFETCH(QString, typed);
+    Host host;
+    host.text = measuredBody;
+    host.fitsContentHeight = true;
+    Window window(host);
+    CardMarkdownTextEdit *textView = window.textView();
+    const auto wholeTextHeight = [textView] {
+        return std::ceil(fittedTextHeight(*textView, textView->viewport()->width()) + 4);
+    };
+    QTRY_VERIFY(host.heightReports > 0);
+    QTRY_VERIFY(qAbs(host.measuredHeight - wholeTextHeight()) <= 1);
+    const qreal before = host.measuredHeight;
+
+    window.focusEditor();
+    window.select(location, length);
+    if (typed == QStringLiteral("\b"))
+        QTest::keyClick(textView, Qt::Key_Backspace);
+    else {
+        for (const QChar character : typed) {
+            if (character == u'\n')
+                QTest::keyClick(textView, Qt::Key_Return);
+            else
+                QTest::keyClicks(textView, QString(character));
+        }
+    }
+    QTRY_VERIFY(qAbs(host.measuredHeight - wholeTextHeight()) <= 1);
+    QVERIFY(host.measuredHeight != before);
 }
 
 void MarkdownTextViewTest::textDifferenceKeepsSurrogatePairsWhole()
