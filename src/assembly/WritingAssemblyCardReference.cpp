@@ -21,15 +21,18 @@ QString WritingAssemblyCardReference::id() const
 std::optional<ZettelCard> cardForAssemblyReference(const WritingAssemblyCardReference &reference,
                                                    const VaultIndex &index)
 {
+    const ZettelCard *card = placedCardForAssemblyReference(reference, index);
+    return card ? std::optional<ZettelCard>(*card) : std::nullopt;
+}
+
+const ZettelCard *placedCardForAssemblyReference(const WritingAssemblyCardReference &reference,
+                                                 const VaultIndex &index)
+{
     if (reference.cardUUID) {
-        const auto found = index.cardsByUUID().constFind(reference.cardUUID->toLower());
-        if (found != index.cardsByUUID().constEnd())
-            return *found;
+        if (const ZettelCard *card = index.cardsByUUID().pointer(reference.cardUUID->toLower()))
+            return card;
     }
-    const auto found = index.cardsByZettelID().constFind(reference.zettelIDSnapshot.toLower());
-    if (found != index.cardsByZettelID().constEnd())
-        return *found;
-    return std::nullopt;
+    return index.cardsByZettelID().pointer(reference.zettelIDSnapshot.toLower());
 }
 
 } // namespace sarvinel

@@ -34,5 +34,9 @@ struct WritingAssemblyCardReference {
 // cards and notes are never found.
 std::optional<ZettelCard> cardForAssemblyReference(const WritingAssemblyCardReference &reference,
                                                    const VaultIndex &index);
+// The same card where the index holds it, or nullptr: for a caller that
+// keeps the index while it uses the card.
+const ZettelCard *placedCardForAssemblyReference(const WritingAssemblyCardReference &reference,
+                                                 const VaultIndex &index);
 
 } // namespace sarvinel

@@ -176,7 +176,8 @@ void TextContrastTest::accentTextsAreReadableWhereTheyAreShown()
         // attach to.
         WritingAssemblyCanvasTile tile;
         tile.item = boardItem("4a1", 0, 0, QStringLiteral("4a"));
-        tile.card = placedCard(QStringLiteral("4a1"), QStringLiteral("Nested"), QStringLiteral("See [[4a]]."));
+        const ZettelCard nested = placedCard(QStringLiteral("4a1"), QStringLiteral("Nested"), QStringLiteral("See [[4a]]."));
+        tile.card = &nested;
         tile.frame = QRect(0, 0, 340, 42);
         const WritingAssemblyCanvasTilePainter tiles(QApplication::font(), QApplication::palette(), 1);
         for (const bool attaching : {false, true}) {

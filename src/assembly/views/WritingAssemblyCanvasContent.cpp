@@ -169,7 +169,7 @@ QList<WritingAssemblyCanvasTile> writingAssemblyCanvasTiles(const WritingAssembl
         const WritingAssemblyItem &item = board.items.at(index);
         WritingAssemblyCanvasTile &tile = tiles.emplace_back();
         tile.item = item;
-        tile.card = cardForAssemblyReference(item.cardReference, vaultIndex);
+        tile.card = placedCardForAssemblyReference(item.cardReference, vaultIndex);
         tile.zoomScale = std::max(zoom, 0.01);
         tile.childCount = int(forest.childIndexes(item.id).size());
         tile.isSelected = view.selectedItemID == item.id;
@@ -321,6 +321,7 @@ void WritingAssemblyCanvasContent::refresh()
     const std::optional<WritingAssemblyBoard> board = m_session.state().activeBoard();
     m_view.draggedItemIDs = board ? writingAssemblyDraggedItemIDs(*board, m_dragSession) : QSet<QString>();
     QList<WritingAssemblyCanvasTile> tiles;
+    VaultIndex tilesIndex = VaultIndex::empty();
     if (board) {
         const auto built = m_builtTiles.find(board->id);
         // Items kept as they were compare at once: they share their storage.
@@ -336,12 +337,14 @@ void WritingAssemblyCanvasContent::refresh()
                 }
             }
             tiles = built->tiles;
+            tilesIndex = built->index;
         } else {
             tiles = writingAssemblyCanvasTiles(*board, m_session.vaultIndex(), m_view);
+            tilesIndex = m_session.vaultIndex();
             // Boards are few; a vault with very many keeps only the latest.
             if (m_builtTiles.size() >= 8)
                 m_builtTiles.clear();
-            m_builtTiles.insert(board->id, BuiltTiles{board->items, m_view, tiles});
+            m_builtTiles.insert(board->id, BuiltTiles{board->items, m_view, tiles, tilesIndex});
         }
     }
     QHash<QString, qsizetype> index;
@@ -380,6 +383,7 @@ void WritingAssemblyCanvasContent::refresh()
             changed += paintedArea(m_tiles.at(position).frame);
     }
     m_tiles = std::move(tiles);
+    m_tilesIndex = std::move(tilesIndex);
     m_tileIndex = std::move(index);
 
     // The details of a card that left the board close.

@@ -4,6 +4,7 @@
 #include "assembly/views/WritingAssemblyDragGesture.h"
 #include "assembly/views/WritingAssemblyGridBackground.h"
 #include "assembly/views/WritingAssemblyWorkspaceFrameRegistry.h"
+#include "index/VaultIndex.h"
 
 #include <QHash>
 #include <QList>
@@ -18,7 +19,6 @@
 
 namespace sarvinel {
 
-class VaultIndex;
 class WritingAssemblySession;
 struct WritingAssemblyBoard;
 struct WritingAssemblyItem;
@@ -44,7 +44,8 @@ struct WritingAssemblyCanvasViewState {
 };
 
 // Every tile of a board from back to front, at the board's zoom: a tile per
-// item, centred on the item's position times the zoom.
+// item, centred on the item's position times the zoom. The tiles refer to
+// their cards in `vaultIndex`, which must outlive them.
 QList<WritingAssemblyCanvasTile> writingAssemblyCanvasTiles(const WritingAssemblyBoard &board,
                                                             const VaultIndex &vaultIndex,
                                                             const WritingAssemblyCanvasViewState &view);
@@ -117,6 +118,8 @@ private:
     WritingAssemblyCanvasViewState m_view;
     std::optional<WritingAssemblyWorkspaceDragSession> m_dragSession;
     QList<WritingAssemblyCanvasTile> m_tiles;
+    // The vault index the shown tiles' cards live in, kept while they do.
+    VaultIndex m_tilesIndex = VaultIndex::empty();
     QHash<QString, qsizetype> m_tileIndex;
     double m_paintedZoom = 0;
     // The tiles of the boards shown before, by board, with what they were
@@ -126,6 +129,7 @@ private:
         QList<WritingAssemblyItem> items;
         WritingAssemblyCanvasViewState view;
         QList<WritingAssemblyCanvasTile> tiles;
+        VaultIndex index;
     };
     QHash<QString, BuiltTiles> m_builtTiles;
     mutable std::unique_ptr<WritingAssemblyCanvasTilePainter> m_tilePainter;

@@ -77,7 +77,7 @@ double WritingAssemblyCanvasTile::inset(double zoomScale)
     return zoomScale >= compactZoomBelow ? 8 : 6;
 }
 
-QString WritingAssemblyCanvasTile::bodySummary(const std::optional<ZettelCard> &card)
+QString WritingAssemblyCanvasTile::bodySummary(const ZettelCard *card)
 {
     if (!card)
         return tileText("Missing source card");
@@ -87,7 +87,7 @@ QString WritingAssemblyCanvasTile::bodySummary(const std::optional<ZettelCard> &
     return body.isEmpty() ? tileText("No body text") : body;
 }
 
-std::optional<qsizetype> WritingAssemblyCanvasTile::linkCount(const std::optional<ZettelCard> &card)
+std::optional<qsizetype> WritingAssemblyCanvasTile::linkCount(const ZettelCard *card)
 {
     if (!card)
         return std::nullopt;
@@ -95,7 +95,7 @@ std::optional<qsizetype> WritingAssemblyCanvasTile::linkCount(const std::optiona
     return references.cardLinks.size() + references.citationReferences.size() + references.artifactReferences.size();
 }
 
-QString WritingAssemblyCanvasTile::footerText(const WritingAssemblyItem &item, const std::optional<ZettelCard> &card)
+QString WritingAssemblyCanvasTile::footerText(const WritingAssemblyItem &item, const ZettelCard *card)
 {
     QString footer = item.cardReference.fileNameSnapshot;
     const std::optional<qsizetype> links = linkCount(card);

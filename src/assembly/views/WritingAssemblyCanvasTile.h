@@ -42,7 +42,11 @@ struct WritingAssemblyCanvasTile {
     static constexpr double cornerRadius = 7;
 
     WritingAssemblyItem item;
-    std::optional<ZettelCard> card;
+    // The card in the vault's index the canvas drew from, which the canvas
+    // keeps while it shows the tile; none for a card the vault no longer
+    // holds. Referred to, not copied: a tile is made for every card of a
+    // board each time the board is first shown.
+    const ZettelCard *card = nullptr;
     double zoomScale = 1.0;
     int childCount = 0;
     bool isSelected = false;
@@ -66,11 +70,11 @@ struct WritingAssemblyCanvasTile {
     static bool isFullSize(double zoomScale) { return zoomScale >= compactZoomBelow; }
     // The popover's body text: the body on one line, trimmed; "No body
     // text" when nothing is left, "Missing source card" without a card.
-    static QString bodySummary(const std::optional<ZettelCard> &card);
+    static QString bodySummary(const ZettelCard *card);
     // Card links, citations and artifacts of the body; none without a card.
-    static std::optional<qsizetype> linkCount(const std::optional<ZettelCard> &card);
+    static std::optional<qsizetype> linkCount(const ZettelCard *card);
     // The popover's footer: the file name, then "links N" when N ≥ 1.
-    static QString footerText(const WritingAssemblyItem &item, const std::optional<ZettelCard> &card);
+    static QString footerText(const WritingAssemblyItem &item, const ZettelCard *card);
     // A soft shadow of a tile's rounded rectangle, black at `opacity`,
     // spread over about `blurRadius` points and moved `offsetY` down.
     static void paintShadow(QPainter &painter, const QRectF &tile, double opacity, double blurRadius, double offsetY);

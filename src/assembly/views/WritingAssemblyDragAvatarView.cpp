@@ -143,7 +143,7 @@ void WritingAssemblyDragAvatarView::renderPicture()
             const WritingAssemblyItem &item = *byID.value(placement.itemID);
             WritingAssemblyCanvasTile tile;
             tile.item = item;
-            tile.card = cardForAssemblyReference(item.cardReference, m_session.vaultIndex());
+            tile.card = placedCardForAssemblyReference(item.cardReference, m_session.vaultIndex());
             tile.zoomScale = zoom;
             tile.childCount = childCounts.value(item.id);
             const QRectF target = placement.rect.translated(offset);

@@ -294,7 +294,7 @@ void AssemblyWindowTest::boardOfADozenCards()
     WritingAssemblyCanvasContent *content = window.workspace()->canvas()->content();
     QCOMPARE(session.state().activeBoard()->items.size(), 12);
     content->setSelectedItemID(session.state().activeBoard()->items[4].id);
-    QVERIFY(content->tile(session.state().activeBoard()->items[11].id)->card == std::nullopt);
+    QVERIFY(content->tile(session.state().activeBoard()->items[11].id)->card == nullptr);
     screenshot(&window, QStringLiteral("writing-assembly-board"));
 }
 

@@ -16,11 +16,11 @@ using Tile = WritingAssemblyCanvasTile;
 using Part = Tile::Part;
 using Style = Tile::Style;
 
-Tile tileOf(WritingAssemblyItem item, std::optional<ZettelCard> card, double zoom = 1.0)
+Tile tileOf(WritingAssemblyItem item, const ZettelCard *card, double zoom = 1.0)
 {
     Tile tile;
     tile.item = std::move(item);
-    tile.card = std::move(card);
+    tile.card = card;
     tile.zoomScale = zoom;
     tile.frame = QRectF(QPointF(0, 0), Tile::tileSize(zoom)).toRect();
     return tile;
@@ -29,6 +29,13 @@ Tile tileOf(WritingAssemblyItem item, std::optional<ZettelCard> card, double zoo
 ZettelCard cardWithBody(const QString &body)
 {
     return placedCard(QStringLiteral("4a1"), QStringLiteral("Live title"), body);
+}
+
+// A card with an empty body, kept for the tiles that refer to it.
+const ZettelCard *blankCard()
+{
+    static const ZettelCard card = cardWithBody(QString());
+    return &card;
 }
 
 WritingAssemblyCanvasTilePainter painter()
@@ -84,19 +91,19 @@ void CanvasCardTest::sizeAndInsetFollowTheZoom()
 
     // A nested card shows its title and link mark only at full size; its
     // parts start at the inset.
-    const Tile nested = tileOf(boardItem("4a1", 0, 0, QStringLiteral("4a")), cardWithBody(QString()), zoom);
+    const Tile nested = tileOf(boardItem("4a1", 0, 0, QStringLiteral("4a")), blankCard(), zoom);
     const QList<Part> expected = fullSize ? QList<Part>{Part::details, Part::linkMark, Part::id, Part::title}
                                           : QList<Part>{Part::details, Part::id};
     QCOMPARE(partsOf(nested), expected);
     QCOMPARE(painter().parts(nested, Style::canvas).first().second.left(), inset);
-    QCOMPARE(partsOf(tileOf(boardItem("4a1", 0, 0), cardWithBody(QString()), zoom)).contains(Part::linkMark), false);
+    QCOMPARE(partsOf(tileOf(boardItem("4a1", 0, 0), blankCard(), zoom)).contains(Part::linkMark), false);
 }
 
 void CanvasCardTest::partsNeverOverlap()
 {
     // Everything a selected nested tile with children shows, at full size:
     // left to right, apart, inside the insets, the title between.
-    Tile tile = tileOf(boardItem("4a1b22", 0, 0, QStringLiteral("4a")), std::nullopt);
+    Tile tile = tileOf(boardItem("4a1b22", 0, 0, QStringLiteral("4a")), nullptr);
     tile.isSelected = true;
     tile.childCount = 120;
     const WritingAssemblyCanvasTilePainter tiles = painter();
@@ -117,7 +124,7 @@ void CanvasCardTest::statesStyleTheTile()
 {
     const QPalette palette = QApplication::palette();
     const QColor accent = palette.color(QPalette::Highlight);
-    Tile tile = tileOf(boardItem("4a1", 0, 0), cardWithBody(QString()));
+    Tile tile = tileOf(boardItem("4a1", 0, 0), blankCard());
     QCOMPARE(tile.identifier(), QStringLiteral("writingAssembly.canvasCard.4a1"));
     QCOMPARE(tile.borderWidth(Style::canvas), 1.0);
     QCOMPARE(tile.shadowOpacity(), 0.12);
@@ -137,7 +144,7 @@ void CanvasCardTest::statesStyleTheTile()
     // The identifier keeps the address unchanged; a nested card casts a
     // darker shadow and shows its address in a readable accent, never in
     // the selection colour itself.
-    const Tile nested = tileOf(boardItem("4a.1-b", 0, 0, QStringLiteral("4a")), std::nullopt);
+    const Tile nested = tileOf(boardItem("4a.1-b", 0, 0, QStringLiteral("4a")), nullptr);
     QCOMPARE(nested.identifier(), QStringLiteral("writingAssembly.canvasCard.4a.1-b"));
     QCOMPARE(nested.shadowOpacity(), 0.16);
     QVERIFY(ViewPalette::contrastRatio(nested.idColor(palette, Style::canvas), nested.fillColor(palette, Style::canvas))
@@ -146,19 +153,20 @@ void CanvasCardTest::statesStyleTheTile()
     // The drag tile: window fill, plain border, no buttons or marks.
     QCOMPARE(tile.fillColor(palette, Style::dragTile), palette.color(QPalette::Window));
     QCOMPARE(tile.borderWidth(Style::dragTile), 1.0);
-    const Tile missing = tileOf(boardItem("7", 0, 0), std::nullopt);
+    const Tile missing = tileOf(boardItem("7", 0, 0), nullptr);
     QCOMPARE(partsOf(tile, Style::dragTile), (QList<Part>{Part::details, Part::id, Part::title}));
     QCOMPARE(partsOf(missing, Style::dragTile), (QList<Part>{Part::details, Part::id, Part::title}));
 }
 
 void CanvasCardTest::missingCardAndBadge()
 {
-    Tile tile = tileOf(boardItem("7", 0, 0, std::nullopt, 0, QStringLiteral("Snapshot title")), std::nullopt);
+    Tile tile = tileOf(boardItem("7", 0, 0, std::nullopt, 0, QStringLiteral("Snapshot title")), nullptr);
     QVERIFY(partsOf(tile).contains(Part::missingMark));
     QCOMPARE(tile.title(), QStringLiteral("Snapshot title"));
     QVERIFY(!partsOf(tile).contains(Part::badge));
 
-    tile.card = placedCard(QStringLiteral("7"), QStringLiteral("Live title"));
+    const ZettelCard live = placedCard(QStringLiteral("7"), QStringLiteral("Live title"));
+    tile.card = &live;
     tile.childCount = 12;
     QVERIFY(!partsOf(tile).contains(Part::missingMark));
     QCOMPARE(tile.title(), QStringLiteral("Live title"));
@@ -185,8 +193,8 @@ void CanvasCardTest::popoverTexts()
     QFETCH(std::optional<ZettelCard>, card);
     QFETCH(QString, summary);
     QFETCH(QString, footer);
-    QCOMPARE(Tile::bodySummary(card), summary);
-    QCOMPARE(Tile::footerText(boardItem("4a1", 0, 0), card), footer);
+    QCOMPARE(Tile::bodySummary(card ? &*card : nullptr), summary);
+    QCOMPARE(Tile::footerText(boardItem("4a1", 0, 0), card ? &*card : nullptr), footer);
 }
 
 QTEST_MAIN(CanvasCardTest)
