@@ -155,7 +155,10 @@ void report(benchmark::State &state, const std::vector<double> &milliseconds, co
     state.counters["tiles"] = count;
 }
 
-void openBoard(benchmark::State &state)
+// Opens the large board `state.range(0)` times, with `reset` between the
+// samples, out of the timing.
+template <typename Reset>
+void openLargeBoard(benchmark::State &state, Reset reset)
 {
     const int count = benchSize(int(state.range(0)), 40);
     AssemblyFixture fixture(count);
@@ -163,11 +166,19 @@ void openBoard(benchmark::State &state)
     for (auto _ : state) {
         timeStep(milliseconds, cpu, *fixture.window, [&] { fixture.activate(QStringLiteral("LARGE")); });
         state.PauseTiming();
-        fixture.activate(QStringLiteral("EMPTY"));
-        QCoreApplication::processEvents();
+        reset(fixture);
         state.ResumeTiming();
     }
     report(state, milliseconds, cpu, count);
+}
+
+// Back and forth between an empty board and the large one, in one window.
+void openBoard(benchmark::State &state)
+{
+    openLargeBoard(state, [](AssemblyFixture &fixture) {
+        fixture.activate(QStringLiteral("EMPTY"));
+        QCoreApplication::processEvents();
+    });
 }
 BENCHMARK(openBoard)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(20);
 
@@ -176,16 +187,7 @@ BENCHMARK(openBoard)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterat
 // opens or the vault's cards change. A new window for every sample.
 void firstOpen(benchmark::State &state)
 {
-    const int count = benchSize(int(state.range(0)), 40);
-    AssemblyFixture fixture(count);
-    std::vector<double> milliseconds, cpu;
-    for (auto _ : state) {
-        timeStep(milliseconds, cpu, *fixture.window, [&] { fixture.activate(QStringLiteral("LARGE")); });
-        state.PauseTiming();
-        fixture.reopenWindow();
-        state.ResumeTiming();
-    }
-    report(state, milliseconds, cpu, count);
+    openLargeBoard(state, [](AssemblyFixture &fixture) { fixture.reopenWindow(); });
 }
 BENCHMARK(firstOpen)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(20);
 
