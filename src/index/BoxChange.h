@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 namespace sarvinel {
 
@@ -48,20 +49,22 @@ template<typename Key, typename Holds>
 QHash<Key, qsizetype> firstPositionsAfter(QHash<Key, qsizetype> table, const BoxChange &change,
     const PlacedCardList &cards, const Key *removedKey, const Key *insertedKey, Holds holds)
 {
+    // The key of the card that left is removed after the walk: erasing
+    // while walking may move an entry the walk has passed to a slot ahead
+    // of it (the table wraps around), whose position would move twice.
     const qsizetype firstMoved = change.firstMovedPosition();
-    for (auto it = table.begin(); it != table.end();) {
-        if (*it < firstMoved) {
-            ++it;
+    std::optional<Key> leaving;
+    for (auto it = table.begin(); it != table.end(); ++it) {
+        if (*it < firstMoved)
             continue;
-        }
         const qsizetype position = change.positionAfter(*it);
-        if (position < 0) {
-            it = table.erase(it);
-        } else {
+        if (position < 0)
+            leaving = it.key();
+        else
             *it = position;
-            ++it;
-        }
     }
+    if (leaving)
+        table.remove(*leaving);
     if (removedKey && !table.contains(*removedKey)) {
         for (qsizetype position = 0; position < cards.size(); ++position) {
             if (holds(cards.at(position), *removedKey)) {

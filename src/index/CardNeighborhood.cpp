@@ -5,6 +5,7 @@
 #include "platform/TextCompare.h"
 
 #include <algorithm>
+#include <type_traits>
 
 namespace sarvinel {
 
@@ -190,19 +191,24 @@ CardNeighborhoodProjection CardNeighborhoodProjection::movingCards(const BoxChan
         [&] {
             // Children lists hold positions in box order; only lists
             // reaching the first moved position are touched.
+            // Emptied lists go after the walk: erasing while walking may
+            // move a list the walk has passed to a slot ahead of it (the
+            // table wraps around), whose positions would move twice.
             children = m_childrenByParentSegments;
-            for (auto it = children.begin(); it != children.end();) {
+            QList<std::remove_reference_t<decltype(children)>::key_type> emptied;
+            for (auto it = children.begin(); it != children.end(); ++it) {
                 const QList<qsizetype> &positions = std::as_const(*it);
-                if (positions.isEmpty() || positions.constLast() < firstMoved) {
-                    ++it;
+                if (positions.isEmpty() || positions.constLast() < firstMoved)
                     continue;
-                }
                 QList<qsizetype> &list = *it;
                 list.removeIf([&](qsizetype position) { return position == change.removed; });
                 for (qsizetype &position : list)
                     position = change.positionAfter(position);
-                it = list.isEmpty() ? children.erase(it) : std::next(it);
+                if (list.isEmpty())
+                    emptied.append(it.key());
             }
+            for (const auto &key : std::as_const(emptied))
+                children.remove(key);
         });
     if (insertedTreeCard) {
         QList<qsizetype> &list = children[parentSegments(insertedTreeCard->folgezettel.segments)];
