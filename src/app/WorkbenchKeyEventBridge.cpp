@@ -2,6 +2,7 @@
 
 #include "app/ApplicationCommandRouting.h"
 #include "card/CardBodyEditorCommandTarget.h"
+#include "workbench/FocusTarget.h"
 #include "workbench/VerticalMoveRouting.h"
 #include "workbench/WorkbenchCommandTarget.h"
 
@@ -121,7 +122,36 @@ bool WorkbenchKeyEventBridge::eventFilter(QObject *receiver, QEvent *event)
         }
         return false;
     }
+    if (QWidget *refocused = runPendingSearchFocusFirst(*keyEvent, widget)) {
+        QKeyEvent resent(keyEvent->type(), keyEvent->key(), keyEvent->modifiers(), keyEvent->nativeScanCode(),
+                         keyEvent->nativeVirtualKey(), keyEvent->nativeModifiers(), keyEvent->text(),
+                         keyEvent->isAutoRepeat(), keyEvent->count());
+        QCoreApplication::sendEvent(refocused, &resent);
+        return true;
+    }
     return handleWorkbenchKeyDown(*keyEvent);
+}
+
+QWidget *WorkbenchKeyEventBridge::runPendingSearchFocusFirst(const QKeyEvent &event, QWidget *receiver)
+{
+    // Ctrl+L asks for the filter field on the next turn; on a busy window
+    // the keys typed after it can arrive before that turn. Run the request
+    // first, so that "zz" typed over a selected "z" gives "zz", not a
+    // text with the first letter selected and typed over.
+    switch (event.key()) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_Meta:
+    case Qt::Key_AltGr:
+        return nullptr;
+    default:
+        break;
+    }
+    if (!FocusTarget::search().runPendingStepNow())
+        return nullptr;
+    QWidget *focus = QApplication::focusWidget();
+    return focus && focus != receiver ? focus : nullptr;
 }
 
 } // namespace sarvinel

@@ -41,6 +41,10 @@ protected:
 private:
     WorkbenchKeyEventBridge() = default;
     bool wouldTake(const QKeyEvent &event) const;
+    // Runs a waiting request for the filter field's focus before a key
+    // other than a lone modifier; returns the control that has the focus
+    // now when it is not `receiver` (the key then goes there instead).
+    static QWidget *runPendingSearchFocusFirst(const QKeyEvent &event, QWidget *receiver);
     // Whether the registered card body editor has its window's focus: it
     // then owns plain Up and Down and its own Ctrl+Return.
     static bool focusIsBodyEditor();

@@ -24,6 +24,16 @@ void FocusTarget::clearPending(int generation)
         m_pendingFocusGeneration.reset();
 }
 
+bool FocusTarget::runPendingStepNow()
+{
+    if (!m_pendingFocusGeneration || !m_context || !m_step)
+        return false;
+    const int generation = *m_pendingFocusGeneration;
+    if (m_step(generation))
+        clearPending(generation);
+    return true;
+}
+
 void FocusTarget::registerStep(QObject *context, FocusStep step)
 {
     m_context = context;
@@ -37,7 +47,9 @@ void FocusTarget::runStepLater(int generation)
     if (!m_context)
         return;
     QTimer::singleShot(0, m_context.data(), [this, generation] {
-        if (!isCurrent(generation) || !m_step)
+        // A request is served once: a step already run early for a key
+        // that came first must not select the typed text again.
+        if (m_pendingFocusGeneration != generation || !m_step)
             return;
         if (m_step(generation))
             clearPending(generation);

@@ -30,6 +30,10 @@ public:
     void cancel();
     // Whether `generation` is still the latest request or cancel.
     bool isCurrent(int generation) const { return generation == m_focusGeneration; }
+    // Runs the pending request's step at once rather than on the later
+    // turn: a key that arrives before that turn must land where the request
+    // puts the focus, not where the focus was. True when a step ran.
+    bool runPendingStepNow();
     // Marks a pending request as done.
     void clearPending(int generation);
 

@@ -1,5 +1,6 @@
 #include "app/WorkbenchKeyEventBridge.h"
 #include "card/CardBodyEditorCommandTarget.h"
+#include "workbench/FocusTarget.h"
 #include "workbench/WorkbenchCommandTarget.h"
 
 #include <QAction>
@@ -80,6 +81,8 @@ private slots:
     void verticalMovesRouteToTheFocusedControl();
     void bodyEditorKeepsItsArrowsAndCommandReturn();
     void railFieldsKeepTheirReturnAndTab();
+    void keysAfterASearchFocusRequestLandInTheField_data();
+    void keysAfterASearchFocusRequestLandInTheField();
 };
 
 void KeyEventBridgeTest::shortcutRunsOnceAndNotThroughTheMenu()
@@ -192,6 +195,46 @@ void KeyEventBridgeTest::railFieldsKeepTheirReturnAndTab()
     // Workbench shortcuts still work from the rail.
     QTest::keyClick(nextField, Qt::Key_L, Qt::ControlModifier);
     QCOMPARE(bench.focusSearches, 1);
+}
+
+void KeyEventBridgeTest::keysAfterASearchFocusRequestLandInTheField_data()
+{
+    QTest::addColumn<bool>("startsInField");
+    QTest::newRow("keyboard in the list") << false;
+    QTest::newRow("keyboard already in the field") << true;
+}
+
+// Ctrl+L asks for the filter field on the next turn; keys typed before
+// that turn (a busy window) must be typed over the selected query, as if
+// the turn had come first, and the turn must not select them afterwards.
+void KeyEventBridgeTest::keysAfterASearchFocusRequestLandInTheField()
+{
+    QFETCH(bool, startsInField);
+    FakeWorkbench bench;
+    QVERIFY(QTest::qWaitForWindowActive(bench.window.get()));
+    FocusTarget &search = FocusTarget::search();
+    search.cancel();
+    search.registerStep(bench.field, [&bench, &search](int generation) {
+        search.clearPending(generation);
+        bench.field->setFocus();
+        bench.field->selectAll();
+        return true;
+    });
+    bench.field->setText(QStringLiteral("z"));
+    QWidget *start = startsInField ? static_cast<QWidget *>(bench.field) : bench.list;
+    start->setFocus();
+    QCOMPARE(QApplication::focusWidget(), start);
+
+    search.request();
+    // As the keyboard does, each key goes to the control focused then.
+    QTest::keyClick(start, Qt::Key_Z);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z);
+    QCOMPARE(bench.field->text(), QStringLiteral("zz"));
+    QCoreApplication::processEvents();
+    QCOMPARE(bench.field->text(), QStringLiteral("zz"));
+    QVERIFY(!bench.field->hasSelectedText());
+    QCOMPARE(QApplication::focusWidget(), bench.field);
+    search.cancel();
 }
 
 QTEST_MAIN(KeyEventBridgeTest)
