@@ -274,6 +274,12 @@ class Session:
 
         return wait_until(f"a window titled {title!r} (have {self.window_titles()})", find, timeout)
 
+    def wait_for_keyboard(self, window_id, timeout=DEFAULT_TIMEOUT):
+        """Waits until the window has the keyboard: a panel is shown a moment
+        before it takes the focus, and keys typed in between go elsewhere."""
+        return wait_until(f"the keyboard in window {window_id}",
+                          lambda: self.xdotool("getwindowfocus", check=False) == window_id, timeout)
+
     def key(self, *keys):
         """Sends key strokes (xdotool names: "ctrl+l", "Return") to the focused window."""
         self.xdotool("key", "--clearmodifiers", *keys)

@@ -45,7 +45,7 @@ def case_physical_export_shows_progress_and_ends_with_a_message(app):
 
     # File > Export Physical Duduradiduza… (Quit, Reveal Vault…, Export…).
     open_file_menu_item(session, window, 3)
-    session.wait_for_title("Export Physical Duduradiduza")
+    session.wait_for_keyboard(session.wait_for_title("Export Physical Duduradiduza"))
     destination = os.path.join(app.tmp, "printed")
     session.type(destination)
     session.key("Return")
