@@ -1,5 +1,6 @@
 #include "card/MetadataDrawerFrame.h"
 
+#include "ui/OverflowClip.h"
 #include "ui/ToneLabel.h"
 #include "ui/ViewPalette.h"
 
@@ -163,8 +164,13 @@ MetadataDrawerFrame::MetadataDrawerFrame(const MetadataDrawerNames &names, QWidg
     m_contentLayout = new QVBoxLayout(m_content);
     m_contentLayout->setContentsMargins(0, 0, 0, 0);
     m_contentLayout->setSpacing(0);
-    column->addWidget(m_content);
-    m_content->hide();
+    // Rows of references are one line at their full width and can be far
+    // wider than the pane (a card with hundreds of links): they are cut at
+    // the drawer's edge rather than widening the column they share with
+    // the body, whose text would then run past the pane's edge.
+    m_shownContent = new OverflowClip(m_content, this);
+    column->addWidget(m_shownContent);
+    m_shownContent->hide();
     // The platform offers no reduced-motion setting to honour, so the drawer
     // always opens and closes at once.
     connect(m_toggle, &QAbstractButton::clicked, this, [this] { setExpanded(!isExpanded()); });
@@ -177,7 +183,7 @@ void MetadataDrawerFrame::setExpanded(bool expanded)
     m_toggle->setExpanded(expanded);
     if (expanded)
         expansionChanged(true);
-    m_content->setVisible(expanded);
+    m_shownContent->setVisible(expanded);
     if (!expanded)
         expansionChanged(false);
 }

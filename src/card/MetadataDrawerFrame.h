@@ -68,6 +68,8 @@ protected:
 private:
     MetadataDrawerToggle *m_toggle = nullptr;
     QWidget *m_content = nullptr;
+    // The content, cut at the drawer's edge where its rows are wider.
+    QWidget *m_shownContent = nullptr;
     QVBoxLayout *m_contentLayout = nullptr;
 };
 

@@ -175,6 +175,7 @@ private slots:
     void hubCheckboxOnlyAsks();
     void derivedReferencesRowsAndActions();
     void referencesAreBuiltOnceTheDrawerOpens();
+    void aWideReferenceRowLeavesTheBodyInThePane();
     void citationDetail_data();
     void citationDetail();
     void addressStatusShowsOnlyForNonValidAddresses();
@@ -583,6 +584,31 @@ void CardDetailPanesTest::referencesAreBuiltOnceTheDrawerOpens()
     edited.references = CardReferences();
     bench.show(edited);
     QVERIFY(!bench.find(QStringLiteral("mainBox.metadata.references"))->isVisibleTo(bench.pane()));
+}
+
+void CardDetailPanesTest::aWideReferenceRowLeavesTheBodyInThePane()
+{
+    Bench bench;
+    bench.bibliography = doeBibliography();
+    ZettelCard card = cardWithReferences();
+    card.body = QStringLiteral("words ").repeated(200);
+    // One line of links far wider than the pane.
+    for (int link = 0; link < 80; ++link)
+        card.references.cardLinks.append({QStringLiteral("4a%1").arg(link), std::nullopt, QString(), link + 2});
+    bench.show(card);
+    bench.find<MetadataDrawerToggle>(QStringLiteral("mainBox.cardMetadata.toggle"))->click();
+    QWidget *lastChip = bench.find(QStringLiteral("mainBox.link.card.4a79"));
+    QTRY_VERIFY(lastChip && lastChip->isVisible());
+    QCoreApplication::processEvents();
+
+    // The body wraps inside the pane …
+    QWidget *body = bench.pane()->body()->editor()->textView();
+    QVERIFY2(body->mapTo(bench.pane(), QPoint(body->width(), 0)).x() <= bench.pane()->width(),
+        qPrintable(QString::number(body->width())));
+    // … while the rows keep their full width and are cut at the drawer's edge.
+    QVERIFY(lastChip->mapTo(bench.pane(), QPoint(0, 0)).x() > bench.pane()->width());
+    auto *key = bench.find(QStringLiteral("mainBox.citation.Doe2020-0"))->findChild<QLabel *>(QStringLiteral("citationKey"));
+    QCOMPARE(key->width(), key->sizeHint().width());
 }
 
 void CardDetailPanesTest::citationDetail_data()
