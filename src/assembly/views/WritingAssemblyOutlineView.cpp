@@ -11,6 +11,9 @@
 #include <QLabel>
 #include <QListView>
 #include <QPainter>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
@@ -83,25 +86,46 @@ public:
     }
 
     // A row's height needs only whether its title wraps: the list asks it
-    // of every row, but lays out only the rows it paints.
+    // of every row, but lays out only the rows it paints. The title's
+    // width on one line is what takes measuring, and it holds at every
+    // width of the list: the list narrows by its scroll bar as soon as the
+    // first rows overflow it, and lays them out again.
     double height(int row, int width, const QFont &base) const
     {
         useFont(base);
         const WritingAssemblyOutlineEntry &entry = m_model->entries().at(row);
-        OutlineLayoutKey key{width, indentLevel(entry.depth), entry.title, QString()};
-        auto found = m_heights.constFind(key);
-        if (found == m_heights.cend()) {
-            if (m_heights.size() >= 100000)
-                m_heights.clear();
-            found = m_heights.insert(key, WritingAssemblyOutlineRowLayout::heightOf(key.depth, entry.title, width,
-                                                                                  m_titleMetrics, m_idMetrics));
+        auto advance = m_titleAdvances.constFind(entry.title);
+        if (advance == m_titleAdvances.cend()) {
+            if (m_titleAdvances.size() >= 100000)
+                m_titleAdvances.clear();
+            advance = m_titleAdvances.insert(entry.title, m_titleMetrics.horizontalAdvance(entry.title));
         }
-        return *found;
+        return WritingAssemblyOutlineRowLayout::heightOf(indentLevel(entry.depth), entry.title, *advance, width,
+                                                         m_titleMetrics, m_idMetrics);
     }
+
+    // The width rows are measured at: the list's, less the scroll bar a
+    // list of this many rows gets once laid out, while it has none yet. The
+    // rows measured first are then not measured again when the bar comes.
+    int measuringWidth(const QFont &base) const
+    {
+        int width = m_list->viewport()->width();
+        const QScrollBar *bar = m_list->verticalScrollBar();
+        if (!bar->isVisible()) {
+            useFont(base);
+            const double shortestRow = m_titleMetrics.lineSpacing() + 2 + m_idMetrics.height() + rowGap;
+            if (m_model->rowCount() * shortestRow - rowGap > m_list->viewport()->height())
+                width -= m_list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, bar);
+        }
+        return width;
+    }
+    // The width the rows were last measured at, if any.
+    std::optional<int> measuredWidth() const { return m_measuredWidth; }
 
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
-        const int width = m_list->viewport()->width();
+        const int width = measuringWidth(option.font);
+        m_measuredWidth = width;
         const double height = this->height(index.row(), width, option.font);
         const bool last = index.row() == index.model()->rowCount() - 1;
         return QSize(width, int(std::ceil(height)) + (last ? 0 : rowGap));
@@ -146,7 +170,7 @@ private:
         m_titleMetrics = QFontMetricsF(m_titleFont);
         m_idMetrics = QFontMetricsF(m_idFont);
         m_layouts.clear();
-        m_heights.clear();
+        m_titleAdvances.clear();
     }
 
     QListView *m_list;
@@ -159,7 +183,8 @@ private:
     mutable QFontMetricsF m_titleMetrics{QFont()};
     mutable QFontMetricsF m_idMetrics{QFont()};
     mutable QHash<OutlineLayoutKey, WritingAssemblyOutlineRowLayout> m_layouts;
-    mutable QHash<OutlineLayoutKey, double> m_heights;
+    mutable QHash<QString, double> m_titleAdvances;
+    mutable std::optional<int> m_measuredWidth;
 };
 
 // The list of rows with a scroll bar that keeps its picture while the rows
@@ -173,6 +198,22 @@ public:
         setVerticalScrollBar(new PicturedScrollBar(Qt::Vertical, this));
         connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, &OutlineList::verticalScrollbarAction);
         connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &OutlineList::verticalScrollbarValueChanged);
+    }
+
+protected:
+    // A row's height depends on the width: a title that fits one line in a
+    // wide list takes two in a narrow one. A list lays its rows out again
+    // only when its height changes, so rows measured before the scroll bar
+    // came, or before the panel was narrowed, kept their old heights and
+    // drew over the next row.
+    void resizeEvent(QResizeEvent *event) override
+    {
+        // Asked before the list handles the resize, which measures a row.
+        const auto *rows = dynamic_cast<const OutlineRowDelegate *>(itemDelegate());
+        const bool remeasure = rows && rows->measuredWidth() && *rows->measuredWidth() != rows->measuringWidth(font());
+        QListView::resizeEvent(event);
+        if (remeasure)
+            scheduleDelayedItemsLayout();
     }
 };
 
@@ -234,11 +275,17 @@ WritingAssemblyOutlineRowLayout WritingAssemblyOutlineRowLayout::make(int depth,
 double WritingAssemblyOutlineRowLayout::heightOf(int depth, const QString &title, double width,
                                                const QFontMetricsF &titleMetrics, const QFontMetricsF &idMetrics)
 {
+    return heightOf(depth, title, titleMetrics.horizontalAdvance(title), width, titleMetrics, idMetrics);
+}
+
+double WritingAssemblyOutlineRowLayout::heightOf(int depth, const QString &title, double titleAdvance, double width,
+                                               const QFontMetricsF &titleMetrics, const QFontMetricsF &idMetrics)
+{
     // The title is measured once: one that does not fit takes two lines,
     // which needs no cutting to know. Only a title with line breaks of its
     // own is cut to count the lines it gives.
     const double room = textWidth(depth, width);
-    const bool fits = titleMetrics.horizontalAdvance(title) <= room;
+    const bool fits = titleAdvance <= room;
     qsizetype lines = fits ? 1 : 2;
     if (title.contains(QLatin1Char('\n')))
         lines = (fits ? title : twoLines(title, titleMetrics, room)).count(QLatin1Char('\n')) + 1;
@@ -288,8 +335,11 @@ WritingAssemblyOutlineView::WritingAssemblyOutlineView(WritingAssemblySession &s
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setResizeMode(QListView::Adjust);
-    // A long outline is measured a hundred rows at a time, between frames.
+    // A long outline is measured a few rows at a time, between frames: the
+    // first batch fills a tall panel (rows are at least 36 points high),
+    // and a board's first open then measures no title it does not show.
     m_list->setLayoutMode(QListView::Batched);
+    m_list->setBatchSize(40);
     m_list->viewport()->setAutoFillBackground(false);
     m_list->setAutoFillBackground(false);
     layout->addWidget(m_list, 1);

@@ -44,6 +44,9 @@ struct WritingAssemblyOutlineRowLayout {
     // The height `make` gives the row, worked out with less measuring.
     static double heightOf(int depth, const QString &title, double width, const QFontMetricsF &titleMetrics,
                            const QFontMetricsF &idMetrics);
+    // The same for a title whose width on one line is known.
+    static double heightOf(int depth, const QString &title, double titleAdvance, double width,
+                           const QFontMetricsF &titleMetrics, const QFontMetricsF &idMetrics);
 };
 
 // The read-only outline of the active board: one row per card in outline

@@ -6,6 +6,8 @@
 
 #include <QLabel>
 #include <QListView>
+#include <QScrollBar>
+#include <QStyle>
 #include <QtTest>
 
 using namespace sarvinel;
@@ -25,6 +27,7 @@ private slots:
     void indentIsCapped();
     void numbersEndAtOneEdgeAndTitlesWrapTwice();
     void rowsFollowTheActiveBoard();
+    void rowsAreAsHighAsTheirTitlesAtTheListsWidth();
     void rowsNumberTangledItemsAsTheBoardDoes();
 };
 
@@ -128,6 +131,67 @@ void OutlinePanelTest::rowsFollowTheActiveBoard()
     QTRY_COMPARE(outline.rowLayout(3).titleText.count('\n'), 0);
     outline.resize(180, 400);
     QTRY_COMPARE(outline.rowLayout(3).titleText.count('\n'), 1);
+}
+
+// A title that fits one line of the list without its scroll bar takes two
+// once the bar has come: the rows measured before it came must be measured
+// again, or the second line is drawn over the next row. So must every row
+// when the panel is narrowed.
+void OutlinePanelTest::rowsAreAsHighAsTheirTitlesAtTheListsWidth()
+{
+    QTemporaryDir vault;
+    WritingAssemblySession session;
+    openVault(session, vault, {});
+    WritingAssemblyOutlineView outline(session);
+    outline.resize(300, 400);
+    outline.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&outline));
+    QListView *list = outline.list();
+
+    // The list is the panel less its margins, and less the bar once rows
+    // overflow it.
+    const int wide = outline.width() - 2 * 14;
+    const int narrow = wide - list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
+    const QFontMetricsF titleMetrics(ViewPalette::font(list->font(), ViewPalette::TextStyle::callout, QFont::Medium));
+    const auto titleBetween = [&titleMetrics](double shorter, double longer) {
+        QString title = QStringLiteral("Between");
+        while (titleMetrics.horizontalAdvance(title) <= shorter)
+            title += u'n';
+        return titleMetrics.horizontalAdvance(title) <= longer ? title : QString();
+    };
+    // One line without the bar, two with it; one line until the panel is
+    // narrowed to 180.
+    const QString title = titleBetween(RowLayout::textWidth(0, narrow), RowLayout::textWidth(0, wide));
+    const QString later = titleBetween(RowLayout::textWidth(0, narrow - 120), RowLayout::textWidth(0, narrow));
+    QVERIFY(!title.isEmpty() && !later.isEmpty());
+
+    // Each row starts where the one above it ends, 7 points further.
+    const auto rowHeightsMatch = [&] {
+        for (int row = 0; row < 12; ++row) {
+            const int top = list->visualRect(list->model()->index(row, 0)).top();
+            const int next = list->visualRect(list->model()->index(row + 1, 0)).top();
+            if (next - top != int(std::ceil(outline.rowLayout(row).height)) + 7)
+                return false;
+        }
+        return true;
+    };
+    session.updateState([&](WritingAssemblyState &state) {
+        for (int index = 0; index < 60; ++index) {
+            const std::optional<QString> own = index == 0 ? std::optional(title)
+                                               : index == 1 ? std::optional(later)
+                                                            : std::nullopt;
+            state.boards[0].items.append(
+                boardItem(QStringLiteral("c%1").arg(index), 100, 100 + 60 * index, std::nullopt, 0, own));
+        }
+    });
+    QTRY_VERIFY(list->verticalScrollBar()->isVisible() && list->indexAt(QPoint(60, 5)).isValid());
+    QCOMPARE(list->viewport()->width(), narrow);
+    QCOMPARE(outline.rowLayout(0).titleText.count(u'\n'), 1);
+    QTRY_VERIFY(rowHeightsMatch());
+
+    outline.resize(outline.width() - 120, 400);
+    QTRY_COMPARE(outline.rowLayout(1).titleText.count(u'\n'), 1);
+    QTRY_VERIFY(rowHeightsMatch());
 }
 
 QTEST_MAIN(OutlinePanelTest)
