@@ -202,25 +202,25 @@ double WritingAssemblyCanvasContent::zoom() const
     return board ? board->zoomScale : 1.0;
 }
 
-const QPixmap &WritingAssemblyCanvasContent::shadowOf(const WritingAssemblyCanvasTile &tile)
+const QPixmap &WritingAssemblyCanvasContent::shadowOf(QSize tileSize)
 {
-    // Drawn once for each tile size and opacity: every tile of a zoom has
-    // one of a few sizes.
-    const QString key = QStringLiteral("%1x%2 %3").arg(tile.frame.width()).arg(tile.frame.height()).arg(tile.shadowOpacity());
+    // Drawn once for each tile size: every tile of a zoom has one of a few.
+    const quint64 key = (quint64(quint32(tileSize.width())) << 32) | quint32(tileSize.height());
     auto found = m_shadows.find(key);
     if (found != m_shadows.end())
         return *found;
     if (m_shadows.size() > 16)
         m_shadows.clear();
-    const QRect area = paintedArea(QRect(QPoint(0, 0), tile.frame.size()));
+    const QRect area = paintedArea(QRect(QPoint(0, 0), tileSize));
     const qreal ratio = devicePixelRatioF();
     QPixmap shadow(area.size() * ratio);
     shadow.setDevicePixelRatio(ratio);
     shadow.fill(Qt::transparent);
     QPainter painter(&shadow);
     painter.setRenderHint(QPainter::Antialiasing);
-    WritingAssemblyCanvasTile::paintShadow(painter, QRectF(QPointF(-area.left(), -area.top()), QSizeF(tile.frame.size())),
-                                           tile.shadowOpacity(), shadowBlur, shadowOffsetY);
+    WritingAssemblyCanvasTile::paintShadow(painter, QRectF(QPointF(-area.left(), -area.top()), QSizeF(tileSize)),
+                                           WritingAssemblyCanvasTile::strongestShadowOpacity, shadowBlur,
+                                           shadowOffsetY);
     painter.end();
     return *m_shadows.insert(key, shadow);
 }
@@ -458,8 +458,13 @@ void WritingAssemblyCanvasContent::paintEvent(QPaintEvent *event)
         if (!tile.isHiddenForDrag && event->region().intersects(paintedArea(tile.frame)))
             shown.append(&tile);
     }
-    for (const WritingAssemblyCanvasTile *tile : std::as_const(shown))
-        painter.drawPixmap(paintedArea(tile->frame).topLeft(), shadowOf(*tile));
+    // A fainter shadow is the strongest one drawn at less opacity: one
+    // picture a size, not one a size and strength.
+    for (const WritingAssemblyCanvasTile *tile : std::as_const(shown)) {
+        painter.setOpacity(tile->shadowOpacity() / WritingAssemblyCanvasTile::strongestShadowOpacity);
+        painter.drawPixmap(paintedArea(tile->frame).topLeft(), shadowOf(tile->frame.size()));
+    }
+    painter.setOpacity(1);
     const WritingAssemblyCanvasTilePainter &tiles = tilePainter();
     for (const WritingAssemblyCanvasTile *tile : std::as_const(shown)) {
         painter.save();

@@ -106,8 +106,9 @@ protected:
 private:
     double zoom() const;
     const WritingAssemblyCanvasTilePainter &tilePainter() const;
-    // The tile's shadow, over the area paintedArea gives for its frame.
-    const QPixmap &shadowOf(const WritingAssemblyCanvasTile &tile);
+    // The shadow of a tile of the size at the strongest opacity a tile's
+    // shadow has, over the area paintedArea gives for its frame.
+    const QPixmap &shadowOf(QSize tileSize);
     // The frontmost tile at a point and the part of it there.
     std::optional<std::pair<qsizetype, std::optional<WritingAssemblyCanvasTile::Part>>> hit(QPointF point) const;
     void clickPart(const QString &itemID, WritingAssemblyCanvasTile::Part part);
@@ -133,7 +134,7 @@ private:
     };
     QHash<QString, BuiltTiles> m_builtTiles;
     mutable std::unique_ptr<WritingAssemblyCanvasTilePainter> m_tilePainter;
-    QHash<QString, QPixmap> m_shadows;
+    QHash<quint64, QPixmap> m_shadows;
     WritingAssemblyGridBackground::ImageCache m_grid;
 
     // The mouse: the item pressed and the button of it pressed, if any.

@@ -236,18 +236,6 @@ WritingAssemblyCanvasTilePainter::Parts WritingAssemblyCanvasTilePainter::parts(
     return all;
 }
 
-double WritingAssemblyCanvasTilePainter::idWidth(const QString &idText) const
-{
-    auto found = m_idWidths.find(idText);
-    if (found == m_idWidths.end()) {
-        // Bounded like the texts: a board shows a few thousand at most.
-        if (m_idWidths.size() >= 20000)
-            m_idWidths.clear();
-        found = m_idWidths.insert(idText, std::ceil(m_idMetrics.horizontalAdvance(idText)));
-    }
-    return *found;
-}
-
 std::optional<QRectF> WritingAssemblyCanvasTilePainter::partRect(const Parts &parts, Part part)
 {
     for (const auto &[candidate, rect] : parts) {
@@ -320,32 +308,39 @@ const QPixmap &WritingAssemblyCanvasTilePainter::bodyPixmap(const TileBody &body
     return *m_bodies.insert(body, pixmap);
 }
 
-const QStaticText &WritingAssemblyCanvasTilePainter::laidOut(QHash<QString, QStaticText> &cache,
-                                                             const QString &text) const
+const WritingAssemblyCanvasTilePainter::LaidOutText &
+WritingAssemblyCanvasTilePainter::laidOut(QHash<QString, LaidOutText> &cache, const QString &text,
+                                          const QFont &font) const
 {
     auto found = cache.find(text);
-    if (found == cache.end()) {
-        // Bounded: a board shows a few thousand texts at most.
-        if (cache.size() >= 20000)
-            cache.clear();
-        QStaticText laid(tileTextOnOneLine(text));
-        laid.setTextFormat(Qt::PlainText);
-        found = cache.insert(text, laid);
-    }
-    return *found;
+    if (found != cache.end())
+        return *found;
+    // Bounded: a board shows a few thousand texts at most.
+    if (cache.size() >= 20000)
+        cache.clear();
+    LaidOutText laid{QStaticText(tileTextOnOneLine(text))};
+    laid.text.setTextFormat(Qt::PlainText);
+    // Laid out here for the painter's scale, which drawing keeps; its
+    // width is then known without shaping the text a second time.
+    laid.text.prepare(QTransform::fromScale(m_devicePixelRatio, m_devicePixelRatio), font);
+    laid.width = laid.text.size().width();
+    return *cache.insert(text, laid);
 }
 
 const QStaticText &WritingAssemblyCanvasTilePainter::laidOutTitle(const QString &title, double width) const
 {
     const QString key = QString::number(width) + QLatin1Char(' ') + title;
-    auto found = m_titleTexts.find(key);
-    if (found != m_titleTexts.end())
+    auto found = m_titlesByRoom.find(key);
+    if (found != m_titlesByRoom.end())
         return *found;
-    if (m_titleTexts.size() >= 20000)
-        m_titleTexts.clear();
-    QStaticText laid(m_titleMetrics.elidedText(tileTextOnOneLine(title), Qt::ElideRight, width));
-    laid.setTextFormat(Qt::PlainText);
-    return *m_titleTexts.insert(key, laid);
+    if (m_titlesByRoom.size() >= 20000)
+        m_titlesByRoom.clear();
+    const QString line = tileTextOnOneLine(title);
+    const QString cut = m_titleMetrics.elidedText(line, Qt::ElideRight, width);
+    // A title that fits is laid out once for every room it fits.
+    if (cut == line)
+        return *m_titlesByRoom.insert(key, laidOut(m_titleTexts, title, m_titleFont).text);
+    return *m_titlesByRoom.insert(key, laidOut(m_titleTexts, cut, m_titleFont).text);
 }
 
 void WritingAssemblyCanvasTilePainter::paint(QPainter &painter, const WritingAssemblyCanvasTile &tile,
@@ -382,7 +377,7 @@ void WritingAssemblyCanvasTilePainter::paint(QPainter &painter, const WritingAss
             // The part is as high as the font's line: its top is the text's.
             painter.setFont(m_idFont);
             painter.setPen(idColor(tile, style));
-            painter.drawStaticText(rect.topLeft(), laidOut(m_idTexts, tile.idText()));
+            painter.drawStaticText(rect.topLeft(), laidOut(m_idTexts, tile.idText(), m_idFont).text);
             break;
         case Part::title:
             painter.setFont(m_titleFont);

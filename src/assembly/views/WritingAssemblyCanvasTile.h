@@ -15,6 +15,7 @@
 #include <QStaticText>
 #include <QString>
 
+#include <cmath>
 #include <optional>
 
 class QPainter;
@@ -93,8 +94,10 @@ struct WritingAssemblyCanvasTile {
     // The address is drawn in the accent when the card is nested, made
     // readable on the tile's own fill.
     QColor idColor(const QPalette &palette, Style style) const;
-    // The shadow's opacity, drawn under the tile.
-    double shadowOpacity() const { return isNested() ? 0.16 : 0.12; }
+    // The shadow's opacity, drawn under the tile: a nested tile's is the
+    // strongest.
+    static constexpr double strongestShadowOpacity = 0.16;
+    double shadowOpacity() const { return isNested() ? strongestShadowOpacity : 0.12; }
 };
 
 // The fonts, metrics and symbols tiles are drawn with, made once for a
@@ -139,13 +142,18 @@ private:
     // The body drawn once for each size and look.
     const QPixmap &bodyPixmap(const TileBody &body) const;
     const QPixmap &symbol(const QString &name, const QColor &color) const;
-    // The address's width, measured once: every frame asks it of every
-    // tile it draws or hits.
-    double idWidth(const QString &idText) const;
-    // The text as laid out once: shaping it again for every tile of every
-    // frame is what a painted board spends most of its time on.
-    const QStaticText &laidOut(QHash<QString, QStaticText> &cache, const QString &text) const;
-    // The title cut to the room it has, laid out once for that room.
+    // A text on one line as laid out once, with its width: shaping it again
+    // for every tile of every frame, or once to measure and once to draw,
+    // is what a painted board spends most of its time on.
+    struct LaidOutText {
+        QStaticText text;
+        double width = 0;
+    };
+    const LaidOutText &laidOut(QHash<QString, LaidOutText> &cache, const QString &text, const QFont &font) const;
+    // The address's width: every frame asks it of every tile it draws or
+    // hits.
+    double idWidth(const QString &idText) const { return std::ceil(laidOut(m_idTexts, idText, m_idFont).width); }
+    // The title cut to the room it has, by room and title.
     const QStaticText &laidOutTitle(const QString &title, double width) const;
     QColor idColor(const WritingAssemblyCanvasTile &tile, WritingAssemblyCanvasTile::Style style) const;
 
@@ -168,10 +176,11 @@ private:
     QColor m_badgeFill;
     mutable QHash<TileBody, QPixmap> m_bodies;
     mutable QHash<QString, QPixmap> m_symbols;
-    mutable QHash<QString, QStaticText> m_idTexts;
-    mutable QHash<QString, double> m_idWidths;
-    // By room and title.
-    mutable QHash<QString, QStaticText> m_titleTexts;
+    mutable QHash<QString, LaidOutText> m_idTexts;
+    // Titles as drawn, whole or cut.
+    mutable QHash<QString, LaidOutText> m_titleTexts;
+    // The title drawn in a room, by room and title.
+    mutable QHash<QString, QStaticText> m_titlesByRoom;
     // The address colour by the tile's fill.
     mutable QHash<QRgb, QColor> m_idColors;
 };
