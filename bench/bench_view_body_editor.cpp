@@ -14,6 +14,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -163,6 +164,17 @@ private:
     QTemporaryDir m_dir;
 };
 
+// Sleeps until the event loop has something to do and does it (woken after
+// 50 ms at the latest). Not QCoreApplication::processEvents with a time
+// limit: that one never sleeps, it spins until the time is up, and the
+// spinning would count as the main thread's work.
+void waitForEvents()
+{
+    QTimer wake;
+    wake.start(50);
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
 // Runs the event loop until nothing is left to do at once, then paints
 // what changed, as the window would before the next key.
 void settleAndPaint(QWidget &window)
@@ -182,7 +194,7 @@ double settleHighlighting(QWidget &window)
     for (const CardMarkdownHighlighter *highlighter : highlighters) {
         while (highlighter->isParsingInBackground()) {
             const double before = threadCPUMilliseconds();
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+            waitForEvents();
             cpu += threadCPUMilliseconds() - before;
         }
     }
@@ -299,7 +311,7 @@ void keystrokeInWorkbench(benchmark::State &state)
             while (workbench.state().selectedZettelCard().value_or(ZettelCard()).body != draft
                 && waited.elapsed() < 30000) {
                 const double turnBefore = threadCPUMilliseconds();
-                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+                waitForEvents();
                 cpu += threadCPUMilliseconds() - turnBefore;
             }
             const double paintBefore = threadCPUMilliseconds();
