@@ -4,6 +4,7 @@
 #include "card/CardMarkdownHighlighter.h"
 #include "card/PlainTextEditing.h"
 #include "card/PlainTextHeight.h"
+#include "card/PlainTextWindow.h"
 #include "search/CardBodyEditing.h"
 #include "search/CardBodyInsertion.h"
 
@@ -14,7 +15,6 @@
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QTimer>
-#include <QVBoxLayout>
 
 #include <cmath>
 
@@ -50,9 +50,8 @@ CardMarkdownTextView::CardMarkdownTextView(const Configuration &configuration, Q
     , m_documentID(configuration.accessibilityIdentifier)
     , m_textUpdateGeneration(configuration.textUpdateGeneration)
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-
+    // The text view is laid out by hand: it covers this view, or only its
+    // shown part (PlainTextWindow).
     m_textView = new CardMarkdownTextEdit(this);
     m_textView->setFrameShape(QFrame::NoFrame);
     m_textView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -66,14 +65,19 @@ CardMarkdownTextView::CardMarkdownTextView(const Configuration &configuration, Q
     m_textView->setAttribute(Qt::WA_TranslucentBackground);
     m_textView->setUndoRedoEnabled(true);
     m_textView->setObjectName(configuration.accessibilityIdentifier);
-    layout->addWidget(m_textView);
 
     // Made before the highlighter, so that it hears of each change of the
     // document before the highlighter lays formats over the changed blocks.
     m_blockHeights = new PlainTextBlockHeights(*m_textView);
+    m_textWindow = new PlainTextWindow(*m_textView, *m_blockHeights, *this);
+    connect(m_textWindow, &PlainTextWindow::scrollRequested, this, &CardMarkdownTextView::scrollRequested);
     m_highlighter = new CardMarkdownHighlighter(m_textView->document(), this);
     connect(m_highlighter, &CardMarkdownHighlighter::blockFormatted, m_blockHeights,
         &PlainTextBlockHeights::markStale);
+    // Formats laid after a parse off the main thread may change the heights
+    // of lines above the shown part.
+    connect(m_highlighter, &CardMarkdownHighlighter::backgroundFormatsApplied, this,
+        &CardMarkdownTextView::placeTextWindow);
     updateStyle();
     {
         ProgrammaticUpdate guard(m_isProgrammaticUpdate);
@@ -154,9 +158,40 @@ void CardMarkdownTextView::updateConfiguration(const Configuration &configuratio
 
     applyPresentationIfNeeded();
     reportContentHeight();
+    placeTextWindow();
     if (!configuration.autoFocus)
         m_isAutoFocusScheduled = false;
     scheduleAutoFocus();
+}
+
+void CardMarkdownTextView::setShownArea(const QRect &area)
+{
+    m_shownArea = area;
+    placeTextWindow();
+}
+
+void CardMarkdownTextView::placeTextWindow()
+{
+    // Only an editor that grows with its text and leaves the scrolling to
+    // its host has a part that is not shown.
+    const bool hostScrolls = m_parent.fitsContentHeight && !m_parent.showsVerticalScroller;
+    m_textWindow->setShownArea(hostScrolls ? m_shownArea : std::nullopt);
+}
+
+void CardMarkdownTextView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeTextWindow();
+}
+
+QSize CardMarkdownTextView::sizeHint() const
+{
+    return m_textView->sizeHint();
+}
+
+QSize CardMarkdownTextView::minimumSizeHint() const
+{
+    return m_textView->minimumSizeHint();
 }
 
 void CardMarkdownTextView::replaceText(const QString &text)
@@ -220,6 +255,7 @@ bool CardMarkdownTextView::eventFilter(QObject *watched, QEvent *event)
         case QEvent::FontChange:
             updateStyle();
             m_highlighter->refresh();
+            placeTextWindow();
             break;
         default: break;
         }
@@ -255,6 +291,7 @@ void CardMarkdownTextView::textDidChange()
     m_parent.text.setValue(normalized);
     applyPresentationIfNeeded();
     reportContentHeight();
+    placeTextWindow();
 }
 
 void CardMarkdownTextView::selectionDidChange()
@@ -312,18 +349,21 @@ void CardMarkdownTextView::reportContentHeight()
 
 QRect CardMarkdownTextView::caretRect() const
 {
-    // Scrolled, the view's own rectangle is the one to trust.
-    if (m_textView->verticalScrollBar()->value() != 0)
-        return m_textView->cursorRect();
+    const QPoint viewOrigin = m_textView->viewport()->mapTo(this, QPoint(0, 0));
+    // A text view that covers this whole view but scrolled itself (its
+    // text outgrew it before its new height came back): its own rectangle
+    // is the one to trust.
+    if (!m_textWindow->isWindowed() && m_textView->verticalScrollBar()->value() != 0)
+        return m_textView->cursorRect().translated(viewOrigin);
     const QTextCursor cursor = m_textView->textCursor();
     const QTextBlock block = cursor.block();
     // Asking for the block's rectangle lays it out when it is not yet.
     m_textView->document()->documentLayout()->blockBoundingRect(block);
     const QTextLine line = block.layout()->lineForTextPosition(cursor.positionInBlock());
     if (!line.isValid())
-        return m_textView->cursorRect();
+        return m_textView->cursorRect().translated(viewOrigin);
     const qreal top = m_blockHeights->blockTop(block) + line.y();
-    const qreal x = line.cursorToX(cursor.positionInBlock()) - m_textView->horizontalScrollBar()->value();
+    const qreal x = viewOrigin.x() + line.cursorToX(cursor.positionInBlock()) - m_textView->horizontalScrollBar()->value();
     return QRectF(x, top, m_textView->cursorWidth(), line.height()).toAlignedRect();
 }
 
@@ -391,6 +431,7 @@ void CardMarkdownTextView::applyEdit(const QString &text, TextRange selection)
     m_parent.lastSelectionRange.setValue(selection);
     applyPresentationIfNeeded();
     reportContentHeight();
+    placeTextWindow();
 }
 
 } // namespace sarvinel

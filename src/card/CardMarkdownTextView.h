@@ -18,6 +18,7 @@ namespace sarvinel {
 
 class CardMarkdownHighlighter;
 class PlainTextBlockHeights;
+class PlainTextWindow;
 
 // The editor of a card's Markdown body: plain text with the Markdown
 // presentation laid over it. The host owns the text and hands the editor a
@@ -81,10 +82,25 @@ public:
     void updateConfiguration(const Configuration &configuration);
 
     CardMarkdownTextEdit *textView() const { return m_textView; }
-    // The caret's rectangle in the text view's viewport, found without
-    // walking the blocks above it while the view shows its text from the
-    // top (as a view that fits its content height does).
+    // The caret's rectangle in this view's coordinates, found through the
+    // heights of the blocks above it rather than by walking them.
     QRect caretRect() const;
+
+    // The part of this view that the host's scroll area shows, in this
+    // view's coordinates. An editor that fits its content height and is
+    // taller than that part lays its text view over the shown part only
+    // (see PlainTextWindow); the text shows where it would anyway.
+    void setShownArea(const QRect &area);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+signals:
+    // The text view scrolled by `dy` pixels to follow its caret or a
+    // dragged selection: the host's scroll area scrolls by as much.
+    void scrollRequested(int dy);
+
+public:
 
     // Opens the card link, citation or artifact at the offset, or at the
     // caret when none is given; false when there is none.
@@ -97,6 +113,7 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void installEditorCallbacks();
@@ -107,6 +124,7 @@ private:
     void reportContentHeight();
     void scheduleAutoFocus();
     void updateStyle();
+    void placeTextWindow();
     bool isFirstResponder() const;
     // Replaces the text view's text under the programmatic guard.
     void replaceText(const QString &text);
@@ -117,6 +135,8 @@ private:
     CardMarkdownTextEdit *m_textView = nullptr;
     CardMarkdownHighlighter *m_highlighter = nullptr;
     PlainTextBlockHeights *m_blockHeights = nullptr;
+    PlainTextWindow *m_textWindow = nullptr;
+    std::optional<QRect> m_shownArea;
     bool m_isProgrammaticUpdate = false;
     QString m_documentID;
     int m_textUpdateGeneration = 0;

@@ -6,6 +6,7 @@
 
 #include <QHideEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -78,7 +79,32 @@ EditableCardBody::EditableCardBody(const Inputs &inputs, QWidget *header, Timing
     m_scrollArea->setWidget(content);
 
     connect(m_editor->textView(), &QPlainTextEdit::cursorPositionChanged, this, &EditableCardBody::keepCaretVisible);
+    // The editor shows only what the scroll area shows of it: it hears of
+    // every scroll, and of every move of it or resize of the scroll area.
+    QScrollBar *scrollBar = m_scrollArea->verticalScrollBar();
+    connect(scrollBar, &QScrollBar::valueChanged, this, &EditableCardBody::updateShownEditorArea);
+    connect(scrollBar, &QScrollBar::rangeChanged, this, &EditableCardBody::updateShownEditorArea);
+    m_editor->installEventFilter(this);
+    m_scrollArea->viewport()->installEventFilter(this);
+    // When the editor scrolls itself to follow its caret or a dragged
+    // selection, the pane scrolls instead.
+    connect(m_editor, &CardMarkdownTextView::scrollRequested, this,
+        [scrollBar](int dy) { scrollBar->setValue(scrollBar->value() + dy); });
     updateLayout();
+}
+
+bool EditableCardBody::eventFilter(QObject *watched, QEvent *event)
+{
+    if ((watched == m_editor && event->type() == QEvent::Move)
+        || (watched == m_scrollArea->viewport() && event->type() == QEvent::Resize))
+        updateShownEditorArea();
+    return QWidget::eventFilter(watched, event);
+}
+
+void EditableCardBody::updateShownEditorArea()
+{
+    QWidget *viewport = m_scrollArea->viewport();
+    m_editor->setShownArea(QRect(m_editor->mapFrom(viewport, QPoint(0, 0)), viewport->size()));
 }
 
 EditableCardBody::~EditableCardBody()
@@ -317,9 +343,8 @@ void EditableCardBody::keepCaretVisible()
 {
     // The editor grows with its text and never scrolls; the pane's scroll
     // area follows the caret instead.
-    QPlainTextEdit *textView = m_editor->textView();
     const QRect caret = m_editor->caretRect();
-    const QPoint center = textView->viewport()->mapTo(m_scrollArea->widget(), caret.center());
+    const QPoint center = m_editor->mapTo(m_scrollArea->widget(), caret.center());
     m_scrollArea->ensureVisible(center.x(), center.y(), 0, caret.height());
 }
 

@@ -109,6 +109,7 @@ public:
     static QSizeF previewMaximumDisplaySize(const QSizeF &available);
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -130,6 +131,8 @@ private:
     void syncEditor();
     void updateLayout();
     void keepCaretVisible();
+    // Tells the editor which part of it the scroll area shows.
+    void updateShownEditorArea();
 
     Inputs m_inputs;
     Timing m_timing;

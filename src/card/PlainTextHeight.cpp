@@ -185,6 +185,57 @@ qreal PlainTextBlockHeights::sumBefore(qsizetype block) const
     return sum;
 }
 
+qsizetype PlainTextBlockHeights::blocksWithin(qreal height) const
+{
+    // Down the binary indexed tree: each step takes a span of blocks when
+    // their heights still fit.
+    const size_t count = m_heights.size();
+    size_t step = 1;
+    while (step * 2 <= count)
+        step *= 2;
+    size_t blocks = 0;
+    for (; step > 0; step /= 2) {
+        if (blocks + step <= count && m_sums[blocks + step] <= height) {
+            blocks += step;
+            height -= m_sums[blocks];
+        }
+    }
+    return qsizetype(blocks);
+}
+
+int PlainTextBlockHeights::visualLineAt(qreal y)
+{
+    update();
+    const QTextDocument &document = *m_view.document();
+    const qsizetype count = qsizetype(m_heights.size());
+    if (count == 0)
+        return 0;
+    const qsizetype number = std::min(blocksWithin(y - document.documentMargin()), count - 1);
+    const QTextBlock block = document.findBlockByNumber(int(number));
+    const QTextLayout *layout = block.layout();
+    const qreal yInBlock = y - document.documentMargin() - sumBefore(number);
+    int line = 0;
+    while (line + 1 < layout->lineCount() && layout->lineAt(line + 1).y() <= yInBlock)
+        ++line;
+    return block.firstLineNumber() + line;
+}
+
+qreal PlainTextBlockHeights::visualLineTop(int line)
+{
+    update();
+    const QTextDocument &document = *m_view.document();
+    const QTextBlock block = document.findBlockByLineNumber(line);
+    if (!block.isValid())
+        return textHeight();
+    const QTextLayout *layout = block.layout();
+    const int lineInBlock = std::clamp(line - block.firstLineNumber(), 0, std::max(0, layout->lineCount() - 1));
+    // A view scrolled to a line within a block takes the bottom of the
+    // line above it as its top (which lies a fraction of a pixel above the
+    // line's own top when line heights are rounded).
+    const qreal lineY = lineInBlock > 0 ? layout->lineAt(lineInBlock - 1).naturalTextRect().bottom() : 0;
+    return document.documentMargin() + sumBefore(block.blockNumber()) + lineY;
+}
+
 qreal PlainTextBlockHeights::textHeight()
 {
     update();

@@ -37,6 +37,15 @@ public:
     // (its formats were laid again) is measured again.
     void markStale(int blockNumber);
 
+    // Visual lines, counted over the whole text from 0 as the view's
+    // vertical scroll value counts them (a wrapped block has several).
+    // The line that holds the height `y` of the text laid out from the top
+    // (the last line below the text, the first above it).
+    int visualLineAt(qreal y);
+    // The top of a visual line in the text laid out from the top, as a
+    // view scrolled to show it first takes it.
+    qreal visualLineTop(int line);
+
 private:
     void documentChanged(int position, int charsRemoved, int charsAdded);
     void markAllStale();
@@ -45,6 +54,8 @@ private:
     void update();
     void addToSums(qsizetype block, qreal delta);
     qreal sumBefore(qsizetype block) const;
+    // The number of whole blocks whose heights add up to at most `height`.
+    qsizetype blocksWithin(qreal height) const;
     void rebuildSums();
 
     QPlainTextEdit &m_view;

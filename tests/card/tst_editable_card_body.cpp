@@ -7,6 +7,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
+#include <QtTest/qtestspontaneevent.h>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -133,6 +137,8 @@ private slots:
     void previewSize_data();
     void previewSize();
     void previewsFollowTheDraft();
+    void tallBodyScrollsWithThePane_data();
+    void tallBodyScrollsWithThePane();
 };
 
 void EditableCardBodyTest::autosaveFollowsTheLastChange()
@@ -408,6 +414,183 @@ void EditableCardBodyTest::previewsFollowTheDraft()
     host.body->editor()->applyEdit(QStringLiteral("No images"), TextRange{0, 0});
     QTRY_VERIFY(!host.body->previewStrip());
     QVERIFY(host.body->imagePreviews().isEmpty());
+}
+
+namespace {
+
+// A body many screens tall, with lines of three heights (headings, plain
+// lines, paragraphs wrapped over several lines).
+QString tallBody()
+{
+    QString body;
+    for (int section = 0; section < 40; ++section) {
+        body += QStringLiteral("# Heading %1\n\n").arg(section);
+        for (int line = 0; line < 5; ++line)
+            body += QStringLiteral("Line %1.%2 with **strong** words\n").arg(section).arg(line);
+        body += QStringLiteral("\n") + QString(60, u'w').replace(u'w', QStringLiteral("long ")) + QStringLiteral("\n\n");
+    }
+    return body;
+}
+
+enum class PaneAction { none, controlEnd, controlHomeAfterEnd, pageDown, wheelDown, dragPastBottom, typeAtBottom };
+
+// The pane's scroll area shows the same text at the same place as an editor
+// given its full height would: the character under every point of the
+// shown part of the editor is the one under that point of a full-height
+// editor with the same text, and the text view covers the shown part.
+void compareWithFullHeightEditor(EditableCardBody &body)
+{
+    auto *scrollArea = body.findChild<QScrollArea *>();
+    QWidget *pane = scrollArea->viewport();
+    CardMarkdownTextView *editor = body.editor();
+    CardMarkdownTextEdit *window = editor->textView();
+
+    QString text = body.draft();
+    CardMarkdownTextView::Configuration configuration;
+    configuration.text = {[&text] { return text; }, [&text](const QString &value) { text = value; }};
+    configuration.accessibilityIdentifier = QStringLiteral("reference");
+    configuration.showsVerticalScroller = false;
+    configuration.fitsContentHeight = true;
+    CardMarkdownTextView reference(configuration);
+    reference.setFixedSize(editor->size());
+    reference.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&reference));
+    QCOMPARE(reference.textView()->geometry(), reference.rect());
+
+    const QRect shown = QRect(editor->mapFrom(pane, QPoint(0, 0)), pane->size()).intersected(editor->rect());
+    QVERIFY(!shown.isEmpty());
+    int characters = 0;
+    for (int y = shown.top(); y <= shown.bottom(); y += 3) {
+        for (int x : {8, 60, 200}) {
+            const QPoint inEditor(x, y);
+            const QPoint inWindow = window->viewport()->mapFrom(editor, inEditor);
+            QVERIFY2(window->viewport()->rect().contains(inWindow), qPrintable(QStringLiteral("%1 not covered").arg(y)));
+            const std::optional<qint64> shownIndex = window->characterIndexAt(inWindow);
+            // Within a pixel: the text view scrolled to a line within a
+            // wrapped paragraph draws it a fraction of a pixel off.
+            const auto fullIndexAt = [&reference](QPoint point) {
+                return reference.textView()->characterIndexAt(reference.textView()->viewport()->mapFrom(&reference, point));
+            };
+            const std::optional<qint64> fullIndex = fullIndexAt(inEditor);
+            QVERIFY2(shownIndex == fullIndex || shownIndex == fullIndexAt(inEditor + QPoint(0, 1))
+                         || shownIndex == fullIndexAt(inEditor - QPoint(0, 1)), qPrintable(QStringLiteral("at %1,%2: %3 instead of %4")
+                .arg(x).arg(y).arg(shownIndex.value_or(-1)).arg(fullIndex.value_or(-1))));
+            characters += shownIndex.has_value();
+        }
+    }
+    QVERIFY(characters > 10);
+}
+
+// The caret's line lies inside the part of the pane that is shown.
+bool caretIsShown(EditableCardBody &body)
+{
+    auto *scrollArea = body.findChild<QScrollArea *>();
+    const QRect caret = body.editor()->caretRect();
+    const QRect inPane(body.editor()->mapTo(scrollArea->viewport(), caret.topLeft()), caret.size());
+    return scrollArea->viewport()->rect().contains(inPane);
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(PaneAction)
+
+void EditableCardBodyTest::tallBodyScrollsWithThePane_data()
+{
+    QTest::addColumn<PaneAction>("action");
+    QTest::addColumn<int>("startScroll");
+    QTest::newRow("shown from the top") << PaneAction::none << 0;
+    QTest::newRow("scrolled to the middle") << PaneAction::none << 3001;
+    QTest::newRow("Ctrl+End shows the end") << PaneAction::controlEnd << 0;
+    QTest::newRow("Ctrl+Home after Ctrl+End shows the start") << PaneAction::controlHomeAfterEnd << 0;
+    QTest::newRow("Page Down moves the pane a page") << PaneAction::pageDown << 1500;
+    QTest::newRow("a wheel over the editor scrolls the pane") << PaneAction::wheelDown << 1500;
+    QTest::newRow("a selection dragged past the bottom scrolls the pane") << PaneAction::dragPastBottom << 1500;
+    QTest::newRow("typing new lines at the bottom of the pane") << PaneAction::typeAtBottom << 1500;
+}
+
+// A body much taller than the pane: the pane scrolls it, also when the
+// editor would scroll itself, and shows its text where a full-height
+// editor would.
+void EditableCardBodyTest::tallBodyScrollsWithThePane()
+{
+    QFETCH(PaneAction, action);
+    QFETCH(int, startScroll);
+    Host host(tallBody());
+    auto *scrollArea = host.body->findChild<QScrollArea *>();
+    QScrollBar *paneBar = scrollArea->verticalScrollBar();
+    QTRY_VERIFY(paneBar->maximum() > 6000);
+    paneBar->setValue(startScroll);
+    CardMarkdownTextEdit *textView = host.textView();
+    // Only the shown part is the text view's.
+    QVERIFY(textView->height() < scrollArea->viewport()->height() + 40);
+
+    const int before = paneBar->value();
+    QWidget *viewport = textView->viewport();
+    switch (action) {
+    case PaneAction::none: break;
+    case PaneAction::controlEnd:
+        host.focusEditor();
+        QTest::keyClick(textView, Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(host.caret(), qint64(host.shownText().size()));
+        QTRY_VERIFY(paneBar->value() > paneBar->maximum() - 50);
+        QTRY_VERIFY(caretIsShown(*host.body));
+        break;
+    case PaneAction::controlHomeAfterEnd:
+        host.focusEditor();
+        QTest::keyClick(textView, Qt::Key_End, Qt::ControlModifier);
+        QTRY_VERIFY(paneBar->value() > paneBar->maximum() - 50);
+        QTest::keyClick(textView, Qt::Key_Home, Qt::ControlModifier);
+        QTRY_COMPARE(paneBar->value(), 0);
+        QVERIFY(caretIsShown(*host.body));
+        break;
+    case PaneAction::pageDown: {
+        host.focusEditor();
+        host.select(textView->cursorForPosition(QPoint(10, viewport->height() / 2)).position());
+        QTest::keyClick(textView, Qt::Key_PageDown);
+        const int page = scrollArea->viewport()->height();
+        QTRY_VERIFY(paneBar->value() > before + page / 2);
+        QVERIFY(paneBar->value() < before + page * 3 / 2);
+        QTRY_VERIFY(caretIsShown(*host.body));
+        break;
+    }
+    case PaneAction::wheelDown: {
+        const QPoint point(50, viewport->height() / 2);
+        QWheelEvent wheel(point, viewport->mapToGlobal(point), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+            Qt::NoScrollPhase, false);
+        // Spontaneous, as from the window system: only those go on to the
+        // parents of a widget that leaves them.
+        QSpontaneKeyEvent::setSpontaneous(&wheel);
+        qApp->notify(viewport, &wheel);
+        QTRY_VERIFY(paneBar->value() > before);
+        break;
+    }
+    case PaneAction::dragPastBottom: {
+        const QPoint start = viewport->mapFrom(scrollArea->viewport(), QPoint(40, 40));
+        const QPoint below = viewport->mapFrom(scrollArea->viewport(), QPoint(40, scrollArea->viewport()->height() + 30));
+        QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, start);
+        QTest::mouseMove(viewport, below);
+        QTRY_VERIFY(paneBar->value() > before);
+        QTest::mouseRelease(textView->viewport(), Qt::LeftButton, Qt::NoModifier,
+            textView->viewport()->mapFrom(scrollArea->viewport(), QPoint(40, scrollArea->viewport()->height() - 5)));
+        QVERIFY(host.body->editor()->textView()->textCursor().hasSelection());
+        QTRY_VERIFY(caretIsShown(*host.body));
+        break;
+    }
+    case PaneAction::typeAtBottom: {
+        host.focusEditor();
+        const QPoint bottomLine = viewport->mapFrom(scrollArea->viewport(), QPoint(10, scrollArea->viewport()->height() - 8));
+        host.select(textView->cursorForPosition(bottomLine).position());
+        for (int line = 0; line < 4; ++line)
+            QTest::keyClick(textView, Qt::Key_Return);
+        QTest::keyClicks(textView, QStringLiteral("typed"));
+        QVERIFY(host.body->draft().contains(QStringLiteral("\n\n\n\ntyped")));
+        QTRY_VERIFY(paneBar->value() > before);
+        QTRY_VERIFY(caretIsShown(*host.body));
+        break;
+    }
+    }
+    QTest::qWait(20);
+    compareWithFullHeightEditor(*host.body);
 }
 
 QTEST_MAIN(EditableCardBodyTest)
