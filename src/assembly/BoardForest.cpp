@@ -151,4 +151,21 @@ BoardForest::Ancestry BoardForest::ancestry(const QString &id) const
     return result;
 }
 
+SharedBoardForest::SharedBoardForest(const QList<WritingAssemblyItem> &items)
+    : m_items(items)
+    , m_forest(m_items)
+    , m_siblingPositions(m_forest.siblingPositions())
+{
+}
+
+std::shared_ptr<const SharedBoardForest> SharedBoardForest::of(const QList<WritingAssemblyItem> &items)
+{
+    // The last forest keeps its items' storage, so no other list can come
+    // to have it while it is kept.
+    thread_local std::shared_ptr<const SharedBoardForest> last;
+    if (!last || last->m_items.constData() != items.constData() || last->m_items.size() != items.size())
+        last = std::make_shared<const SharedBoardForest>(items);
+    return last;
+}
+
 } // namespace sarvinel

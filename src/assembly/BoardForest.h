@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace sarvinel {
@@ -55,6 +56,32 @@ private:
     QHash<QString, qsizetype> m_firstByID;
     QHash<QString, QList<qsizetype>> m_childrenByParent;
     QList<qsizetype> m_topLevel;
+};
+
+// A forest over its own copy of a board's items, with every item's place
+// among its siblings worked out, shared by whoever asks for the same items
+// next on the same thread: a board's canvas and its outline both look its
+// items up and order them when the board opens.
+class SharedBoardForest {
+public:
+    explicit SharedBoardForest(const QList<WritingAssemblyItem> &items);
+    SharedBoardForest(const SharedBoardForest &) = delete;
+    SharedBoardForest &operator=(const SharedBoardForest &) = delete;
+
+    // The forest of the items: the last one made on this thread when it
+    // was made over this very list (items kept as they were share their
+    // storage), else a new one.
+    static std::shared_ptr<const SharedBoardForest> of(const QList<WritingAssemblyItem> &items);
+
+    const QList<WritingAssemblyItem> &items() const { return m_items; }
+    const BoardForest &forest() const { return m_forest; }
+    // BoardForest::siblingPositions.
+    const QList<qsizetype> &siblingPositions() const { return m_siblingPositions; }
+
+private:
+    const QList<WritingAssemblyItem> m_items;
+    const BoardForest m_forest;
+    const QList<qsizetype> m_siblingPositions;
 };
 
 } // namespace sarvinel

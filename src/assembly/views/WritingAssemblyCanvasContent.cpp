@@ -111,10 +111,11 @@ QList<int> itemDepths(const BoardForest &forest, const QList<WritingAssemblyItem
     return depths;
 }
 
-QList<int> tileZOrders(const BoardForest &forest, const QList<WritingAssemblyItem> &items,
-                       const QSet<QString> &draggedIDs)
+QList<int> tileZOrders(const SharedBoardForest &shared, const QSet<QString> &draggedIDs)
 {
-    const QList<qsizetype> siblingPositions = forest.siblingPositions();
+    const BoardForest &forest = shared.forest();
+    const QList<WritingAssemblyItem> &items = shared.items();
+    const QList<qsizetype> &siblingPositions = shared.siblingPositions();
     const QList<int> depths = itemDepths(forest, items);
     QList<int> orders;
     orders.reserve(items.size());
@@ -130,7 +131,7 @@ QList<int> tileZOrders(const BoardForest &forest, const QList<WritingAssemblyIte
 
 QList<int> writingAssemblyTileZOrders(const WritingAssemblyBoard &board, const QSet<QString> &draggedIDs)
 {
-    return tileZOrders(BoardForest(board.items), board.items, draggedIDs);
+    return tileZOrders(*SharedBoardForest::of(board.items), draggedIDs);
 }
 
 namespace {
@@ -150,8 +151,9 @@ QList<WritingAssemblyCanvasTile> writingAssemblyCanvasTiles(const WritingAssembl
                                                             const WritingAssemblyCanvasViewState &view)
 {
     const double zoom = board.zoomScale;
-    const BoardForest forest(board.items);
-    const QList<int> zOrders = tileZOrders(forest, board.items, view.draggedItemIDs);
+    const std::shared_ptr<const SharedBoardForest> shared = SharedBoardForest::of(board.items);
+    const BoardForest &forest = shared->forest();
+    const QList<int> zOrders = tileZOrders(*shared, view.draggedItemIDs);
     // One tile per item, should a board hold an item twice: its first.
     // They are put in stacking order by their positions, not moved as the
     // large values they are.

@@ -15,10 +15,10 @@ namespace {
 // each item on it, as the board numbers every item.
 class OutlineNumberTexts {
 public:
-    OutlineNumberTexts(const WritingAssemblyBoard &board, const BoardForest &forest)
+    OutlineNumberTexts(const WritingAssemblyBoard &board, const SharedBoardForest &shared)
         : m_board(board)
-        , m_forest(forest)
-        , m_positions(forest.siblingPositions())
+        , m_forest(shared.forest())
+        , m_positions(shared.siblingPositions())
         , m_texts(size_t(board.items.size()))
         , m_state(size_t(board.items.size()), State::unknown)
     {
@@ -81,7 +81,7 @@ private:
 
     const WritingAssemblyBoard &m_board;
     const BoardForest &m_forest;
-    const QList<qsizetype> m_positions;
+    const QList<qsizetype> &m_positions;
     std::vector<QString> m_texts;
     std::vector<State> m_state;
 };
@@ -90,11 +90,12 @@ private:
 
 QList<WritingAssemblyOutlineEntry> writingAssemblyOutlineEntries(const WritingAssemblyBoard &board)
 {
-    const BoardForest forest(board.items);
-    const QList<std::pair<int, qsizetype>> rows = forest.outline(std::nullopt, 0);
+    // The canvas of the board has ordered the same items just before.
+    const std::shared_ptr<const SharedBoardForest> shared = SharedBoardForest::of(board.items);
+    const QList<std::pair<int, qsizetype>> rows = shared->forest().outline(std::nullopt, 0);
     if (rows.isEmpty())
         return {};
-    OutlineNumberTexts numbers(board, forest);
+    OutlineNumberTexts numbers(board, *shared);
     QList<WritingAssemblyOutlineEntry> entries;
     entries.reserve(rows.size());
     for (const auto &[depth, index] : rows) {
