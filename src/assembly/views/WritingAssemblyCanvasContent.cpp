@@ -6,6 +6,7 @@
 #include "ui/ViewPalette.h"
 
 #include <QHelpEvent>
+#include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolTip>
@@ -204,15 +205,33 @@ double WritingAssemblyCanvasContent::zoom() const
     return board ? board->zoomScale : 1.0;
 }
 
-const QPixmap &WritingAssemblyCanvasContent::shadowOf(QSize tileSize)
+const QPixmap &WritingAssemblyCanvasContent::shadowOf(QSize tileSize, double opacity)
 {
-    // Drawn once for each tile size: every tile of a zoom has one of a few.
-    const quint64 key = (quint64(quint32(tileSize.width())) << 32) | quint32(tileSize.height());
+    // Drawn once for each tile size and opacity: every tile of a zoom has
+    // one of a few sizes, and a tile's shadow one of two opacities.
+    const bool strongest = opacity >= WritingAssemblyCanvasTile::strongestShadowOpacity;
+    const quint64 key = (quint64(quint32(tileSize.width())) << 33) | (quint64(quint32(tileSize.height())) << 1)
+                        | (strongest ? 1 : 0);
     auto found = m_shadows.find(key);
     if (found != m_shadows.end())
         return *found;
     if (m_shadows.size() > 16)
         m_shadows.clear();
+    if (!strongest) {
+        // A fainter shadow is the strongest one with its alpha scaled: its
+        // soft fills are drawn once a size, and it is copied onto the
+        // canvas as plainly as the other.
+        QImage faint = shadowOf(tileSize, WritingAssemblyCanvasTile::strongestShadowOpacity)
+                           .toImage()
+                           .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        const double scale = opacity / WritingAssemblyCanvasTile::strongestShadowOpacity;
+        for (int y = 0; y < faint.height(); ++y) {
+            auto *line = reinterpret_cast<QRgb *>(faint.scanLine(y));
+            for (int x = 0; x < faint.width(); ++x)
+                line[x] = qRgba(0, 0, 0, int(std::lround(qAlpha(line[x]) * scale)));
+        }
+        return *m_shadows.insert(key, QPixmap::fromImage(std::move(faint)));
+    }
     const QRect area = paintedArea(QRect(QPoint(0, 0), tileSize));
     const qreal ratio = devicePixelRatioF();
     QPixmap shadow(area.size() * ratio);
@@ -460,13 +479,8 @@ void WritingAssemblyCanvasContent::paintEvent(QPaintEvent *event)
         if (!tile.isHiddenForDrag && event->region().intersects(paintedArea(tile.frame)))
             shown.append(&tile);
     }
-    // A fainter shadow is the strongest one drawn at less opacity: one
-    // picture a size, not one a size and strength.
-    for (const WritingAssemblyCanvasTile *tile : std::as_const(shown)) {
-        painter.setOpacity(tile->shadowOpacity() / WritingAssemblyCanvasTile::strongestShadowOpacity);
-        painter.drawPixmap(paintedArea(tile->frame).topLeft(), shadowOf(tile->frame.size()));
-    }
-    painter.setOpacity(1);
+    for (const WritingAssemblyCanvasTile *tile : std::as_const(shown))
+        painter.drawPixmap(paintedArea(tile->frame).topLeft(), shadowOf(tile->frame.size(), tile->shadowOpacity()));
     const WritingAssemblyCanvasTilePainter &tiles = tilePainter();
     for (const WritingAssemblyCanvasTile *tile : std::as_const(shown)) {
         painter.save();

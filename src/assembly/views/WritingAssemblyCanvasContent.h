@@ -106,9 +106,9 @@ protected:
 private:
     double zoom() const;
     const WritingAssemblyCanvasTilePainter &tilePainter() const;
-    // The shadow of a tile of the size at the strongest opacity a tile's
-    // shadow has, over the area paintedArea gives for its frame.
-    const QPixmap &shadowOf(QSize tileSize);
+    // The shadow of a tile of the size at the opacity, over the area
+    // paintedArea gives for its frame.
+    const QPixmap &shadowOf(QSize tileSize, double opacity);
     // The frontmost tile at a point and the part of it there.
     std::optional<std::pair<qsizetype, std::optional<WritingAssemblyCanvasTile::Part>>> hit(QPointF point) const;
     void clickPart(const QString &itemID, WritingAssemblyCanvasTile::Part part);
