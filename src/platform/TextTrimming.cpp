@@ -68,6 +68,11 @@ QStringView trimBlanksAndLineEndsView(QStringView text)
     return trimmedBy(text, isBlankOrLineEnd);
 }
 
+QStringView trimLineEndsView(QStringView text)
+{
+    return trimmedBy(text, isLineEnd);
+}
+
 QList<QString> splitLines(QStringView text)
 {
     QList<QString> lines;

@@ -25,6 +25,7 @@ QString trimLineEnds(QStringView text);
 // The same trims as views into the text, for scans that copy nothing.
 QStringView trimBlanksView(QStringView text);
 QStringView trimBlanksAndLineEndsView(QStringView text);
+QStringView trimLineEndsView(QStringView text);
 
 // Cuts text at every line-end character. A CR LF pair gives an empty line
 // between them, exactly as a split at each line-end character does.

@@ -14,7 +14,7 @@ const QString blankLineSeparator = QStringLiteral("\n\n");
 
 bool isBlankText(QStringView text)
 {
-    return trimBlanksAndLineEnds(text).isEmpty();
+    return trimBlanksAndLineEndsView(text).isEmpty();
 }
 
 QList<QString> linesOf(const QString &text)
@@ -211,13 +211,12 @@ BodyWithCaret insertHubReferenceBeforeTrailingAttachments(const QString &text, c
 
 QString normalizeTrailingAttachmentBlock(const QString &body)
 {
-    const QString stripped = trimLineEnds(body);
-    if (isBlankText(stripped))
+    const QStringView text = trimLineEndsView(body);
+    if (isBlankText(text))
         return body;
     // The lines are walked from the end: the editor asks on every
     // keystroke, and a body of tens of thousands of lines is not split
     // whole for the few lines of its trailing block.
-    const QStringView text(stripped);
     qsizetype lineEnd = text.size();
     qsizetype blockStart = 0;
     bool hasAttachment = false;
@@ -248,9 +247,14 @@ QString normalizeTrailingAttachmentBlock(const QString &body)
             tail.append(trimmed);
     }
     // The line before the block is not blank: the head ends with it.
-    if (blockStart == 0)
-        return tail.join(lineFeed);
-    return stripped.left(blockStart - 1) + blankLineSeparator + tail.join(lineFeed);
+    const QStringView head = blockStart == 0 ? QStringView() : text.first(blockStart - 1);
+    const QString block = (blockStart == 0 ? QString() : blankLineSeparator) + tail.join(lineFeed);
+    // Typing mostly leaves a body in canonical form: it comes back as it
+    // is, without copying the whole body on every keystroke.
+    const QStringView given(body);
+    if (given.size() == head.size() + block.size() && given.startsWith(head) && given.endsWith(block))
+        return body;
+    return head.toString() + block;
 }
 
 qsizetype textLengthBeforeTrailingAttachments(const QString &body)

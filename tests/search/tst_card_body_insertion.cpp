@@ -208,6 +208,7 @@ void CardBodyInsertionTest::normalize_data()
     QTest::newRow("blank lines with blanks above") << "Text\n  \n\t\n" + imageP << "Text\n\n" + imageP;
     QTest::newRow("only attachment lines") << "\n" + imageP + "\n\n  " + imageQ + "\n" << imageP + "\n" + imageQ;
     QTest::newRow("already canonical") << "Text\n\n" + imageP << "Text\n\n" + imageP;
+    QTest::newRow("canonical but for a leading line break") << "\nText\n\n" + imageP << "Text\n\n" + imageP;
     QTest::newRow("blank body unchanged") << " \n\n" << " \n\n";
     QTest::newRow("no block keeps line breaks") << "\nText\n\n" << "\nText\n\n";
     QTest::newRow("web link is no block")
