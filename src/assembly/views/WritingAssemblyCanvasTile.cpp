@@ -222,10 +222,8 @@ WritingAssemblyCanvasTilePainter::Parts WritingAssemblyCanvasTilePainter::parts(
     }
     if (style == Style::canvas && !tile.card)
         addRight(Part::missingMark, symbolSide, symbolSide);
-    if (tile.childCount >= 1) {
-        const QString count = QString::number(tile.childCount);
-        addRight(Part::badge, std::ceil(m_badgeMetrics.horizontalAdvance(count)) + 10, m_badgeHeight + 4);
-    }
+    if (tile.childCount >= 1)
+        addRight(Part::badge, badgeWidth(tile.childCount), m_badgeHeight + 4);
 
     Parts all = left;
     if (fullSize) {
@@ -234,6 +232,19 @@ WritingAssemblyCanvasTilePainter::Parts WritingAssemblyCanvasTilePainter::parts(
     }
     all.append(right);
     return all;
+}
+
+double WritingAssemblyCanvasTilePainter::badgeWidth(int childCount) const
+{
+    auto found = m_badgeWidths.find(childCount);
+    if (found == m_badgeWidths.end()) {
+        // A board's child counts are few and small.
+        if (m_badgeWidths.size() >= 1000)
+            m_badgeWidths.clear();
+        found = m_badgeWidths.insert(childCount,
+                                     std::ceil(m_badgeMetrics.horizontalAdvance(QString::number(childCount))) + 10);
+    }
+    return *found;
 }
 
 std::optional<QRectF> WritingAssemblyCanvasTilePainter::partRect(const Parts &parts, Part part)
@@ -336,8 +347,20 @@ const QStaticText &WritingAssemblyCanvasTilePainter::laidOutTitle(const QString 
     if (m_titlesByRoom.size() >= 20000)
         m_titlesByRoom.clear();
     const QString line = tileTextOnOneLine(title);
+    // A title that fits is drawn whole, laid out once for every room it
+    // fits. Whether it fits is read from that layout, without cutting it
+    // first, when it is laid out already or likely fits; the width is
+    // compared as the cut compares it, in 64ths of a point. Only in scripts
+    // written left to right with no joining or reordering, where the
+    // layout's width is the one the cut measures.
+    const bool simpleScript = std::all_of(line.cbegin(), line.cend(), [](QChar c) { return c.unicode() < 0x0590; });
+    if (simpleScript
+        && (m_titleTexts.contains(title) || double(line.size()) * m_titleMetrics.averageCharWidth() <= width)) {
+        const LaidOutText &whole = laidOut(m_titleTexts, title, m_titleFont);
+        if (qRound64(whole.width * 64) <= qint64(width * 64))
+            return *m_titlesByRoom.insert(key, whole.text);
+    }
     const QString cut = m_titleMetrics.elidedText(line, Qt::ElideRight, width);
-    // A title that fits is laid out once for every room it fits.
     if (cut == line)
         return *m_titlesByRoom.insert(key, laidOut(m_titleTexts, title, m_titleFont).text);
     return *m_titlesByRoom.insert(key, laidOut(m_titleTexts, cut, m_titleFont).text);

@@ -122,6 +122,9 @@ public:
 
     const QFont &idFont() const { return m_idFont; }
     const QFont &titleFont() const { return m_titleFont; }
+    // The title as drawn in a room of `width`: on one line, cut with "…"
+    // where it does not fit.
+    QString titleShown(const QString &title, double width) const { return laidOutTitle(title, width).text(); }
 
 private:
     // The tile's rounded body: its fill and its border.
@@ -153,6 +156,9 @@ private:
     // The address's width: every frame asks it of every tile it draws or
     // hits.
     double idWidth(const QString &idText) const { return std::ceil(laidOut(m_idTexts, idText, m_idFont).width); }
+    // The child count badge's width, measured once for each count: every
+    // frame asks it of every tile it draws or hits.
+    double badgeWidth(int childCount) const;
     // The title cut to the room it has, by room and title.
     const QStaticText &laidOutTitle(const QString &title, double width) const;
     QColor idColor(const WritingAssemblyCanvasTile &tile, WritingAssemblyCanvasTile::Style style) const;
@@ -183,6 +189,7 @@ private:
     mutable QHash<QString, QStaticText> m_titlesByRoom;
     // The address colour by the tile's fill.
     mutable QHash<QRgb, QColor> m_idColors;
+    mutable QHash<int, double> m_badgeWidths;
 };
 
 } // namespace sarvinel

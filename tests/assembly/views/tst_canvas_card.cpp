@@ -63,6 +63,7 @@ private slots:
     void partsNeverOverlap();
     void statesStyleTheTile();
     void missingCardAndBadge();
+    void titlesAreCutAsTheFontCutsThem();
     void popoverTexts_data();
     void popoverTexts();
 };
@@ -195,6 +196,29 @@ void CanvasCardTest::popoverTexts()
     QFETCH(QString, footer);
     QCOMPARE(Tile::bodySummary(card ? &*card : nullptr), summary);
     QCOMPARE(Tile::footerText(boardItem("4a1", 0, 0), card ? &*card : nullptr), footer);
+}
+
+// A title that fits is drawn whole without being cut first, and a title
+// laid out for one room is not taken whole into a smaller one: whatever
+// way the painter tells it, the text is the font's own cut of it.
+void CanvasCardTest::titlesAreCutAsTheFontCutsThem()
+{
+    const WritingAssemblyCanvasTilePainter tiles = painter();
+    const QFontMetricsF metrics(tiles.titleFont());
+    const QString longTitle = QStringLiteral("A title far too long for the room a tile has beside its address");
+    const QStringList titles{QStringLiteral("Short"), longTitle, QStringLiteral("Two\nlines of a title"),
+                             QStringLiteral("Affine office flow, fjord waffles"),
+                             QString::fromUtf8("\u05db\u05d5\u05ea\u05e8\u05ea \u05d0\u05e8\u05d5\u05db\u05d4 "
+                                               "\u05de\u05d0\u05d5\u05d3 \u05dc\u05db\u05e8\u05d8\u05d9\u05e1")};
+    for (const QString &title : titles) {
+        const QString line = QString(title).replace(u'\n', u' ');
+        const double whole = metrics.horizontalAdvance(line);
+        // From wide to narrow, so that the whole title is laid out first;
+        // the room it just fits, a hair less, and fractions of a point.
+        QList<double> rooms{400, whole + 0.01, whole, whole - 0.005, whole - 0.4, 120.3, 60, 12.5, 3};
+        for (const double room : rooms)
+            QCOMPARE(tiles.titleShown(title, room), metrics.elidedText(line, Qt::ElideRight, room));
+    }
 }
 
 QTEST_MAIN(CanvasCardTest)
