@@ -96,9 +96,14 @@ QList<std::pair<int, qsizetype>> BoardForest::outline(const std::optional<QStrin
         int depth = 0;
     };
     QList<std::pair<int, qsizetype>> rows;
-    QSet<QString> entered;
-    if (parentID)
-        entered.insert(*parentID);
+    rows.reserve(m_items.size());
+    // Entered ids, marked at the first item of each: every item's id has
+    // one, and a parent id without an item is never met again.
+    std::vector<bool> entered(size_t(m_items.size()), false);
+    if (parentID) {
+        if (const std::optional<qsizetype> first = find(*parentID))
+            entered[size_t(*first)] = true;
+    }
     std::vector<Level> stack{{orderedChildren(parentID), 0, depth}};
     while (!stack.empty()) {
         Level &level = stack.back();
@@ -110,8 +115,9 @@ QList<std::pair<int, qsizetype>> BoardForest::outline(const std::optional<QStrin
         const int rowDepth = level.depth;
         rows.append({rowDepth, index});
         const QString &id = m_items.at(index).id;
-        if (!entered.contains(id)) {
-            entered.insert(id);
+        const qsizetype first = m_firstByID.value(id);
+        if (!entered[size_t(first)]) {
+            entered[size_t(first)] = true;
             stack.push_back(Level{orderedChildren(id), 0, rowDepth + 1});
         }
     }
