@@ -1,86 +1,15 @@
 #include "card/MetadataDerivedReferencesSection.h"
 
-#include "card/MetadataDrawerFrame.h"
-#include "ui/SymbolIcon.h"
-#include "ui/ToneLabel.h"
+#include "card/MetadataReferenceRows.h"
 #include "ui/ViewPalette.h"
 #include "vault/CardOperationError.h"
 
-#include <QFontMetrics>
 #include <QFrame>
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QKeyEvent>
-#include <QLabel>
-#include <QMouseEvent>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace sarvinel {
 
 namespace {
-
-constexpr int symbolWidth = 14;
-constexpr int artifactLabelWidth = 150;
-constexpr int artifactDestinationWidth = 220;
-
-// A row of labels that takes clicks over its whole rectangle, and Space or
-// Return while it has the keyboard.
-class ClickableArea final : public QWidget {
-public:
-    explicit ClickableArea(std::function<void()> action)
-        : m_action(std::move(action))
-    {
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::TabFocus);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_action)
-            m_action();
-    }
-    void mousePressEvent(QMouseEvent *event) override { event->accept(); }
-    void keyPressEvent(QKeyEvent *event) override
-    {
-        if ((event->key() == Qt::Key_Space || event->key() == Qt::Key_Return) && m_action) {
-            m_action();
-            return;
-        }
-        QWidget::keyPressEvent(event);
-    }
-
-private:
-    std::function<void()> m_action;
-};
-
-QLabel *textLabel(const QString &text, const QFont &font, const ToneLabel::Tone &tone, QWidget *parent)
-{
-    auto *label = new ToneLabel(text, tone, parent);
-    label->setFont(font);
-    return label;
-}
-
-QLabel *symbolLabel(const QString &name, const ToneLabel::Tone &tone, QWidget *parent)
-{
-    ToneLabel *label = ToneLabel::symbol(name, symbolWidth, tone, parent);
-    label->setFixedWidth(symbolWidth);
-    return label;
-}
-
-QColor accent(const QPalette &palette)
-{
-    return ViewPalette::accentText(palette);
-}
-
-QHBoxLayout *baselineRow(QWidget *owner, int spacing)
-{
-    auto *row = new QHBoxLayout(owner);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(spacing);
-    return row;
-}
 
 std::optional<QString> trimmedField(const BibTeXEntry &entry, const QString &name, const QString &fallbackName)
 {
@@ -137,7 +66,18 @@ MetadataDerivedReferencesSection::MetadataDerivedReferencesSection(const Inputs 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
+    auto *divider = new QFrame(this);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Plain);
+    ViewPalette::setForeground(divider, ViewPalette::separator(palette()));
+    column->addWidget(divider);
     update(inputs);
+}
+
+MetadataDerivedReferencesSection::~MetadataDerivedReferencesSection()
+{
+    // The rows draw with the look.
+    delete m_rows;
 }
 
 bool MetadataDerivedReferencesSection::isEmpty() const
@@ -151,6 +91,7 @@ MetadataDerivedReferencesSection::Shown MetadataDerivedReferencesSection::shownF
 {
     Shown shown;
     shown.references = inputs.card.references;
+    shown.citations.reserve(inputs.card.references.citationReferences.size());
     for (const CitationReference &citation : inputs.card.references.citationReferences)
         shown.citations.append(citationRowContent(citation, inputs.bibliography));
     return shown;
@@ -186,148 +127,93 @@ void MetadataDerivedReferencesSection::showRows()
 
 void MetadataDerivedReferencesSection::rebuild()
 {
-    clearLayout(layout());
+    delete m_rows;
+    m_rows = nullptr;
     if (isEmpty())
         return;
-    auto *divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Plain);
-    ViewPalette::setForeground(divider, ViewPalette::separator(palette()));
-    layout()->addWidget(divider);
-    QGridLayout *grid = makeMetadataGrid();
-    static_cast<QVBoxLayout *>(layout())->addLayout(grid);
-    if (!m_inputs.card.references.cardLinks.isEmpty())
-        addCardLinksRow(grid);
-    const QList<CitationReference> &citations = m_inputs.card.references.citationReferences;
-    for (qsizetype i = 0; i < citations.size(); ++i)
-        addCitationRow(grid, citations.at(i), m_shown->citations.at(i));
-    for (const ArtifactReference &artifact : m_inputs.card.references.artifactReferences)
-        addArtifactRow(grid, artifact);
+    const CardReferences &references = m_inputs.card.references;
+    const QString cardLinksTitle = tr("Card links");
+    const QString citationTitle = tr("Citation");
+    const QString artifactTitle = tr("Artifact");
+    QStringList titles;
+    if (!references.cardLinks.isEmpty())
+        titles.append(cardLinksTitle);
+    if (!references.citationReferences.isEmpty())
+        titles.append(citationTitle);
+    if (!references.artifactReferences.isEmpty())
+        titles.append(artifactTitle);
+    m_look = std::make_unique<MetadataReferenceLook>(font());
+    // Made whole before it is laid out and shown: every item is placed once.
+    auto *rows = new MetadataReferenceRows(*m_look, titles, this);
+    if (!references.cardLinks.isEmpty())
+        addCardLinksRow(rows, cardLinksTitle);
+    for (qsizetype i = 0; i < references.citationReferences.size(); ++i)
+        addCitationRow(rows, citationTitle, references.citationReferences.at(i), m_shown->citations.at(i));
+    for (const ArtifactReference &artifact : references.artifactReferences)
+        addArtifactRow(rows, artifactTitle, artifact);
+    m_rows = rows;
+    layout()->addWidget(m_rows);
 }
 
-void MetadataDerivedReferencesSection::addCardLinksRow(QGridLayout *grid)
+void MetadataDerivedReferencesSection::addCardLinksRow(MetadataReferenceRows *rows, const QString &title)
 {
-    const int index = nextMetadataRow(grid);
-    grid->addWidget(makeMetadataLabel(tr("Card links")), index, 0, Qt::AlignLeft | Qt::AlignVCenter);
-    auto *cell = new QWidget(this);
-    QHBoxLayout *row = baselineRow(cell, 12);
-    const QFont addressFont = metadataFont(font(), QFont::DemiBold);
-    const QFont labelFont = ViewPalette::font(font(), ViewPalette::TextStyle::callout);
-    for (const CardLinkReference &link : m_inputs.card.references.cardLinks) {
-        auto *chip = new ClickableArea([this, link] {
+    const QList<CardLinkReference> &links = m_inputs.card.references.cardLinks;
+    const QString openLink = tr("Open card link ");
+    rows->addRow(title, links.size(), [this, &links, &openLink](qsizetype index, QWidget *parent) {
+        const CardLinkReference &link = links.at(index);
+        auto *chip = new CardLinkChip(link, *m_look, [this, link] {
             if (m_inputs.openCardLink)
                 m_inputs.openCardLink(link);
-        });
-        chip->setParent(cell);
+        }, parent);
         // The address exactly as written: two links to one card share it.
         chip->setObjectName(QStringLiteral("mainBox.link.card.") + link.targetZettelID);
-        chip->setAccessibleName(tr("Open card link ") + link.targetZettelID);
+        chip->setAccessibleName(openLink + link.targetZettelID);
         chip->setToolTip(link.rawText);
-        QHBoxLayout *chipRow = baselineRow(chip, 4);
-        chipRow->addWidget(textLabel(link.targetZettelID, addressFont, accent, chip));
-        chipRow->addWidget(textLabel(link.displayLabel(), labelFont, accent, chip));
-        row->addWidget(chip);
-    }
-    row->addStretch(1);
-    grid->addWidget(cell, index, 1);
+        return chip;
+    }, 12);
 }
 
-void MetadataDerivedReferencesSection::addCitationRow(QGridLayout *grid, const CitationReference &citation,
-    const CitationRowContent &content)
+void MetadataDerivedReferencesSection::addCitationRow(MetadataReferenceRows *rows, const QString &title,
+    const CitationReference &citation, const CitationRowContent &content)
 {
-    const int index = nextMetadataRow(grid);
-    grid->addWidget(makeMetadataLabel(tr("Citation")), index, 0, Qt::AlignLeft | Qt::AlignVCenter);
-    const QString key = citation.key;
-    auto *cell = new ClickableArea([this, key] {
-        if (m_inputs.focusBibTeXKey)
-            m_inputs.focusBibTeXKey(key);
-    });
-    cell->setParent(this);
-    cell->setObjectName(citationRowIdentifier(citation));
-    cell->setToolTip(citation.rawText);
-    cell->setAccessibleName(content.keyText + QStringLiteral(", ") + content.title);
-    const ToneLabel::Tone orange = ViewPalette::orange;
-    const ToneLabel::Tone secondary = ViewPalette::secondaryText;
-    const QFont callout = ViewPalette::font(font(), ViewPalette::TextStyle::callout);
-    QHBoxLayout *row = baselineRow(cell, 12);
-    row->addWidget(symbolLabel(content.isMissing ? QStringLiteral("exclamationmark.triangle")
-                                                 : QStringLiteral("text.book.closed"),
-        content.isMissing ? orange : secondary, cell));
-    QLabel *keyLabel = textLabel(content.keyText, metadataFont(font(), QFont::DemiBold),
-        content.isMissing ? orange : ToneLabel::Tone(accent), cell);
-    keyLabel->setObjectName(QStringLiteral("citationKey"));
-    row->addWidget(keyLabel);
-    QLabel *title = textLabel(content.title, callout, content.isMissing ? secondary : ToneLabel::Tone(ViewPalette::primaryText), cell);
-    title->setObjectName(QStringLiteral("citationTitle"));
-    row->addWidget(title);
-    if (!content.isMissing && !content.detail.isEmpty()) {
-        QLabel *detail = textLabel(content.detail, callout, secondary, cell);
-        detail->setObjectName(QStringLiteral("citationDetail"));
-        detail->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        detail->setMinimumWidth(0);
-        row->addWidget(detail, 1);
-    } else {
-        row->addStretch(1);
-    }
-    grid->addWidget(cell, index, 1);
+    rows->addRow(title, 1, [&](qsizetype, QWidget *parent) {
+        const QString key = citation.key;
+        auto *cell = new CitationRowCell(content.keyText, content.title, content.detail, content.isMissing, *m_look,
+            [this, key] {
+                if (m_inputs.focusBibTeXKey)
+                    m_inputs.focusBibTeXKey(key);
+            },
+            parent);
+        cell->setObjectName(citationRowIdentifier(citation));
+        cell->setToolTip(citation.rawText);
+        cell->setAccessibleName(content.keyText + QStringLiteral(", ") + content.title);
+        return cell;
+    }, 0);
 }
 
-void MetadataDerivedReferencesSection::addArtifactRow(QGridLayout *grid, const ArtifactReference &artifact)
+void MetadataDerivedReferencesSection::addArtifactRow(MetadataReferenceRows *rows, const QString &title,
+    const ArtifactReference &artifact)
 {
-    const int index = nextMetadataRow(grid);
-    grid->addWidget(makeMetadataLabel(tr("Artifact")), index, 0, Qt::AlignLeft | Qt::AlignVCenter);
-    const QString component = artifactRowComponent(artifact);
-    auto *cell = new QWidget(this);
-    cell->setObjectName(QStringLiteral("mainBox.link.artifact.") + component);
-    cell->setToolTip(artifact.rawText);
-    const QColor secondary = ViewPalette::secondaryText(palette());
-    QHBoxLayout *row = baselineRow(cell, 12);
-
-    auto *described = new QHBoxLayout;
-    described->setSpacing(5);
-    described->addWidget(symbolLabel(artifact.kind == ArtifactReference::Kind::image ? QStringLiteral("photo")
-                                                                                     : QStringLiteral("doc"),
-        ViewPalette::secondaryText, cell));
-    const QFont callout = ViewPalette::font(font(), ViewPalette::TextStyle::callout);
-    QLabel *label = textLabel(QFontMetrics(callout).elidedText(artifact.displayLabel(), Qt::ElideRight,
-                                  artifactLabelWidth),
-        callout, ViewPalette::primaryText, cell);
-    label->setObjectName(QStringLiteral("artifactLabel"));
-    label->setFixedWidth(artifactLabelWidth);
-    described->addWidget(label);
-    const QFont mono = metadataFont(font());
-    QLabel *destination = textLabel(QFontMetrics(mono).elidedText(artifact.destination, Qt::ElideMiddle,
-                                        artifactDestinationWidth),
-        mono, ViewPalette::secondaryText, cell);
-    destination->setObjectName(QStringLiteral("artifactDestination"));
-    destination->setFixedWidth(artifactDestinationWidth);
-    described->addWidget(destination);
-    row->addLayout(described);
-
-    const auto addButton = [&](const QString &title, const QString &symbol, const QString &identifier,
-                               const std::function<void()> &action) {
-        auto *button = new QPushButton(SymbolIcon::icon(symbol, secondary, 12), title, cell);
-        button->setObjectName(identifier);
-        button->setFlat(true);
-        button->setCursor(Qt::PointingHandCursor);
-        button->setFont(ViewPalette::font(font(), ViewPalette::TextStyle::caption));
-        connect(button, &QPushButton::clicked, this, action);
-        row->addWidget(button);
-    };
-    addButton(tr("Open"), QStringLiteral("arrow.up.forward.app"), QStringLiteral("mainBox.link.artifact.open.") + component,
-        [this, artifact] {
+    rows->addRow(title, 1, [&](qsizetype, QWidget *parent) {
+        const QString component = artifactRowComponent(artifact);
+        auto *cell = new ArtifactRowCell(artifact, *m_look, parent);
+        cell->setObjectName(QStringLiteral("mainBox.link.artifact.") + component);
+        cell->setToolTip(artifact.rawText);
+        cell->setAccessibleName(artifact.displayLabel() + QStringLiteral(", ") + artifact.destination);
+        cell->openButton()->setObjectName(QStringLiteral("mainBox.link.artifact.open.") + component);
+        connect(cell->openButton(), &QAbstractButton::clicked, this, [this, artifact] {
             if (m_inputs.openArtifactReference)
                 m_inputs.openArtifactReference(artifact, m_inputs.card);
         });
-    if (artifact.isLocalFile()) {
-        addButton(tr("Reveal"), QStringLiteral("finder"), QStringLiteral("mainBox.link.artifact.reveal.") + component,
-            [this, artifact] {
+        if (ArtifactRowButton *reveal = cell->revealButton()) {
+            reveal->setObjectName(QStringLiteral("mainBox.link.artifact.reveal.") + component);
+            connect(reveal, &QAbstractButton::clicked, this, [this, artifact] {
                 if (m_inputs.revealArtifactReference)
                     m_inputs.revealArtifactReference(artifact, m_inputs.card);
             });
-    }
-    row->addStretch(1);
-    grid->addWidget(cell, index, 1);
+        }
+        return cell;
+    }, 0);
 }
 
 } // namespace sarvinel

@@ -7,11 +7,13 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
-class QGridLayout;
-
 namespace sarvinel {
+
+class MetadataReferenceLook;
+class MetadataReferenceRows;
 
 // What a citation row shows for one citation: its key (with the locator),
 // and the entry's title and "creator, year" detail, or "Missing BibTeX
@@ -45,7 +47,8 @@ QString artifactRowComponent(const ArtifactReference &artifact);
 //
 // A body can refer to thousands of things, and the drawer around the
 // section starts collapsed: the rows are built only once the section is
-// opened, and built again only when what they show changed.
+// opened, and built again only when what they show changed. Each link,
+// citation and artifact is one widget that draws its texts itself.
 class MetadataDerivedReferencesSection final : public QWidget {
     Q_OBJECT
 
@@ -61,6 +64,7 @@ public:
 
     // A drawer that starts collapsed makes the section closed.
     explicit MetadataDerivedReferencesSection(const Inputs &inputs, bool open = true, QWidget *parent = nullptr);
+    ~MetadataDerivedReferencesSection() override;
 
     // Rebuilds the rows, while open, only when what they show changed.
     void update(const Inputs &inputs);
@@ -70,6 +74,8 @@ public:
     // again.
     void setOpen(bool open);
     bool isOpen() const { return m_isOpen; }
+    // The rows as last built, or null while none are.
+    MetadataReferenceRows *rows() const { return m_rows; }
 
 private:
     struct Shown {
@@ -80,13 +86,17 @@ private:
     Shown shownFor(const Inputs &inputs) const;
     void showRows();
     void rebuild();
-    void addCardLinksRow(QGridLayout *grid);
-    void addCitationRow(QGridLayout *grid, const CitationReference &citation, const CitationRowContent &content);
-    void addArtifactRow(QGridLayout *grid, const ArtifactReference &artifact);
+    void addCardLinksRow(MetadataReferenceRows *rows, const QString &title);
+    void addCitationRow(MetadataReferenceRows *rows, const QString &title, const CitationReference &citation,
+        const CitationRowContent &content);
+    void addArtifactRow(MetadataReferenceRows *rows, const QString &title, const ArtifactReference &artifact);
 
     Inputs m_inputs;
     bool m_isOpen = false;
     std::optional<Shown> m_shown;
+    // The fonts and measures of the rows, made with them.
+    std::unique_ptr<MetadataReferenceLook> m_look;
+    MetadataReferenceRows *m_rows = nullptr;
 };
 
 } // namespace sarvinel

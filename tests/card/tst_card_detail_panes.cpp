@@ -2,6 +2,8 @@
 #include "card/CardMethodCommandBar.h"
 #include "card/CardWorkSurface.h"
 #include "card/MetadataDrawer.h"
+#include "card/MetadataReferenceItems.h"
+#include "card/MetadataReferenceRows.h"
 #include "ui/ContentUnavailableView.h"
 #include "ui/Identifiers.h"
 
@@ -11,7 +13,6 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -156,6 +157,33 @@ BibTeXBibliography doeBibliography(const QString &authorField = QStringLiteral("
     return BibTeXBibliography(std::nullopt, {{QStringLiteral("doe2020"), entry}});
 }
 
+// The references section of `card` alone in a window, its actions
+// recorded in `calls`.
+struct ReferencesWindow {
+    ReferencesWindow(const ZettelCard &card, QStringList &calls)
+    {
+        MetadataDerivedReferencesSection::Inputs inputs{card, doeBibliography(),
+            [&calls](const CardLinkReference &link) { calls.append("open " + link.targetZettelID); },
+            [&calls](const ArtifactReference &artifact, const ZettelCard &) {
+                calls.append("open artifact " + artifact.destination);
+            },
+            [&calls](const ArtifactReference &artifact, const ZettelCard &) {
+                calls.append("reveal artifact " + artifact.destination);
+            },
+            [&calls](const QString &key) { calls.append("focus key " + key); }};
+        auto *column = new QVBoxLayout(&window);
+        section = new MetadataDerivedReferencesSection(inputs, true, &window);
+        column->addWidget(section);
+        window.show();
+        window.activateWindow();
+        QApplication::setActiveWindow(&window);
+        QCoreApplication::processEvents();
+    }
+
+    QWidget window;
+    MetadataDerivedReferencesSection *section = nullptr;
+};
+
 } // namespace
 
 class CardDetailPanesTest final : public QObject {
@@ -176,6 +204,8 @@ private slots:
     void derivedReferencesRowsAndActions();
     void referencesAreBuiltOnceTheDrawerOpens();
     void aWideReferenceRowLeavesTheBodyInThePane();
+    void referenceRowsTakeTheKeyboard();
+    void referenceTextsAreCutWhereTheirPlaceEnds();
     void citationDetail_data();
     void citationDetail();
     void addressStatusShowsOnlyForNonValidAddresses();
@@ -504,41 +534,45 @@ void CardDetailPanesTest::derivedReferencesRowsAndActions()
 
     // Two links to one address share an identifier; a missing label shows
     // the address twice.
-    const QList<QWidget *> chips = bench.window.findChildren<QWidget *>(QStringLiteral("mainBox.link.card.4a1"));
+    const QList<CardLinkChip *> chips = bench.window.findChildren<CardLinkChip *>(QStringLiteral("mainBox.link.card.4a1"));
     QCOMPARE(chips.size(), 2);
-    QStringList chipTexts;
-    for (const QLabel *label : chips.first()->findChildren<QLabel *>())
-        chipTexts.append(label->text());
-    QCOMPARE(chipTexts, (QStringList{QStringLiteral("4a1"), QStringLiteral("4a1")}));
-    QCOMPARE(chips.last()->findChildren<QLabel *>().last()->text(), QStringLiteral("Origins"));
+    QCOMPARE(QStringList({chips.first()->address(), chips.first()->label()}),
+        (QStringList{QStringLiteral("4a1"), QStringLiteral("4a1")}));
+    QCOMPARE(chips.last()->label(), QStringLiteral("Origins"));
     QCOMPARE(chips.first()->accessibleName(), QStringLiteral("Open card link 4a1"));
+    QCOMPARE(chips.last()->toolTip(), QStringLiteral("[[4a1 | Origins]]"));
     QTest::mouseClick(chips.last(), Qt::LeftButton);
 
     // Citations by occurrence; the key text keeps its case and locator.
-    auto *doe = bench.find(QStringLiteral("mainBox.citation.Doe2020-0"));
+    auto *doe = bench.find<CitationRowCell>(QStringLiteral("mainBox.citation.Doe2020-0"));
     QVERIFY(doe);
-    QCOMPARE(doe->findChild<QLabel *>(QStringLiteral("citationKey"))->text(), QStringLiteral("Doe2020, p. 12"));
-    QCOMPARE(doe->findChild<QLabel *>(QStringLiteral("citationTitle"))->text(), QStringLiteral("Knots"));
-    QCOMPARE(doe->findChild<QLabel *>(QStringLiteral("citationDetail"))->text(), QStringLiteral("Doe, Jane, 2020"));
-    QTest::mouseClick(doe, Qt::LeftButton, {}, QPoint(2, 2));
-    auto *missing = bench.find(QStringLiteral("mainBox.citation.Roe-x-1"));
+    QCOMPARE(doe->keyText(), QStringLiteral("Doe2020, p. 12"));
+    QCOMPARE(doe->title(), QStringLiteral("Knots"));
+    QCOMPARE(doe->detail(), QStringLiteral("Doe, Jane, 2020"));
+    QCOMPARE(doe->symbolName(), QStringLiteral("text.book.closed"));
+    QCOMPARE(doe->accessibleName(), QStringLiteral("Doe2020, p. 12, Knots"));
+    QTest::mouseClick(doe, Qt::LeftButton, {}, QPoint(doe->width() - 2, 2));
+    auto *missing = bench.find<CitationRowCell>(QStringLiteral("mainBox.citation.Roe-x-1"));
     QVERIFY(missing);
-    QCOMPARE(missing->findChild<QLabel *>(QStringLiteral("citationTitle"))->text(),
-        QStringLiteral("Missing BibTeX record"));
-    QVERIFY(!missing->findChild<QLabel *>(QStringLiteral("citationDetail")));
+    QCOMPARE(missing->title(), QStringLiteral("Missing BibTeX record"));
+    QCOMPARE(missing->symbolName(), QStringLiteral("exclamationmark.triangle"));
+    QVERIFY(missing->detail().isEmpty());
 
     // An image with a blank label shows its destination; a web link has no
     // Reveal.
-    auto *image = bench.find(QStringLiteral("mainBox.link.artifact.images-a-png"));
+    auto *image = bench.find<ArtifactRowCell>(QStringLiteral("mainBox.link.artifact.images-a-png"));
     QVERIFY(image);
-    QCOMPARE(image->findChild<QLabel *>(QStringLiteral("artifactLabel"))->text(), QStringLiteral("images/a.png"));
-    QVERIFY(image->findChild<QLabel *>(QStringLiteral("symbol.photo")));
-    bench.find<QPushButton>(QStringLiteral("mainBox.link.artifact.open.images-a-png"))->click();
-    bench.find<QPushButton>(QStringLiteral("mainBox.link.artifact.reveal.images-a-png"))->click();
-    QVERIFY(bench.find(QStringLiteral("mainBox.link.artifact.open.https---example-org")));
+    QCOMPARE(image->label(), QStringLiteral("images/a.png"));
+    QCOMPARE(image->symbolName(), QStringLiteral("photo"));
+    bench.find<QAbstractButton>(QStringLiteral("mainBox.link.artifact.open.images-a-png"))->click();
+    bench.find<QAbstractButton>(QStringLiteral("mainBox.link.artifact.reveal.images-a-png"))->click();
+    QCOMPARE(bench.find<QAbstractButton>(QStringLiteral("mainBox.link.artifact.reveal.images-a-png"))->text(),
+        QStringLiteral("Reveal"));
+    auto *web = bench.find<ArtifactRowCell>(QStringLiteral("mainBox.link.artifact.https---example-org"));
+    QVERIFY(web && web->openButton() && !web->revealButton());
+    QCOMPARE(web->openButton()->objectName(), QStringLiteral("mainBox.link.artifact.open.https---example-org"));
+    QCOMPARE(web->symbolName(), QStringLiteral("doc"));
     QVERIFY(!bench.find(QStringLiteral("mainBox.link.artifact.reveal.https---example-org")));
-    QVERIFY(bench.find(QStringLiteral("mainBox.link.artifact.https---example-org"))
-                ->findChild<QLabel *>(QStringLiteral("symbol.doc")));
 
     QCOMPARE(bench.calls, (QStringList{QStringLiteral("open 4a1"), QStringLiteral("focus key Doe2020"),
                               QStringLiteral("open artifact images/a.png of 4a"),
@@ -607,8 +641,79 @@ void CardDetailPanesTest::aWideReferenceRowLeavesTheBodyInThePane()
         qPrintable(QString::number(body->width())));
     // … while the rows keep their full width and are cut at the drawer's edge.
     QVERIFY(lastChip->mapTo(bench.pane(), QPoint(0, 0)).x() > bench.pane()->width());
-    auto *key = bench.find(QStringLiteral("mainBox.citation.Doe2020-0"))->findChild<QLabel *>(QStringLiteral("citationKey"));
-    QCOMPARE(key->width(), key->sizeHint().width());
+    auto *citation = bench.find<CitationRowCell>(QStringLiteral("mainBox.citation.Doe2020-0"));
+    QVERIFY(citation->width() >= citation->sizeHint().width());
+}
+
+// Every link, citation and artifact button is a stop of Tab in the order
+// the rows show them, and acts on Space or Return as on a click.
+void CardDetailPanesTest::referenceRowsTakeTheKeyboard()
+{
+    QStringList calls;
+    ReferencesWindow shown(cardWithReferences(), calls);
+    QWidget *first = shown.window.findChild<CardLinkChip *>(QStringLiteral("mainBox.link.card.4a1"));
+    first->setFocus(Qt::TabFocusReason);
+    QStringList visited;
+    QStringList names;
+    for (int stop = 0; stop < 7; ++stop) {
+        QWidget *focused = QApplication::focusWidget();
+        QVERIFY(focused);
+        visited.append(focused->objectName());
+        names.append(focused->accessibleName().isEmpty() ? focused->property("text").toString()
+                                                          : focused->accessibleName());
+        QTest::keyClick(focused, stop % 2 == 0 ? Qt::Key_Space : Qt::Key_Return);
+        QTest::keyClick(focused, Qt::Key_Tab);
+    }
+    QCOMPARE(visited, (QStringList{QStringLiteral("mainBox.link.card.4a1"), QStringLiteral("mainBox.link.card.4a1"),
+                          QStringLiteral("mainBox.citation.Doe2020-0"), QStringLiteral("mainBox.citation.Roe-x-1"),
+                          QStringLiteral("mainBox.link.artifact.open.images-a-png"),
+                          QStringLiteral("mainBox.link.artifact.reveal.images-a-png"),
+                          QStringLiteral("mainBox.link.artifact.open.https---example-org")}));
+    QCOMPARE(names.mid(3), (QStringList{QStringLiteral("Roe:x, Missing BibTeX record"), QStringLiteral("Open"),
+                               QStringLiteral("Reveal"), QStringLiteral("Open")}));
+    // The buttons take Space, as push buttons outside a dialog do.
+    QCOMPARE(calls, (QStringList{QStringLiteral("open 4a1"), QStringLiteral("open 4a1"),
+                        QStringLiteral("focus key Doe2020"), QStringLiteral("focus key Roe:x"),
+                        QStringLiteral("open artifact images/a.png"), QStringLiteral("open artifact https://example.org")}));
+}
+
+// Texts that do not fit their place end in an ellipsis: a citation's detail
+// at the row's end, an artifact's label at the end and its destination in
+// the middle; where there is room, they are whole.
+void CardDetailPanesTest::referenceTextsAreCutWhereTheirPlaceEnds()
+{
+    ZettelCard card = placedCard(QStringLiteral("4a"), QStringLiteral("Rope"));
+    card.references.citationReferences = {{QStringLiteral("Doe2020"), std::nullopt, QStringLiteral("[@Doe2020]"), 0}};
+    const QString destination = QStringLiteral("images/") + QStringLiteral("deeper/").repeated(12) + QStringLiteral("a.png");
+    card.references.artifactReferences = {{ArtifactReference::Kind::image, QStringLiteral("A figure ").repeated(8),
+        destination, QString(), 0}};
+    QStringList calls;
+    ReferencesWindow shown(card, calls);
+    auto *citation = shown.window.findChild<CitationRowCell *>(QStringLiteral("mainBox.citation.Doe2020-0"));
+    auto *artifact = shown.window.findChild<ArtifactRowCell *>();
+    QVERIFY(citation && artifact);
+
+    QVERIFY(artifact->shownLabel().endsWith(QChar(0x2026)));
+    QVERIFY(artifact->shownDestination().contains(QChar(0x2026)));
+    QVERIFY(artifact->shownDestination().startsWith(QStringLiteral("images/")));
+    QVERIFY(artifact->shownDestination().endsWith(QStringLiteral("a.png")));
+
+    // A detail far longer than the room the artifact row leaves it.
+    BibTeXBibliography bibliography = doeBibliography();
+    bibliography.entriesByKey[QStringLiteral("doe2020")].fields.insert(QStringLiteral("author"),
+        QStringLiteral("Doe, Jane and ").repeated(30) + QStringLiteral("Roe, Richard"));
+    MetadataDerivedReferencesSection::Inputs inputs{card, bibliography, {}, {}, {}, {}};
+    shown.section->update(inputs);
+    QCoreApplication::processEvents();
+    citation = shown.window.findChild<CitationRowCell *>(QStringLiteral("mainBox.citation.Doe2020-0"));
+    const QString cut = citation->shownDetail();
+    QVERIFY2(cut.endsWith(QChar(0x2026)) && cut.size() > 3, qPrintable(cut));
+    const QRect row(citation->mapTo(&shown.window, QPoint(0, 0)), citation->size());
+    QVERIFY(row.right() < shown.window.width());
+
+    shown.window.resize(4000, shown.window.height());
+    QCoreApplication::processEvents();
+    QCOMPARE(citation->shownDetail(), citation->detail());
 }
 
 void CardDetailPanesTest::citationDetail_data()

@@ -1,6 +1,7 @@
 #include "assembly/views/WritingAssemblyCanvasTile.h"
 #include "card/CardMarkdownTextView.h"
 #include "card/MetadataDerivedReferencesSection.h"
+#include "card/MetadataReferenceItems.h"
 #include "rail/BibResultsList.h"
 #include "ui/RailPalette.h"
 #include "assembly/BoardTesting.h"
@@ -203,8 +204,8 @@ void TextContrastTest::accentTextsAreReadableWhereTheyAreShown()
         references.resize(320, references.sizeHint().height());
         references.show();
         QVERIFY(QTest::qWaitForWindowExposed(&references));
-        QLabel *chip = labelShowing(&references, QStringLiteral("next"));
-        QVERIFY(chip);
+        auto *chip = references.findChild<CardLinkChip *>(QStringLiteral("mainBox.link.card.4a"));
+        QVERIFY(chip && chip->isVisible());
         const double chipContrast = shownContrast(&references, chip);
         QVERIFY2(chipContrast >= ViewPalette::minimumTextContrast,
             qPrintable(scheme + QStringLiteral(" card-link chip: %1").arg(chipContrast)));
