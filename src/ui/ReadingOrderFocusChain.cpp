@@ -1,6 +1,7 @@
 #include "ui/ReadingOrderFocusChain.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QSet>
@@ -70,8 +71,37 @@ ReadingOrderFocusChain::ReadingOrderFocusChain(QWidget *window, Stops stops)
 void ReadingOrderFocusChain::apply()
 {
     const QList<QWidget *> stops = m_stops();
+    // Setting the order costs a walk of the chain per stop: on a window of
+    // thousands of stops (a card's open drawer of references) every Tab
+    // took a quarter of a second although the order was already right.
+    if (followInChain(stops))
+        return;
     for (qsizetype i = 1; i < stops.size(); ++i)
         QWidget::setTabOrder(stops.at(i - 1), stops.at(i));
+}
+
+bool ReadingOrderFocusChain::followInChain(const QList<QWidget *> &stops)
+{
+    if (stops.size() < 2)
+        return true;
+    QHash<const QWidget *, qsizetype> positions;
+    positions.reserve(stops.size());
+    for (qsizetype i = 0; i < stops.size(); ++i)
+        positions.insert(stops.at(i), i);
+    // One round of the chain from the first stop must meet every other
+    // stop in turn; whatever lies between them Tab does not stop at.
+    qsizetype expected = 1;
+    QWidget *first = stops.constFirst();
+    for (QWidget *widget = first->nextInFocusChain(); widget && widget != first && expected < stops.size();
+         widget = widget->nextInFocusChain()) {
+        const auto found = positions.constFind(widget);
+        if (found == positions.constEnd())
+            continue;
+        if (*found != expected)
+            return false;
+        ++expected;
+    }
+    return expected == stops.size();
 }
 
 QList<QWidget *> ReadingOrderFocusChain::tabStopsBelow(QWidget *root)

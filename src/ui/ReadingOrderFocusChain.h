@@ -34,6 +34,9 @@ public:
     // they were made.
     static QList<QWidget *> tabStopsBelow(QWidget *root);
 
+    // Whether the window's chain already meets the stops in this order.
+    static bool followInChain(const QList<QWidget *> &stops);
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
