@@ -1,8 +1,9 @@
 """The real program driven by the keyboard alone, without a single click:
 the help window opens with F1 and closes with Escape; a selected card's text
 becomes an Index term through the Card menu's mnemonics; a literature note is
-made from the Bib tab reached by Tab; an inbox card is placed from the
-context rail reached by Tab. Each case waits for a state before it types,
+made from the Bib tab reached by Tab; a card link is opened from the
+metadata drawer reached by Tab; an inbox card is placed from the context
+rail reached by Tab. Each case waits for a state before it types,
 never on a bare sleep."""
 
 import os
@@ -105,6 +106,31 @@ def case_literature_note_from_the_bib_tab(app):
     notes = wait_until("a literature note file", lambda: literature_notes(vault))
     if len(notes) != 1:
         raise CaseFailure(f"expected one literature note, found {notes}")
+
+
+# Tab stops from the first control after a placed card's text (its Under
+# This button) to its metadata drawer's toggle: Beside This and the card's
+# scrolled area.
+CARD_TO_DRAWER_TOGGLE = 1 + 1 + 1
+
+
+def case_card_link_opened_from_the_metadata_drawer(app):
+    vault = make_vault(app.tmp, {
+        "cards/1--rope.md": placed_card("1", "Rope", body="Knots hold a rope: [[2]]."),
+        "cards/2--knot.md": placed_card("2", "Knot", body="A knot."),
+    }, name="Drawer")
+    session = app(vault=vault)
+    window = session.wait_for_title("Drawer")
+    open_card_text(session, "rope", "1")
+    # Space opens the drawer; the chip of the body's one card link is the
+    # stop after the toggle, and Return on it opens the linked card.
+    session.key("ctrl+Tab")
+    session.key(*["Tab"] * CARD_TO_DRAWER_TOGGLE)
+    session.key("space")
+    session.key("Tab")
+    keep_screenshot(session, window, "e2e-keyboard-drawer-link.png")
+    session.key("Return")
+    session.wait_for_state(selection="2")
 
 
 INBOX_CARD = (":ZETTEL:\n:type: inbox\n:id: 6A0C3C2E-5B1D-4F4E-9A53-2E1F0D6B7C11\n"
