@@ -76,7 +76,8 @@ MetadataDerivedReferencesSection::MetadataDerivedReferencesSection(const Inputs 
 
 MetadataDerivedReferencesSection::~MetadataDerivedReferencesSection()
 {
-    // The rows draw with the look.
+    // The rows paint with `m_look`, which as a member goes before the
+    // child widgets would: they go first.
     delete m_rows;
 }
 
