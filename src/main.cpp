@@ -1,5 +1,7 @@
 #include "app/DuduradiduzaApp.h"
 #include "app/TerminationSignals.h"
+#include "index/BackgroundRelease.h"
+#include "platform/BackgroundWorkPool.h"
 #include "platform/HeapTuning.h"
 
 #include <QApplication>
@@ -11,9 +13,19 @@ int main(int argc, char *argv[])
     QApplication::setOrganizationName(QStringLiteral("Sarvinel"));
     QApplication::setApplicationName(QStringLiteral("Sarvinel"));
 
-    // Before the windows: a quit by signal closes them like a quit by the user.
-    sarvinel::TerminationSignals terminationSignals;
-    sarvinel::DuduradiduzaApp app;
-    app.showMainWindow();
-    return QApplication::exec();
+    int exitCode = 0;
+    {
+        // Before the windows: a quit by signal closes them like a quit by the user.
+        sarvinel::TerminationSignals terminationSignals;
+        sarvinel::DuduradiduzaApp app;
+        app.showMainWindow();
+        exitCode = QApplication::exec();
+    }
+    // The windows are gone, but a vault may still be loading, or an export
+    // writing, on background threads. That work reads through statics which
+    // die at exit (the file coordinator, Qt's own), so it ends first, and the
+    // frees and tables it handed on after it.
+    sarvinel::waitForBackgroundWork();
+    sarvinel::waitForBackgroundReleases();
+    return exitCode;
 }

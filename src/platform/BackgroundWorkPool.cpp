@@ -7,8 +7,8 @@ namespace sarvinel {
 
 QThreadPool *backgroundWorkPool()
 {
-    // Made on first use and never destroyed before exit, like the global
-    // pool: tasks still queued when the program ends hold no files open.
+    // Made on first use and never destroyed, like the global pool: the
+    // program waits for its work before it exits (waitForBackgroundWork).
     static QThreadPool *const pool = [] {
         auto *made = new QThreadPool;
         made->setObjectName(QStringLiteral("BackgroundWork"));
@@ -16,6 +16,11 @@ QThreadPool *backgroundWorkPool()
         return made;
     }();
     return pool;
+}
+
+void waitForBackgroundWork()
+{
+    backgroundWorkPool()->waitForDone();
 }
 
 } // namespace sarvinel

@@ -9,4 +9,9 @@ namespace sarvinel {
 // for them, so work parked there would stall the window's painting.
 QThreadPool *backgroundWorkPool();
 
+// Blocks until the work started on the pool has run. The program calls it
+// before it returns from main: work still running then (a vault that loads,
+// an export that writes) uses statics that die at exit.
+void waitForBackgroundWork();
+
 } // namespace sarvinel

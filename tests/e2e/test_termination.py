@@ -1,6 +1,7 @@
 """Ending the application by signal: the event loop quits in order and the
 process ends with code 0, leaving the vault's files whole."""
 
+import hashlib
 import os
 import signal
 import sys
@@ -19,16 +20,49 @@ PLACED_CARD = """:ZETTEL:
 """
 
 
-def case_termination_signal_quits_in_order(app):
-    vault = make_vault(app.tmp, {"cards/4a1--memory-needs-structure.md": PLACED_CARD}, name="Signals")
-    before = list_files(vault)
+def file_digests(folder):
+    """Every file below `folder` with a digest of its bytes."""
+    digests = {}
+    for relative in list_files(folder):
+        with open(os.path.join(folder, relative), "rb") as handle:
+            digests[relative] = hashlib.sha256(handle.read()).hexdigest()
+    return digests
+
+
+def many_placed_cards(count):
+    """`count` placed cards, each with its id, so loading them writes nothing."""
+    files = {}
+    for number in range(1, count + 1):
+        files[f"cards/{number}--card-{number}.md"] = (
+            f":ZETTEL:\n:id: 5B0C1E3A-0000-4000-8000-{number:012d}\n:type: zettel\n"
+            f":zettel-id: {number}\n:title: Card {number}\n:END:\n\n# Card {number}\n\nSee [[{number + 1}]].\n")
+    return files
+
+
+def quit_by_signal(app, vault, title):
+    """Starts the application on `vault`, sends SIGTERM once its window is
+    shown, and checks that it ended with code 0 and left every file whole."""
+    before = file_digests(vault)
     session = app(vault=vault)
-    session.wait_for_title("Signals")
+    session.wait_for_title(title)
     session.process.send_signal(signal.SIGTERM)
-    code = session.process.wait(timeout=10)
+    code = session.process.wait(timeout=30)
     if code != 0:
         raise CaseFailure(f"the application ended with code {code}:\n{session.output()}")
-    assert list_files(vault) == before, list_files(vault)
+    after = file_digests(vault)
+    assert after == before, sorted(set(after.items()) ^ set(before.items()))
+
+
+def case_termination_signal_quits_in_order(app):
+    vault = make_vault(app.tmp, {"cards/4a1--memory-needs-structure.md": PLACED_CARD}, name="Signals")
+    quit_by_signal(app, vault, "Signals")
+
+
+def case_termination_signal_while_the_vault_still_loads(app):
+    # The window shows before its vault is loaded: the signal lands while the
+    # load still reads files on background threads.
+    vault = make_vault(app.tmp, many_placed_cards(20000), name="Loading")
+    quit_by_signal(app, vault, "Loading")
 
 
 if __name__ == "__main__":
