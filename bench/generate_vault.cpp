@@ -18,7 +18,9 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const QStringList arguments = app.arguments();
     QTextStream err(stderr);
-    if (arguments.size() < 2 || arguments.size() > 4) {
+    // A first argument like "--help" is a question, not a folder to fill
+    // with thousands of cards.
+    if (arguments.size() < 2 || arguments.size() > 4 || arguments.at(1).startsWith(u'-')) {
         err << "usage: generate_vault FOLDER [CARDS] [SEED]\n";
         return 2;
     }
