@@ -17,13 +17,14 @@ PlainTextWindow::PlainTextWindow(QPlainTextEdit &view, PlainTextBlockHeights &he
     , m_view(view)
     , m_heights(heights)
     , m_host(host)
+    , m_viewport(view.viewport())
 {
     // The view scrolls itself through its scroll bar (wheel, drag past its
     // edge) or directly (caret, pages); either way it then asks for a
     // repaint of what it shows.
     connect(m_view.verticalScrollBar(), &QScrollBar::valueChanged, this, &PlainTextWindow::noteViewScroll);
     connect(&m_view, &QPlainTextEdit::updateRequest, this, &PlainTextWindow::noteViewScroll);
-    m_view.viewport()->installEventFilter(this);
+    m_viewport->installEventFilter(this);
 }
 
 void PlainTextWindow::setShownArea(std::optional<QRect> area)
@@ -110,7 +111,7 @@ bool PlainTextWindow::eventFilter(QObject *watched, QEvent *event)
 {
     // The scroll area scrolls the text, never the view alone: left to it,
     // the wheel event goes on to the view's parents.
-    if (watched == m_view.viewport() && event->type() == QEvent::Wheel && m_topLine) {
+    if (watched == m_viewport && event->type() == QEvent::Wheel && m_topLine) {
         event->ignore();
         return true;
     }

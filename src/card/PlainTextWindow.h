@@ -61,6 +61,10 @@ private:
     QPlainTextEdit &m_view;
     PlainTextBlockHeights &m_heights;
     QWidget &m_host;
+    // The view's viewport, kept from the start: the viewport still sends
+    // events through the filter while it is deleted, when the view is no
+    // longer a scroll area to ask for it.
+    QWidget *m_viewport;
     std::optional<QRect> m_shownArea;
     // The view's first line while it covers the shown part only.
     std::optional<int> m_topLine;
