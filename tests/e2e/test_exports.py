@@ -1,5 +1,5 @@
 """Long work in the real window: the physical export of a generated vault
-of a few thousand cards shows its progress in the workbench (which stays
+of twenty thousand cards shows its progress in the workbench (which stays
 usable) and ends with a message that names what was written and where."""
 
 import os
@@ -10,7 +10,10 @@ import sys
 sys.path.insert(0, os.path.dirname(__file__))
 from harness import CaseFailure, keep_screenshot, run_cases, type_query, wait_until  # noqa: E402
 
-CARDS = 5000
+# Enough that even an optimised build is still exporting when the query
+# typed into the window arrives (it ends within a tenth of a second of its
+# first progress at 5,000 cards).
+CARDS = 20000
 # "Exporting physical Duduradiduza 3 of 19"
 PROGRESS = re.compile(r"Exporting physical Duduradiduza (\d+) of (\d+)")
 
@@ -55,12 +58,16 @@ def case_physical_export_shows_progress_and_ends_with_a_message(app):
         return match if match and 0 < int(match.group(1)) < int(match.group(2)) else None
 
     seen = wait_until("the export's progress in the window", progress, timeout=60)
-    keep_screenshot(session, window, "export-progress.png")
-    # The window stays usable: the filter still takes a query. Without a
-    # window manager the closed panel hands the keyboard back to no one, so
-    # a click on the window takes it.
+    # The window stays usable: the filter still takes a query while the
+    # export runs. Without a window manager the closed panel hands the
+    # keyboard back to no one, so a click on the window takes it. The
+    # picture comes after: taking it first left an optimised build too
+    # little of the export to type into before its closing message took
+    # the keyboard.
     session.click(window, 400, 40)
-    type_query(session, "zz")
+    typed = type_query(session, "zz")
+    assert typed["work"], f"the export ended before the query arrived: {typed}"
+    keep_screenshot(session, window, "export-progress.png")
 
     session.wait_for_title("Export Finished", timeout=120)
     assert not session.state().get("work"), session.state_text()
