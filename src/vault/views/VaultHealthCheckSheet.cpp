@@ -139,6 +139,17 @@ QLabel *textLabel(const QString &text, const QFont &font, const QColor &color, Q
     return label;
 }
 
+// A row's text never asks for more width than the row has: a long title or
+// file name, or a word of a detail too long for a line, is cut at the row's
+// edge instead of widening every row past the sheet's edge, which cut off
+// their reveal buttons and the panels' right sides.
+void keepInsideItsRow(QLabel *label)
+{
+    QSizePolicy policy = label->sizePolicy();
+    policy.setHorizontalPolicy(QSizePolicy::Ignored);
+    label->setSizePolicy(policy);
+}
+
 QLabel *symbolLabel(const QString &symbol, const QColor &color, int symbolSize, int box, QWidget *parent)
 {
     auto *label = new QLabel(parent);
@@ -417,12 +428,16 @@ QWidget *VaultHealthCheckSheet::makeRow(const VaultHealthCheckItem &item)
 
     auto *column = new QVBoxLayout;
     column->setSpacing(3);
-    column->addWidget(textLabel(item.title, ViewPalette::font(font(), TextStyle::body, QFont::Medium),
-                                ViewPalette::primaryText(colors), row));
+    auto *title = textLabel(item.title, ViewPalette::font(font(), TextStyle::body, QFont::Medium),
+                            ViewPalette::primaryText(colors), row);
+    keepInsideItsRow(title);
+    column->addWidget(title);
     auto *detail = textLabel(item.detail, ViewPalette::font(font(), TextStyle::callout),
                              ViewPalette::secondaryText(colors), row);
-    // Never cut: the detail wraps onto as many lines as it needs.
+    // Never cut where it can break: the detail wraps onto as many lines as
+    // it needs.
     detail->setWordWrap(true);
+    keepInsideItsRow(detail);
     detail->setTextInteractionFlags(Qt::TextSelectableByMouse);
     detail->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     column->addWidget(detail);
@@ -433,6 +448,7 @@ QWidget *VaultHealthCheckSheet::makeRow(const VaultHealthCheckItem &item)
         auto *file = textLabel(fileName, ViewPalette::font(font(), TextStyle::caption),
             ViewPalette::tertiaryText(colors), row);
         file->setObjectName(QStringLiteral("vaultHealth.row.file"));
+        keepInsideItsRow(file);
         file->setTextInteractionFlags(Qt::TextSelectableByMouse);
         column->addWidget(file);
     }

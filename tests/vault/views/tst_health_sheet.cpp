@@ -76,6 +76,8 @@ private slots:
     void presenterKeepsOnlyTheLatestResult();
     void presenterWithoutVault();
     void revealShowsFolders();
+    void longNamesWrapInsideTheSheet_data();
+    void longNamesWrapInsideTheSheet();
 };
 
 void HealthSheetTest::footerStatusLabels_data()
@@ -403,6 +405,42 @@ void HealthSheetTest::revealShowsFolders()
     // A file is never opened: its folder is.
     QCOMPARE(folderToReveal(folder + "/run.desktop"), folder);
     QCOMPARE(folderToReveal(folder + "/gone.md"), folder);
+}
+
+void HealthSheetTest::longNamesWrapInsideTheSheet_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("detail");
+    QTest::addColumn<QString>("file");
+    const QString longName = QStringLiteral("1a2b3c4d5e6f7g8h--").append(QString("very-long-title-").repeated(12)) + ".md";
+    const QString longPath = QStringLiteral("Local artifact target not found: ../images/") + QString("nested-folder/").repeated(12)
+        + "figure.png";
+    QTest::newRow("file name") << "Local file is missing" << "Local artifact target not found: figure.png"
+                               << "/home/u/Vault/cards/" + longName;
+    QTest::newRow("path in the detail") << "Local file is missing" << longPath << "/home/u/Vault/cards/4--four.md";
+    QTest::newRow("word in the title") << QString("Unreadable").repeated(20) << "Detail" << "/home/u/Vault/cards/4--four.md";
+}
+
+// A text wider than the sheet (a file name, a path in the detail, a title)
+// wraps or is cut inside its row: it must not widen the rows past the
+// results' edge, which cut off the reveal buttons of every row and the
+// panels' right sides.
+void HealthSheetTest::longNamesWrapInsideTheSheet()
+{
+    QFETCH(QString, title);
+    QFETCH(QString, detail);
+    QFETCH(QString, file);
+    auto report = reportWith({});
+    report.sections[3].items = {VaultHealthCheckItem::make(Status::warning, title, detail, file)};
+    VaultHealthCheckSheet sheet;
+    sheet.setSnapshot(report, false);
+    sheet.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+    auto *results = sheet.findChild<QScrollArea *>(QStringLiteral("vaultHealth.results"));
+    QTRY_VERIFY(results->widget()->width() <= results->viewport()->width());
+    auto *reveal = sheet.findChild<QToolButton *>();
+    const QRect shown = results->viewport()->rect();
+    QVERIFY(shown.contains(QRect(reveal->mapTo(results->viewport(), QPoint(0, 0)), reveal->size())));
 }
 
 QTEST_MAIN(HealthSheetTest)
