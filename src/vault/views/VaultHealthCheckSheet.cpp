@@ -139,6 +139,12 @@ QLabel *textLabel(const QString &text, const QFont &font, const QColor &color, Q
     return label;
 }
 
+// A section's rows sit in bands of at most this many: Qt walks all the
+// siblings of a widget it paints, so the thousands of findings of a large
+// vault side by side in one panel made showing the sheet quadratic, half a
+// minute of a frozen window.
+constexpr qsizetype rowsPerBand = 64;
+
 // A row's text never asks for more width than the row has: a long title or
 // file name, or a word of a detail too long for a line, is cut at the row's
 // edge instead of widening every row past the sheet's edge, which cut off
@@ -392,12 +398,21 @@ void VaultHealthCheckSheet::rebuildResults()
                 continue;
 
             auto *panel = new RoundedPanel(content);
-            auto *rows = new QVBoxLayout(panel);
-            rows->setContentsMargins(12, 4, 8, 4);
-            rows->setSpacing(0);
+            auto *bands = new QVBoxLayout(panel);
+            bands->setContentsMargins(12, 4, 8, 4);
+            bands->setSpacing(0);
+            QWidget *band = nullptr;
+            QVBoxLayout *rows = nullptr;
             for (qsizetype i = 0; i < section.items.size(); ++i) {
+                if (i % rowsPerBand == 0) {
+                    band = new QWidget(panel);
+                    rows = new QVBoxLayout(band);
+                    rows->setContentsMargins(0, 0, 0, 0);
+                    rows->setSpacing(0);
+                    bands->addWidget(band);
+                }
                 if (i > 0) {
-                    auto *line = new QFrame(panel);
+                    auto *line = new QFrame(band);
                     line->setFixedHeight(1);
                     line->setAutoFillBackground(true);
                     QPalette linePalette = line->palette();
