@@ -23,6 +23,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <array>
+
 namespace sarvinel {
 
 using Status = VaultHealthCheckItem::Status;
@@ -85,6 +87,47 @@ private:
 
     int m_maximumLines;
     QString m_fullText;
+};
+
+// A wrapping label that remembers its height for the last two widths it was
+// asked about. The layouts of a long report ask every row's detail for its
+// height at the same width many times over (minimum, preferred and maximum
+// size, each pass), and a selectable label lays its text out in a document
+// anew for each answer. The text and the font are set before the first
+// question and not after.
+class WrappedTextLabel final : public QLabel {
+public:
+    WrappedTextLabel(const QString &text, QWidget *parent)
+        : QLabel(text, parent)
+    {
+        setWordWrap(true);
+    }
+
+    int heightForWidth(int width) const override
+    {
+        for (const Measure &measure : m_measures) {
+            if (measure.width == width)
+                return measure.height;
+        }
+        m_measures[1] = m_measures[0];
+        m_measures[0] = Measure{width, QLabel::heightForWidth(width)};
+        return m_measures[0].height;
+    }
+
+protected:
+    void changeEvent(QEvent *event) override
+    {
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+            m_measures = {};
+        QLabel::changeEvent(event);
+    }
+
+private:
+    struct Measure {
+        int width = -1;
+        int height = 0;
+    };
+    mutable std::array<Measure, 2> m_measures{};
 };
 
 namespace {
@@ -447,11 +490,12 @@ QWidget *VaultHealthCheckSheet::makeRow(const VaultHealthCheckItem &item)
                             ViewPalette::primaryText(colors), row);
     keepInsideItsRow(title);
     column->addWidget(title);
-    auto *detail = textLabel(item.detail, ViewPalette::font(font(), TextStyle::callout),
-                             ViewPalette::secondaryText(colors), row);
     // Never cut where it can break: the detail wraps onto as many lines as
     // it needs.
-    detail->setWordWrap(true);
+    auto *detail = new WrappedTextLabel(item.detail, row);
+    detail->setTextFormat(Qt::PlainText);
+    detail->setFont(ViewPalette::font(font(), TextStyle::callout));
+    ViewPalette::setForeground(detail, ViewPalette::secondaryText(colors));
     keepInsideItsRow(detail);
     detail->setTextInteractionFlags(Qt::TextSelectableByMouse);
     detail->setAlignment(Qt::AlignLeft | Qt::AlignTop);
