@@ -173,13 +173,18 @@ SectionStyle sectionStyle(Kind kind)
     return {};
 }
 
-QLabel *textLabel(const QString &text, const QFont &font, const QColor &color, QWidget *parent)
+// Sets a label up to show plain text in a font and a colour.
+QLabel *styledText(QLabel *label, const QFont &font, const QColor &color)
 {
-    auto *label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setFont(font);
     ViewPalette::setForeground(label, color);
     return label;
+}
+
+QLabel *textLabel(const QString &text, const QFont &font, const QColor &color, QWidget *parent)
+{
+    return styledText(new QLabel(text, parent), font, color);
 }
 
 // A section's rows sit in bands of at most this many: Qt walks all the
@@ -492,10 +497,8 @@ QWidget *VaultHealthCheckSheet::makeRow(const VaultHealthCheckItem &item)
     column->addWidget(title);
     // Never cut where it can break: the detail wraps onto as many lines as
     // it needs.
-    auto *detail = new WrappedTextLabel(item.detail, row);
-    detail->setTextFormat(Qt::PlainText);
-    detail->setFont(ViewPalette::font(font(), TextStyle::callout));
-    ViewPalette::setForeground(detail, ViewPalette::secondaryText(colors));
+    QLabel *detail = styledText(new WrappedTextLabel(item.detail, row), ViewPalette::font(font(), TextStyle::callout),
+                                ViewPalette::secondaryText(colors));
     keepInsideItsRow(detail);
     detail->setTextInteractionFlags(Qt::TextSelectableByMouse);
     detail->setAlignment(Qt::AlignLeft | Qt::AlignTop);
