@@ -1,8 +1,10 @@
 #include "app/ApplicationCommandRouting.h"
 
-#include "workbench/WorkbenchCommandRouting.h"
+#include "workbench/VerticalMoveRouting.h"
 #include "workbench/WorkbenchCommandTarget.h"
+#include "workbench/WorkbenchShortcuts.h"
 
+#include <QKeyEvent>
 #include <QWidget>
 
 #include <vector>
@@ -11,21 +13,25 @@ namespace sarvinel {
 
 namespace {
 
-struct DecodedCommand {
-    ShortcutPattern pattern;
+struct WorkbenchKey {
+    QKeyCombination key;
     const ApplicationCommand *command;
 };
 
-// The workbench's keys in table order: the first match wins.
-const std::vector<DecodedCommand> &workbenchKeys()
+// Every key of the workbench's rows, in table order.
+const std::vector<WorkbenchKey> &workbenchKeys()
 {
-    static const std::vector<DecodedCommand> keys = [] {
-        std::vector<DecodedCommand> decoded;
+    static const std::vector<WorkbenchKey> keys = [] {
+        std::vector<WorkbenchKey> all;
         for (const ApplicationCommand &command : applicationCommands()) {
-            if (command.keyScope == CommandKeyScope::workbench && !command.key.isEmpty())
-                decoded.push_back({shortcutPatternOf(command.key[0]), &command});
+            if (command.keyScope != CommandKeyScope::workbench)
+                continue;
+            if (!command.key.isEmpty())
+                all.push_back({normalizedShortcutKey(command.key[0]), &command});
+            for (const QKeySequence &more : command.moreKeys)
+                all.push_back({normalizedShortcutKey(more[0]), &command});
         }
-        return decoded;
+        return all;
     }();
     return keys;
 }
@@ -36,22 +42,38 @@ const ApplicationCommandEnvironment &standardEnvironment()
     return environment;
 }
 
-bool perform(const ApplicationCommand &command, const WorkbenchCommandSet &commands,
-    const ApplicationCommandEnvironment &environment)
+bool declines(const ApplicationCommand &command, MainBoxFocusMode mode)
 {
-    if (command.focus == FocusRule::yieldsToText) {
-        const MainBoxFocusMode mode = commands.focusMode();
-        if (mode == MainBoxFocusMode::title || mode == MainBoxFocusMode::body)
-            return false;
+    switch (command.focus) {
+    case FocusRule::yieldsToText: return mode == MainBoxFocusMode::title || mode == MainBoxFocusMode::body;
+    case FocusRule::onlyInResultList: return mode != MainBoxFocusMode::resultList;
+    case FocusRule::kept:
+    case FocusRule::restored: return false;
     }
-    const CommandContext context{&commands, environment};
+    return false;
+}
+
+void run(const ApplicationCommand &command, Workbench *workbench, const ApplicationCommandEnvironment &environment)
+{
+    if (command.onWorkbench && workbench)
+        command.onWorkbench(*workbench);
+    else if (command.elsewhere)
+        command.elsewhere(environment);
+}
+
+bool perform(const ApplicationCommand &command, Workbench &workbench, const ApplicationCommandEnvironment &environment)
+{
+    if (declines(command, workbench.currentFocusMode()))
+        return false;
+    if (command.move != VerticalMove::none)
+        return sendVerticalMoveToFocus(command.move);
     if (command.focus != FocusRule::restored) {
-        command.action(context);
+        run(command, &workbench, environment);
         return true;
     }
-    const WorkbenchFocusSnapshot snapshot = captureFocusSnapshot(commands.focusMode());
-    command.action(context);
-    commands.restoreFocus(snapshot);
+    const WorkbenchFocusSnapshot snapshot = captureFocusSnapshot(workbench.currentFocusMode());
+    run(command, &workbench, environment);
+    workbench.restoreFocus(snapshot);
     return true;
 }
 
@@ -72,48 +94,31 @@ void bringWorkbenchForward(const ApplicationCommand &command)
 
 } // namespace
 
-const ApplicationCommand *workbenchCommandForShortcut(const ShortcutInput &input)
+DecodedWorkbenchKey decodeWorkbenchKey(const QKeyEvent &event, FocusedControl control)
 {
-    for (const DecodedCommand &key : workbenchKeys()) {
-        if (matchesShortcut(key.pattern, input))
-            return key.command;
+    const QKeyCombination key = shortcutKeyOf(event);
+    for (const WorkbenchKey &each : workbenchKeys()) {
+        if (each.key == key)
+            return {each.command, each.command->focusedControls.at(control)};
     }
-    return nullptr;
+    return {};
 }
 
-bool performWorkbenchCommand(const ApplicationCommand &command, const WorkbenchCommandSet &commands)
+bool performWorkbenchCommand(const ApplicationCommand &command, Workbench &workbench)
 {
-    return perform(command, commands, standardEnvironment());
-}
-
-bool runWorkbenchShortcut(const ShortcutInput &input)
-{
-    const WorkbenchCommandSet *commands = WorkbenchCommandTarget::shared().commands();
-    if (!commands)
-        return false;
-    const ApplicationCommand *command = workbenchCommandForShortcut(input);
-    // A copy: the command may install a new set while it runs.
-    return command && performWorkbenchCommand(*command, WorkbenchCommandSet(*commands));
-}
-
-void installWorkbenchShortcuts()
-{
-    setWorkbenchShortcutHandler(runWorkbenchShortcut);
+    return perform(command, workbench, standardEnvironment());
 }
 
 void runMenuCommand(const ApplicationCommand &command, const ApplicationCommandEnvironment &environment)
 {
-    const WorkbenchCommandSet *registered = WorkbenchCommandTarget::shared().commands();
-    // A copy: the command may install a new set while it runs.
-    const std::optional<WorkbenchCommandSet> commands =
-        registered ? std::optional(WorkbenchCommandSet(*registered)) : std::nullopt;
-    if (commands)
+    Workbench *workbench = WorkbenchCommandTarget::shared().workbench();
+    if (workbench)
         bringWorkbenchForward(command);
-    if (command.keyScope == CommandKeyScope::workbench && commands) {
-        perform(command, *commands, environment);
+    if (command.keyScope == CommandKeyScope::workbench && workbench) {
+        perform(command, *workbench, environment);
         return;
     }
-    command.action(CommandContext{commands ? &*commands : nullptr, environment});
+    run(command, workbench, environment);
 }
 
 } // namespace sarvinel

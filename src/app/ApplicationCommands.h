@@ -1,7 +1,8 @@
 #pragma once
 
 #include "app/HelpBook.h"
-#include "workbench/WorkbenchCommandSet.h"
+#include "app/KeyScope.h"
+#include "workbench/VerticalMoveRouting.h"
 
 #include <QAction>
 #include <QKeySequence>
@@ -13,6 +14,7 @@
 namespace sarvinel {
 
 class VaultMapSession;
+class Workbench;
 
 // The menus of the menu bar, and the one submenu ("View" > "Context Rail").
 enum class ApplicationMenu { none, file, view, contextRail, card, help };
@@ -22,10 +24,9 @@ enum class CommandKeyScope {
     // The menu item's own shortcut, in every window that carries the menus
     // or their shortcuts.
     menu,
-    // Also a key of the workbench window: its key monitor and its controls
-    // that handle keys themselves (search field, result list, body editor)
-    // run the command before the focused control sees the key, and every
-    // route runs it through performWorkbenchCommand.
+    // Also a key of the workbench window: its key monitor decodes it before
+    // the focused control sees it, by the row's `focusedControls` scope, and
+    // every route runs it through performWorkbenchCommand.
     workbench,
     // A key of the windows the row names (`windows`) and of no other, with
     // no menu item: the keys that close the secondary windows.
@@ -52,6 +53,9 @@ enum class FocusRule {
     // The command is declined while a card's title or body has the focus,
     // so that its key reaches the text.
     yieldsToText,
+    // The command is declined unless the result list owns the keyboard, so
+    // that the key reaches the focused control.
+    onlyInResultList,
 };
 
 // What the commands reach outside the workbench; tests put fakes in place.
@@ -62,13 +66,6 @@ struct ApplicationCommandEnvironment {
     std::function<void()> quit;
 
     static ApplicationCommandEnvironment standard();
-};
-
-// What a command acts on when it runs.
-struct CommandContext {
-    // The set of the registered workbench; none while no workbench lives.
-    const WorkbenchCommandSet *workbench = nullptr;
-    const ApplicationCommandEnvironment &environment;
 };
 
 // One command of the application: a row of the command table. Its menu
@@ -83,14 +80,27 @@ struct ApplicationCommand {
     // mnemonic (Alt+F opens "&File"); it is not shown, and lookups by title
     // compare the shown text (shownMenuText).
     const char *title = nullptr;
+    // The key the menu item shows.
     QKeySequence key = {};
+    // Keys of the same command without a menu item (CommandKeyScope::workbench).
+    QList<QKeySequence> moreKeys = {};
     CommandKeyScope keyScope = CommandKeyScope::menu;
+    // For CommandKeyScope::workbench: which focused controls keep the keys.
+    KeyScope focusedControls = {};
     FocusRule focus = FocusRule::kept;
     CommandSurface surface = CommandSurface::anyWindow;
     // For CommandKeyScope::namedWindows: the object names of the windows
     // that take the key.
     QList<QLatin1String> windows = {};
-    std::function<void(const CommandContext &)> action = {};
+    // What the command does to the registered workbench; nothing without one.
+    void (*onWorkbench)(Workbench &) = nullptr;
+    // What the command does outside the workbench, or instead of
+    // `onWorkbench` while no workbench lives (the Vault Map then opens on
+    // its origin).
+    void (*elsewhere)(const ApplicationCommandEnvironment &) = nullptr;
+    // A vertical move of the focused control (Ctrl+J, Ctrl+K); declined when
+    // the control takes no such move.
+    VerticalMove move = VerticalMove::none;
     // A separator stands before the item in its menu.
     bool separatorBefore = false;
     // Whether the item can be chosen now; always when empty.

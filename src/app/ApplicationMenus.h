@@ -21,7 +21,7 @@ namespace sarvinel {
 // Every item acts on the workbench registered last with the shared command
 // target (or opens a window or a help page), never on the window it was
 // chosen in. An item whose key the workbench takes runs exactly as that
-// key; the other workbench items call their member directly. With no
+// key; the other workbench items call the workbench directly. With no
 // workbench registered they do nothing, except "Open Vault Map", which then
 // opens the map on its origin. Every item is always enabled, so that the
 // command itself says what is missing; only "Use Selection as Index Term"

@@ -8,32 +8,15 @@
 #include "app/WorkbenchWindow.h"
 #include "assembly/WritingAssemblySession.h"
 #include "assembly/views/WritingAssemblyWindow.h"
-#include "card/WorkbenchShortcutHooks.h"
 #include "map/VaultMapSession.h"
 #include "map/views/VaultMapWindowView.h"
 #include "ui/FocusRingOverlay.h"
 #include "ui/WindowPlacement.h"
-#include "workbench/FocusTarget.h"
-#include "workbench/WorkbenchCommandRouting.h"
 
 #include <QImageReader>
-#include <QKeyEvent>
 #include <QMainWindow>
 
 namespace sarvinel {
-
-namespace {
-
-// The body editor's keys that it does not handle itself go to the
-// registered workbench like those of the Main Box's own controls.
-void connectBodyEditorToWorkbench()
-{
-    WorkbenchShortcutHooks &hooks = WorkbenchShortcutHooks::shared();
-    hooks.performShortcut = [](const QKeyEvent &event) { return runWorkbenchShortcut(shortcutInputOf(event)); };
-    hooks.requestSearchFocus = [] { FocusTarget::search().request(); };
-}
-
-} // namespace
 
 DuduradiduzaApp::DuduradiduzaApp()
     : m_launchVault(launchVaultURL())
@@ -42,8 +25,6 @@ DuduradiduzaApp::DuduradiduzaApp()
 {
     // Window tabbing does not exist on this platform.
     WorkbenchKeyEventBridge::shared().installKeyEventMonitor();
-    installWorkbenchShortcuts();
-    connectBodyEditorToWorkbench();
     FocusRingOverlay::install();
     registerSecondaryWindows();
     connectOpenRequests();

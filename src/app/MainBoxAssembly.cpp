@@ -49,14 +49,6 @@ MainBoxBrowserInputs mainBoxBrowserInputs(Workbench &workbench)
                                  bench->state().setMainBoxFilterText(text);
                          }};
     inputs.focusMode = mainBoxFocusModeBinding(workbench);
-    inputs.submitSearch = [bench] {
-        if (bench)
-            bench->focusMovement().submitMainBoxFilter();
-    };
-    inputs.focusSearch = [bench] {
-        if (bench)
-            bench->focusSearchField();
-    };
     inputs.moveResultUp = [bench] {
         if (bench)
             bench->focusMovement().moveResultSelection(MoveDirection::up);

@@ -22,9 +22,9 @@ WorkbenchCommandTargetInstaller::WorkbenchCommandTargetInstaller(QWidget *conten
 {
 }
 
-void WorkbenchCommandTargetInstaller::update(QObject *owner, WorkbenchCommandSet commands)
+void WorkbenchCommandTargetInstaller::update(Workbench *workbench)
 {
-    WorkbenchCommandTarget::shared().install(owner, std::move(commands));
+    WorkbenchCommandTarget::shared().setWorkbench(workbench);
     registerWindow();
 }
 

@@ -10,15 +10,15 @@
 
 namespace sarvinel {
 
-// Publishes a workbench's command set and its window to the shared
-// command target. Call `update` whenever the workbench's content is built
-// or changes; the set is installed at once, the window as soon as the
-// content sits in one (at most one turn of the event loop later).
+// Publishes a workbench and its window to the shared command target, once,
+// when the window is made: the workbench is registered at once, the window
+// as soon as the content sits in one (at most one turn of the event loop
+// later).
 class WorkbenchCommandTargetInstaller final {
 public:
     explicit WorkbenchCommandTargetInstaller(QWidget *content);
 
-    void update(QObject *owner, WorkbenchCommandSet commands);
+    void update(Workbench *workbench);
 
 private:
     void registerWindow();

@@ -1,25 +1,18 @@
 #include "app/WorkbenchKeyEventBridge.h"
 
 #include "app/ApplicationCommandRouting.h"
-#include "card/CardBodyEditorCommandTarget.h"
+#include "card/CardMarkdownTextEdit.h"
+#include "mainbox/MainBoxResultKeyboardFocusView.h"
+#include "mainbox/MainBoxResultsTableView.h"
+#include "mainbox/ShortcutSearchTextField.h"
 #include "workbench/FocusTarget.h"
-#include "workbench/VerticalMoveRouting.h"
+#include "workbench/KeyFirstResponder.h"
 #include "workbench/WorkbenchCommandTarget.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 
 namespace sarvinel {
-
-namespace {
-
-bool isCommandReturn(const ShortcutInput &input)
-{
-    return input.modifiers == Qt::ControlModifier
-           && (input.keyCode == ShortcutKeyCode::returnKey || input.keyCode == ShortcutKeyCode::keypadEnter);
-}
-
-} // namespace
 
 WorkbenchKeyEventBridge &WorkbenchKeyEventBridge::shared()
 {
@@ -47,45 +40,40 @@ bool WorkbenchKeyEventBridge::acceptsEvent(QObject *receiver)
     return window && window == registered;
 }
 
-bool WorkbenchKeyEventBridge::focusIsBodyEditor()
+FocusedControl WorkbenchKeyEventBridge::focusedControl()
 {
-    QWidget *editor = CardBodyEditorCommandTarget::shared().currentTextView();
-    return editor && editor->window() && editor->window()->focusWidget() == editor;
+    QWidget *focus = QApplication::focusWidget();
+    if (qobject_cast<ShortcutSearchTextField *>(focus))
+        return FocusedControl::searchField;
+    if (qobject_cast<MainBoxResultKeyboardFocusView *>(focus) || qobject_cast<MainBoxResultsTableView *>(focus))
+        return FocusedControl::resultList;
+    if (qobject_cast<CardMarkdownTextEdit *>(focus))
+        return FocusedControl::bodyEditor;
+    if (focusIsInContextRail())
+        return FocusedControl::contextRail;
+    return FocusedControl::other;
 }
 
 bool WorkbenchKeyEventBridge::wouldTake(const QKeyEvent &event) const
 {
-    const ShortcutInput input = shortcutInputOf(event);
-    if (verticalMoveShortcut(input) != VerticalMove::none)
-        return true;
-    if (!workbenchCommandForShortcut(input))
-        return false;
-    // The body editor runs its own Ctrl+Return first and hands the key on
-    // to the workbench when it has no use for it.
-    return !(isCommandReturn(input) && focusIsBodyEditor());
+    const DecodedWorkbenchKey decoded = decodeWorkbenchKey(event, focusedControl());
+    return decoded.command && decoded.use != KeyUse::control;
 }
 
 bool WorkbenchKeyEventBridge::handleWorkbenchKeyDown(QKeyEvent &event)
 {
-    const WorkbenchCommandSet *commands = WorkbenchCommandTarget::shared().commands();
-    if (!commands)
+    Workbench *workbench = WorkbenchCommandTarget::shared().workbench();
+    if (!workbench)
         return false;
-    const ShortcutInput input = shortcutInputOf(event);
-    if (isPlainVerticalArrowKey(event.modifiers(), input.keyCode) && focusIsBodyEditor())
+    const DecodedWorkbenchKey decoded = decodeWorkbenchKey(event, focusedControl());
+    if (!decoded.command || decoded.use == KeyUse::control)
         return false;
-    if (isCommandReturn(input) && focusIsBodyEditor())
-        return false;
-    const VerticalMove move = verticalMoveShortcut(input);
-    if (move != VerticalMove::none && sendVerticalMoveToFocus(move))
-        return true;
-    const ApplicationCommand *command = workbenchCommandForShortcut(input);
-    if (command && performWorkbenchCommand(*command, *commands))
-        return true;
-    // Return and Tab in a field of the context rail (the Bib search) belong
-    // to that field, not to the Main Box's search and result list.
-    if (focusIsInContextRail())
-        return false;
-    return commands->handleKeyDown(&event);
+    if (decoded.use == KeyUse::controlFirst) {
+        auto *responder = dynamic_cast<KeyFirstResponder *>(QApplication::focusWidget());
+        if (responder && responder->respondToKeyFirst(event))
+            return true;
+    }
+    return performWorkbenchCommand(*decoded.command, *workbench);
 }
 
 bool WorkbenchKeyEventBridge::focusIsInContextRail()
@@ -116,7 +104,7 @@ bool WorkbenchKeyEventBridge::eventFilter(QObject *receiver, QEvent *event)
     if (type == QEvent::ShortcutOverride) {
         // Claiming the key keeps the menu's shortcut from firing; the
         // command itself runs on the key press that follows.
-        if (WorkbenchCommandTarget::shared().commands() && wouldTake(*keyEvent)) {
+        if (WorkbenchCommandTarget::shared().workbench() && wouldTake(*keyEvent)) {
             keyEvent->accept();
             return true;
         }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "workbench/WorkbenchShortcuts.h"
+#include "app/ApplicationCommands.h"
 
 #include <QObject>
 
@@ -11,9 +11,10 @@ namespace sarvinel {
 
 // The process-wide keyboard monitor of the workbench: an application event
 // filter that sees every key of the workbench window before the focused
-// control or a menu shortcut does, runs the workbench's shortcuts on the
-// set registered with WorkbenchCommandTarget, and offers the remaining
-// keys to the set's handleKeyDown.
+// control or a menu shortcut does, decodes it once from the command table
+// (decodeWorkbenchKey) for the control that has the focus, and runs the
+// command on the workbench registered with WorkbenchCommandTarget. Keys
+// that are no command, or that the focused control keeps, go on to it.
 //
 // A key that matches a QAction shortcut never arrives as a key press
 // unless the shortcut override before it is accepted; the bridge accepts
@@ -41,13 +42,12 @@ protected:
 private:
     WorkbenchKeyEventBridge() = default;
     bool wouldTake(const QKeyEvent &event) const;
+    // Which control of the table's scopes has the focus.
+    static FocusedControl focusedControl();
     // Runs a waiting request for the filter field's focus before a key
     // other than a lone modifier; returns the control that has the focus
     // now when it is not `receiver` (the key then goes there instead).
     static QWidget *runPendingSearchFocusFirst(const QKeyEvent &event, QWidget *receiver);
-    // Whether the registered card body editor has its window's focus: it
-    // then owns plain Up and Down and its own Ctrl+Return.
-    static bool focusIsBodyEditor();
     // Whether the focused control lies in the context rail beside the Main Box.
     static bool focusIsInContextRail();
 

@@ -94,7 +94,7 @@ WorkbenchWindow::WorkbenchWindow(const std::optional<QString> &initialVaultURL, 
     m_emptyVaultView = new EmptyVaultView(
         [workbench = QPointer<Workbench>(m_workbench)] {
             if (workbench)
-                workbench->workbenchCommandSet().openVault();
+                workbench->vaultCommands().openVault();
         },
         m_mainBoxColumn);
     setIdentifier(m_emptyVaultView, QStringLiteral("mainBox.noVault"));
@@ -158,7 +158,9 @@ WorkbenchWindow::WorkbenchWindow(const std::optional<QString> &initialVaultURL, 
                     workbench->systemOpener().revealInFileManager(path);
             }});
 
+    // The menus and the key monitor reach this workbench from now on.
     m_commandTargetInstaller.emplace(m_content);
+    m_commandTargetInstaller->update(m_workbench);
     m_titleSetter.emplace(m_content);
     m_focusClearer.emplace(m_content);
     m_focusClearer->update(m_workbench->state().focusResetToken());
@@ -256,7 +258,6 @@ void WorkbenchWindow::render()
         m_refreshIndicator->placeInParent();
     m_workspace->update(mainBoxBrowserInputs(*m_workbench));
     m_titleSetter->setTitle(workbenchWindowTitle(status));
-    m_commandTargetInstaller->update(m_workbench, m_workbench->workbenchCommandSet());
     // Last: once the first load is applied, the filter field exists.
     m_typeAhead->setLoading(state.isAwaitingFirstLoad());
 }

@@ -2,7 +2,6 @@
 
 #include "card/IndexTermSelection.h"
 #include "card/PlainTextEditing.h"
-#include "card/WorkbenchShortcutHooks.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -76,7 +75,7 @@ bool CardMarkdownTextEdit::event(QEvent *event)
         }
     } else if (event->type() == QEvent::KeyPress) {
         const auto &key = *static_cast<QKeyEvent *>(event);
-        if (handleEditorKey(key) || handleWorkbenchShortcut(key)) {
+        if (handleEditorKey(key)) {
             event->accept();
             return true;
         }
@@ -104,17 +103,9 @@ bool CardMarkdownTextEdit::handleEditorKey(const QKeyEvent &event)
     return false;
 }
 
-bool CardMarkdownTextEdit::handleWorkbenchShortcut(const QKeyEvent &event)
+bool CardMarkdownTextEdit::respondToKeyFirst(const QKeyEvent &event)
 {
-    const WorkbenchShortcutHooks &hooks = WorkbenchShortcutHooks::shared();
-    if (hooks.performShortcut && hooks.performShortcut(event))
-        return true;
-    if (event.key() == Qt::Key_L && significantModifiers(event) == Qt::ControlModifier) {
-        if (hooks.requestSearchFocus)
-            hooks.requestSearchFocus();
-        return true;
-    }
-    return false;
+    return editorKeyOf(event) == EditorKey::commandReturn && handleEditorKey(event);
 }
 
 void CardMarkdownTextEdit::pairLastStepWithPrevious(int undoStepsBefore, const QString &textBefore,

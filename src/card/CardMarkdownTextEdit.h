@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/TextRange.h"
+#include "workbench/KeyFirstResponder.h"
 
 #include <QList>
 #include <QPlainTextEdit>
@@ -16,12 +17,12 @@ class QMimeData;
 namespace sarvinel {
 
 // The text view inside the card body editor. Beyond a plain-text editor it
-// has the editor's own keys (Ctrl+Shift+X, Tab, Ctrl+Return), runs the
-// workbench shortcuts while the body has the keyboard, adds "Use “…” as
+// has the editor's own keys (Ctrl+Shift+X, Tab, Ctrl+Return: the last one
+// it is asked for first, before the workbench's "Under This"), adds "Use “…” as
 // Index Term" to its context menu and takes drops of files (never of text).
 // What the keys, the menu item and the drops do is up to the closures that
 // the editor sets.
-class CardMarkdownTextEdit final : public QPlainTextEdit {
+class CardMarkdownTextEdit final : public QPlainTextEdit, public KeyFirstResponder {
     Q_OBJECT
 
 public:
@@ -59,6 +60,9 @@ public:
     // be made again. The texts are those before and after the follow-up.
     // `undoStepsBefore` is the document's count of undo steps before it.
     void pairLastStepWithPrevious(int undoStepsBefore, const QString &textBefore, const QString &textAfter);
+    // Ctrl+Return (and Ctrl+keypad Enter) when the editor takes it.
+    bool respondToKeyFirst(const QKeyEvent &event) override;
+
     // True while an undo or redo changes the text.
     bool isUndoingOrRedoing() const { return m_isUndoingOrRedoing; }
 
@@ -77,7 +81,6 @@ protected:
 
 private:
     bool handleEditorKey(const QKeyEvent &event);
-    bool handleWorkbenchShortcut(const QKeyEvent &event);
     void addSelectionToIndex(const QString &term);
 
     struct PairedStep {

@@ -131,12 +131,9 @@ void MainBoxGlobalBrowser::render()
     const QString trimmed = m_inputs.filterText.value().trimmed();
     const QList<CardFieldItem> results = searchResults();
     m_headerLine->setText(headerLineText(trimmed, results.size()));
-    m_searchField->update({m_inputs.filterText, resultListOwnsKeyboard(), m_inputs.submitSearch,
-                           m_inputs.moveResultUp, m_inputs.moveResultDown, [this] { centerActiveRow(); },
-                           [this] { clearSearch(); }, [this] { return isCardMode(); }});
-    m_keyboardSink->update({isResultListMode(), [this] { moveFromSink(true); }, [this] { moveFromSink(false); },
-                            m_inputs.submitSearch, [this] { clearSearch(); }, [this] { centerActiveRow(); },
-                            [this] { focusSearchFromSink(); }});
+    m_searchField->update({m_inputs.filterText, resultListOwnsKeyboard(), m_inputs.moveResultUp,
+                           m_inputs.moveResultDown, [this] { return isCardMode(); }});
+    m_keyboardSink->update({isResultListMode(), [this] { moveFromSink(true); }, [this] { moveFromSink(false); }});
     // Read out with the column, as its value.
     m_resultsColumn->setAccessibleDescription(focusModeName(m_inputs.focusMode.value()));
 
@@ -164,13 +161,9 @@ void MainBoxGlobalBrowser::render()
                            m_resultListFocusRequest,
                            m_inputs.scrollTargetID,
                            m_inputs.scrollRequest,
-                           m_inputs.recenterRequest + m_resultListRecenterRequest,
+                           m_inputs.recenterRequest,
                            [this](const CardFieldItem::ID &id) { selectItem(id); },
                            m_inputs.togglePinnedItem,
-                           m_inputs.submitSearch,
-                           [this] { clearSearch(); },
-                           [this] { centerActiveRow(); },
-                           m_inputs.focusSearch,
                            m_inputs.moveResultUp,
                            m_inputs.moveResultDown});
 }
@@ -209,19 +202,6 @@ void MainBoxGlobalBrowser::selectItem(const CardFieldItem::ID &id)
     FocusTarget::resultList().request();
 }
 
-void MainBoxGlobalBrowser::clearSearch()
-{
-    m_inputs.focusMode.setValue(MainBoxFocusMode::search);
-    m_inputs.filterText.setValue(QString());
-    m_inputs.focusSearch();
-}
-
-void MainBoxGlobalBrowser::centerActiveRow()
-{
-    ++m_resultListRecenterRequest;
-    render();
-}
-
 void MainBoxGlobalBrowser::moveFromSink(bool up)
 {
     // The sink only moves while the list owns the keyboard.
@@ -230,12 +210,6 @@ void MainBoxGlobalBrowser::moveFromSink(bool up)
     m_inputs.focusMode.setValue(MainBoxFocusMode::resultList);
     up ? m_inputs.moveResultUp() : m_inputs.moveResultDown();
     FocusTarget::resultKeyboard().request();
-}
-
-void MainBoxGlobalBrowser::focusSearchFromSink()
-{
-    m_inputs.focusMode.setValue(MainBoxFocusMode::search);
-    m_inputs.focusSearch();
 }
 
 } // namespace sarvinel

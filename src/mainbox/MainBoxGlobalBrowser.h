@@ -37,9 +37,7 @@ struct MainBoxBrowserInputs {
     int recenterRequest = 0;
     // The Index tab's query while that tab is shown, else none.
     std::optional<QString> activeIndexTerm;
-    // Return in the filter field; Return, Tab or Enter in the result list.
-    Action<> submitSearch;
-    Action<> focusSearch;
+    // A vertical move while the result list owns the keyboard.
     Action<> moveResultUp;
     Action<> moveResultDown;
     Action<CardFieldItem> togglePinnedItem;
@@ -49,9 +47,9 @@ struct MainBoxBrowserInputs {
 // line, the result list or its empty state, and over its corner the
 // invisible keyboard sink), below it the work surface. It searches the
 // index for the filter text with its own cache and wires the hand-offs
-// between the field, the list and the sink: which keys move the
-// selection, open the body, clear the search or centre the active row,
-// and where the focus goes.
+// between the field, the list and the sink: where a vertical move goes and
+// where the focus goes. The keys that open, clear or centre are the
+// workbench's, decoded by its key monitor.
 class MainBoxGlobalBrowser final : public QWidget {
     Q_OBJECT
 
@@ -72,9 +70,6 @@ public:
     SplitViewAutosave *splitAutosave() const { return m_splitAutosave; }
     QLabel *headerLine() const { return m_headerLine; }
     ContentUnavailableView *noMatchesView() const { return m_noMatches; }
-    // Grows by one each time the field, the list or the sink asks the list
-    // to centre its active row.
-    int resultListRecenterRequest() const { return m_resultListRecenterRequest; }
     // The results for the current filter, from the browser's own cache.
     QList<CardFieldItem> searchResults();
 
@@ -83,16 +78,12 @@ private:
     bool isResultListMode() const;
     bool isCardMode() const;
     void selectItem(const CardFieldItem::ID &id);
-    void clearSearch();
-    void centerActiveRow();
     void moveFromSink(bool up);
-    void focusSearchFromSink();
     Binding<bool> resultListOwnsKeyboard();
 
     MainBoxBrowserInputs m_inputs;
     CardFieldSearchCache m_searchCache;
     int m_resultListFocusRequest = 0;
-    int m_resultListRecenterRequest = 0;
 
     QSplitter *m_split = nullptr;
     SplitViewAutosave *m_splitAutosave = nullptr;

@@ -3,7 +3,6 @@
 #include "workbench/FocusTarget.h"
 #include "ui/Identifiers.h"
 
-#include <QKeyEvent>
 #include <QPointer>
 #include <QTimer>
 
@@ -57,43 +56,6 @@ bool MainBoxResultKeyboardFocusView::respondToVerticalMove(VerticalMove move)
         return false;
     move == VerticalMove::up ? m_inputs.onMoveUp() : m_inputs.onMoveDown();
     return true;
-}
-
-bool MainBoxResultKeyboardFocusView::handleKey(const QKeyEvent &event)
-{
-    if (!m_inputs.isActive)
-        return false;
-    const ShortcutInput input = shortcutInputOf(event);
-    if (passOnMoveOrWorkbenchShortcut(input))
-        return true;
-    const bool isL = isLKey(input);
-    if (input.modifiers == Qt::MetaModifier || input.modifiers == Qt::ControlModifier) {
-        if (!isL)
-            return false;
-        input.modifiers == Qt::MetaModifier ? m_inputs.onCenter() : m_inputs.onFocusSearch();
-        return true;
-    }
-    if ((input.modifiers & ~Qt::KeyboardModifiers(Qt::ShiftModifier)) != Qt::NoModifier)
-        return false;
-    switch (input.keyCode) {
-    case ShortcutKeyCode::returnKey:
-    case ShortcutKeyCode::tab:
-    case ShortcutKeyCode::keypadEnter: m_inputs.onEnterBody(); return true;
-    case ShortcutKeyCode::escape: m_inputs.onClear(); return true;
-    case ShortcutKeyCode::downArrow: m_inputs.onMoveDown(); return true;
-    case ShortcutKeyCode::upArrow: m_inputs.onMoveUp(); return true;
-    default: return false;
-    }
-}
-
-bool MainBoxResultKeyboardFocusView::event(QEvent *event)
-{
-    // Before the inherited handling, which would move the focus on Tab.
-    if (event->type() == QEvent::KeyPress && handleKey(*static_cast<QKeyEvent *>(event))) {
-        event->accept();
-        return true;
-    }
-    return QWidget::event(event);
 }
 
 } // namespace sarvinel

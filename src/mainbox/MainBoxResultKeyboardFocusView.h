@@ -13,19 +13,15 @@ struct MainBoxResultKeyboardFocusInputs {
     bool isActive = false;
     Action<> onMoveUp;
     Action<> onMoveDown;
-    Action<> onEnterBody;
-    Action<> onClear;
-    Action<> onCenter;
-    Action<> onFocusSearch;
 };
 
 // An invisible control that holds the keyboard for the result list while
-// the result list owns it, and turns keys into result-list actions:
-// Up/Down move, Return, Tab and keypad Enter open the body, Escape clears
-// the search, Meta+L centres, Ctrl+L focuses the search field. Workbench
-// shortcuts reach the registered workbench first. It is the receiver of
-// the process-wide result keyboard focus target, whose requests it retries
-// a few times while it cannot take the focus yet.
+// the result list owns it; the workbench's key monitor turns the keys into
+// result-list commands (Up/Down move, Return, Tab and keypad Enter open the
+// body, Escape clears the search), and the vertical moves reach the sink
+// itself. It is the receiver of the process-wide result keyboard focus
+// target, whose requests it retries a few times while it cannot take the
+// focus yet.
 class MainBoxResultKeyboardFocusView final : public QWidget, public VerticalMoveResponder {
     Q_OBJECT
 
@@ -40,11 +36,6 @@ public:
     bool isActive() const { return m_inputs.isActive; }
 
     bool respondToVerticalMove(VerticalMove move) override;
-    // True when the view took the key.
-    bool handleKey(const QKeyEvent &event);
-
-protected:
-    bool event(QEvent *event) override;
 
 private:
     void tryFocus(int generation, int attempt);

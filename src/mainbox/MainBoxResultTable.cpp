@@ -18,10 +18,6 @@ MainBoxResultTable::MainBoxResultTable(QWidget *parent)
     connect(m_view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &MainBoxResultTable::handleUserSelection);
     // The key actions of the latest inputs, whenever a key arrives.
-    m_view->onEnterBody = [this] { m_inputs.enterBody(); };
-    m_view->onClear = [this] { m_inputs.clearSearch(); };
-    m_view->onCenter = [this] { m_inputs.centerActiveRow(); };
-    m_view->onFocusSearch = [this] { m_inputs.focusSearch(); };
     m_view->onMoveUp = [this] { m_inputs.moveUp(); };
     m_view->onMoveDown = [this] { m_inputs.moveDown(); };
 }

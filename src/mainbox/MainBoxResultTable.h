@@ -29,10 +29,6 @@ struct MainBoxResultTableInputs {
     int recenterRequest = 0;
     Action<CardFieldItem::ID> selectItem;
     Action<CardFieldItem> togglePinnedItem;
-    Action<> enterBody;
-    Action<> clearSearch;
-    Action<> centerActiveRow;
-    Action<> focusSearch;
     Action<> moveUp;
     Action<> moveDown;
 };

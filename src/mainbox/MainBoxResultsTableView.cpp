@@ -2,9 +2,7 @@
 
 #include "workbench/FocusTarget.h"
 #include "ui/Identifiers.h"
-#include "workbench/WorkbenchCommandRouting.h"
 
-#include <QKeyEvent>
 #include <QPointer>
 #include <QScrollBar>
 #include <QTimer>
@@ -16,33 +14,6 @@ namespace sarvinel {
 namespace {
 
 constexpr int focusRepeatDelayMs = 50;
-
-enum class TableKey { none, enterBody, clear, center, focusSearch, moveUp, moveDown };
-
-// The list's own keys, matched with exact modifiers.
-TableKey tableKeyOf(const ShortcutInput &input)
-{
-    const bool isJ = input.keyCode == ShortcutKeyCode::j || input.characters == QStringLiteral("j");
-    const bool isK = input.keyCode == ShortcutKeyCode::k || input.characters == QStringLiteral("k");
-    if (input.modifiers == Qt::MetaModifier)
-        return isLKey(input) ? TableKey::center : TableKey::none;
-    if (input.modifiers == Qt::ControlModifier) {
-        if (isLKey(input))
-            return TableKey::focusSearch;
-        if (isJ)
-            return TableKey::moveDown;
-        return isK ? TableKey::moveUp : TableKey::none;
-    }
-    if (input.modifiers != Qt::NoModifier && input.modifiers != Qt::ShiftModifier)
-        return TableKey::none;
-    switch (input.keyCode) {
-    case ShortcutKeyCode::returnKey:
-    case ShortcutKeyCode::keypadEnter:
-    case ShortcutKeyCode::tab: return TableKey::enterBody;
-    case ShortcutKeyCode::escape: return input.modifiers == Qt::NoModifier ? TableKey::clear : TableKey::none;
-    default: return TableKey::none;
-    }
-}
 
 } // namespace
 
@@ -83,26 +54,6 @@ bool MainBoxResultsTableView::runFocusStep(int generation, bool repeat)
     return true;
 }
 
-bool MainBoxResultsTableView::resultKeyAction(const QKeyEvent &event)
-{
-    if (!isKeyboardActive)
-        return false;
-    const ShortcutInput input = shortcutInputOf(event);
-    if (performWorkbenchShortcut(input))
-        return true;
-    switch (tableKeyOf(input)) {
-    case TableKey::none: return false;
-    case TableKey::enterBody: onEnterBody(); break;
-    case TableKey::clear: onClear(); break;
-    case TableKey::center: onCenter(); break;
-    case TableKey::focusSearch: onFocusSearch(); break;
-    case TableKey::moveUp: onMoveUp(); break;
-    case TableKey::moveDown: onMoveDown(); break;
-    }
-    // Consumed even when the action is not set.
-    return true;
-}
-
 bool MainBoxResultsTableView::respondToVerticalMove(VerticalMove move)
 {
     if (move == VerticalMove::none)
@@ -120,24 +71,6 @@ bool MainBoxResultsTableView::respondToVerticalMove(VerticalMove move)
     }
     move == VerticalMove::up ? onMoveUp() : onMoveDown();
     return true;
-}
-
-bool MainBoxResultsTableView::event(QEvent *event)
-{
-    if (event->type() == QEvent::ShortcutOverride && isKeyboardActive) {
-        // The list's own Ctrl and Meta keys come before any menu shortcut.
-        const ShortcutInput input = shortcutInputOf(*static_cast<QKeyEvent *>(event));
-        if (tableKeyOf(input) != TableKey::none) {
-            event->accept();
-            return true;
-        }
-    }
-    // Before the inherited handling, which would move the focus on Tab.
-    if (event->type() == QEvent::KeyPress && resultKeyAction(*static_cast<QKeyEvent *>(event))) {
-        event->accept();
-        return true;
-    }
-    return QListView::event(event);
 }
 
 void MainBoxResultsTableView::centerRow(int row)

@@ -108,54 +108,15 @@ bool ShortcutSearchTextField::respondToVerticalMove(VerticalMove move)
     return true;
 }
 
-bool ShortcutSearchTextField::handleShortcut(const QKeyEvent &event)
-{
-    const ShortcutInput input = shortcutInputOf(event);
-    if (passOnMoveOrWorkbenchShortcut(input))
-        return true;
-    const bool isL = isLKey(input);
-    if (isL && input.modifiers == Qt::MetaModifier) {
-        m_inputs.onCenter();
-        return true;
-    }
-    if (isL && input.modifiers == Qt::ControlModifier) {
-        FocusTarget::search().request();
-        return true;
-    }
-    return false;
-}
-
-bool ShortcutSearchTextField::handleFieldKey(const QKeyEvent &event)
-{
-    const ShortcutInput input = shortcutInputOf(event);
-    const bool plain = input.modifiers == Qt::NoModifier;
-    switch (input.keyCode) {
-    case ShortcutKeyCode::returnKey:
-    case ShortcutKeyCode::keypadEnter:
-        if (!plain && input.modifiers != Qt::ShiftModifier)
-            return false;
-        m_inputs.onSubmit();
-        return true;
-    case ShortcutKeyCode::upArrow:
-    case ShortcutKeyCode::downArrow:
-        if (!plain)
-            return false;
-        // Move the selection while the list owns the keyboard, else the
-        // caret to the start or end, as in any one-line text field.
-        return respondToVerticalMove(input.keyCode == ShortcutKeyCode::upArrow ? VerticalMove::up
-                                                                                : VerticalMove::down);
-    case ShortcutKeyCode::escape:
-        setText(QString());
-        m_inputs.text.setValue(QString());
-        m_inputs.onClear();
-        return true;
-    default: return false;
-    }
-}
-
 void ShortcutSearchTextField::keyPressEvent(QKeyEvent *event)
 {
-    if (handleShortcut(*event) || handleFieldKey(*event)) {
+    // Plain Up and Down, as in any one-line text field; the keypad flag
+    // does not count.
+    const Qt::KeyboardModifiers modifiers =
+        event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    const int key = event->key();
+    if (modifiers == Qt::NoModifier && (key == Qt::Key_Up || key == Qt::Key_Down)) {
+        respondToVerticalMove(key == Qt::Key_Up ? VerticalMove::up : VerticalMove::down);
         event->accept();
         return;
     }

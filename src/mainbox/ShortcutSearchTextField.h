@@ -11,27 +11,25 @@
 namespace sarvinel {
 
 // What the Main Box hands its filter field: the filter text and whether the
-// result list owns the keyboard (both owned by the workbench), and what
-// Return, the arrows, Meta+L and Escape do.
+// result list owns the keyboard (both owned by the workbench), and what a
+// vertical move does while the list owns it.
 struct MainBoxSearchFieldInputs {
     Binding<QString> text;
     Binding<bool> resultListOwnsKeyboard;
-    Action<> onSubmit;
     Action<> onMoveUp;
     Action<> onMoveDown;
-    Action<> onCenter;
-    Action<> onClear;
     // Whether the card's title or text holds the keyboard now; none means
     // it never does.
     std::function<bool()> keyboardIsInCard;
 };
 
 // The Main Box filter field. Its text mirrors the workbench's filter text
-// both ways without moving the caret while the user types; it hands the
-// workbench's shortcuts to the registered workbench first, then takes
-// Return (submit), Up and Down (only while the result list owns the
-// keyboard), Meta+L (centre), Ctrl+L (focus the field) and Escape (clear).
-// It is the receiver of the process-wide search focus target.
+// both ways without moving the caret while the user types. Up and Down
+// (and the vertical moves) put the caret at the start or the end, or move
+// the result list's selection while the list owns the keyboard; the
+// workbench's key monitor decodes every other key of the Main Box before
+// the field sees it. It is the receiver of the process-wide search focus
+// target.
 class ShortcutSearchTextField final : public QLineEdit, public VerticalMoveResponder {
     Q_OBJECT
 
@@ -52,10 +50,6 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    // The keys the field passes on to the workbench or takes as shortcuts
-    // of its own, before any editing key.
-    bool handleShortcut(const QKeyEvent &event);
-    bool handleFieldKey(const QKeyEvent &event);
     // Focuses the field for a search focus request and selects its text;
     // checks once more 50 ms later unless a newer request or a cancel came
     // in between. Neither takes the keyboard from the card: a request the

@@ -3,10 +3,7 @@
 #include "search/CardFieldQuery.h"
 #include "workbench/FocusTarget.h"
 #include "workbench/WorkbenchCommandRouting.h"
-#include "workbench/WorkbenchShortcuts.h"
 #include "workbench/WorkbenchState.h"
-
-#include <QKeyEvent>
 
 namespace sarvinel {
 
@@ -186,36 +183,6 @@ void MainBoxFocusMovement::applyFocusSnapshot(const WorkbenchFocusSnapshot &snap
         if (const auto &selection = m_state.selectedCardFieldItemID())
             m_state.setPendingBodyFocusID(selection);
         return;
-    }
-}
-
-bool MainBoxFocusMovement::handleMainBoxKeyDown(const QKeyEvent &event)
-{
-    const MainBoxFocusMode mode = m_state.mainBoxFocusMode();
-    if (mode == MainBoxFocusMode::title || mode == MainBoxFocusMode::body)
-        return false;
-    const ShortcutInput input = shortcutInputOf(event);
-    const bool shifted = input.modifiers.testFlag(Qt::ShiftModifier);
-    if ((input.modifiers & ~Qt::KeyboardModifiers(Qt::ShiftModifier)) != Qt::NoModifier)
-        return false;
-    switch (input.keyCode) {
-    case ShortcutKeyCode::returnKey:
-    case ShortcutKeyCode::keypadEnter:
-    case ShortcutKeyCode::tab:
-        submitMainBoxFilter();
-        return true;
-    case ShortcutKeyCode::escape:
-        if (mode == MainBoxFocusMode::search && shifted)
-            return false;
-        clearSearch();
-        return true;
-    case ShortcutKeyCode::upArrow:
-    case ShortcutKeyCode::downArrow:
-        if (mode != MainBoxFocusMode::resultList)
-            return false;
-        moveResultSelection(input.keyCode == ShortcutKeyCode::upArrow ? MoveDirection::up : MoveDirection::down);
-        return true;
-    default: return false;
     }
 }
 

@@ -2,14 +2,13 @@
 
 #include "search/CardFieldItem.h"
 #include "search/CardFieldSearchCache.h"
-#include "workbench/WorkbenchCommandSet.h"
+#include "workbench/ContextRailTab.h"
+#include "workbench/WorkbenchCommandRouting.h"
 
 #include <QList>
 
 #include <functional>
 #include <optional>
-
-class QKeyEvent;
 
 namespace sarvinel {
 
@@ -46,12 +45,11 @@ public:
     void focusTitle();
     void centerActiveCard();
     void clearSearch();
-    // Return, Enter or Tab in the search field or the result list.
+    // Return, Enter or Tab in the search field or the result list: a new
+    // inbox card for a filter without results, else the top result selected
+    // with the keyboard in the list, else the list's row opened in the body.
     void submitMainBoxFilter();
     void applyFocusSnapshot(const WorkbenchFocusSnapshot &snapshot);
-    // The workbench's own keys of the search field and the result list;
-    // true when it took the key.
-    bool handleMainBoxKeyDown(const QKeyEvent &event);
     void selectContextRailTab(ContextRailTab tab);
     void focusBibTeXKey(const QString &citeKey);
     void scrollToSelectionAfterRefresh();

@@ -1,7 +1,5 @@
 #include "workbench/VerticalMoveRouting.h"
 
-#include "workbench/WorkbenchCommandRouting.h"
-
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QLineEdit>
@@ -56,14 +54,6 @@ bool moveControlVertically(QWidget *control, VerticalMove move)
 bool sendVerticalMoveToFocus(VerticalMove move)
 {
     return moveControlVertically(QApplication::focusWidget(), move);
-}
-
-bool passOnMoveOrWorkbenchShortcut(const ShortcutInput &input)
-{
-    const VerticalMove move = verticalMoveShortcut(input);
-    if (move != VerticalMove::none && sendVerticalMoveToFocus(move))
-        return true;
-    return performWorkbenchShortcut(input);
 }
 
 } // namespace sarvinel

@@ -26,9 +26,4 @@ protected:
 bool sendVerticalMoveToFocus(VerticalMove move);
 bool moveControlVertically(QWidget *control, VerticalMove move);
 
-// What the Main Box's controls do with a key before their own handling: a
-// vertical move goes to the focused control, then a workbench shortcut to
-// the registered workbench. True when either took the key.
-bool passOnMoveOrWorkbenchShortcut(const ShortcutInput &input);
-
 } // namespace sarvinel

@@ -245,38 +245,6 @@ void Workbench::scheduleObservedVaultRefresh(const QString &vaultURL, const std:
     m_delivery->schedule(vaultURL, changedURLs);
 }
 
-WorkbenchCommandSet Workbench::workbenchCommandSet()
-{
-    WorkbenchCommandSet set;
-    set.focusMode = [this] { return currentFocusMode(); };
-    set.restoreFocus = [this](const WorkbenchFocusSnapshot &snapshot) { restoreFocus(snapshot); };
-    set.focusSearch = [this] { focusSearchField(); };
-    set.focusTitle = [this] { m_focusMovement->focusTitle(); };
-    set.centerActiveCard = [this] { m_focusMovement->centerActiveCard(); };
-    set.clearSearch = [this] { m_focusMovement->clearSearch(); };
-    set.selectTab = [this](ContextRailTab tab) { m_focusMovement->selectContextRailTab(tab); };
-    set.createContinue = [this] { m_newCards->createContinueCommand(); };
-    set.createSibling = [this] { m_newCards->createSiblingCommand(); };
-    set.createInboxFromClipboard = [this] { m_newCards->createInboxFromClipboard(); };
-    set.toggleContextRail = [this] { toggleContextRail(); };
-    set.revealCurrentCardInFinder = [this] { m_newCards->revealCurrentCardInFinder(); };
-    set.deleteSelectedInboxNote = [this] { m_inboxDeletion->deleteSelectedInboxNote(); };
-    set.addSelectedCardToWritingAssembly = [this] { m_secondaryWindows->addSelectedCardToWritingAssembly(); };
-    set.openVaultMap = [this] { m_secondaryWindows->openVaultMap(); };
-    set.handleKeyDown = [this](QKeyEvent *event) { return event && m_focusMovement->handleMainBoxKeyDown(*event); };
-    set.createVault = [this] { m_vaultCommands->createVault(); };
-    set.createTutorialVault = [this] { m_vaultCommands->createTutorialVault(); };
-    set.openVault = [this] { m_vaultCommands->openVault(); };
-    set.revealVaultInFinder = [this] { m_vaultCommands->revealVaultInFinder(); };
-    set.reloadVault = [this] { m_vaultCommands->reloadVault(); };
-    set.checkVaultHealth = [this] { m_vaultCommands->checkVaultHealth(); };
-    set.togglePin = [this] { m_pinCommands->togglePinForSelection(); };
-    set.insertImage = [this] { m_imageCommands->insertImage(); };
-    set.chooseBibliography = [this] { m_bibliographyExportCommands->chooseBibliography(); };
-    set.exportPhysicalDuduradiduza = [this] { m_bibliographyExportCommands->exportPhysicalDuduradiduza(); };
-    return set;
-}
-
 void Workbench::toggleContextRail()
 {
     SplitViewAutosaveRegistry::clearAutosaveName(QString::fromLatin1(mainContextSplitName));

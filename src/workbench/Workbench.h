@@ -5,7 +5,7 @@
 #include "vault/VaultChangeMonitor.h"
 #include "workbench/MainBoxFocusMovement.h"
 #include "workbench/RefreshIndicator.h"
-#include "workbench/WorkbenchCommandSet.h"
+#include "workbench/WorkbenchCommandRouting.h"
 #include "workbench/WorkbenchState.h"
 #include "workbench/WorkbenchSessions.h"
 
@@ -134,9 +134,6 @@ public:
     // changed but no file is known). Refreshes the vault once things are quiet.
     void scheduleObservedVaultRefresh(const QString &vaultURL, const std::optional<QSet<QString>> &changedURLs);
     void cancelObservedVaultRefresh();
-
-    // The workbench's actions for menus, shortcuts and native controls.
-    WorkbenchCommandSet workbenchCommandSet();
 
 signals:
     // A load's result was applied to the state.

@@ -4,27 +4,6 @@
 
 namespace sarvinel {
 
-namespace {
-
-std::function<bool(const ShortcutInput &)> &shortcutHandler()
-{
-    static std::function<bool(const ShortcutInput &)> handler;
-    return handler;
-}
-
-} // namespace
-
-bool performWorkbenchShortcut(const ShortcutInput &input)
-{
-    const std::function<bool(const ShortcutInput &)> &handler = shortcutHandler();
-    return handler && handler(input);
-}
-
-void setWorkbenchShortcutHandler(std::function<bool(const ShortcutInput &)> handler)
-{
-    shortcutHandler() = std::move(handler);
-}
-
 WorkbenchFocusSnapshot captureFocusSnapshot(MainBoxFocusMode focusMode)
 {
     WorkbenchFocusSnapshot snapshot;

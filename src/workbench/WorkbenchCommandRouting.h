@@ -1,19 +1,18 @@
 #pragma once
 
-#include "workbench/WorkbenchCommandSet.h"
-#include "workbench/WorkbenchShortcuts.h"
+#include "search/CardFieldItem.h"
 
-#include <functional>
+#include <QPointer>
+#include <QWidget>
 
 namespace sarvinel {
 
-// What a control that handles keys itself does first (the search field,
-// the result list, the body editor): runs the workbench command the key
-// stands for on the registered workbench. True when the key was consumed.
-// The application hands in how keys map to commands (its command table);
-// until it has, no key is a workbench shortcut.
-bool performWorkbenchShortcut(const ShortcutInput &input);
-void setWorkbenchShortcutHandler(std::function<bool(const ShortcutInput &)> handler);
+// The focus captured before a command, given back after it.
+struct WorkbenchFocusSnapshot {
+    MainBoxFocusMode focusMode = MainBoxFocusMode::search;
+    QPointer<QWidget> firstResponder;
+    QPointer<QWidget> window;
+};
 
 // The focus of the active window, taken before a command.
 WorkbenchFocusSnapshot captureFocusSnapshot(MainBoxFocusMode focusMode);

@@ -1,36 +1,31 @@
 #pragma once
 
-#include "workbench/WorkbenchCommandSet.h"
+#include "workbench/Workbench.h"
 
 #include <QPointer>
 #include <QWidget>
 
-#include <optional>
-
 namespace sarvinel {
 
-// The one place where menus, the key monitor and native controls find the
-// workbench: the set installed last, with its window.
+// The one place where menus and the key monitor find the workbench: the
+// one registered last, with its window.
 //
-// The set is held together with the object that owns it (the workbench
-// whose state its members capture). Once that owner is destroyed the set
-// counts as absent, so a menu shortcut fired from another window after the
-// workbench closed does nothing instead of reaching a deleted object.
+// Both are held weakly: once the workbench is destroyed it counts as
+// absent, so a menu shortcut fired from another window after the workbench
+// closed does nothing instead of reaching a deleted object.
 class WorkbenchCommandTarget final {
 public:
     static WorkbenchCommandTarget &shared();
 
-    // Replaces the set; `owner` is the object the members act on.
-    void install(QObject *owner, WorkbenchCommandSet commands);
-    // The installed set while its owner lives, else none.
-    const WorkbenchCommandSet *commands() const;
+    void setWorkbench(Workbench *workbench) { m_workbench = workbench; }
+    // The registered workbench while it lives, else none.
+    Workbench *workbench() const { return m_workbench.data(); }
     // The registered workbench window; empty once it is destroyed.
     QWidget *window() const { return m_window.data(); }
     void setWindow(QWidget *window) { m_window = window; }
 
 private:
-    std::optional<WorkbenchCommandSet> m_commands;
-    QPointer<QObject> m_owner;
+    QPointer<Workbench> m_workbench;
     QPointer<QWidget> m_window;
 };
 

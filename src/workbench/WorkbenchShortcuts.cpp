@@ -11,9 +11,9 @@ namespace {
 constexpr Qt::KeyboardModifiers shortcutModifiers =
     Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
 
-// X11 key codes (evdev + 8) by position on a US layout: the rows of
-// letters, the digits and the special keys the controls decode.
-constexpr std::pair<quint32, int> scanCodes[]{
+// X11 key codes (evdev + 8) of the letters and digits by their position on
+// a US layout.
+constexpr std::pair<quint32, int> usPositions[]{
     {24, Qt::Key_Q}, {25, Qt::Key_W}, {26, Qt::Key_E}, {27, Qt::Key_R}, {28, Qt::Key_T},
     {29, Qt::Key_Y}, {30, Qt::Key_U}, {31, Qt::Key_I}, {32, Qt::Key_O}, {33, Qt::Key_P},
     {38, Qt::Key_A}, {39, Qt::Key_S}, {40, Qt::Key_D}, {41, Qt::Key_F}, {42, Qt::Key_G},
@@ -22,109 +22,75 @@ constexpr std::pair<quint32, int> scanCodes[]{
     {57, Qt::Key_N}, {58, Qt::Key_M},
     {10, Qt::Key_1}, {11, Qt::Key_2}, {12, Qt::Key_3}, {13, Qt::Key_4}, {14, Qt::Key_5},
     {15, Qt::Key_6}, {16, Qt::Key_7}, {17, Qt::Key_8}, {18, Qt::Key_9}, {19, Qt::Key_0},
-    {36, ShortcutKeyCode::returnKey},
-    {104, ShortcutKeyCode::keypadEnter},
-    {9, ShortcutKeyCode::escape},
-    {23, ShortcutKeyCode::tab},
-    {111, ShortcutKeyCode::upArrow},
-    {116, ShortcutKeyCode::downArrow},
 };
 
-// Events without a scan code (offscreen, synthesized) name the special
-// keys through their Qt key; their letters and digits match by character.
-int keyCodeOfQtKey(int qtKey)
+bool isLatinLetterOrDigit(int key)
 {
-    switch (qtKey) {
-    case Qt::Key_Return: return ShortcutKeyCode::returnKey;
-    case Qt::Key_Enter: return ShortcutKeyCode::keypadEnter;
-    case Qt::Key_Escape: return ShortcutKeyCode::escape;
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab: return ShortcutKeyCode::tab;
-    case Qt::Key_Up: return ShortcutKeyCode::upArrow;
-    case Qt::Key_Down: return ShortcutKeyCode::downArrow;
-    default: return ShortcutKeyCode::none;
+    return (key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9);
+}
+
+// A Latin keysym (they equal their Latin-1 characters) as the Qt key of a
+// letter or digit; 0 for anything else.
+int latinKeyOfKeysym(quint32 keysym)
+{
+    if (keysym >= 'a' && keysym <= 'z')
+        return Qt::Key_A + int(keysym - 'a');
+    if (keysym >= 'A' && keysym <= 'Z')
+        return Qt::Key_A + int(keysym - 'A');
+    if (keysym >= '0' && keysym <= '9')
+        return Qt::Key_0 + int(keysym - '0');
+    return 0;
+}
+
+int latinKeyAtPosition(quint32 scanCode)
+{
+    for (const auto &[code, key] : usPositions) {
+        if (code == scanCode)
+            return key;
+    }
+    return 0;
+}
+
+// Keys that stand for one another in shortcuts.
+int normalizedKey(int key)
+{
+    switch (key) {
+    case Qt::Key_Enter: return Qt::Key_Return;
+    case Qt::Key_Backtab: return Qt::Key_Tab;
+    default: return key;
     }
 }
 
-std::optional<QChar> characterOfKey(int key)
+// Whether the key types a character of some script (not a special key
+// such as Escape or an arrow, whose codes lie above Unicode's range).
+bool typesACharacter(int key)
 {
-    if (key >= Qt::Key_A && key <= Qt::Key_Z)
-        return QChar('a' + (key - Qt::Key_A));
-    if (key >= Qt::Key_0 && key <= Qt::Key_9)
-        return QChar('0' + (key - Qt::Key_0));
-    return std::nullopt;
+    return key > 0 && key < Qt::Key_Escape;
 }
 
 } // namespace
 
-int shortcutKeyCodeOf(quint32 nativeScanCode, int qtKey)
+QKeyCombination shortcutKeyOf(const QKeyEvent &event)
 {
-    if (nativeScanCode != 0) {
-        for (const auto &[scanCode, keyCode] : scanCodes) {
-            if (scanCode == nativeScanCode)
-                return keyCode;
-        }
-        return ShortcutKeyCode::none;
+    Qt::KeyboardModifiers modifiers = event.modifiers() & shortcutModifiers;
+    int key = event.key();
+    if (key == Qt::Key_Backtab)
+        modifiers |= Qt::ShiftModifier;
+    if (typesACharacter(key) && !isLatinLetterOrDigit(key)) {
+        if (const int latin = latinKeyOfKeysym(event.nativeVirtualKey()))
+            key = latin;
+        else if (const int positioned = latinKeyAtPosition(event.nativeScanCode()))
+            key = positioned;
     }
-    return keyCodeOfQtKey(qtKey);
+    return QKeyCombination(modifiers, Qt::Key(normalizedKey(key)));
 }
 
-ShortcutInput shortcutInputOf(const QKeyEvent &event)
+QKeyCombination normalizedShortcutKey(QKeyCombination combination)
 {
-    ShortcutInput input;
-    input.modifiers = event.modifiers() & shortcutModifiers;
-    const int key = event.key();
-    if (const std::optional<QChar> character = characterOfKey(key))
-        input.characters = QString(*character);
-    input.keyCode = shortcutKeyCodeOf(event.nativeScanCode(), key);
-    return input;
-}
-
-bool isLKey(const ShortcutInput &input)
-{
-    return input.keyCode == Qt::Key_L || input.characters == QStringLiteral("l");
-}
-
-VerticalMove verticalMoveShortcut(const ShortcutInput &input)
-{
-    if (input.modifiers != Qt::ControlModifier)
-        return VerticalMove::none;
-    const bool hasCharacters = input.characters.has_value();
-    if (input.keyCode == ShortcutKeyCode::j || (hasCharacters && *input.characters == QLatin1String("j")))
-        return VerticalMove::down;
-    if (input.keyCode == ShortcutKeyCode::k || (hasCharacters && *input.characters == QLatin1String("k")))
-        return VerticalMove::up;
-    return VerticalMove::none;
-}
-
-ShortcutPattern shortcutPatternOf(QKeyCombination combination)
-{
-    ShortcutPattern pattern;
-    pattern.modifiers = combination.keyboardModifiers() & shortcutModifiers;
-    const int key = combination.key();
-    pattern.character = characterOfKey(key);
-    pattern.keyCode = key;
-    if (key == Qt::Key_Return)
-        pattern.alternativeKeyCode = ShortcutKeyCode::keypadEnter;
-    else if (key == Qt::Key_Enter)
-        pattern.alternativeKeyCode = ShortcutKeyCode::returnKey;
-    return pattern;
-}
-
-bool matchesShortcut(const ShortcutPattern &pattern, const ShortcutInput &input)
-{
-    if (input.modifiers != pattern.modifiers)
-        return false;
-    if (input.keyCode != ShortcutKeyCode::none
-        && (input.keyCode == pattern.keyCode || input.keyCode == pattern.alternativeKeyCode))
-        return true;
-    return pattern.character && input.characters && *input.characters == QString(*pattern.character);
-}
-
-bool isPlainVerticalArrowKey(Qt::KeyboardModifiers modifiers, int keyCode)
-{
-    return (keyCode == ShortcutKeyCode::upArrow || keyCode == ShortcutKeyCode::downArrow)
-           && (modifiers & shortcutModifiers) == Qt::NoModifier;
+    Qt::KeyboardModifiers modifiers = combination.keyboardModifiers() & shortcutModifiers;
+    if (combination.key() == Qt::Key_Backtab)
+        modifiers |= Qt::ShiftModifier;
+    return QKeyCombination(modifiers, Qt::Key(normalizedKey(combination.key())));
 }
 
 } // namespace sarvinel

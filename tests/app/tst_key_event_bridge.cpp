@@ -1,12 +1,18 @@
 #include "app/WorkbenchKeyEventBridge.h"
-#include "card/CardBodyEditorCommandTarget.h"
+#include "card/CardMarkdownTextEdit.h"
+#include "index/VaultIndex.h"
+#include "mainbox/MainBoxResultKeyboardFocusView.h"
+#include "mainbox/ShortcutSearchTextField.h"
+#include "support/TestCards.h"
 #include "workbench/FocusTarget.h"
+#include "workbench/NewCardCommands.h"
 #include "workbench/WorkbenchCommandTarget.h"
 
 #include <QAction>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QStandardPaths>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -16,21 +22,34 @@ using namespace sarvinel;
 
 namespace {
 
-// A stand-in workbench window: a search-like field, a list and a text view,
-// with menu actions on the same keys the bridge decodes.
+// A line edit that writes down the keys that reached it.
+class RecordingLineEdit final : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+    QList<int> keys;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        const int key = event->key();
+        if (key != Qt::Key_Control && key != Qt::Key_Shift && key != Qt::Key_Alt && key != Qt::Key_Meta)
+            keys.append(key);
+        QLineEdit::keyPressEvent(event);
+    }
+};
+
+// A workbench without a vault, registered with its stand-in window: a
+// line edit, a list and a body editor, with a menu action on a key the
+// bridge decodes.
 struct FakeWorkbench {
+    Workbench workbench{std::nullopt};
     std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
-    QLineEdit *field = new QLineEdit(window.get());
+    RecordingLineEdit *field = new RecordingLineEdit(window.get());
     QListWidget *list = new QListWidget(window.get());
     CardMarkdownTextEdit *body = new CardMarkdownTextEdit(window.get());
     QAction *focusSearchAction = new QAction(window.get());
-    std::unique_ptr<QObject> owner = std::make_unique<QObject>();
-    MainBoxFocusMode mode = MainBoxFocusMode::search;
-    int focusSearches = 0;
-    int clears = 0;
-    int createContinues = 0;
     int menuFires = 0;
-    int keyDowns = 0;
+    int underThisRuns = 0;
 
     FakeWorkbench()
     {
@@ -43,25 +62,31 @@ struct FakeWorkbench {
         focusSearchAction->setShortcutContext(Qt::ApplicationShortcut);
         QObject::connect(focusSearchAction, &QAction::triggered, [this] { ++menuFires; });
         window->addAction(focusSearchAction);
-
-        WorkbenchCommandSet set;
-        set.focusMode = [this] { return mode; };
-        set.focusSearch = [this] { ++focusSearches; };
-        set.clearSearch = [this] { ++clears; };
-        set.createContinue = [this] { ++createContinues; };
-        // Pressing the modifier of a shortcut is a key press of its own.
-        set.handleKeyDown = [this](QKeyEvent *event) {
-            const int key = event->key();
-            if (key != Qt::Key_Control && key != Qt::Key_Shift && key != Qt::Key_Alt && key != Qt::Key_Meta)
-                ++keyDowns;
-            return false;
-        };
-        WorkbenchCommandTarget::shared().install(owner.get(), set);
+        // "Under This" asks the body editor first; answering no here lets
+        // the test count its runs without a vault.
+        workbench.newCards().setOpenReferenceAtPointerOrCaret([this] {
+            ++underThisRuns;
+            return true;
+        });
+        state().setMainBoxFilterText(QStringLiteral("alpha"));
+        WorkbenchCommandTarget::shared().setWorkbench(&workbench);
         WorkbenchCommandTarget::shared().setWindow(window.get());
         window->show();
         window->activateWindow();
     }
+
+    WorkbenchState &state() { return workbench.state(); }
 };
+
+// Sends a key press as the platform delivers it, native codes included,
+// after its shortcut override, to the focused control.
+void pressNatively(QWidget *receiver, int key, Qt::KeyboardModifiers modifiers, quint32 scanCode, quint32 keysym)
+{
+    QKeyEvent override(QEvent::ShortcutOverride, key, modifiers, scanCode, keysym, 0);
+    QCoreApplication::sendEvent(receiver, &override);
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, scanCode, keysym, 0);
+    QCoreApplication::sendEvent(receiver, &press);
+}
 
 } // namespace
 
@@ -69,18 +94,25 @@ class KeyEventBridgeTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { WorkbenchKeyEventBridge::shared().installKeyEventMonitor(); }
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        WorkbenchKeyEventBridge::shared().installKeyEventMonitor();
+    }
     void cleanup()
     {
         WorkbenchCommandTarget::shared().setWindow(nullptr);
+        WorkbenchCommandTarget::shared().setWorkbench(nullptr);
     }
 
     void shortcutRunsOnceAndNotThroughTheMenu();
+    void shortcutsWorkOnANonLatinLayout();
     void escapeInTitleOrBodyReachesTheText();
     void otherWindowsPassKeysThrough();
     void verticalMovesRouteToTheFocusedControl();
-    void bodyEditorKeepsItsArrowsAndCommandReturn();
+    void bodyEditorKeepsItsArrowsAndTakesCommandReturnFirst();
     void railFieldsKeepTheirReturnAndTab();
+    void mainBoxKeysAreDecodedOnceFromItsControls();
     void keysAfterASearchFocusRequestLandInTheField_data();
     void keysAfterASearchFocusRequestLandInTheField();
 };
@@ -89,17 +121,40 @@ void KeyEventBridgeTest::shortcutRunsOnceAndNotThroughTheMenu()
 {
     FakeWorkbench bench;
     QVERIFY(QTest::qWaitForWindowActive(bench.window.get()));
+    bench.state().setMainBoxFocusMode(MainBoxFocusMode::body);
     bench.body->setFocus();
     QTest::keyClick(bench.body, Qt::Key_L, Qt::ControlModifier);
-    QCOMPARE(bench.focusSearches, 1);
+    QCOMPARE(bench.state().mainBoxFocusMode(), MainBoxFocusMode::search);
     QCOMPARE(bench.menuFires, 0);
     QCOMPARE(bench.body->toPlainText(), QString());
 
     // Once the window is gone from the target, the menu's shortcut fires.
     WorkbenchCommandTarget::shared().setWindow(nullptr);
+    bench.state().setMainBoxFocusMode(MainBoxFocusMode::body);
     QTest::keyClick(bench.body, Qt::Key_L, Qt::ControlModifier);
-    QCOMPARE(bench.focusSearches, 1);
+    QCOMPARE(bench.state().mainBoxFocusMode(), MainBoxFocusMode::body);
     QCOMPARE(bench.menuFires, 1);
+}
+
+// The L key on a Russian layout, as X11 delivers it: with Ctrl, Qt names
+// the Latin letter; without (Meta+L), the Cyrillic one, with its keysym
+// and the key's position.
+void KeyEventBridgeTest::shortcutsWorkOnANonLatinLayout()
+{
+    FakeWorkbench bench;
+    QVERIFY(QTest::qWaitForWindowActive(bench.window.get()));
+    bench.state().setMainBoxFocusMode(MainBoxFocusMode::body);
+    bench.body->setFocus();
+    pressNatively(bench.body, 0x414, Qt::MetaModifier, 46, 0x6c4);
+    QCOMPARE(bench.state().mainBoxRecenterRequest(), 1);
+    pressNatively(bench.body, Qt::Key_L, Qt::ControlModifier, 46, 0x6c4);
+    QCOMPARE(bench.state().mainBoxFocusMode(), MainBoxFocusMode::search);
+    // Also when the keysym is the Latin one and the key the Cyrillic.
+    bench.state().setMainBoxFocusMode(MainBoxFocusMode::body);
+    pressNatively(bench.body, 0x414, Qt::ControlModifier, 0, 0x6c);
+    QCOMPARE(bench.state().mainBoxFocusMode(), MainBoxFocusMode::search);
+    QCOMPARE(bench.menuFires, 0);
+    QCOMPARE(bench.body->toPlainText(), QString());
 }
 
 void KeyEventBridgeTest::escapeInTitleOrBodyReachesTheText()
@@ -107,29 +162,31 @@ void KeyEventBridgeTest::escapeInTitleOrBodyReachesTheText()
     FakeWorkbench bench;
     QVERIFY(QTest::qWaitForWindowActive(bench.window.get()));
     bench.field->setFocus();
+    bench.state().setMainBoxFocusMode(MainBoxFocusMode::title);
     QTest::keyClick(bench.field, Qt::Key_Escape);
-    QCOMPARE(bench.clears, 1);
-    QCOMPARE(bench.keyDowns, 0);
+    QCOMPARE(bench.state().mainBoxFilterText(), QStringLiteral("alpha"));
+    // Declined by the command, the key goes on to the focused control.
+    QCOMPARE(bench.field->keys, QList<int>{Qt::Key_Escape});
 
-    bench.mode = MainBoxFocusMode::title;
+    bench.state().setMainBoxFocusMode(MainBoxFocusMode::search);
     QTest::keyClick(bench.field, Qt::Key_Escape);
-    QCOMPARE(bench.clears, 1);
-    // Declined by the command, the key is offered to the workbench's own handling.
-    QCOMPARE(bench.keyDowns, 1);
+    QCOMPARE(bench.state().mainBoxFilterText(), QString());
+    QCOMPARE(bench.field->keys, QList<int>{Qt::Key_Escape});
 }
 
 void KeyEventBridgeTest::otherWindowsPassKeysThrough()
 {
     FakeWorkbench bench;
     QWidget other;
-    auto *otherField = new QLineEdit(&other);
+    auto *otherField = new RecordingLineEdit(&other);
     other.show();
     other.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&other));
     otherField->setFocus();
     QTest::keyClick(otherField, Qt::Key_Escape);
-    QCOMPARE(bench.clears, 0);
-    QCOMPARE(bench.keyDowns, 0);
+    QTest::keyClick(otherField, Qt::Key_Return);
+    QCOMPARE(bench.state().mainBoxFilterText(), QStringLiteral("alpha"));
+    QCOMPARE(otherField->keys, (QList<int>{Qt::Key_Escape, Qt::Key_Return}));
 }
 
 void KeyEventBridgeTest::verticalMovesRouteToTheFocusedControl()
@@ -146,6 +203,7 @@ void KeyEventBridgeTest::verticalMovesRouteToTheFocusedControl()
     QCOMPARE(bench.field->cursorPosition(), 0);
     QTest::keyClick(bench.field, Qt::Key_J, Qt::ControlModifier);
     QCOMPARE(bench.field->cursorPosition(), 5);
+    QVERIFY(bench.field->keys.isEmpty());
 
     bench.list->setFocus();
     bench.list->setCurrentRow(1);
@@ -154,26 +212,41 @@ void KeyEventBridgeTest::verticalMovesRouteToTheFocusedControl()
     // Clamped at the end, no wrap-around.
     QTest::keyClick(bench.list, Qt::Key_J, Qt::ControlModifier);
     QCOMPARE(bench.list->currentRow(), 2);
-    QCOMPARE(bench.keyDowns, 0);
 }
 
-void KeyEventBridgeTest::bodyEditorKeepsItsArrowsAndCommandReturn()
+void KeyEventBridgeTest::bodyEditorKeepsItsArrowsAndTakesCommandReturnFirst()
 {
     FakeWorkbench bench;
     QVERIFY(QTest::qWaitForWindowActive(bench.window.get()));
     CardMarkdownTextEdit *body = bench.body;
-    CardBodyEditorCommandTarget::shared().registerTextView(body, {}, {}, {});
+    bool opensAReference = true;
+    int opened = 0;
+    body->onCommandReturn = [&] {
+        opened += opensAReference ? 1 : 0;
+        return opensAReference;
+    };
+    // The result list owns the keyboard, yet Up is the body's own.
+    bench.state().setMainBoxFocusMode(MainBoxFocusMode::resultList);
     body->setFocus();
     body->setPlainText(QStringLiteral("a\nb"));
+    body->moveCursor(QTextCursor::End);
     QTest::keyClick(body, Qt::Key_Up);
-    QTest::keyClick(body, Qt::Key_Return, Qt::ControlModifier);
-    QCOMPARE(bench.keyDowns, 0);
-    QCOMPARE(bench.createContinues, 0);
+    QCOMPARE(body->textCursor().blockNumber(), 0);
 
-    // Outside the body, Ctrl+Return is Under This.
+    // Ctrl+Return opens the reference at the caret, else runs Under This.
+    QTest::keyClick(body, Qt::Key_Return, Qt::ControlModifier);
+    QCOMPARE(opened, 1);
+    QCOMPARE(bench.underThisRuns, 0);
+    opensAReference = false;
+    QTest::keyClick(body, Qt::Key_Return, Qt::ControlModifier);
+    QCOMPARE(bench.underThisRuns, 1);
+    QCOMPARE(body->toPlainText(), QStringLiteral("a\nb"));
+
+    // Outside the body, Ctrl+Return is Under This straight away.
     bench.field->setFocus();
     QTest::keyClick(bench.field, Qt::Key_Return, Qt::ControlModifier);
-    QCOMPARE(bench.createContinues, 1);
+    QCOMPARE(bench.underThisRuns, 2);
+    QCOMPARE(opened, 1);
 }
 
 void KeyEventBridgeTest::railFieldsKeepTheirReturnAndTab()
@@ -181,7 +254,7 @@ void KeyEventBridgeTest::railFieldsKeepTheirReturnAndTab()
     FakeWorkbench bench;
     auto *rail = new QWidget(bench.window.get());
     rail->setObjectName(QStringLiteral("mainBox.contextRail"));
-    auto *railField = new QLineEdit(rail);
+    auto *railField = new RecordingLineEdit(rail);
     auto *nextField = new QLineEdit(rail);
     bench.window->layout()->addWidget(rail);
     rail->show();
@@ -190,11 +263,47 @@ void KeyEventBridgeTest::railFieldsKeepTheirReturnAndTab()
     // The Main Box would take Tab and Return as "open the selection".
     QTest::keyClick(railField, Qt::Key_Return);
     QTest::keyClick(railField, Qt::Key_Tab);
-    QCOMPARE(bench.keyDowns, 0);
+    QCOMPARE(railField->keys, QList<int>{Qt::Key_Return});
     QCOMPARE(QApplication::focusWidget(), nextField);
     // Workbench shortcuts still work from the rail.
+    bench.state().setMainBoxFocusMode(MainBoxFocusMode::title);
     QTest::keyClick(nextField, Qt::Key_L, Qt::ControlModifier);
-    QCOMPARE(bench.focusSearches, 1);
+    QCOMPARE(bench.state().mainBoxFocusMode(), MainBoxFocusMode::search);
+}
+
+// The filter field and the result list's keyboard sink hold no key code of
+// their own: Return, the arrows and Escape reach the workbench through the
+// monitor alone.
+void KeyEventBridgeTest::mainBoxKeysAreDecodedOnceFromItsControls()
+{
+    FakeWorkbench bench;
+    VaultIndexSources sources;
+    sources.placedCards = {testing::placedCard(QStringLiteral("1"), QStringLiteral("Alpha one")),
+        testing::placedCard(QStringLiteral("2"), QStringLiteral("Alpha two"))};
+    bench.state().setVaultIndex(buildVaultIndex(sources));
+    auto *field = new ShortcutSearchTextField(bench.window.get());
+    auto *sink = new MainBoxResultKeyboardFocusView(bench.window.get());
+    bench.window->layout()->addWidget(field);
+    bench.window->layout()->addWidget(sink);
+    field->show();
+    sink->show();
+    QVERIFY(QTest::qWaitForWindowActive(bench.window.get()));
+    const auto selected = [&bench] {
+        const auto &id = bench.state().selectedCardFieldItemID();
+        return id ? id->id.section(u'/', -1) : QString();
+    };
+
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_Return);
+    QCOMPARE(bench.state().mainBoxFocusMode(), MainBoxFocusMode::resultList);
+    QCOMPARE(selected(), QStringLiteral("1--card.md"));
+    sink->setFocus();
+    QTest::keyClick(sink, Qt::Key_Down);
+    QCOMPARE(selected(), QStringLiteral("2--card.md"));
+    QTest::keyClick(sink, Qt::Key_Escape);
+    QCOMPARE(bench.state().mainBoxFilterText(), QString());
+    QCOMPARE(bench.state().mainBoxFocusMode(), MainBoxFocusMode::search);
+    QCoreApplication::processEvents();
 }
 
 void KeyEventBridgeTest::keysAfterASearchFocusRequestLandInTheField_data()

@@ -4,6 +4,9 @@
 #include "card/CardBodyEditorCommandTarget.h"
 #include "map/VaultMapSession.h"
 #include "ui/WindowOwnKeys.h"
+#include "support/FakeDesktop.h"
+#include "workbench/NewCardCommands.h"
+#include "workbench/Workbench.h"
 #include "workbench/WorkbenchCommandTarget.h"
 
 #include <QAction>
@@ -13,6 +16,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTextBrowser>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -22,49 +27,82 @@ using namespace sarvinel;
 
 namespace {
 
-// A command set that writes down which member ran, and whether the focus
-// captured before it was handed back.
-struct RecordingWorkbench {
-    std::unique_ptr<QObject> owner = std::make_unique<QObject>();
-    QStringList calls;
+// A workbench without a vault, with fake panels and a recording opener,
+// registered with the command target. What its commands did shows in what
+// can be seen of it: the panels asked for, the error reported, the focus
+// place, the rail, the requests to focus the title or centre the card.
+struct ObservedWorkbench {
+    std::shared_ptr<testing::FakePanels> panels = std::make_shared<testing::FakePanels>();
+    std::shared_ptr<testing::RecordingOpener> opener = std::make_shared<testing::RecordingOpener>();
+    std::unique_ptr<Workbench> workbench = std::make_unique<Workbench>(std::nullopt);
+    int referencesAsked = 0;
+    QStringList before;
 
-    void install()
+    ObservedWorkbench()
     {
-        WorkbenchCommandSet set;
-        const auto record = [this](const char *name) { return [this, name] { calls.append(QLatin1String(name)); }; };
-        set.focusMode = [] { return MainBoxFocusMode::body; };
-        set.restoreFocus = [this](const WorkbenchFocusSnapshot &snapshot) {
-            calls.append(snapshot.focusMode == MainBoxFocusMode::body ? QStringLiteral("restoreFocus(body)")
-                                                                       : QStringLiteral("restoreFocus(?)"));
-        };
-        set.createVault = record("createVault");
-        set.createTutorialVault = record("createTutorialVault");
-        set.openVault = record("openVault");
-        set.revealVaultInFinder = record("revealVaultInFinder");
-        set.revealCurrentCardInFinder = record("revealCurrentCardInFinder");
-        set.focusSearch = record("focusSearch");
-        set.focusTitle = record("focusTitle");
-        set.centerActiveCard = record("centerActiveCard");
-        set.clearSearch = record("clearSearch");
-        set.selectTab = [this](ContextRailTab tab) {
-            calls.append(QStringLiteral("selectTab(%1)").arg(rawValue(tab)));
-        };
-        set.createContinue = record("createContinue");
-        set.createSibling = record("createSibling");
-        set.togglePin = record("togglePin");
-        set.reloadVault = record("reloadVault");
-        set.checkVaultHealth = record("checkVaultHealth");
-        set.createInboxFromClipboard = record("createInboxFromClipboard");
-        set.addSelectedCardToWritingAssembly = record("addSelectedCardToWritingAssembly");
-        set.openVaultMap = record("openVaultMap");
-        set.insertImage = record("insertImage");
-        set.chooseBibliography = record("chooseBibliography");
-        set.exportPhysicalDuduradiduza = record("exportPhysicalDuduradiduza");
-        set.deleteSelectedInboxNote = record("deleteSelectedInboxNote");
-        set.toggleContextRail = record("toggleContextRail");
-        WorkbenchCommandTarget::shared().install(owner.get(), set);
+        workbench->setDesktop(panels, opener);
+        // "Under This" asks first for a reference to open; answering yes
+        // shows that it ran.
+        workbench->newCards().setOpenReferenceAtPointerOrCaret([this] {
+            ++referencesAsked;
+            return true;
+        });
+        // Title mode: a command that hands the focus back asks for the
+        // title again.
+        workbench->state().setMainBoxFocusMode(MainBoxFocusMode::title);
+        WorkbenchCommandTarget::shared().setWorkbench(workbench.get());
+        before = observed();
+    }
+
+    QStringList observed() const
+    {
+        const WorkbenchState &state = workbench->state();
+        QStringList panelNames;
+        for (const PanelTexts &texts : panels->shown)
+            panelNames.append(texts.identifier);
+        const auto &error = state.cardError();
+        return {QStringLiteral("panels ") + panelNames.join(u','),
+            QStringLiteral("error ") + (error ? error->message : QString()),
+            QStringLiteral("mode ") + QString::number(int(state.mainBoxFocusMode())),
+            QStringLiteral("tab ") + QString::number(int(state.selectedContextRailTab())),
+            QStringLiteral("rail ") + QString::number(int(state.isContextVisible())),
+            QStringLiteral("title request ") + QString::number(state.titleFocusToken()),
+            QStringLiteral("recentre ") + QString::number(state.mainBoxRecenterRequest()),
+            QStringLiteral("health sheet ") + QString::number(int(state.isVaultHealthCheckPresented())),
+            QStringLiteral("reference asked ") + QString::number(referencesAsked)};
+    }
+
+    // The observations that changed since the last call, or since the
+    // workbench was made.
+    QStringList takeChanges()
+    {
+        QStringList changed;
+        const QStringList now = observed();
+        for (qsizetype i = 0; i < now.size(); ++i) {
+            if (now[i] != before[i])
+                changed.append(now[i]);
+        }
+        before = now;
+        return changed;
     }
 };
+
+// What a command does to a workbench without a vault.
+// Open Vault Map hands the focus back: the title is asked for again.
+QStringList mapChanges()
+{
+    return {QStringLiteral("title request 1")};
+}
+
+QStringList reloadChanges()
+{
+    return {QStringLiteral("error Open a vault before reloading it.")};
+}
+
+QStringList underThisChanges()
+{
+    return {QStringLiteral("reference asked 1")};
+}
 
 // The menus with an environment that records what leaves the workbench.
 struct MenusUnderTest {
@@ -125,6 +163,9 @@ class MenuBarTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    // The workbench keeps the rail's state in the settings.
+    void init() { QSettings().clear(); }
     void cleanup() { CardBodyEditorCommandTarget::shared().unregisterTextView(CardBodyEditorCommandTarget::shared().currentTextView()); }
 
     void menusHoldEveryItemInOrder();
@@ -201,39 +242,49 @@ Help
 void MenuBarTest::itemsReachTheRegisteredWorkbench_data()
 {
     QTest::addColumn<QString>("title");
-    QTest::addColumn<QStringList>("workbenchCalls");
+    QTest::addColumn<QStringList>("workbenchChanges");
     QTest::addColumn<QStringList>("outsideCalls");
 
     const QStringList none;
-    // Direct members: no focus capture.
-    QTest::newRow("create vault") << "Create Vault..." << QStringList{"createVault"} << none;
-    QTest::newRow("tutorial") << "Create Tutorial Demo Vault..." << QStringList{"createTutorialVault"} << none;
-    QTest::newRow("open vault") << "Open Vault..." << QStringList{"openVault"} << none;
-    QTest::newRow("health") << "Check Vault Health..." << QStringList{"checkVaultHealth"} << none;
-    QTest::newRow("bibliography") << "Choose Bibliography..." << QStringList{"chooseBibliography"} << none;
-    QTest::newRow("physical export") << "Export Physical Duduradiduza..." << QStringList{"exportPhysicalDuduradiduza"}
-                                     << none;
-    QTest::newRow("reveal vault") << "Reveal Vault in File Manager" << QStringList{"revealVaultInFinder"} << none;
-    QTest::newRow("insert image") << "Insert Image..." << QStringList{"insertImage"} << none;
-    QTest::newRow("reveal card") << "Reveal Card File in File Manager" << QStringList{"revealCurrentCardInFinder"}
+    const auto error = [](const char *message) { return QStringList{QStringLiteral("error ") + QLatin1String(message)}; };
+    // Without a vault most commands ask for a panel or say what is missing.
+    QTest::newRow("create vault") << "Create Vault..." << QStringList{"panels panel.createVault"} << none;
+    QTest::newRow("tutorial") << "Create Tutorial Demo Vault..." << QStringList{"panels panel.createTutorialVault"}
+                              << none;
+    QTest::newRow("open vault") << "Open Vault..." << QStringList{"panels panel.openVault"} << none;
+    QTest::newRow("health") << "Check Vault Health..." << QStringList{"health sheet 1"} << none;
+    QTest::newRow("bibliography") << "Choose Bibliography..."
+                                  << error("Open a vault before choosing a bibliography.") << none;
+    QTest::newRow("physical export") << "Export Physical Duduradiduza..."
+                                     << error("Open a vault before exporting a physical Duduradiduza package.") << none;
+    QTest::newRow("reveal vault") << "Reveal Vault in File Manager"
+                                  << error("Open a vault before revealing it in File Manager.") << none;
+    QTest::newRow("insert image") << "Insert Image..."
+                                  << error("Select a card, inbox note, or literature note before inserting an image.")
+                                  << none;
+    QTest::newRow("reveal card") << "Reveal Card File in File Manager"
+                                 << error("Select a card or literature note before revealing it in File Manager.")
                                  << none;
-    QTest::newRow("delete inbox") << "Delete Inbox Note" << QStringList{"deleteSelectedInboxNote"} << none;
-    // Numbered commands run as their shortcut would: the tab, pin, Writing
-    // Assembly, map and rail commands hand the focus back.
-    QTest::newRow("reload") << "Reload Vault" << QStringList{"reloadVault"} << none;
-    QTest::newRow("focus search") << "Focus Search" << QStringList{"focusSearch"} << none;
-    QTest::newRow("center") << "Center Active Card" << QStringList{"centerActiveCard"} << none;
-    QTest::newRow("rename") << "Rename Card" << QStringList{"focusTitle"} << none;
-    QTest::newRow("under") << "Under This" << QStringList{"createContinue"} << none;
-    QTest::newRow("beside") << "Beside This" << QStringList{"createSibling"} << none;
-    QTest::newRow("clipboard") << "Create Inbox Card from Clipboard" << QStringList{"createInboxFromClipboard"} << none;
-    QTest::newRow("vault tab") << "Vault" << QStringList{"selectTab(vault)", "restoreFocus(body)"} << none;
-    QTest::newRow("bib tab") << "Bib" << QStringList{"selectTab(bib)", "restoreFocus(body)"} << none;
-    QTest::newRow("pin") << "Pin / Unpin Card" << QStringList{"togglePin", "restoreFocus(body)"} << none;
+    QTest::newRow("delete inbox") << "Delete Inbox Note" << error("Select an inbox note before deleting it.") << none;
+    QTest::newRow("clipboard") << "Create Inbox Card from Clipboard"
+                               << error("Open a vault before creating an inbox card from the clipboard.") << none;
+    // Commands with a workbench key run as their key would: the tab, pin,
+    // Writing Assembly, map and rail commands hand the focus back, which
+    // asks for the title again (the focus was there).
+    QTest::newRow("reload") << "Reload Vault" << error("Open a vault before reloading it.") << none;
+    QTest::newRow("focus search") << "Focus Search" << QStringList{"mode 0"} << none;
+    QTest::newRow("center") << "Center Active Card" << QStringList{"mode 0", "recentre 1"} << none;
+    QTest::newRow("rename") << "Rename Card" << QStringList{"title request 1"} << none;
+    QTest::newRow("under") << "Under This" << QStringList{"reference asked 1"} << none;
+    QTest::newRow("index tab") << "Index" << QStringList{"tab 1", "title request 1"} << none;
+    QTest::newRow("bib tab") << "Bib" << QStringList{"tab 4", "title request 1"} << none;
+    QTest::newRow("pin") << "Pin / Unpin Card" << QStringList{"title request 1"} << none;
     QTest::newRow("assembly") << "Add Selected Card to Writing Assembly"
-                              << QStringList{"addSelectedCardToWritingAssembly", "restoreFocus(body)"} << none;
-    QTest::newRow("rail") << "Show/Hide Context Rail" << QStringList{"toggleContextRail", "restoreFocus(body)"} << none;
-    QTest::newRow("map") << "Open Vault Map" << QStringList{"openVaultMap", "restoreFocus(body)"} << none;
+                              << (error("Open a vault before adding a card to Writing Assembly.")
+                                     << QStringLiteral("title request 1"))
+                              << none;
+    QTest::newRow("rail") << "Show/Hide Context Rail" << QStringList{"rail 0", "title request 1"} << none;
+    QTest::newRow("map") << "Open Vault Map" << QStringList{"title request 1"} << none;
     // Windows and help pages are no workbench members.
     QTest::newRow("writing assembly window") << "Open Writing Assembly" << none
                                              << QStringList{"window:writing-assembly"};
@@ -247,18 +298,17 @@ void MenuBarTest::itemsReachTheRegisteredWorkbench_data()
 void MenuBarTest::itemsReachTheRegisteredWorkbench()
 {
     QFETCH(QString, title);
-    QFETCH(QStringList, workbenchCalls);
+    QFETCH(QStringList, workbenchChanges);
     QFETCH(QStringList, outsideCalls);
 
     MenusUnderTest menus;
-    RecordingWorkbench workbench;
-    workbench.install();
+    ObservedWorkbench workbench;
     QAction *item = menus.item(title);
     QVERIFY2(item, qPrintable(title));
     item->trigger();
     // The focus goes back on a later turn of the event loop at the latest.
     QCoreApplication::processEvents();
-    QCOMPARE(workbench.calls, workbenchCalls);
+    QCOMPARE(workbench.takeChanges(), workbenchChanges);
     QCOMPARE(menus.outside, outsideCalls);
     QCOMPARE(menus.mapSession.nextFocusRequestSequence(), 0);
 }
@@ -266,21 +316,18 @@ void MenuBarTest::itemsReachTheRegisteredWorkbench()
 void MenuBarTest::withoutAWorkbenchOnlyTheMapOpens()
 {
     MenusUnderTest menus;
-    RecordingWorkbench workbench;
-    workbench.install();
-    QStringList calls;
-    // The workbench goes away: its set must not be reached any more.
-    workbench.owner.reset();
+    ObservedWorkbench workbench;
+    // The workbench goes away: nothing may reach it any more.
+    workbench.workbench.reset();
+    QCOMPARE(WorkbenchCommandTarget::shared().workbench(), nullptr);
     for (QAction *item : menus.menus->actions()) {
         const QString title = shownMenuText(item->text());
         if (title != QLatin1String("Open Vault Map") && title != QLatin1String("Quit"))
             item->trigger();
     }
-    QVERIFY(workbench.calls.isEmpty());
 
     menus.outside.clear();
     menus.item(QStringLiteral("Open Vault Map"))->trigger();
-    QVERIFY(workbench.calls.isEmpty());
     QCOMPARE(menus.outside, QStringList{QStringLiteral("window:vault-map")});
     QCOMPARE(menus.mapSession.nextFocusRequestSequence(), 1);
     QVERIFY(menus.mapSession.focusRequest());
@@ -389,8 +436,7 @@ void MenuBarTest::mnemonicsOpenEveryMenuWithoutAClash()
 void MenuBarTest::menusAndShortcutsWorkInAnotherWindowWithoutTakingItsKeys()
 {
     MenusUnderTest menus;
-    RecordingWorkbench workbench;
-    workbench.install();
+    ObservedWorkbench workbench;
     QWidget other;
     other.setObjectName(QStringLiteral("vault-map"));
     auto *layout = new QVBoxLayout(&other);
@@ -414,11 +460,13 @@ void MenuBarTest::menusAndShortcutsWorkInAnotherWindowWithoutTakingItsKeys()
     QVERIFY(menuBar->geometry().bottom() < content->geometry().top());
 
     QTest::keyClick(&other, Qt::Key_7, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    QCOMPARE(workbench.takeChanges(), mapChanges());
     QTest::keyClick(&other, Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(workbench.takeChanges(), reloadChanges());
     QTest::keyClick(content, Qt::Key_Return, Qt::ControlModifier);
     QCoreApplication::processEvents();
-    QCOMPARE(workbench.calls,
-        (QStringList{QStringLiteral("openVaultMap"), QStringLiteral("restoreFocus(body)"), QStringLiteral("reloadVault")}));
+    QCOMPARE(workbench.takeChanges(), QStringList());
     QCOMPARE(ownReturns, 1);
 
     QAction *underThis = nullptr;
@@ -428,14 +476,13 @@ void MenuBarTest::menusAndShortcutsWorkInAnotherWindowWithoutTakingItsKeys()
     }
     QVERIFY(underThis && underThis->shortcut().isEmpty());
     underThis->trigger();
-    QCOMPARE(workbench.calls.constLast(), QStringLiteral("createContinue"));
+    QCOMPARE(workbench.takeChanges(), underThisChanges());
 }
 
 void MenuBarTest::shortcutsWorkInTheHelpWindow()
 {
     MenusUnderTest menus;
-    RecordingWorkbench workbench;
-    workbench.install();
+    ObservedWorkbench workbench;
     WindowRegistry::shared().setWindowPreparer([&menus](QWidget *window) { menus.menus->prepareWindow(window); });
     HelpViewer *help = HelpViewer::open();
     WindowRegistry::shared().setWindowPreparer({});
@@ -443,11 +490,12 @@ void MenuBarTest::shortcutsWorkInTheHelpWindow()
     QVERIFY(QTest::qWaitForWindowActive(help));
     QCOMPARE(help->menuBar()->actions().size(), 4);
 
-    QTest::keyClick(help->browser(), Qt::Key_7, Qt::ControlModifier);
-    QTest::keyClick(help->browser(), Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier);
+    // The rail goes; the focus stays in the help window's browser.
+    QTest::keyClick(help->browser(), Qt::Key_8, Qt::ControlModifier);
     QCoreApplication::processEvents();
-    QCOMPARE(workbench.calls,
-        (QStringList{QStringLiteral("openVaultMap"), QStringLiteral("restoreFocus(body)"), QStringLiteral("reloadVault")}));
+    QCOMPARE(workbench.takeChanges(), QStringList{QStringLiteral("rail 0")});
+    QTest::keyClick(help->browser(), Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(workbench.takeChanges(), reloadChanges());
 
     // Escape closes it, and it comes back as it was.
     QTest::keyClick(help->browser(), Qt::Key_Escape);
@@ -504,8 +552,7 @@ void MenuBarTest::closeKeysCloseTheWindowsThatTakeThem()
 void MenuBarTest::workbenchItemsChosenElsewhereBringTheWorkbenchForward()
 {
     MenusUnderTest menus;
-    RecordingWorkbench workbench;
-    workbench.install();
+    ObservedWorkbench workbench;
     QMainWindow bench;
     bench.setObjectName(QStringLiteral("workbench"));
     menus.menus->installMenus(bench.menuBar());
@@ -523,9 +570,10 @@ void MenuBarTest::workbenchItemsChosenElsewhereBringTheWorkbenchForward()
     QCoreApplication::processEvents();
     QVERIFY(other.isActiveWindow());
 
+    const int titleRequests = workbench.workbench->state().titleFocusToken();
     menus.item(QStringLiteral("Rename Card"))->trigger();
     QVERIFY(QTest::qWaitForWindowActive(&bench));
-    QCOMPARE(workbench.calls.constLast(), QStringLiteral("focusTitle"));
+    QCOMPARE(workbench.workbench->state().titleFocusToken(), titleRequests + 1);
 }
 
 QTEST_MAIN(MenuBarTest)

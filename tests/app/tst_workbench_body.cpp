@@ -80,7 +80,7 @@ void WorkbenchBodyTest::toolbarButtonHidesAndShowsTheRail()
     QTest::qWait(50);
     QVERIFY(!rail->isVisible());
     // The command (Ctrl+8, the View menu) does the same as the button.
-    window->workbench().workbenchCommandSet().toggleContextRail();
+    window->workbench().toggleContextRail();
     QTRY_VERIFY(rail->isVisible());
     QCOMPARE(QSettings().value(QStringLiteral("mainBox.isContextVisible")).toBool(), true);
 }

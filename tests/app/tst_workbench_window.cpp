@@ -1,6 +1,7 @@
 #include "app/ApplicationCommandRouting.h"
 #include "app/RefreshIndicatorView.h"
 #include "app/WindowBridges.h"
+#include "app/WorkbenchKeyEventBridge.h"
 #include "workbench/WorkbenchCommandTarget.h"
 #include "app/WorkbenchWindow.h"
 #include "ui/VaultPlaceholderViews.h"
@@ -30,14 +31,14 @@ private slots:
     void initTestCase()
     {
         QStandardPaths::setTestModeEnabled(true);
-        // The window's controls run the application's shortcuts, as in the program.
-        installWorkbenchShortcuts();
+        // The window's keys are decoded by the key monitor, as in the program.
+        WorkbenchKeyEventBridge::shared().installKeyEventMonitor();
     }
     void init() { QSettings().clear(); }
 
     void windowTitle_data();
     void windowTitle();
-    void commandSetDiesWithItsOwner();
+    void commandTargetForgetsADestroyedWorkbench();
     void focusClearerActsOnChangedTokensOnly();
     void windowWithoutVault();
     void cardErrorAlert();
@@ -66,20 +67,15 @@ void WorkbenchWindowTest::windowTitle()
     QCOMPARE(workbenchWindowTitle(folder ? unloadedVaultStatus(*folder) : VaultStatus::empty()), title);
 }
 
-void WorkbenchWindowTest::commandSetDiesWithItsOwner()
+void WorkbenchWindowTest::commandTargetForgetsADestroyedWorkbench()
 {
     WorkbenchCommandTarget &target = WorkbenchCommandTarget::shared();
-    int focused = 0;
-    auto *owner = new QObject;
-    WorkbenchCommandSet set;
-    set.focusSearch = [&focused] { ++focused; };
-    target.install(owner, set);
-    QVERIFY(target.commands());
-    target.commands()->focusSearch();
-    QCOMPARE(focused, 1);
-    // A command reached after the workbench is gone finds no set at all.
-    delete owner;
-    QCOMPARE(target.commands(), nullptr);
+    auto *workbench = new Workbench(std::nullopt);
+    target.setWorkbench(workbench);
+    QCOMPARE(target.workbench(), workbench);
+    // A command reached after the workbench is gone finds none at all.
+    delete workbench;
+    QCOMPARE(target.workbench(), nullptr);
 }
 
 void WorkbenchWindowTest::focusClearerActsOnChangedTokensOnly()
@@ -117,12 +113,12 @@ void WorkbenchWindowTest::windowWithoutVault()
     QCOMPARE(window->centralWidget()->minimumSize(), QSize(900, 700));
     QVERIFY(window->findChild<QWidget *>(QStringLiteral("mainBox.noVault"))->isVisible());
     QVERIFY(!window->findChild<QWidget *>(QLatin1String(RefreshIndicatorView::identifier))->isVisible());
-    // The command set is published without a vault too, and goes with the window.
-    QVERIFY(WorkbenchCommandTarget::shared().commands());
+    // The workbench is published without a vault too, and goes with the window.
+    QCOMPARE(WorkbenchCommandTarget::shared().workbench(), &window->workbench());
     QTRY_COMPARE(WorkbenchCommandTarget::shared().window(), window);
     window->close();
     QTRY_VERIFY(!guard);
-    QCOMPARE(WorkbenchCommandTarget::shared().commands(), nullptr);
+    QCOMPARE(WorkbenchCommandTarget::shared().workbench(), nullptr);
 }
 
 void WorkbenchWindowTest::cardErrorAlert()
@@ -171,7 +167,7 @@ void WorkbenchWindowTest::closingDuringLoadLeavesNothingBehind()
     QTRY_VERIFY(!guard);
     // Their late results find no workbench and touch nothing.
     QTest::qWait(700);
-    QCOMPARE(WorkbenchCommandTarget::shared().commands(), nullptr);
+    QCOMPARE(WorkbenchCommandTarget::shared().workbench(), nullptr);
 }
 
 void WorkbenchWindowTest::failedLoadReadsAsSentence()

@@ -2,7 +2,6 @@
 #include "card/CardMarkdownTextView.h"
 #include "card/PlainTextEditing.h"
 #include "card/PlainTextHeight.h"
-#include "card/WorkbenchShortcutHooks.h"
 
 #include <QLineEdit>
 #include <QMenu>
@@ -107,7 +106,6 @@ class MarkdownTextViewTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void cleanup();
     void typingKeepsTheAttachmentBlockCanonical_data();
     void typingKeepsTheAttachmentBlockCanonical();
     void undoTakesBackAKeystrokeWithItsNormalisation();
@@ -131,11 +129,6 @@ private slots:
     void contentHeightFollowsEdits();
     void textDifferenceKeepsSurrogatePairsWhole();
 };
-
-void MarkdownTextViewTest::cleanup()
-{
-    WorkbenchShortcutHooks::shared() = WorkbenchShortcutHooks();
-}
 
 void MarkdownTextViewTest::typingKeepsTheAttachmentBlockCanonical_data()
 {
@@ -336,9 +329,8 @@ void MarkdownTextViewTest::editorKeys_data()
         << "one two" << qint64(3) << qint64(1) << int(Qt::Key_Tab) << 0 << "one  two" << QStringList();
     QTest::newRow("Ctrl+Shift+X wraps the selection")
         << "a word" << qint64(2) << qint64(4) << int(Qt::Key_X) << ctrlShift << "a ~~word~~" << QStringList();
-    QTest::newRow("Ctrl+Shift+X without a selection goes on to the workbench")
-        << "a word" << qint64(2) << qint64(0) << int(Qt::Key_X) << ctrlShift << "a word"
-        << QStringList{QStringLiteral("shortcut")};
+    QTest::newRow("Ctrl+Shift+X without a selection changes nothing")
+        << "a word" << qint64(2) << qint64(0) << int(Qt::Key_X) << ctrlShift << "a word" << QStringList();
     QTest::newRow("Ctrl+Return in a card link opens it")
         << "see [[4a]]" << qint64(7) << qint64(0) << int(Qt::Key_Return) << ctrl << "see [[4a]]"
         << QStringList{QStringLiteral("link:4a")};
@@ -348,14 +340,13 @@ void MarkdownTextViewTest::editorKeys_data()
     QTest::newRow("Ctrl+Return on an image opens the artifact")
         << "![a](x.png)" << qint64(11) << qint64(0) << int(Qt::Key_Return) << ctrl << "![a](x.png)"
         << QStringList{QStringLiteral("artifact:x.png")};
-    QTest::newRow("Ctrl+Return in plain text runs Under This")
-        << "plain" << qint64(2) << qint64(0) << int(Qt::Key_Return) << ctrl << "plain"
-        << QStringList{QStringLiteral("shortcut")};
-    QTest::newRow("Ctrl+L asks for the search field")
-        << "plain" << qint64(2) << qint64(0) << int(Qt::Key_L) << ctrl << "plain"
-        << QStringList{QStringLiteral("shortcut"), QStringLiteral("search")};
+    // The window's key monitor runs Under This when the editor declines.
+    QTest::newRow("Ctrl+Return in plain text types nothing")
+        << "plain" << qint64(2) << qint64(0) << int(Qt::Key_Return) << ctrl << "plain" << QStringList();
+    QTest::newRow("Ctrl+L types nothing")
+        << "plain" << qint64(2) << qint64(0) << int(Qt::Key_L) << ctrl << "plain" << QStringList();
     QTest::newRow("Return without Ctrl types a line break")
-        << "ab" << qint64(1) << qint64(0) << int(Qt::Key_Return) << 0 << "a\nb" << QStringList{QStringLiteral("shortcut")};
+        << "ab" << qint64(1) << qint64(0) << int(Qt::Key_Return) << 0 << "a\nb" << QStringList();
 }
 
 void MarkdownTextViewTest::editorKeys()
@@ -374,14 +365,6 @@ void MarkdownTextViewTest::editorKeys()
     window.focusEditor();
     window.select(location, length);
     host.events.clear();
-    // A workbench that owns no key: it only records that it was asked.
-    WorkbenchShortcutHooks::shared().performShortcut = [&host](const QKeyEvent &event) {
-        // QTest presses the modifier keys one by one before the key.
-        if (event.key() != Qt::Key_Control && event.key() != Qt::Key_Shift)
-            host.events << QStringLiteral("shortcut");
-        return false;
-    };
-    WorkbenchShortcutHooks::shared().requestSearchFocus = [&host] { host.events << QStringLiteral("search"); };
 
     QTest::keyClick(window.textView(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
     QCOMPARE(host.events, expectedEvents);

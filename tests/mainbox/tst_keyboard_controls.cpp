@@ -1,7 +1,5 @@
-#include "app/ApplicationCommandRouting.h"
 #include "mainbox/MainBoxGlobalBrowser.h"
 #include "workbench/FocusTarget.h"
-#include "workbench/WorkbenchCommandTarget.h"
 
 #include <QVBoxLayout>
 #include <QtTest>
@@ -18,24 +16,6 @@ struct Calls {
     Action<> record(const QString &name)
     {
         return [this, name] { log << name; };
-    }
-};
-
-// A workbench registered with the command target: it records the commands
-// the controls hand on to it.
-struct RegisteredWorkbench {
-    std::unique_ptr<QObject> owner = std::make_unique<QObject>();
-    QStringList commands;
-    MainBoxFocusMode mode = MainBoxFocusMode::search;
-
-    RegisteredWorkbench()
-    {
-        WorkbenchCommandSet set;
-        set.focusMode = [this] { return mode; };
-        set.clearSearch = [this] { commands << QStringLiteral("clearSearch"); };
-        set.createContinue = [this] { commands << QStringLiteral("createContinue"); };
-        set.focusSearch = [this] { commands << QStringLiteral("focusSearch"); };
-        WorkbenchCommandTarget::shared().install(owner.get(), set);
     }
 };
 
@@ -66,16 +46,13 @@ struct Window {
                             calls.log << QStringLiteral("text=") + value;
                         }},
                        {[this] { return ownsKeyboard; }, [this](const bool &owns) { ownsKeyboard = owns; }},
-                       calls.record(QStringLiteral("submit")), calls.record(QStringLiteral("up")),
-                       calls.record(QStringLiteral("down")), calls.record(QStringLiteral("center")),
-                       calls.record(QStringLiteral("clear")), [this] { return keyboardInCard; }});
+                       calls.record(QStringLiteral("up")), calls.record(QStringLiteral("down")),
+                       [this] { return keyboardInCard; }});
     }
 
     void updateSink(bool active)
     {
-        sink->update({active, calls.record(QStringLiteral("up")), calls.record(QStringLiteral("down")),
-                      calls.record(QStringLiteral("enterBody")), calls.record(QStringLiteral("clear")),
-                      calls.record(QStringLiteral("center")), calls.record(QStringLiteral("focusSearch"))});
+        sink->update({active, calls.record(QStringLiteral("up")), calls.record(QStringLiteral("down"))});
     }
 
     bool show()
@@ -94,18 +71,11 @@ class KeyboardControlsTest : public QObject {
     Q_OBJECT
 
 private slots:
-    // The application's command table decides which keys are shortcuts.
-    void initTestCase() { installWorkbenchShortcuts(); }
-    void init() { WorkbenchCommandTarget::shared().install(nullptr, {}); }
-
     void typingMirrorsTheTextWithoutMovingTheCaret();
-    void fieldKeysWithoutAWorkbench();
-    void fieldHandsShortcutsToTheWorkbench();
+    void fieldKeepsOnlyItsArrows();
     void searchFocusRequestsFollowTheLatestGeneration();
     void searchFocusRequestsLeaveTheKeyboardInTheCard();
-    void sinkKeys_data();
-    void sinkKeys();
-    void inactiveSinkTakesNoKey();
+    void sinkMovesOnlyWhileActive();
     void sinkFocusRetriesUntilShown();
     void browserModeRules();
 };
@@ -128,48 +98,28 @@ void KeyboardControlsTest::typingMirrorsTheTextWithoutMovingTheCaret()
     QVERIFY(w.takeCalls().isEmpty());
 }
 
-void KeyboardControlsTest::fieldKeysWithoutAWorkbench()
+// The keys that open, clear or centre are the workbench's, decoded by its
+// key monitor: the field keeps only Up and Down.
+void KeyboardControlsTest::fieldKeepsOnlyItsArrows()
 {
     Window w;
     QVERIFY(w.show());
     w.text = QStringLiteral("query");
     w.updateField();
     w.field->setFocus();
-    QTest::keyClick(w.field, Qt::Key_Return);
-    QTest::keyClick(w.field, Qt::Key_Enter, Qt::KeypadModifier);
     // Up and Down move the caret until the result list owns the keyboard.
     w.field->setCursorPosition(2);
     QTest::keyClick(w.field, Qt::Key_Down);
     QCOMPARE(w.field->cursorPosition(), 5);
-    QTest::keyClick(w.field, Qt::Key_K, Qt::ControlModifier);
+    QTest::keyClick(w.field, Qt::Key_Up, Qt::KeypadModifier);
     QCOMPARE(w.field->cursorPosition(), 0);
-    QCOMPARE(w.field->text(), QStringLiteral("query")); // Ctrl+K deletes nothing
     w.ownsKeyboard = true;
     QTest::keyClick(w.field, Qt::Key_Up);
-    QTest::keyClick(w.field, Qt::Key_J, Qt::ControlModifier);
-    QTest::keyClick(w.field, Qt::Key_L, Qt::MetaModifier);
-    QCOMPARE(w.takeCalls(), (QStringList{"submit", "submit", "up", "down", "center"}));
+    QVERIFY(w.field->respondToVerticalMove(VerticalMove::down));
+    QTest::keyClick(w.field, Qt::Key_Return);
     QTest::keyClick(w.field, Qt::Key_Escape);
-    QCOMPARE(w.field->text(), QString());
-    QCOMPARE(w.takeCalls(), (QStringList{"text=", "clear"}));
-}
-
-void KeyboardControlsTest::fieldHandsShortcutsToTheWorkbench()
-{
-    RegisteredWorkbench bench;
-    Window w;
-    QVERIFY(w.show());
-    w.field->setFocus();
-    QTest::keyClick(w.field, Qt::Key_Escape);
-    QTest::keyClick(w.field, Qt::Key_Return, Qt::ControlModifier);
-    QTest::keyClick(w.field, Qt::Key_L, Qt::ControlModifier);
-    QCOMPARE(bench.commands, (QStringList{"clearSearch", "createContinue", "focusSearch"}));
-    QVERIFY(w.takeCalls().isEmpty());
-    // Declined by the workbench (Escape while a title is being edited), the
-    // key falls back on the field's own handling.
-    bench.mode = MainBoxFocusMode::title;
-    QTest::keyClick(w.field, Qt::Key_Escape);
-    QCOMPARE(w.takeCalls(), (QStringList{"text=", "clear"}));
+    QCOMPARE(w.takeCalls(), (QStringList{"up", "down"}));
+    QCOMPARE(w.field->text(), QStringLiteral("query"));
 }
 
 void KeyboardControlsTest::searchFocusRequestsFollowTheLatestGeneration()
@@ -249,54 +199,16 @@ void KeyboardControlsTest::searchFocusRequestsLeaveTheKeyboardInTheCard()
     QTRY_VERIFY(w.field->hasFocus());
 }
 
-void KeyboardControlsTest::sinkKeys_data()
+void KeyboardControlsTest::sinkMovesOnlyWhileActive()
 {
-    QTest::addColumn<int>("key");
-    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
-    QTest::addColumn<QString>("call");
-    const auto none = Qt::KeyboardModifiers();
-    QTest::newRow("Return") << int(Qt::Key_Return) << none << "enterBody";
-    QTest::newRow("Shift+Return") << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::ShiftModifier) << "enterBody";
-    QTest::newRow("Tab") << int(Qt::Key_Tab) << none << "enterBody";
-    QTest::newRow("Shift+Tab") << int(Qt::Key_Backtab) << Qt::KeyboardModifiers(Qt::ShiftModifier) << "enterBody";
-    QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << Qt::KeyboardModifiers(Qt::KeypadModifier) << "enterBody";
-    QTest::newRow("Escape") << int(Qt::Key_Escape) << none << "clear";
-    QTest::newRow("Down") << int(Qt::Key_Down) << Qt::KeyboardModifiers(Qt::KeypadModifier) << "down";
-    QTest::newRow("Up") << int(Qt::Key_Up) << none << "up";
-    QTest::newRow("Ctrl+J") << int(Qt::Key_J) << Qt::KeyboardModifiers(Qt::ControlModifier) << "down";
-    QTest::newRow("Ctrl+K") << int(Qt::Key_K) << Qt::KeyboardModifiers(Qt::ControlModifier) << "up";
-    QTest::newRow("Meta+L") << int(Qt::Key_L) << Qt::KeyboardModifiers(Qt::MetaModifier) << "center";
-    QTest::newRow("Ctrl+L") << int(Qt::Key_L) << Qt::KeyboardModifiers(Qt::ControlModifier) << "focusSearch";
-    QTest::newRow("Alt+Down") << int(Qt::Key_Down) << Qt::KeyboardModifiers(Qt::AltModifier) << "";
-    QTest::newRow("Ctrl+Down") << int(Qt::Key_Down) << Qt::KeyboardModifiers(Qt::ControlModifier) << "";
-    QTest::newRow("letter") << int(Qt::Key_A) << none << "";
-}
-
-void KeyboardControlsTest::sinkKeys()
-{
-    QFETCH(int, key);
-    QFETCH(Qt::KeyboardModifiers, modifiers);
-    QFETCH(QString, call);
     Window w;
     QVERIFY(w.show());
     w.sink->setFocus();
-    QTest::keyClick(w.sink, Qt::Key(key), modifiers);
-    QCOMPARE(w.takeCalls(), call.isEmpty() ? QStringList() : QStringList{call});
-    // Tab never moves the focus out of the sink.
-    QVERIFY(w.sink->hasFocus() || call.isEmpty());
-}
-
-void KeyboardControlsTest::inactiveSinkTakesNoKey()
-{
-    Window w;
+    QVERIFY(w.sink->respondToVerticalMove(VerticalMove::up));
+    QCOMPARE(w.takeCalls(), QStringList{"up"});
     w.updateSink(false);
-    QVERIFY(w.show());
-    w.sink->setFocus();
-    for (int key : {int(Qt::Key_Return), int(Qt::Key_Escape), int(Qt::Key_Up)})
-        QTest::keyClick(w.sink, Qt::Key(key));
-    QTest::keyClick(w.sink, Qt::Key_J, Qt::ControlModifier);
-    QVERIFY(w.takeCalls().isEmpty());
     QVERIFY(!w.sink->respondToVerticalMove(VerticalMove::down));
+    QVERIFY(w.takeCalls().isEmpty());
 }
 
 void KeyboardControlsTest::sinkFocusRetriesUntilShown()
@@ -333,8 +245,6 @@ void KeyboardControlsTest::browserModeRules()
         MainBoxBrowserInputs inputs;
         inputs.filterText = {[&] { return filter; }, [&](const QString &text) { filter = text; }};
         inputs.focusMode = {[&] { return mode; }, [&](const MainBoxFocusMode &value) { mode = value; }};
-        inputs.submitSearch = [&] { calls << QStringLiteral("submit"); };
-        inputs.focusSearch = [&] { calls << QStringLiteral("focusSearch"); };
         inputs.moveResultUp = [&] { calls << QStringLiteral("up"); };
         inputs.moveResultDown = [&] { calls << QStringLiteral("down"); };
         browser.update(inputs);
@@ -350,15 +260,6 @@ void KeyboardControlsTest::browserModeRules()
     QCOMPARE(calls, QStringList{"down"});
     QCOMPARE(FocusTarget::resultKeyboard().pendingFocusGeneration(),
              std::optional(FocusTarget::resultKeyboard().focusGeneration()));
-    // Meta+L in the field asks the result list to centre its row.
-    const int recenter = browser.resultListRecenterRequest();
-    QTest::keyClick(browser.searchField(), Qt::Key_L, Qt::MetaModifier);
-    QCOMPARE(browser.resultListRecenterRequest(), recenter + 1);
-    // Escape empties the filter and hands the keyboard to the field.
-    QTest::keyClick(browser.keyboardSink(), Qt::Key_Escape);
-    QCOMPARE(filter, QString());
-    QCOMPARE(mode, MainBoxFocusMode::search);
-    QCOMPARE(calls, (QStringList{"down", "focusSearch"}));
 }
 
 QTEST_MAIN(KeyboardControlsTest)

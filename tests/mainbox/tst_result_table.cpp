@@ -44,10 +44,6 @@ struct Host {
         inputs.selectedItemID = {[this] { return selection; }, [this](const std::optional<ID> &id) { selection = id; }};
         inputs.selectItem = [this](const ID &id) { calls << QStringLiteral("select ") + id.id.section('/', -1); };
         inputs.togglePinnedItem = [this](const CardFieldItem &item) { calls << QStringLiteral("pin ") + item.title(); };
-        inputs.enterBody = [this] { calls << QStringLiteral("enterBody"); };
-        inputs.clearSearch = [this] { calls << QStringLiteral("clear"); };
-        inputs.centerActiveRow = [this] { calls << QStringLiteral("center"); };
-        inputs.focusSearch = [this] { calls << QStringLiteral("focusSearch"); };
         inputs.moveUp = [this] { calls << QStringLiteral("up"); };
         inputs.moveDown = [this] { calls << QStringLiteral("down"); };
         QObject::connect(table.model(), &QAbstractItemModel::modelReset, [this] { ++resets; });
@@ -97,7 +93,6 @@ private slots:
     void pinChangesReloadTheHighlightedRowToo();
     void highlightIsMirroredWithoutEcho();
     void userSelectionReachesTheHostOnce();
-    void keys_data();
     void keys();
     void requestsAreCarriedOutOnce();
     void centringClampsToTheListEnds();
@@ -244,43 +239,20 @@ void ResultTableTest::userSelectionReachesTheHostOnce()
     QCOMPARE(host.calls.size(), 1);
 }
 
-void ResultTableTest::keys_data()
-{
-    QTest::addColumn<int>("key");
-    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
-    QTest::addColumn<QString>("call");
-    const auto none = Qt::KeyboardModifiers();
-    const auto ctrl = Qt::KeyboardModifiers(Qt::ControlModifier);
-    QTest::newRow("Return") << int(Qt::Key_Return) << none << "enterBody";
-    QTest::newRow("Shift+Return") << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::ShiftModifier) << "enterBody";
-    QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << Qt::KeyboardModifiers(Qt::KeypadModifier) << "enterBody";
-    QTest::newRow("Tab") << int(Qt::Key_Tab) << none << "enterBody";
-    QTest::newRow("Shift+Tab") << int(Qt::Key_Backtab) << Qt::KeyboardModifiers(Qt::ShiftModifier) << "enterBody";
-    QTest::newRow("Escape") << int(Qt::Key_Escape) << none << "clear";
-    QTest::newRow("Meta+L") << int(Qt::Key_L) << Qt::KeyboardModifiers(Qt::MetaModifier) << "center";
-    QTest::newRow("Ctrl+L") << int(Qt::Key_L) << ctrl << "focusSearch";
-    QTest::newRow("Ctrl+J") << int(Qt::Key_J) << ctrl << "down";
-    QTest::newRow("Ctrl+K") << int(Qt::Key_K) << ctrl << "up";
-    QTest::newRow("Shift+Escape") << int(Qt::Key_Escape) << Qt::KeyboardModifiers(Qt::ShiftModifier) << "";
-    QTest::newRow("Ctrl+Return") << int(Qt::Key_Return) << ctrl << "";
-    QTest::newRow("Ctrl+Shift+J") << int(Qt::Key_J) << (ctrl | Qt::ShiftModifier) << "";
-}
-
+// While the result list owns the keyboard its keys are the workbench's,
+// decoded by the key monitor, and a vertical move goes to the selection;
+// without the keyboard the list's standard keys apply.
 void ResultTableTest::keys()
 {
-    QFETCH(int, key);
-    QFETCH(Qt::KeyboardModifiers, modifiers);
-    QFETCH(QString, call);
     Host host(3);
     host.inputs.isKeyboardActive = true;
     host.render();
     host.window.show();
     QVERIFY(QTest::qWaitForWindowActive(&host.window));
     host.table.view()->setFocus();
-    QTest::keyClick(host.table.view(), Qt::Key(key), modifiers);
-    QCOMPARE(host.calls, call.isEmpty() ? QStringList() : QStringList{call});
+    QVERIFY(host.table.view()->respondToVerticalMove(VerticalMove::down));
+    QCOMPARE(host.calls, QStringList{"down"});
 
-    // Without the keyboard, the list's standard keys apply: Down selects.
     host.calls.clear();
     host.inputs.isKeyboardActive = false;
     host.render();

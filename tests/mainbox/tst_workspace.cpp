@@ -112,10 +112,6 @@ void WorkspaceTest::choosingARowHandsTheKeyboardToTheList()
     QCOMPARE(host.mode, MainBoxFocusMode::resultList);
     host.render();
     QTRY_VERIFY(view->hasFocus());
-    // Meta+L in the list asks it to centre the active row once more.
-    const int before = host.browser()->resultListRecenterRequest();
-    QTest::keyClick(view, Qt::Key_L, Qt::MetaModifier);
-    QCOMPARE(host.browser()->resultListRecenterRequest(), before + 1);
 }
 
 QTEST_MAIN(WorkspaceTest)

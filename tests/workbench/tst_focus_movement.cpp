@@ -3,7 +3,6 @@
 
 #include "support/TestCards.h"
 
-#include <QKeyEvent>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QtTest>
@@ -40,12 +39,6 @@ struct Fixture {
         state.setVaultIndex(threeCards());
         movement.setCreateInboxCardFromFilter([this] { ++inboxCardsCreated; });
     }
-
-    bool press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-    {
-        const QKeyEvent event(QEvent::KeyPress, key, modifiers);
-        return movement.handleMainBoxKeyDown(event);
-    }
 };
 
 } // namespace
@@ -61,8 +54,7 @@ private slots:
     void typingMakesTheTopResultActive();
     void returnSelectsThenEntersTheBody();
     void returnOnAFilterWithoutResultsCreatesAnInboxCard();
-    void escapeClearsTheQueryOutsideTitleAndBody();
-    void titleAndBodyTakeNoKeys();
+    void clearSearchEmptiesTheQueryAndFocusesTheField();
     void selectionAfterRemoval();
     void bodySnapshotAsksForTheBodyAgain();
 };
@@ -75,11 +67,10 @@ void FocusMovementTest::movesClampWithoutWrapping()
     QCOMPARE(f.state.selectedCardFieldItemID(), std::optional(first));
     QCOMPARE(f.state.mainBoxFocusMode(), MainBoxFocusMode::resultList);
     QCOMPARE(f.state.mainBoxScrollTargetID(), std::optional(first));
-    QVERIFY(f.press(Qt::Key_Down));
-    QVERIFY(f.press(Qt::Key_Down));
-    QVERIFY(f.press(Qt::Key_Down));
+    for (int move = 0; move < 3; ++move)
+        f.movement.moveResultSelection(MoveDirection::down);
     QCOMPARE(f.state.selectedCardFieldItemID(), std::optional(third));
-    QVERIFY(f.press(Qt::Key_Up, Qt::ShiftModifier));
+    f.movement.moveResultSelection(MoveDirection::up);
     QCOMPARE(f.state.selectedCardFieldItemID(), std::optional(second));
 }
 
@@ -90,7 +81,6 @@ void FocusMovementTest::typingMakesTheTopResultActive()
     f.state.setMainBoxFilterText(QStringLiteral("alpha "));
     // While typing, the top result is active, so Down selects the second row.
     QCOMPARE(f.movement.resultListSelection(), std::optional(first));
-    QVERIFY(!f.press(Qt::Key_Down));
     f.movement.moveResultSelection(MoveDirection::down);
     QCOMPARE(f.state.selectedCardFieldItemID(), std::optional(second));
     // In the result list the user's own row stays active.
@@ -101,10 +91,10 @@ void FocusMovementTest::returnSelectsThenEntersTheBody()
 {
     Fixture f;
     f.state.setMainBoxFilterText(QStringLiteral("beta"));
-    QVERIFY(f.press(Qt::Key_Return));
+    f.movement.submitMainBoxFilter();
     QCOMPARE(f.state.selectedCardFieldItemID(), std::optional(third));
     QCOMPARE(f.state.mainBoxFocusMode(), MainBoxFocusMode::resultList);
-    QVERIFY(f.press(Qt::Key_Enter, Qt::KeypadModifier));
+    f.movement.submitMainBoxFilter();
     QCOMPARE(f.state.mainBoxFocusMode(), MainBoxFocusMode::body);
     QCOMPARE(f.state.pendingBodyFocusID(), std::optional(third));
     QCOMPARE(f.state.mainBoxFilterText(), QStringLiteral("beta"));
@@ -115,7 +105,7 @@ void FocusMovementTest::returnOnAFilterWithoutResultsCreatesAnInboxCard()
 {
     Fixture f;
     f.state.setMainBoxFilterText(QStringLiteral("gamma"));
-    QVERIFY(f.press(Qt::Key_Tab));
+    f.movement.submitMainBoxFilter();
     QCOMPARE(f.inboxCardsCreated, 1);
     // A query of excluded terms only, or with a scope, never creates one.
     for (const QString &filter : {QStringLiteral("-gamma"), QStringLiteral("pending:gamma")}) {
@@ -124,29 +114,14 @@ void FocusMovementTest::returnOnAFilterWithoutResultsCreatesAnInboxCard()
     }
 }
 
-void FocusMovementTest::escapeClearsTheQueryOutsideTitleAndBody()
+void FocusMovementTest::clearSearchEmptiesTheQueryAndFocusesTheField()
 {
     Fixture f;
     f.state.setMainBoxFilterText(QStringLiteral("alpha"));
-    QVERIFY(!f.press(Qt::Key_Escape, Qt::ShiftModifier));
-    QCOMPARE(f.state.mainBoxFilterText(), QStringLiteral("alpha"));
     f.movement.focusResultList(false);
-    QVERIFY(f.press(Qt::Key_Escape, Qt::ShiftModifier));
+    f.movement.clearSearch();
     QCOMPARE(f.state.mainBoxFilterText(), QString());
     QCOMPARE(f.state.mainBoxFocusMode(), MainBoxFocusMode::search);
-    QVERIFY(!f.press(Qt::Key_Return, Qt::AltModifier));
-}
-
-void FocusMovementTest::titleAndBodyTakeNoKeys()
-{
-    Fixture f;
-    f.state.setMainBoxFilterText(QStringLiteral("alpha"));
-    for (MainBoxFocusMode mode : {MainBoxFocusMode::title, MainBoxFocusMode::body}) {
-        f.state.setMainBoxFocusMode(mode);
-        for (int key : {int(Qt::Key_Return), int(Qt::Key_Escape), int(Qt::Key_Tab), int(Qt::Key_Down)})
-            QVERIFY(!f.press(key));
-    }
-    QCOMPARE(f.state.mainBoxFilterText(), QStringLiteral("alpha"));
 }
 
 void FocusMovementTest::selectionAfterRemoval()
