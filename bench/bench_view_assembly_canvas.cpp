@@ -113,8 +113,9 @@ struct AssemblyFixture {
     {
         activate(QStringLiteral("EMPTY"));
         window.reset();
-        window = std::make_unique<WritingAssemblyWindow>(std::nullopt, session, writingAssemblyCanvasSize,
-                                                         std::make_unique<NoPanels>());
+        window = std::make_unique<WritingAssemblyWindow>(
+            makeWritingAssemblyWindowParts(session, std::nullopt, std::make_unique<NoPanels>()), session,
+            writingAssemblyCanvasSize);
         window->resize(1280, 800);
         window->show();
         QCoreApplication::processEvents();

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Fails when a view reads or writes files itself.
+"""Fails when a view reads or writes files itself, or makes what does.
 
 Views (src/ui, src/mainbox, src/card, src/rail and every views/ folder) show
 snapshots and call actions; file work belongs to the workbench's commands,
@@ -9,15 +9,30 @@ that reads or writes files (path arithmetic such as QDir::cleanPath is
 fine), starts no background work (which is there to do file work), and
 calls none of the file helpers that search/ keeps beside its pure text work
 (importing images, reading image previews), nor hands a file to the
-desktop. A line may say why it is no file work after all with a comment
-that starts "no file work:" (a pure computation moved off the main
-thread, say); the reason is then read by the reviewer instead.
-Usage: check-views-touch-no-files.py SRC_DIR
+desktop.
+
+Nor does a view make the things that do that work for it: the commands, the
+file panels, the openers that hand files to the desktop, and the user
+settings (QSettings, QFileDialog, the remembered vault, and any class of
+ours whose name ends in Commands, Panels or Opener). They are built in app/ or workbench/ and
+handed in, so that a test hands in its own and a view never reaches a file
+by way of a default.
+
+A line may say why it is no file work after all with a comment that starts
+"no file work:" (a pure computation moved off the main thread, say); the
+reason is then read by the reviewer instead.
+
+    python3 scripts/check-views-touch-no-files.py [SRC_DIR]   check src/
+    python3 scripts/check-views-touch-no-files.py --self-test  show that the
+                                                              check catches
+                                                              each planted
+                                                              offence
 """
 
 import pathlib
 import re
 import sys
+import tempfile
 
 VIEW_FOLDERS = ("ui", "mainbox", "card", "rail")
 FORBIDDEN_INCLUDES = re.compile(
@@ -25,8 +40,16 @@ FORBIDDEN_INCLUDES = re.compile(
     r'platform/(AtomicFile|Utf8File|FileBytes|FileCoordinator|CoordinatedFileAccess|BackgroundWork)\.h)"')
 FORBIDDEN_NAMES = re.compile(
     r"\b(QFile|QSaveFile|QTemporaryFile|QLockFile|QDirIterator|QFileSystemWatcher|QDesktopServices|"
+    r"QSettings|QFileDialog|rememberVaultFolder|restoreRememberedVault|"
     r"std::(i|o)?fstream|fopen|runInBackground|QtConcurrent|"
     r"importImageIntoVault|vaultRootForCard|cardImagePreviews)\b")
+# Our commands, panels and openers, by the end of their class names.
+MADE_HERE = r"[A-Z]\w*(?:Commands|Panels|Opener)"
+FORBIDDEN_CONSTRUCTIONS = re.compile(
+    # new X, make_unique<X>, make_shared<X>
+    rf"(?:\bnew\s+|\bmake_(?:unique|shared)\s*<\s*)(?:\w+::)*({MADE_HERE})\b"
+    # X(...), X{...}, X name(...), X name{...}, X name; X name = ...
+    rf"|(?<![\w:&*<])({MADE_HERE})\s*(?:\w+\s*)?(?:[({{;=])")
 
 
 def view_sources(src):
@@ -38,9 +61,13 @@ def view_sources(src):
             yield path, relative
 
 
-def main():
-    src = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else "src")
-    problems = []
+def declares_class(code, name):
+    """True for `class Name;`, `class Name {` and `class Name final : …`."""
+    return re.search(rf"\b(?:class|struct)\s+{name}\b", code) is not None
+
+
+def problems(src):
+    found_problems = []
     for path, relative in view_sources(src):
         for number, line in enumerate(path.read_text(encoding="utf-8").splitlines(), start=1):
             code, _, comment = line.partition("//")
@@ -48,10 +75,70 @@ def main():
                 continue
             found = FORBIDDEN_INCLUDES.search(code) or FORBIDDEN_NAMES.search(code)
             if found:
-                problems.append(f"{relative}:{number}: a view must not touch files ({found.group(0)})")
-    for problem in problems:
+                found_problems.append(f"{relative}:{number}: a view must not touch files ({found.group(0)})")
+                continue
+            made = FORBIDDEN_CONSTRUCTIONS.search(code)
+            if made:
+                name = made.group(1) or made.group(2)
+                if not declares_class(code, name):
+                    found_problems.append(
+                        f"{relative}:{number}: a view must not make {name}: build it in app/ or workbench/ "
+                        "and hand it in")
+    return found_problems
+
+
+def self_test():
+    """Plants each kind of offence in a small view and checks that it is found."""
+    cases = {
+        "clean view": ('void View::open() { m_commands.run(); }\nclass WritingAssemblyExportCommands;\n'
+                       "WritingAssemblyPanels &m_panels;\nstd::unique_ptr<WritingAssemblyPanels> m_owned;\n"
+                       "connect(m_commands, &WritingAssemblyExportCommands::changed, this, f);\n", None),
+        "file read": ('QFile file(path);\n', "QFile"),
+        "store include": ('#include "store/CardFiles.h"\n', "store/CardFiles.h"),
+        "settings read": ('const bool shown = QSettings().value(key).toBool();\n', "QSettings"),
+        "file dialog": ('QFileDialog dialog(this);\n', "QFileDialog"),
+        "remembered vault written": ('    rememberVaultFolder(*folder);\n', "rememberVaultFolder"),
+        "desktop hand-off": ('QDesktopServices::openUrl(url);\n', "QDesktopServices"),
+        "command made with new": ('m_export = new WritingAssemblyExportCommands(session, panels, this);\n',
+                                  "WritingAssemblyExportCommands"),
+        "panels made as a default": ('m_panels(panels ? std::move(panels) : '
+                                     'std::make_unique<FileDialogWritingAssemblyPanels>())\n',
+                                     "FileDialogWritingAssemblyPanels"),
+        "opener made as a temporary": ('m_reveal([](const QString &p) { DesktopSystemOpener().reveal(p); })\n',
+                                       "DesktopSystemOpener"),
+        "opener held by value": ('    DesktopSystemOpener m_opener;\n', "DesktopSystemOpener"),
+        "excused line": ('runInBackground(this, work); // no file work: pure layout off the main thread\n', None),
+    }
+    failures = 0
+    for name, (line, expected) in cases.items():
+        with tempfile.TemporaryDirectory() as root:
+            view = pathlib.Path(root, "map", "views", "View.cpp")
+            view.parent.mkdir(parents=True)
+            view.write_text(line, encoding="utf-8")
+            # A core file may do all of it.
+            core = pathlib.Path(root, "workbench", "Commands.cpp")
+            core.parent.mkdir(parents=True)
+            core.write_text(line, encoding="utf-8")
+            found = problems(pathlib.Path(root))
+        if expected is None:
+            ok = not found
+        else:
+            ok = len(found) == 1 and found[0].startswith("map/views/View.cpp:1:") and expected in found[0]
+        print(f"{'ok  ' if ok else 'FAIL'} {name}")
+        if not ok:
+            failures += 1
+            print("\n".join("     " + problem for problem in found) or "     (nothing found)")
+    return 1 if failures else 0
+
+
+def main():
+    if sys.argv[1:] == ["--self-test"]:
+        return self_test()
+    src = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else pathlib.Path(__file__).resolve().parent.parent / "src")
+    found = problems(src)
+    for problem in found:
         print(problem)
-    return 1 if problems else 0
+    return 1 if found else 0
 
 
 if __name__ == "__main__":

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, checks that the src/ folders include only their
-# own rank and those below (and that this check catches a planted upward
-# include) and that no view touches files, builds and runs every test
+# Installs what is missing; checks that the src/ folders include only their
+# own rank and those below, that no view touches files or makes what does,
+# and that threads and pools are made in src/platform/ only (each check
+# first shows that it catches planted offences); builds and runs every test
 # headless, including a tiny smoke run of each benchmark. Arguments are
 # passed to ctest (for example -L e2e).
 #
@@ -15,7 +16,10 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/scripts/install-deps.sh"
 python3 "$root/scripts/check-folder-cycles.py" --self-test
 python3 "$root/scripts/check-folder-cycles.py"
+python3 "$root/scripts/check-views-touch-no-files.py" --self-test
 python3 "$root/scripts/check-views-touch-no-files.py" "$root/src"
+python3 "$root/scripts/check-threads-in-platform.py" --self-test
+python3 "$root/scripts/check-threads-in-platform.py" "$root/src"
 
 if [ -n "${SARVINEL_SANITIZE:-}" ]; then
   export SARVINEL_BUILD_DIR="${SARVINEL_BUILD_DIR:-$root/build/Sanitize}"

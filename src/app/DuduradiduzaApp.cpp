@@ -4,6 +4,7 @@
 #include "app/ApplicationCommandRouting.h"
 #include "app/ApplicationMenus.h"
 #include "app/WorkbenchKeyEventBridge.h"
+#include "app/WindowPlacement.h"
 #include "app/WindowRegistry.h"
 #include "app/WorkbenchWindow.h"
 #include "assembly/WritingAssemblySession.h"
@@ -11,7 +12,6 @@
 #include "map/VaultMapSession.h"
 #include "map/views/VaultMapWindowView.h"
 #include "ui/FocusRingOverlay.h"
-#include "ui/WindowPlacement.h"
 
 #include <QImageReader>
 #include <QMainWindow>
@@ -53,11 +53,14 @@ void DuduradiduzaApp::registerSecondaryWindows()
     registry.registerWindow(QString::fromLatin1(writingAssemblyWindowID),
         [this] {
             m_sessions->followWritingAssembly();
-            return makeWritingAssemblyWindow(m_launchVault);
+            return new WritingAssemblyWindow(makeWritingAssemblyWindowParts(WritingAssemblySession::shared(),
+                                                 m_launchVault, std::make_unique<FileDialogWritingAssemblyPanels>()),
+                WritingAssemblySession::shared());
         });
     registry.registerWindow(QString::fromLatin1(vaultMapWindowID), [this] {
         m_sessions->followVaultMap();
-        return new VaultMapWindowView(m_launchVault, VaultMapSession::shared());
+        return new VaultMapWindowView(
+            rememberingVaultSource(m_launchVault, chooseVaultMapFolder), VaultMapSession::shared());
     });
 }
 

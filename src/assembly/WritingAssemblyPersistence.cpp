@@ -86,7 +86,7 @@ void setAside(const QString &folder, const QByteArray &bytes, bool readable)
 // let a waiting thread take a task that has not started and run it at
 // once, ahead of the queue.
 template <typename Work>
-auto runInOrder(QThreadPool &executor, Work work) -> QFuture<std::invoke_result_t<Work &>>
+auto runInOrder(SerialLane &executor, Work work) -> QFuture<std::invoke_result_t<Work &>>
 {
     using Result = std::invoke_result_t<Work &>;
     auto promise = std::make_shared<QPromise<Result>>();
@@ -112,8 +112,6 @@ auto runInOrder(QThreadPool &executor, Work work) -> QFuture<std::invoke_result_
 
 WritingAssemblyPersistence::WritingAssemblyPersistence()
 {
-    // One thread: the queued loads and saves run one at a time, in order.
-    m_executor.setMaxThreadCount(1);
 }
 
 WritingAssemblyPersistence::~WritingAssemblyPersistence()

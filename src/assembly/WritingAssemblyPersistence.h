@@ -1,12 +1,12 @@
 #pragma once
 
 #include "assembly/WritingAssemblyState.h"
+#include "platform/SerialLane.h"
 
 #include <QByteArray>
 #include <QFuture>
 #include <QSet>
 #include <QString>
-#include <QThreadPool>
 
 #include <memory>
 #include <optional>
@@ -73,7 +73,7 @@ public:
     void waitForIdle();
 
 private:
-    QThreadPool m_executor;
+    SerialLane m_executor;
     // The digests of the states this queue encoded; touched only by the
     // queue's thread.
     std::shared_ptr<QSet<QByteArray>> m_encodedContents = std::make_shared<QSet<QByteArray>>();

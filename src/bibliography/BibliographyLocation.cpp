@@ -14,7 +14,6 @@
 #include <QFileInfo>
 
 #include <algorithm>
-#include <exception>
 
 namespace sarvinel {
 
@@ -22,11 +21,16 @@ namespace {
 
 const QString bibliographyFolderName = QStringLiteral("bibliography");
 
+// A file that is missing, cannot be read or is no UTF-8 text gives no
+// bibliography; the health check names the unreadable one. Anything else
+// thrown here is no file problem and goes to the caller.
 std::optional<QString> readCoordinated(const QString &path)
 {
     try {
         return coordinatedRead(path, [](const QString &url) { return readUTF8Text(url); });
-    } catch (const std::exception &) {
+    } catch (const FileError &) {
+        return std::nullopt;
+    } catch (const FileReadError &) {
         return std::nullopt;
     }
 }

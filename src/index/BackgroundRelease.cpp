@@ -1,86 +1,31 @@
 #include "index/BackgroundRelease.h"
 
-#include "platform/BackgroundPriority.h"
-
-#include <condition_variable>
-#include <cstdint>
-#include <deque>
-#include <mutex>
-#include <thread>
+#include "platform/SerialLane.h"
 
 namespace sarvinel {
 
 namespace {
 
-class ReleaseThread {
-public:
-    ReleaseThread()
-    {
-        std::thread([this] { run(); }).detach();
-    }
-
-    void post(std::function<void()> release)
-    {
-        {
-            const std::lock_guard lock(m_mutex);
-            m_pending.push_back(std::move(release));
-            ++m_posted;
-        }
-        m_wake.notify_all();
-    }
-
-    void waitUntilDone()
-    {
-        std::unique_lock lock(m_mutex);
-        const std::uint64_t target = m_posted;
-        m_wake.wait(lock, [&] { return m_done >= target; });
-    }
-
-private:
-    void run()
-    {
-        // Freeing is never what the window waits for.
-        runBelowMainThreadPriority();
-        std::unique_lock lock(m_mutex);
-        for (;;) {
-            m_wake.wait(lock, [&] { return !m_pending.empty(); });
-            std::function<void()> release = std::move(m_pending.front());
-            m_pending.pop_front();
-            lock.unlock();
-            release();
-            // The job's captures die here, outside the lock.
-            release = nullptr;
-            lock.lock();
-            ++m_done;
-            m_wake.notify_all();
-        }
-    }
-
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::deque<std::function<void()>> m_pending;
-    std::uint64_t m_posted = 0;
-    std::uint64_t m_done = 0;
-};
-
-// Never destroyed: values may still be dropped while statics are torn down
-// at exit, and whatever is left pending then is the process's to reclaim.
-ReleaseThread &releaseThread()
+// Freeing is never what the window waits for. Never destroyed: values may
+// still be dropped while statics are torn down at exit, and whatever is
+// left pending then is the process's to reclaim.
+SerialLane &releaseLane()
 {
-    static ReleaseThread *const thread = new ReleaseThread;
-    return *thread;
+    static SerialLane *const lane = new SerialLane(SerialLane::Priority::belowMainThread);
+    return *lane;
 }
 
 } // namespace
 
 void releaseInBackground(std::function<void()> release)
 {
-    releaseThread().post(std::move(release));
+    // The job's captures die on the lane with the job itself.
+    releaseLane().start(std::move(release));
 }
 
 void waitForBackgroundReleases()
 {
-    releaseThread().waitUntilDone();
+    releaseLane().waitForDone();
 }
 
 } // namespace sarvinel

@@ -3,6 +3,7 @@
 #include "index/VaultIndexLoading.h"
 #include "platform/BackgroundWork.h"
 #include "platform/FileError.h"
+#include "platform/Utf8File.h"
 
 namespace sarvinel {
 
@@ -25,8 +26,8 @@ VaultMapVaultLoad loadVaultMapVault(const QString &vaultURL)
         return {std::move(index), std::move(model), std::nullopt};
     } catch (const FileError &error) {
         return failedLoad(error.description());
-    } catch (const std::exception &) {
-        return failedLoad(FileError::readUnknown().description());
+    } catch (const FileReadError &error) {
+        return failedLoad(error.description());
     }
 }
 
@@ -134,8 +135,8 @@ void VaultMapSession::startLoad(const QString &vaultURL, std::function<void(cons
         this, [loader = m_loader, vaultURL] { return loader(vaultURL); },
         [apply](const VaultMapVaultLoad &result) { apply(result); },
         // A loader reports what it could not read in its result; anything
-        // it threw counts as an unreadable vault.
-        [apply](const QString &) { apply(failedLoad(FileError::readUnknown().description())); });
+        // else it threw is shown as its own sentence.
+        [apply](const QString &description) { apply(failedLoad(description)); });
 }
 
 void VaultMapSession::showLoaded(const QString &vaultURL, const VaultMapVaultLoad &result, const QList<QString> &pinnedCardIDs)

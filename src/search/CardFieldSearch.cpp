@@ -2,11 +2,11 @@
 
 #include "platform/CodePoints.h"
 #include "platform/Folding.h"
+#include "platform/InteractiveParallelWork.h"
 #include "platform/UnicodeProperties.h"
 #include "search/SubstringSearch.h"
 
 #include <QSet>
-#include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
 #include <numeric>
@@ -184,7 +184,13 @@ std::vector<qsizetype> rankRecords(const Query &query, std::span<const CardField
     // counted rather than allocated, and only up to the highest score met,
     // so a long pasted query costs no memory for scores nobody reached.
     std::vector<int> scores(candidates.size(), -1);
-    const auto scoreRange = [&](qsizetype begin) {
+    // Scoring is a pass over every candidate's folded texts; on a large vault
+    // it is shared out in blocks, each writing only its own candidates'
+    // scores. The Main Box ranks while it renders: the blocks go to workers
+    // that run nothing else, so the render never waits behind other work.
+    const qsizetype blockCount = (candidateCount + candidatesPerTask - 1) / candidatesPerTask;
+    forEachBlockOnInteractiveWorkers(blockCount, [&](qsizetype block) {
+        const qsizetype begin = block * candidatesPerTask;
         const qsizetype end = std::min(begin + candidatesPerTask, candidateCount);
         for (qsizetype i = begin; i < end; ++i) {
             const CardFieldSearchRecord &record = *candidates[size_t(i)];
@@ -195,16 +201,7 @@ std::vector<qsizetype> rankRecords(const Query &query, std::span<const CardField
             if (const std::optional<int> score = scoreRecord(record, positiveTerms))
                 scores[size_t(i)] = *score;
         }
-    };
-    // Scoring is a pass over every candidate's folded texts; on a large vault
-    // it is shared out, each task writing only its own candidates' scores.
-    QList<qsizetype> starts;
-    for (qsizetype begin = 0; begin < candidateCount; begin += candidatesPerTask)
-        starts.append(begin);
-    if (starts.size() > 1)
-        QtConcurrent::blockingMap(starts, scoreRange);
-    else if (!starts.isEmpty())
-        scoreRange(0);
+    });
 
     const int highestScore = scores.empty() ? -1 : *std::max_element(scores.cbegin(), scores.cend());
     if (highestScore < 0)

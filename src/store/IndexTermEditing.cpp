@@ -23,16 +23,6 @@ const QString idKey = QStringLiteral("id");
 const QString createdKey = QStringLiteral("created");
 const QString updatedKey = QStringLiteral("updated");
 
-// Reading the Index while editing it counts a failure as an empty Index.
-QList<IndexEntry> readIndexEntriesOrNone(const QString &vaultURL)
-{
-    try {
-        return readIndexEntries(vaultURL);
-    } catch (const std::exception &) {
-        return {};
-    }
-}
-
 void createIndexFolder(const QString &folder)
 {
     if (!QDir().mkpath(folder)) {
@@ -50,7 +40,9 @@ IndexEntry addZettelToIndexTerm(const QString &term, const ZettelCard &card, con
     const QString trimmedTerm = trimmedNonEmptyIndexValue(term, IndexEntryStoreError::Case::emptyTerm);
     const QString zettelID = trimmedNonEmptyIndexValue(card.zettelID, IndexEntryStoreError::Case::emptyCardID);
 
-    const QList<IndexEntry> entries = readIndexEntriesOrNone(vaultURL);
+    // An Index that cannot be read fails the edit: taken as empty, it would
+    // give an existing term a second file.
+    const QList<IndexEntry> entries = readIndexEntries(vaultURL);
     const QString foldedTerm = foldedIndexTerm(trimmedTerm);
     const IndexEntry *existing = nullptr;
     for (const IndexEntry &entry : entries) {
@@ -107,7 +99,7 @@ void refreshIndexEntryLinkTitles(const QString &zettelID, const QString &newTitl
     const QString title = trimBlanksAndLineEnds(newTitle);
     if (title.isEmpty())
         return;
-    const QList<IndexEntry> list = entries ? *entries : readIndexEntriesOrNone(vaultURL);
+    const QList<IndexEntry> list = entries ? *entries : readIndexEntries(vaultURL);
     const QString stamp = internetDateTime(now);
     for (const IndexEntry &entry : list) {
         QList<IndexEntryLink> links = entry.links;

@@ -4,6 +4,7 @@
 #include "platform/CoordinatedFileAccess.h"
 #include "platform/FileError.h"
 #include "platform/PathNames.h"
+#include "platform/Utf8File.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -98,8 +99,8 @@ VaultProjectionSnapshot loadVaultProjectionSnapshot(const QString &vaultURL)
         });
     } catch (const FileError &error) {
         return failedSnapshot(vaultURL, error.description());
-    } catch (const std::exception &) {
-        return failedSnapshot(vaultURL, FileError::readUnknown().description());
+    } catch (const FileReadError &error) {
+        return failedSnapshot(vaultURL, error.description());
     }
 }
 

@@ -61,14 +61,11 @@ void SavedCardRecords::remember(const QList<CardFieldItem> &sources, const CardF
 CardMutationQueue::CardMutationQueue(QObject *parent)
     : QObject(parent)
 {
-    m_pool.setMaxThreadCount(1);
-    // The worker stays: saves come in bursts while the user types.
-    m_pool.setExpiryTimeout(-1);
 }
 
 CardMutationQueue::~CardMutationQueue()
 {
-    m_pool.waitForDone();
+    m_lane.waitForDone();
 }
 
 } // namespace sarvinel

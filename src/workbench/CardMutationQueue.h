@@ -2,13 +2,13 @@
 
 #include "search/CardFieldItem.h"
 #include "platform/BackgroundWork.h"
+#include "platform/SerialLane.h"
 
 #include <QDateTime>
 #include <QHash>
 #include <QMetaObject>
 #include <QObject>
 #include <QString>
-#include <QThreadPool>
 
 #include <functional>
 
@@ -56,7 +56,7 @@ public:
     void enqueue(std::function<Result(SavedCardRecords &)> work,
         std::function<void(const BackgroundOutcome<Result> &)> done)
     {
-        m_pool.start([this, work = std::move(work), done = std::move(done)]() mutable {
+        m_lane.start([this, work = std::move(work), done = std::move(done)]() mutable {
             auto bound = [&] { return work(m_records); };
             BackgroundOutcome<Result> outcome = catchingFailure<Result>(bound);
             QMetaObject::invokeMethod(
@@ -68,10 +68,10 @@ public:
     // Blocks until every queued piece of work has run, or at most
     // `milliseconds` (-1: no limit); true when all of it has. A limit only
     // ends the wait: work that started is never cut short.
-    bool waitForDone(int milliseconds = -1) { return m_pool.waitForDone(milliseconds); }
+    bool waitForDone(int milliseconds = -1) { return m_lane.waitForDone(milliseconds); }
 
 private:
-    QThreadPool m_pool;
+    SerialLane m_lane;
     SavedCardRecords m_records;
 };
 

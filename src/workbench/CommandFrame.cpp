@@ -19,13 +19,12 @@ CommandFrame::CommandFrame(WorkbenchState &state, WorkbenchSessions &sessions, R
     , m_pendingChanges(pendingChanges)
     , m_cancelObservedRefresh(std::move(cancelObservedRefresh))
 {
-    m_serialPool.setMaxThreadCount(1);
 }
 
 CommandFrame::~CommandFrame()
 {
     // A started command finishes its file work; only its report is lost.
-    m_serialPool.waitForDone();
+    m_openVaultLane.waitForDone();
 }
 
 std::optional<QString> CommandFrame::currentVaultURL() const

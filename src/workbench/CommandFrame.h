@@ -3,11 +3,11 @@
 #include "index/VaultIndex.h"
 #include "search/CardFieldItem.h"
 #include "platform/BackgroundWork.h"
+#include "platform/SerialLane.h"
 
 #include <QObject>
 #include <QSet>
 #include <QString>
-#include <QThreadPool>
 #include <QUuid>
 
 #include <functional>
@@ -84,7 +84,7 @@ public:
     void run(CardCommand<Result> command)
     {
         const std::optional<QString> vaultURL = currentVaultURL();
-        QThreadPool *pool = command.lane == CommandLane::openVault ? &m_serialPool : backgroundWorkPool();
+        auto *pool = command.lane == CommandLane::openVault ? m_openVaultLane.pool() : backgroundWorkPool();
         auto worker = std::move(command.worker);
         QString prefix = command.failurePrefix;
         std::function<void()> ended = command.ended;
@@ -123,7 +123,7 @@ public:
         const std::optional<CardFieldItem::ID> &selection, const std::function<void(const VaultIndex &)> &apply);
 
     // Blocks until the commands queued on the open vault's lane have run.
-    void waitForCommandWorkers() { m_serialPool.waitForDone(); }
+    void waitForCommandWorkers() { m_openVaultLane.waitForDone(); }
 
     // Whether a refresh after a command is still on its way (applied or
     // found stale once it lands).
@@ -143,7 +143,7 @@ private:
     RefreshIndicator &m_indicator;
     PendingIndexChanges &m_pendingChanges;
     std::function<void()> m_cancelObservedRefresh;
-    QThreadPool m_serialPool;
+    SerialLane m_openVaultLane;
     int m_refreshesInFlight = 0;
 };
 

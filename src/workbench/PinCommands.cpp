@@ -5,7 +5,6 @@
 #include "platform/BackgroundWork.h"
 #include "workbench/Workbench.h"
 
-#include <QThread>
 
 namespace sarvinel {
 
@@ -19,16 +18,13 @@ PinCommands::PinCommands(Workbench &workbench)
     : QObject()
     , m_workbench(workbench)
 {
-    // One low-priority thread: saves keep their order and yield to the rest.
-    m_savePool.setMaxThreadCount(1);
-    m_savePool.setThreadPriority(QThread::LowPriority);
     connect(&workbench.state(), &WorkbenchState::changed, this, &PinCommands::handleStateChange);
 }
 
 PinCommands::~PinCommands()
 {
     // A started save is written; only its report is lost.
-    m_savePool.waitForDone();
+    m_saveLane.waitForDone();
 }
 
 void PinCommands::togglePinForSelection()
@@ -103,7 +99,7 @@ void PinCommands::persistPins()
             m_savedChange = std::max(m_savedChange, change);
             m_workbench.state().reportCardError(tr("Could not save pins: ") + description);
         },
-        &m_savePool);
+        m_saveLane.pool());
     m_workbench.sessions().setVaultMapPinnedCardIDs(state.pinnedCardIDs());
 }
 

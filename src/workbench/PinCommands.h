@@ -1,13 +1,13 @@
 #pragma once
 
 #include "model/CardKinds.h"
+#include "platform/SerialLane.h"
 #include "search/CardFieldItem.h"
 #include "workbench/WorkbenchState.h"
 
 #include <QList>
 #include <QObject>
 #include <QString>
-#include <QThreadPool>
 #include <QUuid>
 
 #include <optional>
@@ -40,7 +40,7 @@ public:
     void insertPinnedCardLink(const ZettelCard &pinned);
 
     // Blocks until every started save has been written.
-    void waitForSaves() { m_savePool.waitForDone(); }
+    void waitForSaves() { m_saveLane.waitForDone(); }
 
 private:
     void persistPins();
@@ -52,7 +52,8 @@ private:
         const QString &selfMessage);
 
     Workbench &m_workbench;
-    QThreadPool m_savePool;
+    // Saves keep their order and yield to the rest.
+    SerialLane m_saveLane{SerialLane::Priority::belowMainThread};
     // Numbers of the changes: the latest, the latest one saved, and the one
     // saved when the newest load or refresh request began.
     quint64 m_latestChange = 0;

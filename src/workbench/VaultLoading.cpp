@@ -1,6 +1,8 @@
 #include "workbench/VaultLoading.h"
 
 #include "index/VaultIndexLoading.h"
+#include "platform/FileError.h"
+#include "store/CardStoreErrors.h"
 #include "workbench/SelectionResolution.h"
 #include "workbench/WorkbenchState.h"
 #include "store/InboxCardWriters.h"
@@ -19,11 +21,6 @@ bool needsStarterCard(const VaultProjectionSnapshot &snapshot)
     const VaultStatus &status = snapshot.status;
     return !snapshot.loadError && holdsNoCard(snapshot.index) && status.isReadable && status.hasCardsDirectory
         && status.markdownFileCount == 0;
-}
-
-QString describe(const std::exception &error)
-{
-    return QString::fromUtf8(error.what());
 }
 
 } // namespace
@@ -46,8 +43,10 @@ LoadedVault loadVaultSnapshot(const QString &vaultURL, const std::optional<CardF
             snapshot = loadVaultProjectionSnapshot(vaultURL);
             if (!selection)
                 loaded.selectedID = CardFieldItem::ID::unplaced(starter.id);
-        } catch (const std::exception &error) {
-            loaded.bootstrapError = describe(error);
+        } catch (const FileError &error) {
+            loaded.bootstrapError = error.description();
+        } catch (const CardStoreError &error) {
+            loaded.bootstrapError = error.description();
         }
     }
     loaded.status = std::move(snapshot.status);

@@ -59,6 +59,9 @@ public:
     WritingAssemblyExportCommands(WritingAssemblySession &session, WritingAssemblyPanels &panels,
                                   QWidget *dialogParent, QObject *parent = nullptr);
 
+    // The window the panels belong to from now on.
+    void setDialogParent(QWidget *dialogParent) { m_dialogParent = dialogParent; }
+
     void exportMarkdownBundle() { run(WritingAssemblyExportForm::markdownBundle); }
     void exportDocxOutline() { run(WritingAssemblyExportForm::docxOutline); }
     void exportOrgOutline() { run(WritingAssemblyExportForm::orgOutline); }

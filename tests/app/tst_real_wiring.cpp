@@ -265,7 +265,9 @@ void RealWiringTest::noControlOfTheThreeWindowsIsDead()
     assembly.waitForPersistence();
     QCoreApplication::sendPostedEvents();
     assembly.addCardToPool(*real.state().vaultIndex().card(real.path(QStringLiteral("cards/1--one.md"))));
-    WritingAssemblyWindow assemblyWindow(std::nullopt, assembly);
+    WritingAssemblyWindow assemblyWindow(makeWritingAssemblyWindowParts(
+                                             assembly, std::nullopt, std::make_unique<FileDialogWritingAssemblyPanels>()),
+        assembly);
     assemblyWindow.show();
     QTRY_VERIFY(assemblyWindow.workspace());
     QVERIFY2(deadControls(&assemblyWindow).isEmpty(),
@@ -273,7 +275,7 @@ void RealWiringTest::noControlOfTheThreeWindowsIsDead()
 
     VaultMapSession map;
     map.publishVault(real.dir.path(), real.state().vaultIndex(), std::nullopt, {});
-    VaultMapWindowView mapWindow(std::nullopt, map);
+    VaultMapWindowView mapWindow(rememberingVaultSource(std::nullopt, chooseVaultMapFolder), map);
     mapWindow.show();
     QTRY_VERIFY(mapWindow.workspaceView());
     QVERIFY2(deadControls(&mapWindow).isEmpty(),

@@ -284,12 +284,13 @@ void SessionTest::aFailedLoadReplacesNothing()
     session.publishVault(QStringLiteral("/a"), indexOf({"1"}), std::nullopt, {id("1")});
     QSignalSpy failed(&session, &VaultMapSession::loadErrorChanged);
 
-    // A vault that could not be read does not look like one without cards.
+    // A vault that could not be read does not look like one without cards,
+    // and the window says what went wrong rather than a sentence of its own.
     session.load(QStringLiteral("/b"));
     QVERIFY(failed.wait());
     QCOMPARE(shown(session), QStringLiteral("/a:1"));
     QCOMPARE(sorted(session.pinnedCardIDs()), QStringList{id("1")});
-    QCOMPARE(session.loadError(), FileError::readUnknown().description());
+    QCOMPARE(session.loadError(), std::optional<QString>(QStringLiteral("disk gone")));
     session.reload();
     settle();
     QCOMPARE(shown(session), QStringLiteral("/a:1"));

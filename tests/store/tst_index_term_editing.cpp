@@ -1,4 +1,6 @@
 #include "model/CardKinds.h"
+#include "platform/FileCoordinator.h"
+#include "platform/FileError.h"
 #include "store/IndexEntryFiles.h"
 #include "store/IndexEntryStoreError.h"
 #include "store/IndexTermEditing.h"
@@ -58,6 +60,7 @@ private slots:
     void blankInputFailsBeforeAnyFileAccess();
     void addingANewTermMakesItsFile();
     void addingToAnExistingTermRewritesItsFile();
+    void anIndexThatCannotBeReadFailsTheEdit();
     void addingMatchesFoldedTitlesAndGivesAnIdWhenMissing();
     void addressesMatchIgnoringCase();
     void removingTheLastEntryPointDiscardsTheFile();
@@ -138,6 +141,39 @@ void IndexTermEditingTest::addingToAnExistingTermRewritesItsFile()
              "# habit\n\n- [[4a | New title]]\n- [[12 | Twelve]]");
     QCOMPARE(entry.fileURL, indexFile("habit.md"));
     QCOMPARE(QDir(m_vault + "/index").entryList(QDir::Files), QStringList{"habit.md"});
+}
+
+// Fails the coordinated reads of one folder; everything else goes through.
+class FolderReadFailure final : public FileCoordinator {
+public:
+    explicit FolderReadFailure(QString folder)
+        : m_folder(std::move(folder))
+    {
+    }
+
+    std::optional<FileError> coordinate(const QList<FileClaim> &claims, const std::function<void()> &access) override
+    {
+        for (const FileClaim &claim : claims) {
+            if (!claim.writing && claim.path == m_folder)
+                return FileError(FileError::Code::fileLocking, QStringLiteral("The file couldn\u2019t be locked."));
+        }
+        return FileCoordinator::shared().coordinate(claims, access);
+    }
+
+private:
+    QString m_folder;
+};
+
+void IndexTermEditingTest::anIndexThatCannotBeReadFailsTheEdit()
+{
+    // Taken as empty, the Index would get a second file for a term it has.
+    writeFile(indexFile("habit.md"), "# Habit\n\n- [[12 | Twelve]]");
+    FolderReadFailure failure(m_vault);
+    const ScopedFileCoordinator scope(failure);
+    QVERIFY_THROWS_EXCEPTION(FileError, addZettelToIndexTerm("Habit", zettel("4a", "Four A"), m_vault, later));
+    QVERIFY_THROWS_EXCEPTION(FileError, refreshIndexEntryLinkTitles("12", "New", m_vault, std::nullopt, later));
+    QCOMPARE(QDir(m_vault + "/index").entryList(QDir::Files), QStringList{"habit.md"});
+    QCOMPARE(fileText(indexFile("habit.md")), QStringLiteral("# Habit\n\n- [[12 | Twelve]]"));
 }
 
 void IndexTermEditingTest::addingMatchesFoldedTitlesAndGivesAnIdWhenMissing()

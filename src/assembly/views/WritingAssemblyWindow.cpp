@@ -1,24 +1,21 @@
 #include "assembly/views/WritingAssemblyWindow.h"
 
 #include "assembly/WritingAssemblySession.h"
-#include "workbench/WritingAssemblyPanels.h"
 #include "assembly/views/WritingAssemblyWorkspaceView.h"
-#include "vault/VaultSession.h"
 #include "ui/VaultPlaceholderViews.h"
 
 #include <QStackedWidget>
 
 namespace sarvinel {
 
-WritingAssemblyWindow::WritingAssemblyWindow(std::optional<QString> initialVaultURL, WritingAssemblySession &session,
-                                             QSizeF canvasSize, std::unique_ptr<WritingAssemblyPanels> panels,
-                                             QWidget *parent)
+WritingAssemblyWindow::WritingAssemblyWindow(WritingAssemblyWindowParts parts, WritingAssemblySession &session,
+                                             QSizeF canvasSize, QWidget *parent)
     : QMainWindow(parent)
-    , m_initialVaultURL(std::move(initialVaultURL))
+    , m_parts(std::move(parts))
     , m_session(session)
     , m_canvasSize(canvasSize)
-    , m_panels(panels ? std::move(panels) : std::make_unique<FileDialogWritingAssemblyPanels>())
 {
+    m_parts.exportCommands->setDialogParent(this);
     setObjectName(QStringLiteral("writingAssembly.window"));
     setWindowTitle(tr("Writing Assembly"));
     setMinimumSize(minimumWidth, minimumHeight);
@@ -35,7 +32,12 @@ WritingAssemblyWindow::WritingAssemblyWindow(std::optional<QString> initialVault
     updateContent();
 }
 
-WritingAssemblyWindow::~WritingAssemblyWindow() = default;
+WritingAssemblyWindow::~WritingAssemblyWindow()
+{
+    // The workspace uses the export commands and settings of the parts,
+    // which go before the window's children do.
+    delete m_workspace;
+}
 
 void WritingAssemblyWindow::updateContent()
 {
@@ -49,7 +51,8 @@ void WritingAssemblyWindow::updateContent()
         return;
     }
     if (!m_workspace) {
-        m_workspace = new WritingAssemblyWorkspaceView(m_session, m_canvasSize, *m_panels, m_stack);
+        m_workspace = new WritingAssemblyWorkspaceView(
+            m_session, m_canvasSize, *m_parts.exportCommands, *m_parts.layoutSettings, m_stack);
         m_stack->addWidget(m_workspace);
     }
     m_stack->setCurrentWidget(m_workspace);
@@ -67,23 +70,17 @@ void WritingAssemblyWindow::restoreVaultOnAppear()
 {
     if (m_session.vaultURL())
         return;
-    const std::optional<QString> candidate = m_initialVaultURL ? m_initialVaultURL : restoreRememberedVault();
-    if (candidate)
+    if (const std::optional<QString> candidate = m_parts.vaultSource.vaultToRestore())
         m_session.load(*candidate);
 }
 
 void WritingAssemblyWindow::openVault()
 {
-    const std::optional<QString> folder = m_panels->chooseVaultFolder(this);
+    const std::optional<QString> folder = m_parts.vaultSource.chooseFolder(this);
     if (!folder)
         return;
     m_session.load(*folder);
-    rememberVaultFolder(*folder);
-}
-
-QMainWindow *makeWritingAssemblyWindow(const std::optional<QString> &launchVaultURL)
-{
-    return new WritingAssemblyWindow(launchVaultURL, WritingAssemblySession::shared());
+    m_parts.vaultSource.remember(*folder);
 }
 
 } // namespace sarvinel

@@ -1,17 +1,17 @@
 #pragma once
 
+#include "workbench/WritingAssemblyWindowParts.h"
+
 #include <QMainWindow>
 #include <QSizeF>
 #include <QString>
 
-#include <memory>
 #include <optional>
 
 class QStackedWidget;
 
 namespace sarvinel {
 
-class WritingAssemblyPanels;
 class WritingAssemblySession;
 class VaultNotLoadedView;
 class WritingAssemblyWorkspaceView;
@@ -23,8 +23,9 @@ inline constexpr QSizeF writingAssemblyCanvasSize{2400, 1800};
 // no-vault placeholder with its own open panel, or, for a vault that could
 // not be loaded, the sentence that says why (never its boards with every
 // card missing). When it is shown while
-// the session has no vault it opens the launch vault, or else the
-// remembered one, by itself.
+// the session has no vault it opens the one its vault source restores
+// (the launch vault, or else the remembered one) by itself. Its panels,
+// commands and settings are handed in.
 class WritingAssemblyWindow final : public QMainWindow {
     Q_OBJECT
 
@@ -32,14 +33,13 @@ public:
     static constexpr int minimumWidth = 900;
     static constexpr int minimumHeight = 720;
 
-    WritingAssemblyWindow(std::optional<QString> initialVaultURL, WritingAssemblySession &session,
-                          QSizeF canvasSize = writingAssemblyCanvasSize,
-                          std::unique_ptr<WritingAssemblyPanels> panels = {}, QWidget *parent = nullptr);
+    WritingAssemblyWindow(WritingAssemblyWindowParts parts, WritingAssemblySession &session,
+                          QSizeF canvasSize = writingAssemblyCanvasSize, QWidget *parent = nullptr);
     ~WritingAssemblyWindow() override;
 
     // Asks for a folder, opens it in the session and remembers it.
     void openVault();
-    // Opens the launch or remembered vault unless the session has one.
+    // Opens the vault the source restores unless the session has one.
     void restoreVaultOnAppear();
 
     // The workspace, once the session has a vault; nullptr before.
@@ -53,19 +53,13 @@ protected:
 private:
     void updateContent();
 
-    std::optional<QString> m_initialVaultURL;
+    WritingAssemblyWindowParts m_parts;
     WritingAssemblySession &m_session;
     QSizeF m_canvasSize;
-    std::unique_ptr<WritingAssemblyPanels> m_panels;
     QStackedWidget *m_stack = nullptr;
     QWidget *m_placeholder = nullptr;
     VaultNotLoadedView *m_loadError = nullptr;
     WritingAssemblyWorkspaceView *m_workspace = nullptr;
 };
-
-// The application's Writing Assembly window over the process-wide session;
-// `launchVaultURL` is the folder named by "--vault", if any. Closing only
-// hides it, so that opening it again shows it as it was.
-QMainWindow *makeWritingAssemblyWindow(const std::optional<QString> &launchVaultURL);
 
 } // namespace sarvinel

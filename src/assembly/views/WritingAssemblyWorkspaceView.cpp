@@ -16,7 +16,6 @@
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QMessageBox>
-#include <QSettings>
 #include <QSplitter>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -46,13 +45,16 @@ constexpr int canvasMinimumWidth = 480;
 } // namespace
 
 WritingAssemblyWorkspaceView::WritingAssemblyWorkspaceView(WritingAssemblySession &session, QSizeF canvasSize,
-                                                           WritingAssemblyPanels &panels, QWidget *parent)
+                                                           WritingAssemblyExportCommands &exportCommands,
+                                                           WritingAssemblyLayoutSettings &layoutSettings,
+                                                           QWidget *parent)
     : QWidget(parent)
     , m_session(session)
+    , m_exportCommands(exportCommands)
+    , m_layoutSettings(layoutSettings)
 {
     setObjectName(QStringLiteral("writingAssembly.workspace"));
-    m_isOutlineVisible = QSettings().value(QLatin1String(writingAssemblyOutlineVisibleKey), true).toBool();
-    m_exportCommands = new WritingAssemblyExportCommands(session, panels, this, this);
+    m_isOutlineVisible = m_layoutSettings.isOutlineVisible();
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -99,13 +101,13 @@ WritingAssemblyWorkspaceView::WritingAssemblyWorkspaceView(WritingAssemblySessio
     m_overlay = new WritingAssemblyExportProgressOverlay(this);
     m_overlay->hide();
 
-    connect(m_exportCommands, &WritingAssemblyExportCommands::isExportingChanged, this, [this](bool exporting) {
+    connect(&m_exportCommands, &WritingAssemblyExportCommands::isExportingChanged, this, [this](bool exporting) {
         m_overlay->setVisible(exporting);
         if (exporting)
             m_overlay->place();
         updateExportMenu();
     });
-    connect(m_exportCommands, &WritingAssemblyExportCommands::exportErrorChanged, this,
+    connect(&m_exportCommands, &WritingAssemblyExportCommands::exportErrorChanged, this,
             &WritingAssemblyWorkspaceView::showExportError);
     connect(&m_session, &WritingAssemblySession::stateChanged, this, [this] {
         updateExportMenu();
@@ -142,7 +144,7 @@ QWidget *WritingAssemblyWorkspaceView::buildToolbar()
         const WritingAssemblyExportForm form = info.form;
         // Queued: the menu closes before the modal panel opens.
         connect(action, &QAction::triggered, this,
-                [this, form] { m_exportCommands->run(form); }, Qt::QueuedConnection);
+                [this, form] { m_exportCommands.run(form); }, Qt::QueuedConnection);
     }
     m_exportButton->setMenu(menu);
     WritingAssemblySymbols::apply(m_exportButton, QStringLiteral("square.and.arrow.up"));
@@ -217,7 +219,7 @@ void WritingAssemblyWorkspaceView::updateAttachPreview()
 
 void WritingAssemblyWorkspaceView::updateExportMenu()
 {
-    m_exportButton->setEnabled(m_exportCommands->canExport());
+    m_exportButton->setEnabled(m_exportCommands.canExport());
 }
 
 void WritingAssemblyWorkspaceView::toggleOutline()
@@ -226,7 +228,7 @@ void WritingAssemblyWorkspaceView::toggleOutline()
     // overwrite the saved divider positions, which only moving a divider
     // of the three-column layout saves.
     m_isOutlineVisible = !m_isOutlineVisible;
-    QSettings().setValue(QLatin1String(writingAssemblyOutlineVisibleKey), m_isOutlineVisible);
+    m_layoutSettings.setOutlineVisible(m_isOutlineVisible);
     m_outline->setVisible(m_isOutlineVisible);
     if (m_isOutlineVisible)
         restoreSplit();
@@ -260,12 +262,12 @@ void WritingAssemblyWorkspaceView::updateColumnWidths()
 
 void WritingAssemblyWorkspaceView::saveSplit()
 {
-    QSettings().setValue(QLatin1String(writingAssemblySplitKey), m_splitter->saveState());
+    m_layoutSettings.setSplitState(m_splitter->saveState());
 }
 
 void WritingAssemblyWorkspaceView::restoreSplit()
 {
-    const QByteArray saved = QSettings().value(QLatin1String(writingAssemblySplitKey)).toByteArray();
+    const QByteArray saved = m_layoutSettings.splitState();
     if (!saved.isEmpty())
         m_splitter->restoreState(saved);
     m_outline->setVisible(m_isOutlineVisible);
@@ -273,7 +275,7 @@ void WritingAssemblyWorkspaceView::restoreSplit()
 
 void WritingAssemblyWorkspaceView::showExportError()
 {
-    const std::optional<WritingAssemblyExportUIError> &error = m_exportCommands->exportError();
+    const std::optional<WritingAssemblyExportUIError> &error = m_exportCommands.exportError();
     if (!error)
         return;
     if (m_alert) {
@@ -290,7 +292,7 @@ void WritingAssemblyWorkspaceView::showExportError()
     // However the alert closes, the error is cleared.
     connect(alert, &QMessageBox::finished, this, [this, alert] {
         alert->deleteLater();
-        m_exportCommands->clearExportError();
+        m_exportCommands.clearExportError();
     });
     m_alert = alert;
     alert->open();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "assembly/views/WritingAssemblyWorkspaceFrameRegistry.h"
+#include "workbench/WritingAssemblyLayoutSettings.h"
 
 #include <QPointer>
 #include <QSizeF>
@@ -20,19 +21,14 @@ class WritingAssemblyDragAvatarView;
 class WritingAssemblyExportCommands;
 class WritingAssemblyExportProgressOverlay;
 class WritingAssemblyOutlineView;
-class WritingAssemblyPanels;
 class WritingAssemblySession;
-
-// The settings of the workspace: whether the outline column is shown, and
-// the divider positions of the three-column layout.
-inline constexpr char writingAssemblyOutlineVisibleKey[] = "writingAssembly.isOutlineVisible";
-inline constexpr char writingAssemblySplitKey[] = "Sarvinel.WritingAssemblySplit";
 
 // The Writing Assembly's content while a vault is open: boards and pool,
 // the canvas and the outline side by side, the toolbar with the export
 // menu and the outline toggle, and the drag that carries cards between
 // pool and canvas. The drag lives here: the pool rows and canvas cards
-// report their gestures, this view decides what the drop does.
+// report their gestures, this view decides what the drop does. The export
+// commands and the layout settings are handed in by the window.
 class WritingAssemblyWorkspaceView final : public QWidget {
     Q_OBJECT
 
@@ -40,8 +36,9 @@ public:
     // Below this width the side columns take their compact widths.
     static constexpr int compactWidth = 1100;
 
-    WritingAssemblyWorkspaceView(WritingAssemblySession &session, QSizeF canvasSize, WritingAssemblyPanels &panels,
-                                 QWidget *parent = nullptr);
+    WritingAssemblyWorkspaceView(WritingAssemblySession &session, QSizeF canvasSize,
+                                 WritingAssemblyExportCommands &exportCommands,
+                                 WritingAssemblyLayoutSettings &layoutSettings, QWidget *parent = nullptr);
     ~WritingAssemblyWorkspaceView() override;
 
     // The drag operations, in workspace coordinates (the content below the
@@ -58,7 +55,7 @@ public:
     bool isOutlineVisible() const { return m_isOutlineVisible; }
     void toggleOutline();
 
-    WritingAssemblyExportCommands &exportCommands() const { return *m_exportCommands; }
+    WritingAssemblyExportCommands &exportCommands() const { return m_exportCommands; }
     // The open "Export Failed" alert, or nullptr.
     QMessageBox *exportFailureAlert() const { return m_alert; }
     QSplitter *splitter() const { return m_splitter; }
@@ -88,7 +85,8 @@ private:
     bool m_isOutlineVisible = true;
     std::optional<bool> m_isCompact;
 
-    WritingAssemblyExportCommands *m_exportCommands = nullptr;
+    WritingAssemblyExportCommands &m_exportCommands;
+    WritingAssemblyLayoutSettings &m_layoutSettings;
     QWidget *m_root = nullptr;
     QSplitter *m_splitter = nullptr;
     WritingAssemblyBoardListView *m_boardList = nullptr;

@@ -1,21 +1,17 @@
 #include "map/views/VaultMapWindowView.h"
 
 #include "map/views/VaultMapWorkspaceView.h"
-#include "vault/VaultSession.h"
 #include "ui/VaultPlaceholderViews.h"
 #include "ui/WindowOwnKeys.h"
 
 #include <QCloseEvent>
-#include <QDir>
-#include <QFileDialog>
 #include <QStackedLayout>
 
 namespace sarvinel {
 
-VaultMapWindowView::VaultMapWindowView(
-    std::optional<QString> initialVaultURL, VaultMapSession &session, QWidget *parent)
+VaultMapWindowView::VaultMapWindowView(SecondaryWindowVaultSource vaultSource, VaultMapSession &session, QWidget *parent)
     : QWidget(parent)
-    , m_initialVaultURL(std::move(initialVaultURL))
+    , m_vaultSource(std::move(vaultSource))
     , m_session(session)
 {
     setWindowTitle(tr("Vault Map"));
@@ -65,32 +61,17 @@ void VaultMapWindowView::restoreVaultIfNeeded()
 {
     if (m_session.vaultURL())
         return;
-    // A launch vault wins; the remembered one is then not even looked at.
-    const std::optional<QString> vaultURL = m_initialVaultURL ? m_initialVaultURL : restoreRememberedVault();
-    if (vaultURL)
+    if (const std::optional<QString> vaultURL = m_vaultSource.vaultToRestore())
         m_session.load(*vaultURL);
 }
 
 void VaultMapWindowView::openVault()
 {
-    const std::optional<QString> folder = m_chooseFolder(this);
+    const std::optional<QString> folder = m_vaultSource.chooseFolder(this);
     if (!folder)
         return;
     m_session.load(*folder);
-    rememberVaultFolder(*folder);
-}
-
-std::optional<QString> VaultMapWindowView::chooseVaultFolder(QWidget *parent)
-{
-    QFileDialog dialog(parent, tr("Open Duduradiduza Vault"));
-    dialog.setFileMode(QFileDialog::Directory);
-    dialog.setOption(QFileDialog::ShowDirsOnly, true);
-    dialog.setLabelText(QFileDialog::Accept, tr("Open Vault"));
-    // Never the process's working folder.
-    dialog.setDirectory(QDir::homePath());
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return std::nullopt;
-    return dialog.selectedFiles().constFirst();
+    m_vaultSource.remember(*folder);
 }
 
 void VaultMapWindowView::showEvent(QShowEvent *event)

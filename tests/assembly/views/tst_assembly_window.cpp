@@ -26,11 +26,13 @@ using namespace sarvinel::testing;
 
 namespace {
 
-std::unique_ptr<FakePanels> fakePanels(FakePanels *&handle)
+// The window's parts over fake panels, kept in `handle`.
+WritingAssemblyWindowParts partsWithFakePanels(WritingAssemblySession &session,
+    const std::optional<QString> &launchVault, FakePanels *&handle)
 {
     auto panels = std::make_unique<FakePanels>();
     handle = panels.get();
-    return panels;
+    return makeWritingAssemblyWindowParts(session, launchVault, std::move(panels));
 }
 
 // A mouse drag in screen positions, through the widgets under the points.
@@ -70,7 +72,7 @@ void AssemblyWindowTest::placeholderUntilAVaultOpens()
 {
     WritingAssemblySession session;
     FakePanels *panels = nullptr;
-    WritingAssemblyWindow window(std::nullopt, session, QSizeF(2400, 1800), fakePanels(panels));
+    WritingAssemblyWindow window(partsWithFakePanels(session, std::nullopt, panels), session, QSizeF(2400, 1800));
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QCOMPARE(window.windowTitle(), QStringLiteral("Writing Assembly"));
@@ -100,7 +102,7 @@ void AssemblyWindowTest::opensTheLaunchOrRememberedVault()
     {
         WritingAssemblySession session;
         FakePanels *panels = nullptr;
-        WritingAssemblyWindow window(launch.path(), session, QSizeF(2400, 1800), fakePanels(panels));
+        WritingAssemblyWindow window(partsWithFakePanels(session, launch.path(), panels), session, QSizeF(2400, 1800));
         window.show();
         QTRY_COMPARE(session.vaultURL(), std::optional<QString>(launch.path()));
         QTRY_VERIFY(window.workspace());
@@ -108,7 +110,7 @@ void AssemblyWindowTest::opensTheLaunchOrRememberedVault()
     {
         WritingAssemblySession session;
         FakePanels *panels = nullptr;
-        WritingAssemblyWindow window(std::nullopt, session, QSizeF(2400, 1800), fakePanels(panels));
+        WritingAssemblyWindow window(partsWithFakePanels(session, std::nullopt, panels), session, QSizeF(2400, 1800));
         window.show();
         QTRY_COMPARE(session.vaultURL(), std::optional<QString>(remembered.path()));
     }
@@ -118,7 +120,7 @@ void AssemblyWindowTest::opensTheLaunchOrRememberedVault()
         WritingAssemblySession session;
         openVault(session, current, {});
         FakePanels *panels = nullptr;
-        WritingAssemblyWindow window(launch.path(), session, QSizeF(2400, 1800), fakePanels(panels));
+        WritingAssemblyWindow window(partsWithFakePanels(session, launch.path(), panels), session, QSizeF(2400, 1800));
         window.show();
         QTest::qWait(50);
         QCOMPARE(session.vaultURL(), std::optional<QString>(current.path()));
@@ -130,7 +132,7 @@ void AssemblyWindowTest::openPanelLoadsAndRemembers()
     QTemporaryDir chosen;
     WritingAssemblySession session;
     FakePanels *panels = nullptr;
-    WritingAssemblyWindow window(std::nullopt, session, QSizeF(2400, 1800), fakePanels(panels));
+    WritingAssemblyWindow window(partsWithFakePanels(session, std::nullopt, panels), session, QSizeF(2400, 1800));
     panels->vaultFolder = chosen.path();
     window.openVault();
     QTRY_COMPARE(session.vaultURL(), std::optional<QString>(chosen.path()));
@@ -145,7 +147,7 @@ void AssemblyWindowTest::vaultThatCannotBeLoadedShowsWhyAndKeepsItsBoards()
     {
         WritingAssemblySession session;
         FakePanels *panels = nullptr;
-        WritingAssemblyWindow window(missing, session, QSizeF(2400, 1800), fakePanels(panels));
+        WritingAssemblyWindow window(partsWithFakePanels(session, missing, panels), session, QSizeF(2400, 1800));
         window.show();
         QTRY_VERIFY(window.loadErrorView() && window.loadErrorView()->isVisible());
         QCOMPARE(window.loadErrorView()->title(), QStringLiteral("Vault Not Loaded"));
@@ -165,7 +167,7 @@ void AssemblyWindowTest::vaultThatCannotBeLoadedShowsWhyAndKeepsItsBoards()
     QVERIFY(!before.isEmpty());
 
     FakePanels *panels = nullptr;
-    WritingAssemblyWindow window(std::nullopt, session, QSizeF(2400, 1800), fakePanels(panels));
+    WritingAssemblyWindow window(partsWithFakePanels(session, std::nullopt, panels), session, QSizeF(2400, 1800));
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     session.setVault(vault.path(), VaultIndex::empty(), QStringLiteral("The vault could not be read."));
@@ -193,7 +195,7 @@ void AssemblyWindowTest::dragsCardsBetweenPoolAndCanvas()
         session.addCardToPool(card);
     settleSession(session);
     FakePanels *panels = nullptr;
-    WritingAssemblyWindow window(std::nullopt, session, QSizeF(2400, 1800), fakePanels(panels));
+    WritingAssemblyWindow window(partsWithFakePanels(session, std::nullopt, panels), session, QSizeF(2400, 1800));
     window.resize(1280, 800);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -234,7 +236,7 @@ void AssemblyWindowTest::outlineToggleKeepsTheThreeColumnLayout()
     openVault(session, vault, {});
     FakePanels *panels = nullptr;
     {
-        WritingAssemblyWindow window(std::nullopt, session, QSizeF(2400, 1800), fakePanels(panels));
+        WritingAssemblyWindow window(partsWithFakePanels(session, std::nullopt, panels), session, QSizeF(2400, 1800));
         window.resize(1000, 760);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -252,7 +254,7 @@ void AssemblyWindowTest::outlineToggleKeepsTheThreeColumnLayout()
         QVERIFY(!workspace->splitter()->widget(2)->isVisible());
     }
     // Remembered across windows.
-    WritingAssemblyWindow again(std::nullopt, session, QSizeF(2400, 1800), fakePanels(panels));
+    WritingAssemblyWindow again(partsWithFakePanels(session, std::nullopt, panels), session, QSizeF(2400, 1800));
     again.show();
     QVERIFY(!again.workspace()->isOutlineVisible());
 }
@@ -287,7 +289,7 @@ void AssemblyWindowTest::boardOfADozenCards()
         board.zoomScale = 0.88;
     });
     FakePanels *panels = nullptr;
-    WritingAssemblyWindow window(std::nullopt, session, QSizeF(2400, 1800), fakePanels(panels));
+    WritingAssemblyWindow window(partsWithFakePanels(session, std::nullopt, panels), session, QSizeF(2400, 1800));
     window.resize(1280, 860);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));

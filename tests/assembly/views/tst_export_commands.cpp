@@ -195,7 +195,9 @@ void ExportCommandsTest::workspaceShowsProgressAndFailure()
     const QList<ZettelCard> cards = threeCards();
     openVault(session, vault, cards);
     FakePanels panels;
-    WritingAssemblyWorkspaceView workspace(session, QSizeF(2400, 1800), panels);
+    WritingAssemblyExportCommands commands(session, panels, nullptr);
+    WritingAssemblyLayoutSettings layoutSettings;
+    WritingAssemblyWorkspaceView workspace(session, QSizeF(2400, 1800), commands, layoutSettings);
     workspace.resize(1200, 800);
     workspace.show();
     QVERIFY(QTest::qWaitForWindowExposed(&workspace));

@@ -37,6 +37,14 @@ struct RecordingLoader {
     }
 };
 
+// The application's vault source over the test settings, with a folder
+// dialog that answers `chosen` (none: cancelled).
+SecondaryWindowVaultSource vaultSource(const std::optional<QString> &launchVault,
+    std::shared_ptr<std::optional<QString>> chosen = std::make_shared<std::optional<QString>>())
+{
+    return rememberingVaultSource(launchVault, [chosen](QWidget *) { return *chosen; });
+}
+
 void publishTestVault(VaultMapSession &session, const QList<QString> &pins = {})
 {
     session.publishVault(QStringLiteral("/home/ann/Box of Cards"), mapTestIndex(), std::nullopt, pins);
@@ -84,7 +92,7 @@ void MapWindowTest::init()
 void MapWindowTest::placeholderUntilAVaultIsShown()
 {
     VaultMapSession session(RecordingLoader().loader());
-    VaultMapWindowView window(std::nullopt, session);
+    VaultMapWindowView window(vaultSource(std::nullopt), session);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QCOMPARE(window.windowTitle(), QStringLiteral("Vault Map"));
@@ -108,7 +116,7 @@ void MapWindowTest::showingTheWindowLoadsTheLaunchVaultElseTheRemembered()
     {
         RecordingLoader loader;
         VaultMapSession session(loader.loader());
-        VaultMapWindowView window(QStringLiteral("/launch/vault"), session);
+        VaultMapWindowView window(vaultSource(QStringLiteral("/launch/vault")), session);
         window.show();
         QTRY_VERIFY(window.workspaceView());
         QCOMPARE(*loader.asked, QStringList{QStringLiteral("/launch/vault")});
@@ -116,7 +124,7 @@ void MapWindowTest::showingTheWindowLoadsTheLaunchVaultElseTheRemembered()
     {
         RecordingLoader loader;
         VaultMapSession session(loader.loader());
-        VaultMapWindowView window(std::nullopt, session);
+        VaultMapWindowView window(vaultSource(std::nullopt), session);
         window.show();
         QTRY_VERIFY(window.workspaceView());
         QCOMPARE(*loader.asked, QStringList{remembered.path()});
@@ -126,7 +134,7 @@ void MapWindowTest::showingTheWindowLoadsTheLaunchVaultElseTheRemembered()
         RecordingLoader loader;
         VaultMapSession session(loader.loader());
         publishTestVault(session);
-        VaultMapWindowView window(std::nullopt, session);
+        VaultMapWindowView window(vaultSource(std::nullopt), session);
         window.show();
         QVERIFY(window.workspaceView()->isVisible());
         QTest::qWait(20);
@@ -139,15 +147,15 @@ void MapWindowTest::openVaultLoadsTheChosenFolderAndRemembersIt()
     QTemporaryDir chosen;
     RecordingLoader loader;
     VaultMapSession session(loader.loader());
-    VaultMapWindowView window(std::nullopt, session);
-    window.setFolderChooser([](QWidget *) { return std::optional<QString>(); });
+    auto chosenFolder = std::make_shared<std::optional<QString>>();
+    VaultMapWindowView window(vaultSource(std::nullopt, chosenFolder), session);
     window.show();
     window.emptyVaultView()->actionButton()->click();
     QTest::qWait(20);
     QVERIFY(loader.asked->isEmpty());
     QVERIFY(!restoreRememberedVault());
 
-    window.setFolderChooser([&](QWidget *) { return std::optional<QString>(chosen.path()); });
+    *chosenFolder = chosen.path();
     window.emptyVaultView()->actionButton()->click();
     QTRY_VERIFY(window.workspaceView());
     QCOMPARE(*loader.asked, QStringList{chosen.path()});
@@ -159,7 +167,7 @@ void MapWindowTest::closingStartsTheNextShowingAfresh()
     VaultMapSession session(RecordingLoader().loader());
     publishTestVault(session);
     session.requestFocus(mapNode(QStringLiteral("2")));
-    VaultMapWindowView window(std::nullopt, session);
+    VaultMapWindowView window(vaultSource(std::nullopt), session);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     VaultMapWorkspace *workspace = &window.workspaceView()->workspace();
@@ -180,7 +188,7 @@ void MapWindowTest::vaultThatCannotBeLoadedShowsWhy()
     QTemporaryDir parent;
     const QString missing = parent.path() + QStringLiteral("/Missing");
     VaultMapSession session;
-    VaultMapWindowView window(missing, session);
+    VaultMapWindowView window(vaultSource(missing), session);
     window.show();
     QTRY_VERIFY(window.loadErrorView()->isVisible());
     QCOMPARE(window.loadErrorView()->title(), QStringLiteral("Vault Not Loaded"));
@@ -338,7 +346,7 @@ void MapWindowTest::screenshots()
     VaultMapSession session(RecordingLoader().loader());
     publishTestVault(session, {placedCard(QStringLiteral("2")).id, placedCard(QStringLiteral("1a")).id,
                                   placedCard(QStringLiteral("3")).id});
-    VaultMapWindowView window(std::nullopt, session);
+    VaultMapWindowView window(vaultSource(std::nullopt), session);
     window.resize(900, 860);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -353,7 +361,7 @@ void MapWindowTest::screenshots()
     view->workspace().setShowsPinnedCardLinks(true);
     screenshot(&window, QStringLiteral("vault-map-overlays"));
 
-    VaultMapWindowView empty(std::nullopt, *new VaultMapSession(RecordingLoader().loader(), &window));
+    VaultMapWindowView empty(vaultSource(std::nullopt), *new VaultMapSession(RecordingLoader().loader(), &window));
     empty.resize(800, 800);
     empty.show();
     screenshot(&empty, QStringLiteral("vault-map-no-vault"));

@@ -1,4 +1,4 @@
-#include "ui/WindowPlacement.h"
+#include "app/WindowPlacement.h"
 
 #include "ui/ScreenFit.h"
 
