@@ -12,7 +12,6 @@
 #include "workbench/SystemOpener.h"
 
 #include <QDateTime>
-#include <QDir>
 
 namespace sarvinel {
 
