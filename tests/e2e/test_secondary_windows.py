@@ -49,13 +49,40 @@ def case_each_window_opens_within_the_screen(app):
             session.key(key)
             window = session.wait_for_title(title)
             wait_until("the window to be drawn", lambda: session.find_color(window, (239, 239, 239), tolerance=0))
-            x, y, window_width, window_height = session.window_geometry(window)
-            if x < 0 or y < 0 or x + window_width > width or y + window_height > height:
-                raise CaseFailure(f"{title} at {x},{y} {window_width}x{window_height} "
-                                  f"leaves the {width}x{height} screen")
+            inside_screen(session, window, width, height, title)
             keep_screenshot(session, window, f"e2e-{title.lower().replace(' ', '-')}-{width}x{height}.png")
             session.stop()
             app.sessions.clear()
+
+
+def inside_screen(session, window, width, height, what):
+    x, y, window_width, window_height = session.window_geometry(window)
+    if x < 0 or y < 0 or x + window_width > width or y + window_height > height:
+        raise CaseFailure(f"{what} at {x},{y} {window_width}x{window_height} leaves the {width}x{height} screen")
+
+
+def case_remembered_workbench_fits_a_smaller_screen(app):
+    """The workbench remembers its size and place; started again on a
+    smaller screen it comes back within it."""
+    vault = make_vault(app.tmp, {"cards/1--one.md": placed_card("1", "One")}, name="Remembered")
+    app.use_screen(1920, 1080)
+    session = app(vault=vault)
+    window = session.wait_for_title("Remembered")
+    session.xdotool("windowsize", window, "1800", "1000")
+    session.xdotool("windowmove", window, "80", "40")
+    wait_until("the larger window", lambda: session.window_geometry(window) == (80, 40, 1800, 1000))
+    # Quitting writes the remembered geometry.
+    session.stop()
+    wait_until("the remembered geometry", lambda: os.path.exists(app.settings_path()) and
+               "WorkbenchWindowGeometry" in open(app.settings_path(), encoding="utf-8", errors="replace").read())
+    app.sessions.clear()
+
+    app.use_screen(1366, 768)
+    session = app(vault=vault)
+    window = session.wait_for_title("Remembered")
+    session.wait_for_state(focus="search")
+    inside_screen(session, window, 1366, 768, "the remembered workbench")
+    keep_screenshot(session, window, "e2e-remembered-workbench-1366x768.png")
 
 
 if __name__ == "__main__":
