@@ -33,10 +33,9 @@ FittedWindow fitWindow(const QRect &available, const QMargins &frame, const QSiz
 FittedWindow fitNewWindow(const QRect &available, const QMargins &frame, const QSize &minimumSize,
     const QSize &wantedSize)
 {
-    const QRect inner = available.marginsRemoved(frame);
-    QRect centred(QPoint(0, 0), wantedSize.boundedTo(inner.size()).expandedTo(minimumSize.boundedTo(inner.size())));
-    centred.moveCenter(inner.center());
-    return fitWindow(available, frame, minimumSize, centred);
+    FittedWindow fitted = fitWindow(available, frame, minimumSize, QRect(QPoint(0, 0), wantedSize));
+    fitted.geometry.moveCenter(available.marginsRemoved(frame).center());
+    return fitted;
 }
 
 void fitWindowToScreen(QWidget *window, QWidget *minimumHolder)
