@@ -63,12 +63,13 @@ void MainBoxResultDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
     const QPalette &palette = option.palette;
     const QColor accent = palette.color(QPalette::Highlight);
     const bool highlighted = index.data(MainBoxResultModel::HighlightedRole).toBool();
+    const QColor selectedFill = withAlpha(accent, 0.14);
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     if (highlighted) {
         QPainterPath shape;
         shape.addRoundedRect(QRectF(row).adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius, cornerRadius);
-        painter->fillPath(shape, withAlpha(accent, 0.14));
+        painter->fillPath(shape, selectedFill);
         painter->setPen(QPen(withAlpha(accent, 0.75), 1));
         painter->drawPath(shape);
     }
@@ -105,7 +106,10 @@ void MainBoxResultDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
     const QRect snippetRect(textLeft, top + titleMetrics.height() + lineSpacing, qMax(0, textRight - textLeft),
                             snippetMetrics.height());
     painter->setFont(snippetFont);
-    painter->setPen(ViewPalette::secondaryText(palette));
+    // A selected row's tint takes contrast from the excerpt's small text.
+    painter->setPen(highlighted ? ViewPalette::smallSecondaryText(
+                                      palette, ViewPalette::laidOver(selectedFill, palette.color(QPalette::Base)))
+                                : ViewPalette::secondaryText(palette));
     painter->drawText(snippetRect, Qt::AlignLeft | Qt::AlignVCenter,
                       snippetMetrics.elidedText(index.data(MainBoxResultModel::SnippetRole).toString(),
                                                 Qt::ElideRight, snippetRect.width()));

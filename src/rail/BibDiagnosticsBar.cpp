@@ -128,7 +128,7 @@ QWidget *BibDiagnosticsBar::makeList(const QList<VaultIndexDiagnostic> &diagnost
         auto *row = new QHBoxLayout;
         row->setSpacing(5);
         row->addWidget(new RailSymbolView(systemImage, symbolSide, ViewPalette::orange, list), 0, Qt::AlignTop);
-        row->addWidget(new RailWrappedTextLabel(message, RailPalette::caption(font()), ViewPalette::orange,
+        row->addWidget(new RailWrappedTextLabel(message, RailPalette::caption(font()), ViewPalette::orangeText,
                            maxMessageLines, list),
             1);
         rows->addLayout(row);

@@ -99,7 +99,7 @@ BibResultRow::BibResultRow(const BibTeXEntry &entry, const std::optional<Literat
         RailPalette::primaryText, maxTitleLines, m_textColumn);
     texts->addWidget(m_title);
     m_subtitle = new RailWrappedTextLabel(bibResultSubtitle(entry), RailPalette::caption2(font()),
-        RailPalette::secondaryText, maxSubtitleLines, m_textColumn);
+        RailPalette::smallSecondaryText, maxSubtitleLines, m_textColumn);
     texts->addWidget(m_subtitle);
     header->addWidget(m_textColumn, 1, Qt::AlignTop);
 

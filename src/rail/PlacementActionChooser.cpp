@@ -210,7 +210,7 @@ void PlacementActionChooser::applyColors()
     const QPalette &colors = palette();
     ViewPalette::setForeground(m_actionHint, ViewPalette::secondaryText(colors));
     ViewPalette::setForeground(m_rootNote,
-        m_rootNoteIsWarning ? ViewPalette::orange(colors) : ViewPalette::secondaryText(colors));
+        m_rootNoteIsWarning ? ViewPalette::orangeText(colors) : ViewPalette::secondaryText(colors));
     m_rootSymbol->setPixmap(SymbolIcon::pixmap(QStringLiteral("number"), ViewPalette::primaryText(colors),
         headingSymbolSize, devicePixelRatioF()));
 }

@@ -106,6 +106,16 @@ QColor secondaryText(const QPalette &palette)
     return ViewPalette::secondaryText(palette);
 }
 
+QColor smallSecondaryText(const QPalette &palette)
+{
+    // A selected row's tint lies over the rail or the window.
+    const QColor tint = selectionTint(palette);
+    return ViewPalette::readableOn(secondaryText(palette),
+        {itemBackground(palette), railBackground(palette), ViewPalette::laidOver(tint, railBackground(palette)),
+            ViewPalette::laidOver(tint, palette.color(QPalette::Window))},
+        ViewPalette::minimumSmallTextContrast);
+}
+
 QColor tertiaryText(const QPalette &palette)
 {
     return ViewPalette::tertiaryText(palette);

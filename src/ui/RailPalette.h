@@ -38,6 +38,8 @@ QColor separator(const QPalette &palette);
 QColor border(const QPalette &palette);
 QColor link(const QPalette &palette);
 QColor secondaryText(const QPalette &palette);
+// The secondary style for small text on a row surface, selected or not.
+QColor smallSecondaryText(const QPalette &palette);
 QColor tertiaryText(const QPalette &palette);
 QColor primaryText(const QPalette &palette);
 // The selection colour, for fills and lines; never for text.

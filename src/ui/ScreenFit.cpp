@@ -30,6 +30,14 @@ FittedWindow fitWindow(const QRect &available, const QMargins &frame, const QSiz
     return fitted;
 }
 
+FittedWindow fitNewWindow(const QRect &available, const QMargins &frame, const QSize &minimumSize,
+    const QSize &wantedSize)
+{
+    FittedWindow fitted = fitWindow(available, frame, minimumSize, QRect(QPoint(0, 0), wantedSize));
+    fitted.geometry.moveCenter(available.marginsRemoved(frame).center());
+    return fitted;
+}
+
 void fitWindowToScreen(QWidget *window, QWidget *minimumHolder)
 {
     if (!minimumHolder)
@@ -45,16 +53,17 @@ void fitWindowToScreen(QWidget *window, QWidget *minimumHolder)
     const QSize windowMinimum = window->minimumSizeHint().expandedTo(window->minimumSize());
     const QSize surround = (windowMinimum - minimumHolder->minimumSize()).expandedTo(QSize(0, 0));
     const QRect available = screen->availableGeometry();
-    const FittedWindow fitted = fitWindow(available, frame, windowMinimum, window->geometry());
+    // A window placed before (a remembered place, or one the program set)
+    // keeps its place as far as the screen allows.
+    const bool isPlaced = window->testAttribute(Qt::WA_Moved);
+    const FittedWindow fitted = isPlaced ? fitWindow(available, frame, windowMinimum, window->geometry())
+                                         : fitNewWindow(available, frame, windowMinimum, window->size());
     const QSize lowered = (fitted.minimumSize - surround).expandedTo(QSize(0, 0));
     minimumHolder->setMinimumSize(minimumHolder->minimumSize().boundedTo(lowered));
     if (window != minimumHolder)
         window->setMinimumSize(window->minimumSize().boundedTo(fitted.minimumSize));
-    // A window never placed is left to the window manager to place.
-    if (window->testAttribute(Qt::WA_Moved))
-        window->setGeometry(fitted.geometry);
-    else
-        window->resize(fitted.geometry.size());
+    // A place set by the program is one the window manager keeps.
+    window->setGeometry(fitted.geometry);
 }
 
 } // namespace sarvinel

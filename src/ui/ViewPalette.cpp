@@ -135,6 +135,36 @@ QColor red(const QPalette &palette)
     return isDark(palette) ? QColor(255, 69, 58) : QColor(215, 38, 30);
 }
 
+namespace {
+
+QColor readableStatusText(const QPalette &palette, const QColor &status)
+{
+    return readableOn(status, {palette.color(QPalette::Window), palette.color(QPalette::Base), barBackground(palette)},
+        minimumSmallTextContrast);
+}
+
+} // namespace
+
+QColor greenText(const QPalette &palette)
+{
+    return readableStatusText(palette, green(palette));
+}
+
+QColor orangeText(const QPalette &palette)
+{
+    return readableStatusText(palette, orange(palette));
+}
+
+QColor smallSecondaryText(const QPalette &palette, const QColor &background)
+{
+    return readableOn(secondaryText(palette), {background}, minimumSmallTextContrast);
+}
+
+QColor smallTertiaryText(const QPalette &palette, const QColor &background)
+{
+    return readableOn(tertiaryText(palette), {background}, minimumSmallTextContrast);
+}
+
 QColor separator(const QPalette &palette)
 {
     return faded(primaryText(palette), 0.16);

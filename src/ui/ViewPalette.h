@@ -19,6 +19,11 @@ bool isDark(const QPalette &palette);
 // least a focus ring or other mark that is no text keeps.
 inline constexpr double minimumTextContrast = 4.5;
 inline constexpr double minimumMarkContrast = 3.0;
+// Text at caption size and below: its thin strokes are smoothed into the
+// background and barely reach their full colour, so read on screen such
+// text seems a fifth lower in contrast than its colour. Its colour keeps
+// this much so that it reads at 4.5:1 as drawn.
+inline constexpr double minimumSmallTextContrast = 5.5;
 
 // The contrast ratio of two colours by their relative luminance (1 to 21);
 // a translucent `text` is first laid over `background`.
@@ -48,10 +53,19 @@ QColor primaryText(const QPalette &palette);
 QColor secondaryText(const QPalette &palette);
 QColor tertiaryText(const QPalette &palette);
 
-// Status colours, tuned for the palette's lightness.
+// Status colours, tuned for the palette's lightness, for symbols and marks.
 QColor green(const QPalette &palette);
 QColor orange(const QPalette &palette);
 QColor red(const QPalette &palette);
+// The status colours for small text: a light palette's orange and green
+// are too pale to read on the window, a field or a bar, so they are
+// deepened there.
+QColor greenText(const QPalette &palette);
+QColor orangeText(const QPalette &palette);
+// The secondary and tertiary styles for small text on `background` (an
+// opaque colour: a row's tint already laid over what it tints).
+QColor smallSecondaryText(const QPalette &palette, const QColor &background);
+QColor smallTertiaryText(const QPalette &palette, const QColor &background);
 
 QColor separator(const QPalette &palette);
 // The palette's link colour, lightened where a dark scheme kept the deep

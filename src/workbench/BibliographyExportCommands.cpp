@@ -3,6 +3,7 @@
 #include "bibliography/BibliographyLocation.h"
 #include "platform/CoordinatedFileAccess.h"
 #include "platform/PathNames.h"
+#include "workbench/ExportFolder.h"
 #include "workbench/FilePanels.h"
 #include "workbench/SystemOpener.h"
 #include "workbench/CommandFrame.h"
@@ -89,7 +90,7 @@ void BibliographyExportCommands::exportPhysicalDuduradiduza()
     const std::optional<SavePanelAnswer> answer = m_workbench.filePanels().chooseSaveLocation(
         {{QStringLiteral("panel.exportPhysical"), tr("Export Physical Duduradiduza"),
              tr("Choose the folder to create for the physical Duduradiduza export."), tr("Export")},
-            QStringLiteral("physical-duduradiduza-export"), std::nullopt, tr("Include metadata")});
+            QStringLiteral("physical-duduradiduza-export"), exportStartFolder(), tr("Include metadata")});
     if (!answer)
         return;
     auto run = std::make_shared<PhysicalExportRun>();
@@ -150,6 +151,7 @@ void BibliographyExportCommands::finishPhysicalExport(const std::optional<Physic
             QString()}, {});
         return;
     }
+    rememberExportDestination(result->directoryURL);
     const qsizetype documents = std::max<qsizetype>(result->files.size() - 1, 0);
     const QString text = tr("Wrote %1 documents and %2 to the folder \u201C%3\u201D.")
                              .arg(documents)

@@ -135,8 +135,11 @@ void showWrittenFilesMessage(QWidget *parent, const WrittenFilesMessage &message
             if (reveal)
                 reveal();
         });
-        box->setDefaultButton(show);
     }
+    // Return and Escape both just close it: the file manager opens only
+    // when asked for by its button.
+    box->setDefaultButton(QMessageBox::Ok);
+    box->setEscapeButton(QMessageBox::Ok);
     box->show();
     box->raise();
     box->activateWindow();

@@ -72,8 +72,8 @@ public:
 };
 
 // The message as a window of its own ("alert.writtenFiles"), with "Show in
-// File Manager" while there is a file to show, and "OK". It does not block
-// the window it belongs to.
+// File Manager" while there is a file to show, and "OK", which Return and
+// Escape press. It does not block the window it belongs to.
 void showWrittenFilesMessage(QWidget *parent, const WrittenFilesMessage &message, std::function<void()> reveal);
 
 // The application's own dialogs, never the desktop's: the desktop's dialog

@@ -8,10 +8,10 @@
 #include "model/FileNameSlug.h"
 #include "platform/BackgroundWork.h"
 #include "platform/PathNames.h"
+#include "workbench/ExportFolder.h"
 #include "workbench/SystemOpener.h"
 
 #include <QDateTime>
-#include <QDir>
 
 namespace sarvinel {
 
@@ -115,8 +115,7 @@ void WritingAssemblyExportCommands::run(Form form)
     }
     const WritingAssemblySavePanelRequest request{info.panelTitle, info.panelMessage, tr("Export"),
                                                   fileNameSlug(board->title) + info.nameSuffix,
-                                                  info.allowedExtension, info.fileKind,
-                                                  vaultURL.value_or(QDir::homePath())};
+                                                  info.allowedExtension, info.fileKind, exportStartFolder()};
     const std::optional<QString> destination = m_panels.chooseExportDestination(request, m_dialogParent.data());
     if (!destination)
         return;
@@ -131,10 +130,11 @@ void WritingAssemblyExportCommands::run(Form form)
             if (failure)
                 fail(*failure);
             setExporting(false);
-            if (!failure)
-                m_panels.announceWrittenFiles(writingAssemblyExportFinishedMessage(form, destination),
-                    [destination] { DesktopSystemOpener().revealInFileManager(destination); },
-                    m_dialogParent.data());
+            if (failure)
+                return;
+            rememberExportDestination(destination);
+            m_panels.announceWrittenFiles(writingAssemblyExportFinishedMessage(form, destination),
+                [destination] { DesktopSystemOpener().revealInFileManager(destination); }, m_dialogParent.data());
         },
         [this](const QString &failure) {
             fail(failure);

@@ -24,7 +24,7 @@ struct WritingAssemblySavePanelRequest {
     QString allowedExtension;
     // What the filter calls the files ("Word document"); empty without one.
     QString fileKind;
-    // The folder the panel opens in: the vault's, else the home folder.
+    // The folder the panel opens in.
     QString startFolder;
 
     bool operator==(const WritingAssemblySavePanelRequest &) const = default;

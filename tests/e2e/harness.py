@@ -29,6 +29,8 @@ import traceback
 import zlib
 
 DEFAULT_TIMEOUT = 20.0
+# The screen a case runs on unless it asks for another (`Case.use_screen`).
+DEFAULT_SCREEN = (1400, 1000)
 # The background of the context rail's tab strip (light palette): only the
 # rail paints it, and its top is the top of the window's content, below the
 # menu bar and the toolbar.
@@ -165,7 +167,7 @@ class Display:
     stops and starts the program to see what it remembered) cannot
     connect."""
 
-    def __init__(self, width=1400, height=1000):
+    def __init__(self, width, height):
         for _ in range(20):
             number = random.randint(100, 30000)
             socket_path = f"/tmp/.X11-unix/X{number}"
@@ -324,9 +326,14 @@ class Session:
                 return y
         return None
 
-    def window_width(self, window_id):
+    def window_geometry(self, window_id):
+        """The window's place and size on the screen: (x, y, width, height)."""
         geometry = self.xdotool("getwindowgeometry", "--shell", window_id)
-        return int(dict(line.split("=") for line in geometry.splitlines())["WIDTH"])
+        values = dict(line.split("=") for line in geometry.splitlines())
+        return tuple(int(values[name]) for name in ("X", "Y", "WIDTH", "HEIGHT"))
+
+    def window_width(self, window_id):
+        return self.window_geometry(window_id)[2]
 
     def content_top(self, window_id):
         """The first row of the workbench's content below its menu bar and
@@ -404,8 +411,18 @@ class Case:
         for folder in (self.home, self.config_home, self.runtime_dir):
             os.makedirs(folder, mode=0o700, exist_ok=True)
         self.state_path = os.path.join(self.tmp, "runtime-state")
-        self.display = Display()
+        self.screen_size = DEFAULT_SCREEN
+        self.display = Display(*self.screen_size)
         self.sessions = []
+
+    def use_screen(self, width, height):
+        """Gives the case a screen of this size; call it before the
+        application starts."""
+        if self.sessions:
+            raise CaseFailure("the screen changes only before the application starts")
+        self.display.stop()
+        self.display = Display(width, height)
+        self.screen_size = (width, height)
 
     def environment(self):
         env = {

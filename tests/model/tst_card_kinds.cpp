@@ -32,7 +32,7 @@ private slots:
 
     void placedCardFromFixture();
     void otherKindsFromFixture();
-    void builderAcceptance();
+    void whichDocumentsEachKindIsBuiltFrom();
     void titleAndBody_data();
     void titleAndBody();
     void hubFlag_data();
@@ -98,7 +98,7 @@ void CardKindsTest::otherKindsFromFixture()
     QCOMPARE(pending->displayKey(), QStringLiteral("pending_ab12cd34"));
 }
 
-void CardKindsTest::builderAcceptance()
+void CardKindsTest::whichDocumentsEachKindIsBuiltFrom()
 {
     const ParsedCardDocument zettel = document(":type: zettel\n:zettel-id: 4", "x");
     QVERIFY(ZettelCard::fromDocument(zettel));

@@ -1,12 +1,19 @@
 #include "assembly/views/WritingAssemblyCanvasTile.h"
+#include "assembly/views/WritingAssemblyPoolCardView.h"
 #include "card/CardMarkdownTextView.h"
 #include "card/MetadataDerivedReferencesSection.h"
 #include "card/MetadataReferenceItems.h"
+#include "mainbox/MainBoxResultDelegate.h"
+#include "mainbox/MainBoxResultModel.h"
+#include "rail/BibDiagnosticsBar.h"
 #include "rail/BibResultsList.h"
+#include "rail/PinnedItemRow.h"
+#include "rail/PlacementActionChooser.h"
 #include "ui/RailPalette.h"
 #include "assembly/BoardTesting.h"
 #include "support/TestCards.h"
 #include "ui/ViewPalette.h"
+#include "vault/views/VaultStatusFooter.h"
 
 #include <QApplication>
 #include <QHash>
@@ -14,6 +21,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QStandardItemModel>
 #include <QStyle>
 #include <QtTest>
 
@@ -88,6 +96,28 @@ QLabel *labelShowing(const QWidget *view, const QString &text)
     return nullptr;
 }
 
+// A label or a wrapped rail text of `view` showing `text`.
+QWidget *textShowing(const QWidget *view, const QString &text)
+{
+    if (QLabel *label = labelShowing(view, text))
+        return label;
+    for (RailWrappedTextLabel *wrapped : view->findChildren<RailWrappedTextLabel *>())
+        if (wrapped->text() == text && wrapped->isVisible())
+            return wrapped;
+    return nullptr;
+}
+
+// Shows `view` at `width` and measures the text widget showing `text`.
+double shownTextContrast(QWidget &view, int width, const QString &text)
+{
+    view.resize(width, view.sizeHint().height());
+    view.show();
+    if (!QTest::qWaitForWindowExposed(&view))
+        return 0;
+    QWidget *shown = textShowing(&view, text);
+    return shown ? shownContrast(&view, shown) : 0;
+}
+
 template<typename Check>
 void inEveryScheme(Check check)
 {
@@ -110,6 +140,7 @@ private slots:
     void colorHelpersKeepReadableContrast_data();
     void colorHelpersKeepReadableContrast();
     void accentTextsAreReadableWhereTheyAreShown();
+    void smallAndStatusTextsAreReadableWhereTheyAreShown();
 };
 
 void TextContrastTest::colorHelpersKeepReadableContrast_data()
@@ -224,6 +255,87 @@ void TextContrastTest::accentTextsAreReadableWhereTheyAreShown()
         const double linkContrast = shownContrast(text->viewport(), links);
         QVERIFY2(linkContrast >= ViewPalette::minimumTextContrast,
             qPrintable(scheme + QStringLiteral(" body link: %1").arg(linkContrast)));
+    });
+}
+
+// Small texts, drawn in colours of 5.5:1 so that they read at 4.5:1. A
+// light palette's orange warnings and green "Ready" read at 2.4 to 2.7:1;
+// in a dark one the small secondary texts on the fields of rows and cards
+// and on the tint of a selected Main Box row came out under 4.5:1.
+void TextContrastTest::smallAndStatusTextsAreReadableWhereTheyAreShown()
+{
+    inEveryScheme([](const QString &scheme) {
+        QList<std::pair<QString, double>> measured;
+
+        PlacementActionChooser chooser;
+        PlacementActionChooserInputs inputs;
+        inputs.rootID.get = [] { return QStringLiteral("4b"); };
+        chooser.setInputs(inputs);
+        const QString rootWarning = QStringLiteral("Root IDs must be numeric.");
+        QCOMPARE(chooser.rootNote(), rootWarning);
+        measured.append({QStringLiteral("root warning"), shownTextContrast(chooser, 300, rootWarning)});
+
+        const QString unreadable = QStringLiteral("2 entries could not be read (lines 3 and 9).");
+        BibDiagnosticsBar diagnostics({}, unreadable, Binding<bool>{[] { return true; }, {}});
+        measured.append({QStringLiteral("unreadable entries"), shownTextContrast(diagnostics, 320, unreadable)});
+
+        VaultStatusFooter footer;
+        footer.setSnapshot(VaultStatus{QStringLiteral("/vault"), true, true}, 12);
+        QCOMPARE(footer.statusText(), QStringLiteral("Ready"));
+        measured.append({QStringLiteral("footer status"), shownTextContrast(footer, 500, QStringLiteral("Ready"))});
+
+        const BibTeXEntry entry{QStringLiteral("book"), QStringLiteral("miller2001"),
+            {{QStringLiteral("title"), QStringLiteral("A Title")}, {QStringLiteral("author"), QStringLiteral("Miller")},
+                {QStringLiteral("year"), QStringLiteral("2001")}},
+            QStringLiteral("/vault/bibliography.bib")};
+        for (const bool selected : {false, true}) {
+            BibResultRow row(entry, std::nullopt, selected, {}, std::make_shared<BibResultActionRelay>());
+            measured.append({QStringLiteral("Bib meta line%1").arg(selected ? " (selected)" : ""),
+                shownTextContrast(row, 300, bibResultSubtitle(entry))});
+        }
+
+        // The pool card's address on its first line, its file name on its
+        // last.
+        const ZettelCard card = placedCard(QStringLiteral("4a1"), QStringLiteral("Nested"));
+        WritingAssemblyPoolCardView pool(WritingAssemblyCardReference::make(card));
+        pool.resize(240, pool.heightForWidth(240));
+        pool.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&pool));
+        const int captionLine = QFontMetrics(ViewPalette::font(pool.font(), ViewPalette::TextStyle::caption)).lineSpacing();
+        const int padding = WritingAssemblyPoolCardView::padding;
+        measured.append({QStringLiteral("pool address"),
+            shownContrast(&pool, QRect(padding, padding, 200, captionLine))});
+        measured.append({QStringLiteral("pool file name"),
+            shownContrast(&pool, QRect(padding, pool.height() - padding - captionLine, 200, captionLine))});
+
+        // The excerpt on the lower half of a selected Main Box row, drawn on
+        // the list's field.
+        QStandardItemModel rows(1, 1);
+        const QModelIndex index = rows.index(0, 0);
+        rows.setData(index, QStringLiteral("4a1"), MainBoxResultModel::DisplayIDRole);
+        rows.setData(index, QStringLiteral("Nested"), MainBoxResultModel::TitleRole);
+        rows.setData(index, QStringLiteral("An excerpt of the card's body text"), MainBoxResultModel::SnippetRole);
+        rows.setData(index, true, MainBoxResultModel::HighlightedRole);
+        rows.setData(index, true, MainBoxResultModel::PlacedRole);
+        QStyleOptionViewItem option;
+        option.rect = QRect(0, 0, 480, MainBoxResultDelegate::rowHeight);
+        option.palette = QApplication::palette();
+        option.font = QApplication::font();
+        QImage picture(option.rect.size(), QImage::Format_ARGB32_Premultiplied);
+        picture.fill(option.palette.color(QPalette::Base));
+        QPainter painter(&picture);
+        MainBoxResultDelegate().paint(&painter, option, index);
+        painter.end();
+        const int half = MainBoxResultDelegate::rowHeight / 2;
+        measured.append({QStringLiteral("selected Main Box excerpt"),
+            shownContrast(picture, QRectF(12, half, 300, half - 6))});
+
+        // The farthest pixel of a small glyph comes within a tenth of its
+        // colour; a text measured under 5:1 here reads under 4.5:1.
+        constexpr double leastDrawnContrast = 5.0;
+        for (const auto &[text, contrast] : measured)
+            QVERIFY2(contrast >= leastDrawnContrast,
+                qPrintable(scheme + u' ' + text + QStringLiteral(": %1").arg(contrast)));
     });
 }
 

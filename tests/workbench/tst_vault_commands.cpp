@@ -1,4 +1,5 @@
 #include "platform/BackgroundWorkPool.h"
+#include "support/TemporaryHome.h"
 #include "support/TestWorkbench.h"
 
 #include "vault/VaultSession.h"
@@ -342,6 +343,7 @@ void VaultCommandsTest::physicalExportHandsOverTheChoices()
         return PhysicalDuduradiduzaExportResult{
             request.destinationURL, request.destinationURL + QStringLiteral("/manifest.md"), {}};
     });
+    const TemporaryHome home;
     const QString destination = window.path(QStringLiteral("../export-here"));
     window.panels->saveAnswers = {SavePanelAnswer{destination, false}, SavePanelAnswer{destination, true}};
     const CardFieldItem::ID one = window.placed(QStringLiteral("cards/1--one.md"));
@@ -356,6 +358,10 @@ void VaultCommandsTest::physicalExportHandsOverTheChoices()
     QCOMPARE(panel.texts.title, QStringLiteral("Export Physical Duduradiduza"));
     QCOMPARE(panel.proposedName, QStringLiteral("physical-duduradiduza-export"));
     QCOMPARE(panel.checkBoxTitle, std::optional(QStringLiteral("Include metadata")));
+    // The first export starts in the documents folder, never in the vault;
+    // the next one where the last one went.
+    QCOMPARE(panel.startFolder, std::optional(home.documents()));
+    QCOMPARE(window.panels->saveRequests.at(1).startFolder, std::optional(QDir::cleanPath(window.path(QStringLiteral("..")))));
     QCOMPARE(requests.size(), 2);
     QCOMPARE(requests.at(0).includeMetadata, false);
     QCOMPARE(requests.at(1).includeMetadata, true);

@@ -99,8 +99,9 @@ void WritingAssemblyPoolCardView::paintEvent(QPaintEvent *)
 
     const QList<QStringList> lines = shownLines(width());
     const QFont fonts[] = {idFont(), titleFont(), fileFont()};
-    const QColor colors[] = {ViewPalette::secondaryText(pal), ViewPalette::primaryText(pal),
-                             ViewPalette::tertiaryText(pal)};
+    const QColor field = ViewPalette::controlBackground(pal);
+    const QColor colors[] = {ViewPalette::smallSecondaryText(pal, field), ViewPalette::primaryText(pal),
+                             ViewPalette::smallTertiaryText(pal, field)};
     int y = padding;
     for (int block = 0; block < 3; ++block) {
         painter.setFont(fonts[block]);

@@ -147,8 +147,11 @@ void VaultStatusFooter::applyColors()
     const QColor tint = label.tint == Tint::green    ? ViewPalette::green(colors)
                         : label.tint == Tint::orange ? ViewPalette::orange(colors)
                                                      : ViewPalette::secondaryText(colors);
+    const QColor textTint = label.tint == Tint::green    ? ViewPalette::greenText(colors)
+                            : label.tint == Tint::orange ? ViewPalette::orangeText(colors)
+                                                         : tint;
     m_statusSymbol->setPixmap(SymbolIcon::pixmap(label.symbol, tint, symbolSize, devicePixelRatioF()));
-    ViewPalette::setForeground(m_statusText, tint);
+    ViewPalette::setForeground(m_statusText, textTint);
     ViewPalette::setForeground(m_divider, ViewPalette::separator(colors));
     ViewPalette::setForeground(m_cardsLabel, ViewPalette::secondaryText(colors));
     ViewPalette::setForeground(m_vaultLabel, ViewPalette::secondaryText(colors));

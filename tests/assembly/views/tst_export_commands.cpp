@@ -1,13 +1,16 @@
 #include "workbench/WritingAssemblyExportCommands.h"
 
+#include "workbench/ExportFolder.h"
 #include "assembly/views/WritingAssemblyWorkspaceView.h"
 #include "AssemblyViewTesting.h"
 #include "FakePanels.h"
+#include "support/TemporaryHome.h"
 #include "ui/Identifiers.h"
 
 #include <QDir>
 #include <QMenu>
 #include <QMessageBox>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QToolButton>
 #include <QtTest>
@@ -40,6 +43,7 @@ class ExportCommandsTest : public QObject {
 
 private slots:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void init() { QSettings().remove(QLatin1String(lastExportFolderName)); }
     void preconditionsFailBeforeThePanel();
     void panelProposesTheSlugAndType_data();
     void panelProposesTheSlugAndType();
@@ -96,6 +100,7 @@ void ExportCommandsTest::panelProposesTheSlugAndType()
 {
     QFETCH(int, form);
     QFETCH(QString, title);
+    const TemporaryHome home;
     QTemporaryDir vault;
     WritingAssemblySession session;
     openVault(session, vault, {});
@@ -110,8 +115,10 @@ void ExportCommandsTest::panelProposesTheSlugAndType()
     QTEST(request.allowedExtension, "extension");
     QTEST(request.fileKind, "fileKind");
     QCOMPARE(request.prompt, QStringLiteral("Export"));
-    // The panel opens in the vault, not where the process was started.
-    QCOMPARE(request.startFolder, vault.path());
+    // With no export before, the panel opens in the documents folder: not
+    // in the vault, where the export would be read back as part of it, nor
+    // where the process was started.
+    QCOMPARE(request.startFolder, home.documents());
 }
 
 void ExportCommandsTest::exportsWriteOffTheMainThread()
@@ -166,6 +173,8 @@ void ExportCommandsTest::exportsWriteOffTheMainThread()
     QVERIFY(QFile::exists(bundle + QStringLiteral("/manifest.json")));
     QCOMPARE(panels.announced.last().text,
         QStringLiteral("Wrote the draft bundle \u201Cdraft\u201D to the folder \u201C%1\u201D.").arg(out.path()));
+    // The next export starts where the last one went.
+    QCOMPARE(panels.saveRequests.last().startFolder, out.path());
 
     // The board is copied when the command starts.
     panels.destination = out.filePath(QStringLiteral("essay.opml"));
