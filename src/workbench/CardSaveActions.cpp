@@ -30,6 +30,14 @@ CardSaveActions::CardSaveActions(
     , m_queue(queue)
     , m_writers(std::move(writers))
 {
+    // The cards of a vault the window has left are no longer in its panes.
+    connect(&m_state, &WorkbenchState::changed, this,
+        [this, openVaultURL = m_state.vaultStatus().url](WorkbenchState::Field field) mutable {
+            if (field != WorkbenchState::Field::vaultStatus || m_state.vaultStatus().url == openVaultURL)
+                return;
+            openVaultURL = m_state.vaultStatus().url;
+            m_failedSaves.clear();
+        });
 }
 
 namespace {
@@ -153,6 +161,8 @@ void CardSaveActions::schedule(const CardFieldItem &handedIn, Writer writer, Fol
     m_state.setLastEditorMutationAt(QDateTime::currentMSecsSinceEpoch());
     const std::optional<QString> vaultURL = m_state.vaultStatus().url;
 
+    // The same save once more, should this one fail.
+    auto retry = [this, handedIn, writer, follow] { schedule(handedIn, writer, follow); };
     m_queue.enqueue<SaveOutcome>(
         [handedIn, writer = std::move(writer)](SavedCardRecords &records) {
             const CardFieldItem base = records.rebased(handedIn);
@@ -160,11 +170,16 @@ void CardSaveActions::schedule(const CardFieldItem &handedIn, Writer writer, Fol
             records.remember({handedIn, base}, written.card);
             return SaveOutcome{base.cardID(), std::move(written.card), std::move(written.keptVersions)};
         },
-        [this, vaultURL, follow](const BackgroundOutcome<SaveOutcome> &outcome) {
+        [this, handedIn, vaultURL, follow, retry = std::move(retry)](const BackgroundOutcome<SaveOutcome> &outcome) {
             if (const auto *failure = std::get_if<BackgroundFailure>(&outcome)) {
-                m_state.reportCardError(failure->description);
+                // An autosave that keeps failing (a read-only vault, a full
+                // disk) alerts once, not at every pause in the typing.
+                if (m_state.vaultStatus().url != vaultURL
+                    || m_failedSaves.recordFailure(handedIn, failure->description, retry))
+                    m_state.reportCardError(failure->description);
                 return;
             }
+            m_failedSaves.recordSuccess(handedIn.id());
             // A save that lands after another vault was opened touches
             // nothing of that vault, but what it kept aside is still told.
             if (m_state.vaultStatus().url != vaultURL) {
@@ -183,6 +198,12 @@ void CardSaveActions::schedule(const CardFieldItem &handedIn, Writer writer, Fol
             if (follow != Follow::keepSelection)
                 m_state.setSelectedCardFieldItemID(result.saved.id());
         });
+}
+
+void CardSaveActions::retryFailedSaves()
+{
+    for (const std::function<void()> &retry : m_failedSaves.takeRetries())
+        retry();
 }
 
 void reportKeptCardVersions(WorkbenchState &state, const QList<KeptCardVersion> &kept)

@@ -95,6 +95,7 @@ private slots:
     void quickSavesOfOneCardKeepEveryEdit();
     void savesRunAndLandInCommitOrder();
     void failedSaveShowsItsErrorOnly();
+    void failingAutosavesAlertOnceAndAreKept();
     void saveLandingInAnotherVaultActsOnNothing_data();
     void saveLandingInAnotherVaultActsOnNothing();
     void titleSaveMovesTheWindowsReferences();
@@ -170,6 +171,50 @@ void CardSaveActionsTest::failedSaveShowsItsErrorOnly()
     QCOMPARE(window.state->cardError()->message, QStringLiteral("A card title cannot be empty."));
     QCOMPARE(window.state->vaultIndex().cards(), before);
     QCOMPARE(window.state->selectedCardFieldItemID(), std::optional(selection));
+}
+
+void CardSaveActionsTest::failingAutosavesAlertOnceAndAreKept()
+{
+    FakeWriters fake;
+    *fake.failure = QStringLiteral("fail");
+    Window window(fake.writers());
+    int alerts = 0;
+    QObject::connect(window.state.get(), &WorkbenchState::changed, [&](WorkbenchState::Field field) {
+        if (field == WorkbenchState::Field::cardError && window.state->cardError())
+            ++alerts;
+    });
+    const auto typeAndSettle = [&](const QString &body) {
+        // The alert is dismissed between two autosaves.
+        window.state->setCardError(std::nullopt);
+        window.saves->updateCardBody(window.lamp(), body);
+        window.settle();
+    };
+
+    typeAndSettle(QStringLiteral("One"));
+    typeAndSettle(QStringLiteral("One two"));
+    typeAndSettle(QStringLiteral("One two three"));
+    QCOMPARE(alerts, 1);
+    QCOMPARE(window.saves->failedSaves().descriptions(),
+        QStringList{QStringLiteral("\u201CLamp\u201D: A card title cannot be empty.")});
+
+    // Tried again with room: the failed saves run in order, the last one
+    // with all the text; nothing is kept then, and a new failure alerts.
+    fake.failure->clear();
+    fake.order->clear();
+    window.saves->retryFailedSaves();
+    window.settle();
+    QCOMPARE(*fake.order, (QStringList{"Lamp/One", "Lamp/One two", "Lamp/One two three"}));
+    QVERIFY(window.saves->failedSaves().isEmpty());
+    QCOMPARE(window.lamp().body, QStringLiteral("One two three"));
+    *fake.failure = QStringLiteral("fail");
+    typeAndSettle(QStringLiteral("Five"));
+    QCOMPARE(alerts, 2);
+    QVERIFY(!window.saves->failedSaves().isEmpty());
+
+    // Another vault's panes hold none of this text.
+    QTemporaryDir other;
+    window.state->setVaultStatus(unloadedVaultStatus(other.path()));
+    QVERIFY(window.saves->failedSaves().isEmpty());
 }
 
 void CardSaveActionsTest::saveLandingInAnotherVaultActsOnNothing_data()

@@ -12,6 +12,7 @@ class QStackedWidget;
 namespace sarvinel {
 
 class WritingAssemblyPanels;
+class WritingAssemblySaveFailureBar;
 class WritingAssemblySession;
 class VaultNotLoadedView;
 class WritingAssemblyWorkspaceView;
@@ -22,7 +23,7 @@ inline constexpr QSizeF writingAssemblyCanvasSize{2400, 1800};
 // The "Writing Assembly" window: the workspace of the session's vault, the
 // no-vault placeholder with its own open panel, or, for a vault that could
 // not be loaded, the sentence that says why (never its boards with every
-// card missing). When it is shown while
+// card missing); above them, while the boards could not be saved, why. When it is shown while
 // the session has no vault it opens the launch vault, or else the
 // remembered one, by itself.
 class WritingAssemblyWindow final : public QMainWindow {
@@ -46,6 +47,8 @@ public:
     WritingAssemblyWorkspaceView *workspace() const { return m_workspace; }
     // The page that says why the session's vault could not be loaded.
     VaultNotLoadedView *loadErrorView() const { return m_loadError; }
+    // The bar that says the boards could not be saved (hidden while they are).
+    WritingAssemblySaveFailureBar *saveFailureBar() const { return m_saveFailure; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -57,6 +60,7 @@ private:
     WritingAssemblySession &m_session;
     QSizeF m_canvasSize;
     std::unique_ptr<WritingAssemblyPanels> m_panels;
+    WritingAssemblySaveFailureBar *m_saveFailure = nullptr;
     QStackedWidget *m_stack = nullptr;
     QWidget *m_placeholder = nullptr;
     VaultNotLoadedView *m_loadError = nullptr;
