@@ -65,7 +65,16 @@ void UnsavedWorkGuard::quit()
     m_quitConfirmed = true;
     QApplication::closeAllWindows();
     m_quitConfirmed = false;
+    quitWithoutAsking();
+}
+
+void UnsavedWorkGuard::quitWithoutAsking()
+{
+    // A quit closes the windows that are still open before it ends the
+    // event loop.
+    m_quitConfirmed = true;
     QCoreApplication::quit();
+    m_quitConfirmed = false;
 }
 
 bool UnsavedWorkGuard::eventFilter(QObject *watched, QEvent *event)

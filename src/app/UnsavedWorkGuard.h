@@ -28,6 +28,9 @@ public:
     // The Quit command: asks when something would be lost, then closes
     // every window and ends the program; on Cancel it does nothing.
     void quit();
+    // Ends the program without a question (a termination signal): the
+    // windows still close as in a quit and save what they can.
+    void quitWithoutAsking();
 
     // Tests answer the question here instead of the user: given the
     // question's text, true for "Quit Anyway" (or "Close Anyway"). None:
@@ -45,7 +48,7 @@ private:
     bool confirmDiscarding(QWidget *parent, const QStringList &unsaved, bool endsProgram);
 
     Answer m_answer;
-    // Set while the Quit command closes the windows it already asked about.
+    // Set while a quit closes the windows: it asked already, or must not.
     bool m_quitConfirmed = false;
 };
 

@@ -74,11 +74,18 @@ def case_quit_asks_before_discarding_unsaved_text(app):
         session.wait_for_title("Card Error")
         session.key("Return")
         wait_until("the alert closed", lambda: not window_titled(session, "Card Error"))
+        # Without a window manager the window is active again only once
+        # clicked, as a user would.
+        session.xdotool("mousemove", "--window", window, "600", "650")
+        session.xdotool("click", "1")
+        session.wait_for_state(focus="body")
+        session.key("ctrl+End")
         session.type(" and more")
 
         # Quit asks; Cancel keeps the program running with the text.
         session.key("ctrl+q")
-        session.wait_for_title("Unsaved Changes")
+        question = session.wait_for_title("Unsaved Changes")
+        keep_screenshot(session, question, "unsaved-work-question.png")
         session.key("Escape")
         wait_until("the question closed", lambda: not window_titled(session, "Unsaved Changes"))
         session.check_running()

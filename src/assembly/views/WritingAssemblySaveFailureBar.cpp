@@ -48,9 +48,7 @@ QString WritingAssemblySaveFailureBar::text() const
 void WritingAssemblySaveFailureBar::showFailure()
 {
     const std::optional<QString> &failure = m_session.saveFailure();
-    m_text->setText(failure ? tr("Your changes to the boards are not saved. %1 They are saved again with your next "
-                                 "change.")
-                                  .arg(*failure)
+    m_text->setText(failure ? tr("%1 Your changes are kept and saved again with your next change.").arg(*failure)
                             : QString());
     setAccessibleDescription(m_text->text());
     setVisible(failure.has_value());
