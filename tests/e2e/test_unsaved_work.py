@@ -44,6 +44,10 @@ def read_only(folder):
             subprocess.run(["umount", folder], capture_output=True)
 
 
+# The warning orange of the light palette.
+ORANGE = (222, 120, 0)
+
+
 def read(path):
     with open(path, encoding="utf-8") as handle:
         return handle.read()
@@ -110,8 +114,17 @@ def case_read_only_vault_says_so_in_its_status(app):
         session = app(vault=vault)
         window = session.wait_for_title("Locked")
         session.wait_for_state(focus=lambda f: f != "")
+        # The status line's lock and text take the warning orange, where a
+        # vault that takes changes shows a green "Ready".
+        height = int(dict(line.split("=") for line in session.xdotool(
+            "getwindowgeometry", "--shell", window).splitlines())["HEIGHT"])
+
+        def orange_footer():
+            found = session.find_color(window, ORANGE, tolerance=8)
+            return found if found and found[1] > height - 40 else None
+
+        wait_until("the read-only notice in the status line", orange_footer)
         keep_screenshot(session, window, "read-only-vault.png")
-        session.stop()
 
 
 if __name__ == "__main__":
