@@ -53,6 +53,15 @@ def read(path):
         return handle.read()
 
 
+def click_into_body(session, window):
+    """Clicks into the card body, below its text. Without a window manager a
+    window is active again after a dialog closed only once clicked, as a
+    user would."""
+    session.xdotool("mousemove", "--window", window, "600", "650")
+    session.xdotool("click", "1")
+    session.wait_for_state(focus="body")
+
+
 def window_titled(session, title):
     return any(session.xdotool("getwindowname", wid, check=False) == title for wid in session.window_ids())
 
@@ -65,9 +74,7 @@ def case_quit_asks_before_discarding_unsaved_text(app):
     cards = os.path.join(vault, "cards")
     card = os.path.join(cards, os.listdir(cards)[0])
     session.xdotool("windowactivate", "--sync", window, check=False)
-    session.xdotool("mousemove", "--window", window, "600", "650")
-    session.xdotool("click", "1")
-    session.wait_for_state(focus="body")
+    click_into_body(session, window)
     session.key("ctrl+End")
     with read_only(vault) as ready:
         if not ready:
@@ -78,11 +85,7 @@ def case_quit_asks_before_discarding_unsaved_text(app):
         session.wait_for_title("Card Error")
         session.key("Return")
         wait_until("the alert closed", lambda: not window_titled(session, "Card Error"))
-        # Without a window manager the window is active again only once
-        # clicked, as a user would.
-        session.xdotool("mousemove", "--window", window, "600", "650")
-        session.xdotool("click", "1")
-        session.wait_for_state(focus="body")
+        click_into_body(session, window)
         session.key("ctrl+End")
         session.type(" and more")
 
@@ -94,9 +97,12 @@ def case_quit_asks_before_discarding_unsaved_text(app):
         wait_until("the question closed", lambda: not window_titled(session, "Unsaved Changes"))
         session.check_running()
         session.wait_for_title("Unsaved")
-        session.wait_for_state(focus="body")
 
-        # A termination signal never waits on a question.
+        # A termination signal never waits on a question, not even on one
+        # that is open.
+        click_into_body(session, window)
+        session.key("ctrl+q")
+        session.wait_for_title("Unsaved Changes")
         session.process.send_signal(signal.SIGTERM)
         code = session.process.wait(timeout=30)
         if code != 0:
