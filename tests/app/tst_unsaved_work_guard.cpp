@@ -31,23 +31,25 @@ QString cardText(const QTemporaryDir &vault)
 }
 
 // A watched window on a new empty vault, whose first load writes and
-// selects a starter card, with `words` typed at the end of its body.
-WorkbenchWindow *typeIntoStarterCard(const QTemporaryDir &vault, const QString &words)
+// selects a starter card; its body editor once shown, else none.
+EditableCardBody *openStarterCard(const QTemporaryDir &vault, QPointer<WorkbenchWindow> &window)
 {
     QDir(vault.path()).mkpath(QStringLiteral("cards"));
-    auto *window = new WorkbenchWindow(vault.path());
+    window = new WorkbenchWindow(vault.path());
     UnsavedWorkGuard::shared().watchWindow(window);
     window->show();
-    if (!QTest::qWaitFor([&] {
-            auto *body = window->findChild<EditableCardBody *>();
-            return body && !body->draft().isEmpty();
-        }))
-        return window;
-    auto *body = window->findChild<EditableCardBody *>();
-    body->editor()->textView()->setFocus();
-    body->editor()->textView()->moveCursor(QTextCursor::End);
-    QTest::keyClicks(body->editor()->textView(), words);
-    return window;
+    QTest::qWaitFor([&] {
+        auto *body = window->findChild<EditableCardBody *>();
+        return body && !body->draft().isEmpty();
+    });
+    return window->findChild<EditableCardBody *>();
+}
+
+void typeAtTheEnd(EditableCardBody &body, const QString &words)
+{
+    body.editor()->textView()->setFocus();
+    body.editor()->textView()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(body.editor()->textView(), words);
 }
 
 } // namespace
@@ -74,11 +76,14 @@ void UnsavedWorkGuardTest::closingWithAnUnsavedCardAsks()
     });
 
     QTemporaryDir vault;
-    QPointer<WorkbenchWindow> window = typeIntoStarterCard(vault, QStringLiteral(" Closing words"));
-    auto *body = window->findChild<EditableCardBody *>();
-    QVERIFY(body && body->draft().contains(u"Closing words"));
+    QPointer<WorkbenchWindow> window;
+    EditableCardBody *body = openStarterCard(vault, window);
+    QVERIFY(body);
     {
+        // The disk is full before the typing: whenever the autosave runs,
+        // it fails.
         const FileSizeLimit limit(fullDisk);
+        typeAtTheEnd(*body, QStringLiteral(" Closing words"));
         window->close();
     }
     // Cancel: the window stays with the text, which is not on disk.
@@ -98,10 +103,12 @@ void UnsavedWorkGuardTest::closingWithAnUnsavedCardAsks()
 
     // Quit Anyway closes although the save fails.
     QTemporaryDir other;
-    window = typeIntoStarterCard(other, QStringLiteral(" Lost words"));
+    body = openStarterCard(other, window);
+    QVERIFY(body);
     discard = true;
     {
         const FileSizeLimit limit(fullDisk);
+        typeAtTheEnd(*body, QStringLiteral(" Lost words"));
         window->close();
         QTRY_VERIFY(!window);
     }
