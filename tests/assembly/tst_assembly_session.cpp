@@ -273,7 +273,8 @@ void AssemblySessionTest::failedSaveIsToldOnceAndWrittenAgain()
     }
     QCOMPARE(told.count(), 1);
     QVERIFY(session.saveFailure());
-    QVERIFY2(session.saveFailure()->contains(u".duduradiduza/writing-assemblies.json"),
+    QVERIFY2(session.saveFailure()->contains(u".duduradiduza/writing-assemblies.json")
+            && session.saveFailure()->contains(u"File too large"),
         qPrintable(*session.saveFailure()));
     QCOMPARE(contents(boardFile(vault)), essayFile);
     QCOMPARE(poolTitles(session), (QStringList{"Old title", longTitle}));

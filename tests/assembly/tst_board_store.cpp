@@ -183,7 +183,8 @@ void BoardStoreTest::failedSaveLeavesOldFile()
         const WritingAssemblySaveResult result
             = persistence.enqueueStateSave(essay(QString(4000, u'x')), vault.path(), known({old})).result();
         QVERIFY(result.failure);
-        QVERIFY2(result.failure->contains(u".duduradiduza/writing-assemblies.json"),
+        QVERIFY2(result.failure->contains(u".duduradiduza/writing-assemblies.json")
+                && result.failure->contains(u"File too large"),
             qPrintable(*result.failure));
     }
     QCOMPARE(contents(file), old);
