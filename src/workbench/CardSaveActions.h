@@ -77,8 +77,8 @@ public:
 
     // The cards whose typed text could not be saved, of the open vault.
     const FailedCardSaves &failedSaves() const { return m_failedSaves; }
-    // Queues every failed save of the open vault again, in the order they
-    // were made (before a quit, say); their outcomes come as any save's do.
+    // Queues the latest failed save of each card's field again (before a
+    // quit, say); their outcomes come as any save's do.
     void retryFailedSaves();
 
 signals:
@@ -89,7 +89,7 @@ signals:
 private:
     enum class Follow { keepSelection, selectSaved, selectSavedAndRemap };
     using Writer = std::function<CardWriteResult<CardFieldItem>(const CardFieldItem &base, const QDateTime &now)>;
-    void schedule(const CardFieldItem &handedIn, Writer writer, Follow follow);
+    void schedule(const CardFieldItem &handedIn, Writer writer, Follow follow, CardSaveField field);
 
     WorkbenchState &m_state;
     CardMutationQueue &m_queue;

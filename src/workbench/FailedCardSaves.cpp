@@ -2,34 +2,43 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+
 namespace sarvinel {
 
-bool FailedCardSaves::recordFailure(const CardFieldItem &card, const QString &reason, std::function<void()> retry)
+bool FailedCardSaves::recordFailure(const CardFieldItem &card, CardSaveField field, const QString &reason,
+    std::function<void()> retry)
 {
+    const bool cardWasFailing = std::any_of(m_failures.cbegin(), m_failures.cend(),
+        [&card](const Failure &failure) { return failure.card.isSameCard(card); });
     const QString name = card.title().isEmpty() ? card.fileName() : card.title();
     for (Failure &failure : m_failures) {
-        if (failure.card == card.id()) {
+        if (failure.field == field && failure.card.isSameCard(card)) {
             failure.name = name;
             failure.reason = reason;
-            failure.retries.append(std::move(retry));
+            // The later save of the field holds all the earlier one held.
+            failure.retry = std::move(retry);
             return false;
         }
     }
-    m_failures.append({card.id(), name, reason, {std::move(retry)}});
-    return true;
+    m_failures.append({card, field, name, reason, std::move(retry)});
+    return !cardWasFailing;
+}
+
+void FailedCardSaves::recordSuccess(const CardFieldItem &card, CardSaveField field)
+{
+    m_failures.removeIf(
+        [&](const Failure &failure) { return failure.field == field && failure.card.isSameCard(card); });
 }
 
 QList<std::function<void()>> FailedCardSaves::takeRetries()
 {
     QList<std::function<void()>> retries;
-    for (Failure &failure : m_failures)
-        retries += std::exchange(failure.retries, {});
+    for (Failure &failure : m_failures) {
+        if (failure.retry)
+            retries.append(std::exchange(failure.retry, {}));
+    }
     return retries;
-}
-
-void FailedCardSaves::recordSuccess(const CardFieldItem::ID &card)
-{
-    m_failures.removeIf([&card](const Failure &failure) { return failure.card == card; });
 }
 
 QStringList FailedCardSaves::descriptions() const

@@ -10,20 +10,27 @@
 
 namespace sarvinel {
 
-// The cards of one window whose latest save failed: what was typed in them
-// is not on disk. A card leaves the list when a later save of it succeeds,
-// and every card leaves it when the window opens another vault.
+// What of a card a save writes: a later save of the same field holds
+// everything an earlier one of it was to write, one of another field not.
+enum class CardSaveField { body, title, hubStatus };
+
+// The cards of one window whose latest save of a field failed: what was
+// typed there is not on disk. A card's field leaves the list when a later
+// save of that field succeeds, and every card leaves it when the window
+// opens another vault.
 class FailedCardSaves {
 public:
-    // Files a failed save of `card`, with why it failed and how to run it
-    // again. True when the card was not failing yet: the first failure is
-    // worth an alert, a retry that fails again is not.
-    bool recordFailure(const CardFieldItem &card, const QString &reason, std::function<void()> retry);
-    // A save of the card succeeded: it holds what was typed since.
-    void recordSuccess(const CardFieldItem::ID &card);
+    // Files a failed save of `card`'s field, with why it failed and how to
+    // run it again. True when no save of the card was failing yet: the first
+    // failure is worth an alert, a retry that fails again is not. Cards are
+    // matched as CardFieldItem::isSameCard does, across a rename.
+    bool recordFailure(const CardFieldItem &card, CardSaveField field, const QString &reason,
+        std::function<void()> retry);
+    // A save of the card's field succeeded: it holds what was typed there.
+    void recordSuccess(const CardFieldItem &card, CardSaveField field);
     void clear() { m_failures.clear(); }
-    // The failed saves of every card, in the order they were made, to run
-    // again; the cards stay failing until a save of them succeeds.
+    // The latest failed save of each card's field, to run again; the cards
+    // stay failing until a save of them succeeds.
     QList<std::function<void()>> takeRetries();
 
     bool isEmpty() const { return m_failures.isEmpty(); }
@@ -33,10 +40,11 @@ public:
 
 private:
     struct Failure {
-        CardFieldItem::ID card;
+        CardFieldItem card;
+        CardSaveField field;
         QString name;
         QString reason;
-        QList<std::function<void()>> retries;
+        std::function<void()> retry;
     };
     QList<Failure> m_failures;
 };

@@ -197,19 +197,33 @@ void CardSaveActionsTest::failingAutosavesAlertOnceAndAreKept()
     QCOMPARE(window.saves->failedSaves().descriptions(),
         QStringList{QStringLiteral("\u201CLamp\u201D: A card title cannot be empty.")});
 
-    // Tried again with room: the failed saves run in order, the last one
-    // with all the text; nothing is kept then, and a new failure alerts.
+    // Tried again with room: the last failed save holds all the text;
+    // nothing is kept then, and a new failure alerts.
     fake.failure->clear();
     fake.order->clear();
     window.saves->retryFailedSaves();
     window.settle();
-    QCOMPARE(*fake.order, (QStringList{"Lamp/One", "Lamp/One two", "Lamp/One two three"}));
+    QCOMPARE(*fake.order, QStringList{"Lamp/One two three"});
     QVERIFY(window.saves->failedSaves().isEmpty());
     QCOMPARE(window.lamp().body, QStringLiteral("One two three"));
     *fake.failure = QStringLiteral("fail");
     typeAndSettle(QStringLiteral("Five"));
     QCOMPARE(alerts, 2);
     QVERIFY(!window.saves->failedSaves().isEmpty());
+
+    // A title saved since holds none of the body: the body is still owed,
+    // and its retry writes it beside the new title.
+    fake.failure->clear();
+    window.saves->updateCardTitle(window.lamp(), QStringLiteral("Rope"));
+    window.settle();
+    QCOMPARE(window.saves->failedSaves().descriptions().size(), 1);
+    window.saves->retryFailedSaves();
+    window.settle();
+    QVERIFY(window.saves->failedSaves().isEmpty());
+    QCOMPARE(window.lamp().title, QStringLiteral("Rope"));
+    QCOMPARE(window.lamp().body, QStringLiteral("Five"));
+    *fake.failure = QStringLiteral("fail");
+    typeAndSettle(QStringLiteral("Six"));
 
     // Another vault's panes hold none of this text.
     QTemporaryDir other;
