@@ -44,8 +44,16 @@ QList<std::function<void()>> FailedCardSaves::takeRetries()
 QStringList FailedCardSaves::descriptions() const
 {
     QStringList lines;
-    for (const Failure &failure : m_failures)
-        lines.append(QCoreApplication::translate("FailedCardSaves", "\u201C%1\u201D: %2").arg(failure.name, failure.reason));
+    QList<CardFieldItem> named;
+    for (const Failure &failure : m_failures) {
+        // One line per card, however many of its fields are owed.
+        if (std::any_of(named.cbegin(), named.cend(),
+                [&failure](const CardFieldItem &card) { return card.isSameCard(failure.card); }))
+            continue;
+        named.append(failure.card);
+        lines.append(
+            QCoreApplication::translate("FailedCardSaves", "\u201C%1\u201D: %2").arg(failure.name, failure.reason));
+    }
     return lines;
 }
 

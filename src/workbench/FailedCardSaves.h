@@ -34,8 +34,8 @@ public:
     QList<std::function<void()>> takeRetries();
 
     bool isEmpty() const { return m_failures.isEmpty(); }
-    // One line per card: its title (or file name) and why its save failed,
-    // oldest failure first.
+    // One line per card: its title (or file name) and why its first owed
+    // save failed, in the order the cards first failed.
     QStringList descriptions() const;
 
 private:

@@ -208,22 +208,28 @@ void CardSaveActionsTest::failingAutosavesAlertOnceAndAreKept()
     QCOMPARE(window.lamp().body, QStringLiteral("One two three"));
     *fake.failure = QStringLiteral("fail");
     typeAndSettle(QStringLiteral("Five"));
+    window.saves->updateCardTitle(window.lamp(), QStringLiteral("Lamp post"));
+    window.settle();
+    // One alert, one line for the card's two owed fields.
     QCOMPARE(alerts, 2);
-    QVERIFY(!window.saves->failedSaves().isEmpty());
+    QCOMPARE(window.saves->failedSaves().descriptions().size(), 1);
 
-    // A title saved since holds none of the body: the body is still owed,
-    // and its retry writes it beside the new title.
+    // A title saved since settles the title, but holds none of the body:
+    // the body is still owed, and its retry writes it beside the new title.
     fake.failure->clear();
     window.saves->updateCardTitle(window.lamp(), QStringLiteral("Rope"));
     window.settle();
     QCOMPARE(window.saves->failedSaves().descriptions().size(), 1);
+    fake.order->clear();
     window.saves->retryFailedSaves();
     window.settle();
     QVERIFY(window.saves->failedSaves().isEmpty());
+    QCOMPARE(*fake.order, QStringList{"Rope/Five"});
     QCOMPARE(window.lamp().title, QStringLiteral("Rope"));
     QCOMPARE(window.lamp().body, QStringLiteral("Five"));
     *fake.failure = QStringLiteral("fail");
     typeAndSettle(QStringLiteral("Six"));
+    QVERIFY(!window.saves->failedSaves().isEmpty());
 
     // Another vault's panes hold none of this text.
     QTemporaryDir other;
