@@ -131,6 +131,8 @@ def case_read_only_vault_says_so_in_its_status(app):
 
         wait_until("the read-only notice in the status line", orange_footer)
         keep_screenshot(session, window, "read-only-vault.png")
+        # Ended before the folder takes changes again.
+        session.stop()
 
 
 if __name__ == "__main__":
