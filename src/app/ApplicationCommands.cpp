@@ -1,5 +1,6 @@
 #include "app/ApplicationCommands.h"
 
+#include "app/UnsavedWorkGuard.h"
 #include "app/WindowRegistry.h"
 #include "card/CardBodyEditorCommandTarget.h"
 #include "map/VaultMapSession.h"
@@ -259,11 +260,8 @@ ApplicationCommandEnvironment ApplicationCommandEnvironment::standard()
     environment.openWindow = [](const QString &identifier) { WindowRegistry::shared().openWindow(identifier); };
     environment.openHelpPage = [](HelpTopic topic) { sarvinel::openHelpPage(topic); };
     environment.vaultMapSession = []() -> VaultMapSession & { return VaultMapSession::shared(); };
-    environment.quit = [] {
-        // Closing the windows first lets each one save what is being typed.
-        QApplication::closeAllWindows();
-        QCoreApplication::quit();
-    };
+    // Asks first when something typed could not be saved.
+    environment.quit = [] { UnsavedWorkGuard::shared().quit(); };
     return environment;
 }
 

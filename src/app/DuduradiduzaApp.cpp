@@ -1,6 +1,7 @@
 #include "app/DuduradiduzaApp.h"
 
 #include "app/LaunchVault.h"
+#include "app/UnsavedWorkGuard.h"
 #include "app/ApplicationCommandRouting.h"
 #include "app/ApplicationMenus.h"
 #include "app/WorkbenchKeyEventBridge.h"
@@ -28,6 +29,11 @@ DuduradiduzaApp::DuduradiduzaApp()
     FocusRingOverlay::install();
     registerSecondaryWindows();
     connectOpenRequests();
+    // However the program ends (the last window closed, a quit, a
+    // termination signal), boards whose save failed are tried once more
+    // and queued saves are written before it does.
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, &WritingAssemblySession::shared(),
+        [] { WritingAssemblySession::shared().finishSaving(); });
     // Qt refuses to decode images above 128 MB of pixels by default, which
     // rules out ordinary photos of a modern camera; the previews of a card
     // read only files of a bounded size anyway.
@@ -49,6 +55,7 @@ void DuduradiduzaApp::registerSecondaryWindows()
     registry.setWindowPreparer([menus = m_menus.get()](QWidget *window) {
         menus->prepareWindow(window);
         new WindowPlacement(window);
+        UnsavedWorkGuard::shared().watchWindow(window);
     });
     registry.registerWindow(QString::fromLatin1(writingAssemblyWindowID),
         [this] {
@@ -93,6 +100,7 @@ WorkbenchWindow *DuduradiduzaApp::showMainWindow()
 {
     if (!m_mainWindow) {
         m_mainWindow = new WorkbenchWindow(m_launchVault, m_sessions.get());
+        UnsavedWorkGuard::shared().watchWindow(m_mainWindow);
         m_menus->installMenus(m_mainWindow->menuBar());
         // The window's minimum size sits on its content, below the menu
         // and tool bars.

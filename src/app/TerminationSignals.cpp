@@ -1,5 +1,7 @@
 #include "app/TerminationSignals.h"
 
+#include "app/UnsavedWorkGuard.h"
+
 #include <QCoreApplication>
 #include <QSocketNotifier>
 
@@ -56,7 +58,8 @@ void TerminationSignals::handleSignal()
     char bytes[16];
     while (::read(signalSockets[1], bytes, sizeof bytes) > 0) {
     }
-    QCoreApplication::quit();
+    // Nobody may be there to answer a question.
+    UnsavedWorkGuard::shared().quitWithoutAsking();
 }
 
 } // namespace sarvinel

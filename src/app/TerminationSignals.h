@@ -8,7 +8,9 @@ namespace sarvinel {
 
 // Turns SIGTERM, SIGINT and SIGHUP into an orderly quit of the event loop,
 // so that the windows close as they do when the user quits: card saves
-// already queued are written before the process ends. The signal handler
+// already queued are written before the process ends. Unlike the user's
+// quit it never asks about text that could not be saved: nobody may be
+// there to answer. The signal handler
 // only writes one byte to a socket; the quit happens on the main thread.
 // One per process.
 class TerminationSignals final : public QObject {

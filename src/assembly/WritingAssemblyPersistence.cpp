@@ -170,28 +170,32 @@ QFuture<void> WritingAssemblyPersistence::enqueueSave(QByteArray bytes, QString 
     });
 }
 
-QFuture<std::optional<QByteArray>> WritingAssemblyPersistence::enqueueStateSave(WritingAssemblyState state,
+QFuture<WritingAssemblySaveResult> WritingAssemblyPersistence::enqueueStateSave(WritingAssemblyState state,
                                                                                 QString vaultURL,
                                                                                 QSet<QByteArray> ownContents)
 {
-    return runInOrder(m_executor, [state = std::move(state), vaultURL = std::move(vaultURL),
-                                   ownContents = std::move(ownContents),
-                                   encoded = m_encodedContents]() -> std::optional<QByteArray> {
-        QByteArray bytes;
-        try {
-            bytes = encodeWritingAssemblyState(state);
-        } catch (const WritingAssemblyCodingError &) {
-            return std::nullopt;
-        }
-        const QByteArray digest = contentDigest(bytes);
-        encoded->insert(digest);
-        try {
-            save(bytes, vaultURL, ownContents | *encoded);
-        } catch (const FileError &) {
-            // A failed save is dropped; the next one writes the whole state.
-        }
-        return digest;
-    });
+    return runInOrder(m_executor,
+        [state = std::move(state), vaultURL = std::move(vaultURL), ownContents = std::move(ownContents),
+            encoded = m_encodedContents]() -> WritingAssemblySaveResult {
+            QByteArray bytes;
+            try {
+                bytes = encodeWritingAssemblyState(state);
+            } catch (const WritingAssemblyCodingError &) {
+                return {};
+            }
+            const QByteArray digest = contentDigest(bytes);
+            encoded->insert(digest);
+            try {
+                save(bytes, vaultURL, ownContents | *encoded);
+            } catch (const FileError &error) {
+                // The caller keeps the state and saves it whole again.
+                return {digest,
+                    QCoreApplication::translate("WritingAssemblyPersistence",
+                        "The boards couldn\u2019t be saved to \u201C%1\u201D. %2")
+                        .arg(vaultStateFilePath(boardFileName), error.description())};
+            }
+            return {digest, std::nullopt};
+        });
 }
 
 QFuture<WritingAssemblyLoadedBoards> WritingAssemblyPersistence::enqueueLoad(QString vaultURL)

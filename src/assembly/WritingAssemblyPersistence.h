@@ -20,6 +20,16 @@ struct WritingAssemblyLoadedBoards {
     std::optional<QByteArray> bytes;
 };
 
+// What became of one queued state save.
+struct WritingAssemblySaveResult {
+    // The digest of the encoded state; none when the state cannot be
+    // encoded (nothing is written then).
+    std::optional<QByteArray> digest;
+    // Why the board file could not be written, as a sentence that names the
+    // file and the cause; none when it was written or nothing was to be.
+    std::optional<QString> failure;
+};
+
 // The store of a vault's Writing Assembly boards, the file
 // ".duduradiduza/writing-assemblies.json". Loads and saves of one store run
 // one at a time on its own thread, in the order they were asked for, so a
@@ -62,10 +72,10 @@ public:
     // dropped without a word; the future still finishes.
     QFuture<void> enqueueSave(QByteArray bytes, QString vaultURL, QSet<QByteArray> ownContents);
     // Encodes the state and saves it, both in the queue, so that the caller
-    // never waits for a large board to be encoded. Every state saved this
-    // way before counts as own content too. Gives the digest of the encoded
-    // state, or none when the state cannot be encoded (nothing is written).
-    QFuture<std::optional<QByteArray>> enqueueStateSave(WritingAssemblyState state, QString vaultURL,
+    // never waits for a large board to be encoded. Every state encoded this
+    // way before counts as own content too, written or not. Gives the
+    // digest and, for a save that failed, why.
+    QFuture<WritingAssemblySaveResult> enqueueStateSave(WritingAssemblyState state, QString vaultURL,
                                                         QSet<QByteArray> ownContents);
     QFuture<WritingAssemblyLoadedBoards> enqueueLoad(QString vaultURL);
 

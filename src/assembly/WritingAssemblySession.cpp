@@ -101,6 +101,10 @@ void WritingAssemblySession::reloadIfChangedOnDisk(const QString &vaultURL)
 void WritingAssemblySession::applyLoadedBoards(const QString &vaultURL, const WritingAssemblyLoadedBoards &loaded,
                                                const VaultIndex &index)
 {
+    // Boards of another vault take the place of unsaved ones: what failed
+    // to save there is no longer this state's.
+    if (m_boardsVaultURL != vaultURL)
+        setSaveFailure(std::nullopt);
     m_boardsVaultURL = vaultURL;
     m_ownContents.clear();
     if (loaded.bytes)
@@ -124,16 +128,47 @@ void WritingAssemblySession::saveState()
     // card snapshots: the file keeps what it has.
     if (!m_vaultURL || boardsAreLoading() || m_loadError)
         return;
-    ++m_saveRequests;
+    const quint64 request = ++m_saveRequests;
     // Encoded in the queue, off this thread. The content counts as the
     // session's own once encoded, whether it is written or not: the queue
     // counts it for later saves, and the session learns it before the
     // result of any load queued after it.
-    m_persistence.enqueueStateSave(m_state, *m_vaultURL, m_ownContents)
-        .then(this, [this](const std::optional<QByteArray> &digest) {
-            if (digest)
-                m_ownContents.insert(*digest);
-        });
+    m_lastSave = m_persistence.enqueueStateSave(m_state, *m_vaultURL, m_ownContents);
+    m_lastSaveVaultURL = *m_vaultURL;
+    m_lastSave.then(this, [this, request, vaultURL = *m_vaultURL](const WritingAssemblySaveResult &result) {
+        applySaveResult(request, vaultURL, result);
+    });
+}
+
+void WritingAssemblySession::applySaveResult(quint64 request, const QString &vaultURL,
+    const WritingAssemblySaveResult &result)
+{
+    if (result.digest)
+        m_ownContents.insert(*result.digest);
+    // An older result than the one taken in already says nothing new, and
+    // one for boards since replaced by another vault's is not theirs.
+    if (request <= m_settledSaveRequest || m_boardsVaultURL != vaultURL)
+        return;
+    m_settledSaveRequest = request;
+    setSaveFailure(result.failure);
+}
+
+void WritingAssemblySession::setSaveFailure(const std::optional<QString> &failure)
+{
+    if (m_saveFailure == failure)
+        return;
+    m_saveFailure = failure;
+    emit saveFailureChanged();
+}
+
+void WritingAssemblySession::finishSaving()
+{
+    if (m_saveFailure)
+        saveState();
+    m_persistence.waitForIdle();
+    if (m_saveRequests > m_settledSaveRequest && m_lastSave.isValid() && m_lastSave.isFinished()
+        && m_lastSave.resultCount() > 0)
+        applySaveResult(m_saveRequests, m_lastSaveVaultURL, m_lastSave.result());
 }
 
 void WritingAssemblySession::addCardToPool(const ZettelCard &card)

@@ -4,6 +4,7 @@
 #include "assembly/WritingAssemblyState.h"
 #include "index/VaultIndex.h"
 
+#include <QFuture>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -28,6 +29,10 @@ struct ZettelCard;
 // on disk while the session follows its vault is loaded again on the next
 // setVault; a save never replaces a file the session did not read without
 // keeping it aside first.
+//
+// A save that fails keeps the state as it is, unsaved: the failure is told
+// (saveFailure) until a later save writes the whole state, which the next
+// change and the end of the program each try.
 class WritingAssemblySession : public QObject {
     Q_OBJECT
 
@@ -57,8 +62,17 @@ public:
     void load(const QString &vaultURL);
     // Writes the whole state as it is now, after the saves asked for
     // before; returns at once. Nothing without a vault, while its boards
-    // are loading or while it could not be loaded; a failure is dropped.
+    // are loading or while it could not be loaded. A failure is kept as
+    // saveFailure.
     void saveState();
+    // Why the latest save of the boards failed, naming the board file and
+    // the cause, while the state it was to write is still unsaved; absent
+    // once a save wrote the state (or another vault's boards replaced it).
+    const std::optional<QString> &saveFailure() const { return m_saveFailure; }
+    // For the end of the program: saves the state again when the last save
+    // failed, and waits until every queued save has run; saveFailure then
+    // tells whether the state is still unsaved. Blocks; never asks anything.
+    void finishSaving();
     // Puts a reference to the card at the end of the active board's pool
     // unless the board holds the card already, then saves.
     void addCardToPool(const ZettelCard &card);
@@ -76,6 +90,9 @@ signals:
     void vaultIndexChanged();
     void loadErrorChanged();
     void stateChanged();
+    // saveFailure changed: a failure began, ended or has another cause; a
+    // retry that fails the same way is no change.
+    void saveFailureChanged();
     void openCardRequested(const QString &zettelID);
 
 private:
@@ -84,6 +101,8 @@ private:
     void applyLoadedBoards(const QString &vaultURL, const WritingAssemblyLoadedBoards &loaded, const VaultIndex &index);
     void addToActiveBoard(const ZettelCard &card);
     bool boardsAreLoading() const;
+    void applySaveResult(quint64 request, const QString &vaultURL, const WritingAssemblySaveResult &result);
+    void setSaveFailure(const std::optional<QString> &failure);
 
     std::optional<QString> m_vaultURL;
     VaultIndex m_vaultIndex;
@@ -96,6 +115,13 @@ private:
     // Cards added while their vault's boards were loading.
     QList<std::pair<QString, ZettelCard>> m_pendingPoolAdds;
     quint64 m_saveRequests = 0;
+    // The latest save asked for and the newest one whose result was taken
+    // in: results arrive in order, but finishSaving takes one in ahead of
+    // the event loop, which then still delivers it and those before it.
+    QFuture<WritingAssemblySaveResult> m_lastSave;
+    QString m_lastSaveVaultURL;
+    quint64 m_settledSaveRequest = 0;
+    std::optional<QString> m_saveFailure;
     // Last, so that it is destroyed first and waits for its queue.
     WritingAssemblyPersistence m_persistence;
 };

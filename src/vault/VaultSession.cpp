@@ -73,6 +73,9 @@ VaultStatus makeVaultStatus(const QString &folderURL, const QString &vaultURL, s
     status.isReadable = folder.exists() && folder.isReadable();
     const QString cards = appendingPathComponent(folderURL, u"cards");
     status.hasCardsDirectory = QFileInfo(cards).isDir();
+    // Asked of the system, which also answers for a read-only mount.
+    status.isReadOnly = status.isReadable
+        && (!folder.isWritable() || (status.hasCardsDirectory && !QFileInfo(cards).isWritable()));
     for (const QFileInfo &entry : visibleEntries(folderURL)) {
         // A symbolic link is neither a folder nor a file here.
         if (entry.isSymLink())

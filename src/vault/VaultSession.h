@@ -20,6 +20,9 @@ struct VaultStatus {
     int markdownFileCount = 0;
     int topLevelDirectoryCount = 0;
     int topLevelFileCount = 0;
+    // Readable, but the folder or its cards folder takes no new files (a
+    // read-only mount, missing permissions): no change can be saved.
+    bool isReadOnly = false;
 
     static const VaultStatus &empty();
     // Only the URL decides; the flags and counts do not.

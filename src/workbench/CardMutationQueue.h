@@ -4,7 +4,9 @@
 #include "platform/BackgroundWork.h"
 #include "platform/SerialLane.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QEvent>
 #include <QHash>
 #include <QMetaObject>
 #include <QObject>
@@ -69,6 +71,10 @@ public:
     // `milliseconds` (-1: no limit); true when all of it has. A limit only
     // ends the wait: work that started is never cut short.
     bool waitForDone(int milliseconds = -1) { return m_lane.waitForDone(milliseconds); }
+    // Hands the outcomes of the work that has run to their `done` now,
+    // instead of on a later turn of the event loop: after waitForDone, what
+    // the saves did is known at once (before a quit, say).
+    void deliverFinishedOutcomes() { QCoreApplication::sendPostedEvents(this, QEvent::MetaCall); }
 
 private:
     SerialLane m_lane;

@@ -30,6 +30,14 @@ CardSaveActions::CardSaveActions(
     , m_queue(queue)
     , m_writers(std::move(writers))
 {
+    // The cards of a vault the window has left are no longer in its panes.
+    connect(&m_state, &WorkbenchState::changed, this,
+        [this, openVaultURL = m_state.vaultStatus().url](WorkbenchState::Field field) mutable {
+            if (field != WorkbenchState::Field::vaultStatus || m_state.vaultStatus().url == openVaultURL)
+                return;
+            openVaultURL = m_state.vaultStatus().url;
+            m_failedSaves.clear();
+        });
 }
 
 namespace {
@@ -68,7 +76,7 @@ void CardSaveActions::updateCardBody(const ZettelCard &card, const QString &body
     schedule(CardFieldItem(card), [writer, body](const CardFieldItem &base, const QDateTime &now) {
         const ZettelCard &from = cardOf<ZettelCard>(base);
         return asItem(writer(from, from.title, body, std::nullopt, now));
-    }, Follow::keepSelection);
+    }, Follow::keepSelection, CardSaveField::body);
 }
 
 void CardSaveActions::updateCardTitle(const ZettelCard &card, const QString &title)
@@ -79,7 +87,7 @@ void CardSaveActions::updateCardTitle(const ZettelCard &card, const QString &tit
     schedule(CardFieldItem(card), [writer, title, entries](const CardFieldItem &base, const QDateTime &now) {
         const ZettelCard &from = cardOf<ZettelCard>(base);
         return asItem(writer(from, title, from.body, entries, now));
-    }, Follow::selectSavedAndRemap);
+    }, Follow::selectSavedAndRemap, CardSaveField::title);
 }
 
 void CardSaveActions::updateCardHubStatus(const ZettelCard &card, bool isHub)
@@ -87,7 +95,7 @@ void CardSaveActions::updateCardHubStatus(const ZettelCard &card, bool isHub)
     auto writer = m_writers.updateHubStatus;
     schedule(CardFieldItem(card), [writer, isHub](const CardFieldItem &base, const QDateTime &now) {
         return asItem(writer(cardOf<ZettelCard>(base), isHub, now));
-    }, Follow::selectSaved);
+    }, Follow::selectSaved, CardSaveField::hubStatus);
 }
 
 namespace {
@@ -114,45 +122,49 @@ auto titleWriter(Update update, const QString &title)
 
 void CardSaveActions::updateUnplacedBody(const UnplacedCard &card, const QString &body)
 {
-    schedule(CardFieldItem(card), bodyWriter<UnplacedCard>(m_writers.updateInboxCard, body), Follow::keepSelection);
+    schedule(CardFieldItem(card), bodyWriter<UnplacedCard>(m_writers.updateInboxCard, body), Follow::keepSelection,
+        CardSaveField::body);
 }
 
 void CardSaveActions::updateUnplacedTitle(const UnplacedCard &card, const QString &title)
 {
-    schedule(CardFieldItem(card), titleWriter<UnplacedCard>(m_writers.updateInboxCard, title), Follow::selectSaved);
+    schedule(CardFieldItem(card), titleWriter<UnplacedCard>(m_writers.updateInboxCard, title), Follow::selectSaved,
+        CardSaveField::title);
 }
 
 void CardSaveActions::updateLiteratureNoteBody(const LiteratureNote &note, const QString &body)
 {
     schedule(CardFieldItem(note), bodyWriter<LiteratureNote>(m_writers.updateLiteratureNote, body),
-        Follow::keepSelection);
+        Follow::keepSelection, CardSaveField::body);
 }
 
 void CardSaveActions::updateLiteratureNoteTitle(const LiteratureNote &note, const QString &title)
 {
     schedule(CardFieldItem(note), titleWriter<LiteratureNote>(m_writers.updateLiteratureNote, title),
-        Follow::selectSaved);
+        Follow::selectSaved, CardSaveField::title);
 }
 
 void CardSaveActions::updatePendingLiteratureNoteBody(const PendingLiteratureNote &note, const QString &body)
 {
     schedule(CardFieldItem(note), bodyWriter<PendingLiteratureNote>(m_writers.updatePendingLiteratureNote, body),
-        Follow::keepSelection);
+        Follow::keepSelection, CardSaveField::body);
 }
 
 void CardSaveActions::updatePendingLiteratureNoteTitle(const PendingLiteratureNote &note, const QString &title)
 {
     schedule(CardFieldItem(note), titleWriter<PendingLiteratureNote>(m_writers.updatePendingLiteratureNote, title),
-        Follow::selectSaved);
+        Follow::selectSaved, CardSaveField::title);
 }
 
-void CardSaveActions::schedule(const CardFieldItem &handedIn, Writer writer, Follow follow)
+void CardSaveActions::schedule(const CardFieldItem &handedIn, Writer writer, Follow follow, CardSaveField field)
 {
     // Stamped at commit, before any file work: changes delivered from disk
     // are held back until the echo of this save has passed.
     m_state.setLastEditorMutationAt(QDateTime::currentMSecsSinceEpoch());
     const std::optional<QString> vaultURL = m_state.vaultStatus().url;
 
+    // The same save once more, should this one fail.
+    auto retry = [this, handedIn, writer, follow, field] { schedule(handedIn, writer, follow, field); };
     m_queue.enqueue<SaveOutcome>(
         [handedIn, writer = std::move(writer)](SavedCardRecords &records) {
             const CardFieldItem base = records.rebased(handedIn);
@@ -160,11 +172,17 @@ void CardSaveActions::schedule(const CardFieldItem &handedIn, Writer writer, Fol
             records.remember({handedIn, base}, written.card);
             return SaveOutcome{base.cardID(), std::move(written.card), std::move(written.keptVersions)};
         },
-        [this, vaultURL, follow](const BackgroundOutcome<SaveOutcome> &outcome) {
+        [this, handedIn, vaultURL, follow, field, retry = std::move(retry)](
+            const BackgroundOutcome<SaveOutcome> &outcome) {
             if (const auto *failure = std::get_if<BackgroundFailure>(&outcome)) {
-                m_state.reportCardError(failure->description);
+                // An autosave that keeps failing (a read-only vault, a full
+                // disk) alerts once, not at every pause in the typing.
+                if (m_state.vaultStatus().url != vaultURL
+                    || m_failedSaves.recordFailure(handedIn, field, failure->description, retry))
+                    m_state.reportCardError(failure->description);
                 return;
             }
+            m_failedSaves.recordSuccess(handedIn, field);
             // A save that lands after another vault was opened touches
             // nothing of that vault, but what it kept aside is still told.
             if (m_state.vaultStatus().url != vaultURL) {
@@ -183,6 +201,12 @@ void CardSaveActions::schedule(const CardFieldItem &handedIn, Writer writer, Fol
             if (follow != Follow::keepSelection)
                 m_state.setSelectedCardFieldItemID(result.saved.id());
         });
+}
+
+void CardSaveActions::retryFailedSaves()
+{
+    for (const std::function<void()> &retry : m_failedSaves.takeRetries())
+        retry();
 }
 
 void reportKeptCardVersions(WorkbenchState &state, const QList<KeptCardVersion> &kept)

@@ -3,6 +3,7 @@
 #include "model/CardKinds.h"
 #include "store/CardFileGuard.h"
 #include "store/IndexEntry.h"
+#include "workbench/FailedCardSaves.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -48,8 +49,11 @@ void reportKeptCardVersions(WorkbenchState &state, const QList<KeptCardVersion> 
 // hub saves then select the saved card; a placed title save moves the pins,
 // the placement anchor, the scroll target and a pending body focus to the
 // card's new id. Another program's version of a card that a save found and
-// kept aside is told to the user. A failed save shows its error and changes nothing else; a
-// save that finishes after another vault was opened only reports its error.
+// kept aside is told to the user. A failed save changes nothing else: its
+// card is kept among the failed saves, and its error is shown on the card's
+// first failure only, not again on each autosave that fails the same way
+// until a save of the card succeeds. A save that finishes after another
+// vault was opened only reports its error.
 class CardSaveActions final : public QObject {
     Q_OBJECT
 
@@ -71,6 +75,12 @@ public:
     // was renamed; the pins file is not rewritten (it names uuids).
     void replacePlacedCardID(const QString &oldID, const QString &newID);
 
+    // The cards whose typed text could not be saved, of the open vault.
+    const FailedCardSaves &failedSaves() const { return m_failedSaves; }
+    // Queues the latest failed save of each card's field again (before a
+    // quit, say); their outcomes come as any save's do.
+    void retryFailedSaves();
+
 signals:
     // A save's card was patched into the index (for the index's other
     // readers: a refresh started before it must not undo it).
@@ -79,11 +89,12 @@ signals:
 private:
     enum class Follow { keepSelection, selectSaved, selectSavedAndRemap };
     using Writer = std::function<CardWriteResult<CardFieldItem>(const CardFieldItem &base, const QDateTime &now)>;
-    void schedule(const CardFieldItem &handedIn, Writer writer, Follow follow);
+    void schedule(const CardFieldItem &handedIn, Writer writer, Follow follow, CardSaveField field);
 
     WorkbenchState &m_state;
     CardMutationQueue &m_queue;
     CardSaveWriters m_writers;
+    FailedCardSaves m_failedSaves;
 };
 
 } // namespace sarvinel

@@ -1,6 +1,7 @@
 #include "assembly/WritingAssemblyBoardFile.h"
 #include "assembly/WritingAssemblyPersistence.h"
 #include "assembly/WritingAssemblySession.h"
+#include "support/FileSizeLimit.h"
 #include "support/TestCards.h"
 #include "support/TestFiles.h"
 
@@ -65,6 +66,8 @@ private slots:
     void poolAddsOncePerCard();
     void unreadableFileIsKeptAsideOnSave();
     void fileChangedOnDiskIsLoadedAgain();
+    void failedSaveIsToldOnceAndWrittenAgain_data();
+    void failedSaveIsToldOnceAndWrittenAgain();
     void savesWithoutVaultWriteNothing();
     void boardOperations();
     void loadBuildsTheIndex();
@@ -240,6 +243,60 @@ void AssemblySessionTest::fileChangedOnDiskIsLoadedAgain()
     const QStringList kept = QDir(vault.filePath(".duduradiduza")).entryList({"*.replaced-*"}, QDir::Files);
     QCOMPARE(kept.size(), 1);
     QCOMPARE(contents(vault.filePath(".duduradiduza/" + kept[0])), outside);
+}
+
+void AssemblySessionTest::failedSaveIsToldOnceAndWrittenAgain_data()
+{
+    QTest::addColumn<bool>("atQuit");
+    QTest::newRow("with the next change") << false;
+    QTest::newRow("at quit") << true;
+}
+
+void AssemblySessionTest::failedSaveIsToldOnceAndWrittenAgain()
+{
+    QFETCH(bool, atQuit);
+    QTemporaryDir vault;
+    write(boardFile(vault), essayFile);
+    WritingAssemblySession session;
+    session.setVault(vault.path(), VaultIndex::empty());
+    settle(session);
+    QSignalSpy told(&session, &WritingAssemblySession::saveFailureChanged);
+    const QString longTitle(2000, u'x');
+    {
+        // A full disk: the pool add and a retry with a later change fail.
+        const FileSizeLimit fullDisk(1024);
+        session.addCardToPool(placedCard("7", longTitle));
+        settle(session);
+        session.updateState([](WritingAssemblyState &state) { state.renameBoard(QStringLiteral("Draft")); });
+        session.saveState();
+        settle(session);
+    }
+    QCOMPARE(told.count(), 1);
+    QVERIFY(session.saveFailure());
+    QVERIFY2(session.saveFailure()->contains(u".duduradiduza/writing-assemblies.json")
+            && session.saveFailure()->contains(u"File too large"),
+        qPrintable(*session.saveFailure()));
+    QCOMPARE(contents(boardFile(vault)), essayFile);
+    QCOMPARE(poolTitles(session), (QStringList{"Old title", longTitle}));
+
+    // Space again: the next change, or the end of the program without one,
+    // writes every change kept since the failure.
+    if (atQuit) {
+        session.finishSaving();
+    } else {
+        session.updateState([](WritingAssemblyState &state) { state.renameBoard(QStringLiteral("Final")); });
+        session.saveState();
+        settle(session);
+    }
+    QVERIFY(!session.saveFailure());
+    QCOMPARE(told.count(), 2);
+    const WritingAssemblyState written = decodeWritingAssemblyState(contents(boardFile(vault)));
+    QVERIFY(written == session.state());
+    QCOMPARE(written.activeBoard()->pool.size(), 2);
+    // A result the event loop still delivers changes nothing.
+    settle(session);
+    QVERIFY(!session.saveFailure());
+    QCOMPARE(told.count(), 2);
 }
 
 void AssemblySessionTest::savesWithoutVaultWriteNothing()

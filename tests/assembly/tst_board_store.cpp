@@ -1,15 +1,12 @@
 #include "assembly/WritingAssemblyBoardFile.h"
 #include "assembly/WritingAssemblyPersistence.h"
 #include "platform/FileError.h"
+#include "support/FileSizeLimit.h"
 #include "support/TestFiles.h"
 
 #include <QDir>
 #include <QTemporaryDir>
 #include <QtTest>
-
-#include <csignal>
-
-#include <sys/resource.h>
 
 using namespace sarvinel;
 using namespace sarvinel::testing;
@@ -38,23 +35,6 @@ QStringList stateFolder(const QString &vault)
     return QDir(vault + QStringLiteral("/.duduradiduza")).entryList(QDir::Files | QDir::Hidden | QDir::System,
                                                                      QDir::Name);
 }
-
-// Makes writes of more than `bytes` fail, whoever runs them, until reset.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_before);
-        rlimit limited = m_before;
-        limited.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limited);
-    }
-    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &m_before); }
-
-private:
-    rlimit m_before{};
-};
 
 } // namespace
 
@@ -197,9 +177,15 @@ void BoardStoreTest::failedSaveLeavesOldFile()
     {
         const FileSizeLimit limit(1024);
         QVERIFY_THROWS_EXCEPTION(FileError, WritingAssemblyPersistence::save(larger, vault.path(), known({old})));
-        // Queued, the failure is dropped and the queue goes on.
+        // Queued, the failure is told and the queue goes on.
         WritingAssemblyPersistence persistence;
         persistence.enqueueSave(larger, vault.path(), known({old})).waitForFinished();
+        const WritingAssemblySaveResult result
+            = persistence.enqueueStateSave(essay(QString(4000, u'x')), vault.path(), known({old})).result();
+        QVERIFY(result.failure);
+        QVERIFY2(result.failure->contains(u".duduradiduza/writing-assemblies.json")
+                && result.failure->contains(u"File too large"),
+            qPrintable(*result.failure));
     }
     QCOMPARE(contents(file), old);
     QCOMPARE(stateFolder(vault.path()), QStringList{"writing-assemblies.json"});

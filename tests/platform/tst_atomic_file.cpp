@@ -1,5 +1,6 @@
 #include "platform/AtomicFile.h"
 #include "platform/FileError.h"
+#include "support/FileSizeLimit.h"
 #include "support/TestFiles.h"
 
 #include <QDir>
@@ -58,6 +59,21 @@ void AtomicFileTest::failedReplaceLeavesTheOldItem()
     } catch (const FileError &error) {
         QCOMPARE(error.code(), FileError::Code::noSuchFile);
     }
+
+    // A disk that fills up part-way: the old file stays, nothing is left
+    // beside it, and the error says why.
+    const QString file = folder.filePath("file");
+    write(file, "old");
+    try {
+        const FileSizeLimit fullDisk(1024);
+        replaceFileAtomically(file, QByteArray(4096, 'x'));
+        QFAIL("written");
+    } catch (const FileError &error) {
+        QVERIFY2(error.description().contains(u"File too large"), qPrintable(error.description()));
+    }
+    QCOMPARE(contents(file), QByteArray("old"));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             (QStringList{"file", "occupied"}));
 }
 
 QTEST_GUILESS_MAIN(AtomicFileTest)

@@ -95,6 +95,7 @@ private slots:
     void quickSavesOfOneCardKeepEveryEdit();
     void savesRunAndLandInCommitOrder();
     void failedSaveShowsItsErrorOnly();
+    void failingAutosavesAlertOnceAndAreKept();
     void saveLandingInAnotherVaultActsOnNothing_data();
     void saveLandingInAnotherVaultActsOnNothing();
     void titleSaveMovesTheWindowsReferences();
@@ -170,6 +171,70 @@ void CardSaveActionsTest::failedSaveShowsItsErrorOnly()
     QCOMPARE(window.state->cardError()->message, QStringLiteral("A card title cannot be empty."));
     QCOMPARE(window.state->vaultIndex().cards(), before);
     QCOMPARE(window.state->selectedCardFieldItemID(), std::optional(selection));
+}
+
+void CardSaveActionsTest::failingAutosavesAlertOnceAndAreKept()
+{
+    FakeWriters fake;
+    *fake.failure = QStringLiteral("fail");
+    Window window(fake.writers());
+    int alerts = 0;
+    QObject::connect(window.state.get(), &WorkbenchState::changed, [&](WorkbenchState::Field field) {
+        if (field == WorkbenchState::Field::cardError && window.state->cardError())
+            ++alerts;
+    });
+    const auto typeAndSettle = [&](const QString &body) {
+        // The alert is dismissed between two autosaves.
+        window.state->setCardError(std::nullopt);
+        window.saves->updateCardBody(window.lamp(), body);
+        window.settle();
+    };
+
+    typeAndSettle(QStringLiteral("One"));
+    typeAndSettle(QStringLiteral("One two"));
+    typeAndSettle(QStringLiteral("One two three"));
+    QCOMPARE(alerts, 1);
+    QCOMPARE(window.saves->failedSaves().descriptions(),
+        QStringList{QStringLiteral("\u201CLamp\u201D: A card title cannot be empty.")});
+
+    // Tried again with room: the last failed save holds all the text;
+    // nothing is kept then, and a new failure alerts.
+    fake.failure->clear();
+    fake.order->clear();
+    window.saves->retryFailedSaves();
+    window.settle();
+    QCOMPARE(*fake.order, QStringList{"Lamp/One two three"});
+    QVERIFY(window.saves->failedSaves().isEmpty());
+    QCOMPARE(window.lamp().body, QStringLiteral("One two three"));
+    *fake.failure = QStringLiteral("fail");
+    typeAndSettle(QStringLiteral("Five"));
+    window.saves->updateCardTitle(window.lamp(), QStringLiteral("Lamp post"));
+    window.settle();
+    // One alert, one line for the card's two owed fields.
+    QCOMPARE(alerts, 2);
+    QCOMPARE(window.saves->failedSaves().descriptions().size(), 1);
+
+    // A title saved since settles the title, but holds none of the body:
+    // the body is still owed, and its retry writes it beside the new title.
+    fake.failure->clear();
+    window.saves->updateCardTitle(window.lamp(), QStringLiteral("Rope"));
+    window.settle();
+    QCOMPARE(window.saves->failedSaves().descriptions().size(), 1);
+    fake.order->clear();
+    window.saves->retryFailedSaves();
+    window.settle();
+    QVERIFY(window.saves->failedSaves().isEmpty());
+    QCOMPARE(*fake.order, QStringList{"Rope/Five"});
+    QCOMPARE(window.lamp().title, QStringLiteral("Rope"));
+    QCOMPARE(window.lamp().body, QStringLiteral("Five"));
+    *fake.failure = QStringLiteral("fail");
+    typeAndSettle(QStringLiteral("Six"));
+    QVERIFY(!window.saves->failedSaves().isEmpty());
+
+    // Another vault's panes hold none of this text.
+    QTemporaryDir other;
+    window.state->setVaultStatus(unloadedVaultStatus(other.path()));
+    QVERIFY(window.saves->failedSaves().isEmpty());
 }
 
 void CardSaveActionsTest::saveLandingInAnotherVaultActsOnNothing_data()

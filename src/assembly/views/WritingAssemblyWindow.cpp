@@ -1,10 +1,12 @@
 #include "assembly/views/WritingAssemblyWindow.h"
 
 #include "assembly/WritingAssemblySession.h"
+#include "assembly/views/WritingAssemblySaveFailureBar.h"
 #include "assembly/views/WritingAssemblyWorkspaceView.h"
 #include "ui/VaultPlaceholderViews.h"
 
 #include <QStackedWidget>
+#include <QVBoxLayout>
 
 namespace sarvinel {
 
@@ -20,13 +22,21 @@ WritingAssemblyWindow::WritingAssemblyWindow(WritingAssemblyWindowParts parts, W
     setWindowTitle(tr("Writing Assembly"));
     setMinimumSize(minimumWidth, minimumHeight);
     resize(1280, 800);
-    m_stack = new QStackedWidget(this);
+    // The save failure bar stands above whatever page shows.
+    auto *content = new QWidget(this);
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_saveFailure = new WritingAssemblySaveFailureBar(m_session, content);
+    column->addWidget(m_saveFailure);
+    m_stack = new QStackedWidget(content);
+    column->addWidget(m_stack, 1);
     m_placeholder = new EmptyVaultView([this] { openVault(); }, m_stack);
     m_stack->addWidget(m_placeholder);
     m_loadError = new VaultNotLoadedView(QString(), m_stack);
     m_loadError->setObjectName(QStringLiteral("writingAssembly.loadError"));
     m_stack->addWidget(m_loadError);
-    setCentralWidget(m_stack);
+    setCentralWidget(content);
     connect(&m_session, &WritingAssemblySession::vaultURLChanged, this, &WritingAssemblyWindow::updateContent);
     connect(&m_session, &WritingAssemblySession::loadErrorChanged, this, &WritingAssemblyWindow::updateContent);
     updateContent();

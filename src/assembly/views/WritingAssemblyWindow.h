@@ -12,6 +12,7 @@ class QStackedWidget;
 
 namespace sarvinel {
 
+class WritingAssemblySaveFailureBar;
 class WritingAssemblySession;
 class VaultNotLoadedView;
 class WritingAssemblyWorkspaceView;
@@ -22,10 +23,10 @@ inline constexpr QSizeF writingAssemblyCanvasSize{2400, 1800};
 // The "Writing Assembly" window: the workspace of the session's vault, the
 // no-vault placeholder with its own open panel, or, for a vault that could
 // not be loaded, the sentence that says why (never its boards with every
-// card missing). When it is shown while
-// the session has no vault it opens the one its vault source restores
-// (the launch vault, or else the remembered one) by itself. Its panels,
-// commands and settings are handed in.
+// card missing); above them, while the boards could not be saved, why.
+// When it is shown while the session has no vault it opens the one its
+// vault source restores (the launch vault, or else the remembered one) by
+// itself. Its panels, commands and settings are handed in.
 class WritingAssemblyWindow final : public QMainWindow {
     Q_OBJECT
 
@@ -46,6 +47,8 @@ public:
     WritingAssemblyWorkspaceView *workspace() const { return m_workspace; }
     // The page that says why the session's vault could not be loaded.
     VaultNotLoadedView *loadErrorView() const { return m_loadError; }
+    // The bar that says the boards could not be saved (hidden while they are).
+    WritingAssemblySaveFailureBar *saveFailureBar() const { return m_saveFailure; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -56,6 +59,7 @@ private:
     WritingAssemblyWindowParts m_parts;
     WritingAssemblySession &m_session;
     QSizeF m_canvasSize;
+    WritingAssemblySaveFailureBar *m_saveFailure = nullptr;
     QStackedWidget *m_stack = nullptr;
     QWidget *m_placeholder = nullptr;
     VaultNotLoadedView *m_loadError = nullptr;

@@ -39,6 +39,9 @@ VaultFooterStatusLabel vaultFooterStatusLabel(const VaultStatus &status)
     if (!status.hasCardsDirectory)
         return {QCoreApplication::translate("VaultStatusFooter", "Needs cards folder"), QStringLiteral("exclamationmark.triangle"),
                 Tint::orange};
+    if (status.isReadOnly)
+        return {QCoreApplication::translate("VaultStatusFooter", "Read-only vault: changes cannot be saved"),
+                QStringLiteral("lock"), Tint::orange};
     return {QCoreApplication::translate("VaultStatusFooter", "Ready"), QStringLiteral("checkmark.circle"), Tint::green};
 }
 

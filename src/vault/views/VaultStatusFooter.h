@@ -20,7 +20,8 @@ struct VaultFooterStatusLabel {
     bool operator==(const VaultFooterStatusLabel &) const = default;
 };
 
-// Readability is judged before the cards folder.
+// Readability is judged before the cards folder, and both before whether
+// the vault takes changes.
 VaultFooterStatusLabel vaultFooterStatusLabel(const VaultStatus &status);
 
 // The number of cards the footer shows for an index: placed cards, inbox

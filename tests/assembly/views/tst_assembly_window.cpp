@@ -5,9 +5,11 @@
 #include "assembly/views/WritingAssemblyBoardListView.h"
 #include "assembly/views/WritingAssemblyCanvasView.h"
 #include "assembly/views/WritingAssemblyPoolCardView.h"
+#include "assembly/views/WritingAssemblySaveFailureBar.h"
 #include "assembly/views/WritingAssemblyWorkspaceView.h"
 #include "AssemblyViewTesting.h"
 #include "FakePanels.h"
+#include "support/FileSizeLimit.h"
 #include "support/ViewScreenshots.h"
 #include "ui/Identifiers.h"
 #include "support/TestFiles.h"
@@ -63,6 +65,7 @@ private slots:
     void opensTheLaunchOrRememberedVault();
     void openPanelLoadsAndRemembers();
     void vaultThatCannotBeLoadedShowsWhyAndKeepsItsBoards();
+    void failedSaveShowsAboveTheBoardsUntilASaveSucceeds();
     void dragsCardsBetweenPoolAndCanvas();
     void outlineToggleKeepsTheThreeColumnLayout();
     void boardOfADozenCards();
@@ -183,6 +186,35 @@ void AssemblyWindowTest::vaultThatCannotBeLoadedShowsWhyAndKeepsItsBoards()
     session.setVault(vault.path(), assemblyIndexOf(threeCards()));
     QTRY_VERIFY(window.workspace()->isVisible());
     QVERIFY(!window.loadErrorView()->isVisible());
+}
+
+void AssemblyWindowTest::failedSaveShowsAboveTheBoardsUntilASaveSucceeds()
+{
+    QTemporaryDir vault;
+    WritingAssemblySession session;
+    openVault(session, vault, threeCards());
+    FakePanels *panels = nullptr;
+    WritingAssemblyWindow window(partsWithFakePanels(session, std::nullopt, panels), session, QSizeF(2400, 1800));
+    window.show();
+    QTRY_VERIFY(window.workspace() && window.workspace()->isVisible());
+    WritingAssemblySaveFailureBar *bar = window.saveFailureBar();
+    QVERIFY(!bar->isVisible());
+
+    {
+        const FileSizeLimit fullDisk(64);
+        session.addCardToPool(threeCards().first());
+        settleSession(session);
+    }
+    QTRY_VERIFY(bar->isVisible());
+    QVERIFY2(bar->text().contains(u"saved again") && bar->text().contains(u".duduradiduza/writing-assemblies.json"),
+        qPrintable(bar->text()));
+    // Above the workspace, which keeps its place below.
+    QVERIFY(bar->mapTo(&window, QPoint(0, bar->height())).y() <= window.workspace()->mapTo(&window, QPoint()).y());
+    screenshot(&window, QStringLiteral("assembly-save-failure"));
+
+    session.addCardToPool(threeCards().last());
+    settleSession(session);
+    QTRY_VERIFY(!bar->isVisible());
 }
 
 void AssemblyWindowTest::dragsCardsBetweenPoolAndCanvas()

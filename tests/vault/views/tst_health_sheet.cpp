@@ -98,6 +98,9 @@ void HealthSheetTest::footerStatusLabels_data()
         << VaultFooterStatusLabel{"Needs cards folder", "exclamationmark.triangle", Tint::orange};
     QTest::newRow("ready") << VaultStatus{vault, true, true}
                            << VaultFooterStatusLabel{"Ready", "checkmark.circle", Tint::green};
+    QTest::newRow("read-only") << VaultStatus{vault, true, true, 0, 0, 0, true}
+                               << VaultFooterStatusLabel{"Read-only vault: changes cannot be saved", "lock",
+                                      Tint::orange};
 }
 
 void HealthSheetTest::footerStatusLabels()

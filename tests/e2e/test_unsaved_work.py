@@ -1,0 +1,139 @@
+"""Work that cannot be saved is never thrown away unasked: in a vault that
+turned read-only, a failing autosave alerts once, quitting asks first
+("Quit Anyway" / "Cancel") and Cancel keeps the program and the text; a
+termination signal still ends the program at once. A vault that is
+read-only when it opens says so in its status line.
+
+Making a folder read-only for the superuser takes a read-only bind mount;
+where mounting is not allowed the cases are skipped."""
+
+import contextlib
+import os
+import signal
+import subprocess
+import sys
+
+sys.path.insert(0, os.path.dirname(__file__))
+from harness import CaseFailure, keep_screenshot, make_vault, run_cases, wait_until  # noqa: E402
+
+
+@contextlib.contextmanager
+def read_only(folder):
+    """Makes `folder` read-only while the block runs; yields False when this
+    machine cannot do that (the case is then skipped)."""
+    if os.geteuid() != 0:
+        modes = {}
+        for root, dirs, files in os.walk(folder):
+            for name in [root, *(os.path.join(root, entry) for entry in files)]:
+                modes[name] = os.stat(name).st_mode
+                os.chmod(name, modes[name] & ~0o222)
+        try:
+            yield True
+        finally:
+            for name, mode in modes.items():
+                os.chmod(name, mode)
+        return
+    bound = subprocess.run(["mount", "--bind", folder, folder], capture_output=True).returncode == 0
+    if bound and subprocess.run(["mount", "-o", "remount,ro,bind", folder], capture_output=True).returncode != 0:
+        subprocess.run(["umount", folder], capture_output=True)
+        bound = False
+    try:
+        yield bound
+    finally:
+        if bound:
+            subprocess.run(["umount", folder], capture_output=True)
+
+
+# The warning orange of the light palette.
+ORANGE = (222, 120, 0)
+
+
+def read(path):
+    with open(path, encoding="utf-8") as handle:
+        return handle.read()
+
+
+def click_into_body(session, window):
+    """Clicks into the card body, below its text. Without a window manager a
+    window is active again after a dialog closed only once clicked, as a
+    user would."""
+    session.xdotool("mousemove", "--window", window, "600", "650")
+    session.xdotool("click", "1")
+    session.wait_for_state(focus="body")
+
+
+def window_titled(session, title):
+    return any(session.xdotool("getwindowname", wid, check=False) == title for wid in session.window_ids())
+
+
+def case_quit_asks_before_discarding_unsaved_text(app):
+    vault = make_vault(app.tmp, {}, name="Unsaved")
+    session = app(vault=vault)
+    window = session.wait_for_title("Unsaved")
+    session.wait_for_state(selection=lambda s: len(s) == 14 and s.isdigit())
+    cards = os.path.join(vault, "cards")
+    card = os.path.join(cards, os.listdir(cards)[0])
+    session.xdotool("windowactivate", "--sync", window, check=False)
+    click_into_body(session, window)
+    session.key("ctrl+End")
+    with read_only(vault) as ready:
+        if not ready:
+            print("SKIP: the vault cannot be made read-only here", flush=True)
+            return
+        session.type(" Unsaved words")
+        # The failing autosave alerts once; dismissed, the typing goes on.
+        session.wait_for_title("Card Error")
+        session.key("Return")
+        wait_until("the alert closed", lambda: not window_titled(session, "Card Error"))
+        click_into_body(session, window)
+        session.key("ctrl+End")
+        session.type(" and more")
+
+        # Quit asks; Cancel keeps the program running with the text.
+        session.key("ctrl+q")
+        question = session.wait_for_title("Unsaved Changes")
+        keep_screenshot(session, question, "unsaved-work-question.png")
+        session.key("Escape")
+        wait_until("the question closed", lambda: not window_titled(session, "Unsaved Changes"))
+        session.check_running()
+        session.wait_for_title("Unsaved")
+
+        # A termination signal never waits on a question, not even on one
+        # that is open.
+        click_into_body(session, window)
+        session.key("ctrl+q")
+        session.wait_for_title("Unsaved Changes")
+        session.process.send_signal(signal.SIGTERM)
+        code = session.process.wait(timeout=30)
+        if code != 0:
+            raise CaseFailure(f"the application ended with code {code}:\n{session.output()}")
+        assert "Unsaved words" not in read(card), read(card)
+
+
+def case_read_only_vault_says_so_in_its_status(app):
+    vault = make_vault(app.tmp, {"cards/1--one.md": ":ZETTEL:\n:id: A-1\n:type: zettel\n:zettel-id: 1\n"
+                                 ":title: One\n:END:\n\n# One\n"}, name="Locked")
+    with read_only(vault) as ready:
+        if not ready:
+            print("SKIP: the vault cannot be made read-only here", flush=True)
+            return
+        session = app(vault=vault)
+        window = session.wait_for_title("Locked")
+        session.wait_for_state(focus=lambda f: f != "")
+        # The status line's lock and text take the warning orange, where a
+        # vault that takes changes shows a green "Ready".
+        height = int(dict(line.split("=") for line in session.xdotool(
+            "getwindowgeometry", "--shell", window).splitlines())["HEIGHT"])
+
+        def orange_footer():
+            found = session.find_color(window, ORANGE, tolerance=8)
+            return found if found and found[1] > height - 40 else None
+
+        wait_until("the read-only notice in the status line", orange_footer)
+        keep_screenshot(session, window, "read-only-vault.png")
+        # Ended before the folder takes changes again.
+        session.stop()
+
+
+if __name__ == "__main__":
+    run_cases(globals())
