@@ -20,7 +20,8 @@ it stalls everything. Comments may name them.
 import pathlib
 import re
 import sys
-import tempfile
+
+from source_check import main, run_planted_cases
 
 ALLOWED_FOLDER = "platform"
 FORBIDDEN = re.compile(r"\b(QtConcurrent\w*|QThreadPool|std::j?thread|std::async)\b|#\s*include\s*<(thread|future)>")
@@ -61,37 +62,8 @@ def self_test():
         "thread include": ("#include <thread>\n", "<thread>"),
         "async": ("auto done = std::async(std::launch::async, work);\n", "std::async"),
     }
-    failures = 0
-    for name, (line, expected) in cases.items():
-        with tempfile.TemporaryDirectory() as root:
-            planted = pathlib.Path(root, "search", "Planted.cpp")
-            planted.parent.mkdir(parents=True)
-            planted.write_text(line, encoding="utf-8")
-            # platform/ may do all of it.
-            platform = pathlib.Path(root, "platform", "Lane.cpp")
-            platform.parent.mkdir(parents=True)
-            platform.write_text(line, encoding="utf-8")
-            found = problems(pathlib.Path(root))
-        if expected is None:
-            ok = not found
-        else:
-            ok = len(found) == 1 and found[0].startswith("search/Planted.cpp:1:") and expected in found[0]
-        print(f"{'ok  ' if ok else 'FAIL'} {name}")
-        if not ok:
-            failures += 1
-            print("\n".join("     " + problem for problem in found) or "     (nothing found)")
-    return 1 if failures else 0
-
-
-def main():
-    if sys.argv[1:] == ["--self-test"]:
-        return self_test()
-    src = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else pathlib.Path(__file__).resolve().parent.parent / "src")
-    found = problems(src)
-    for problem in found:
-        print(problem)
-    return 1 if found else 0
+    return run_planted_cases(cases, problems, offender="search/Planted.cpp", allowed="platform/Lane.cpp")
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(main(problems, self_test))

@@ -32,7 +32,8 @@ reason is then read by the reviewer instead.
 import pathlib
 import re
 import sys
-import tempfile
+
+from source_check import main, run_planted_cases
 
 VIEW_FOLDERS = ("ui", "mainbox", "card", "rail")
 FORBIDDEN_INCLUDES = re.compile(
@@ -109,37 +110,8 @@ def self_test():
         "opener held by value": ('    DesktopSystemOpener m_opener;\n', "DesktopSystemOpener"),
         "excused line": ('runInBackground(this, work); // no file work: pure layout off the main thread\n', None),
     }
-    failures = 0
-    for name, (line, expected) in cases.items():
-        with tempfile.TemporaryDirectory() as root:
-            view = pathlib.Path(root, "map", "views", "View.cpp")
-            view.parent.mkdir(parents=True)
-            view.write_text(line, encoding="utf-8")
-            # A core file may do all of it.
-            core = pathlib.Path(root, "workbench", "Commands.cpp")
-            core.parent.mkdir(parents=True)
-            core.write_text(line, encoding="utf-8")
-            found = problems(pathlib.Path(root))
-        if expected is None:
-            ok = not found
-        else:
-            ok = len(found) == 1 and found[0].startswith("map/views/View.cpp:1:") and expected in found[0]
-        print(f"{'ok  ' if ok else 'FAIL'} {name}")
-        if not ok:
-            failures += 1
-            print("\n".join("     " + problem for problem in found) or "     (nothing found)")
-    return 1 if failures else 0
-
-
-def main():
-    if sys.argv[1:] == ["--self-test"]:
-        return self_test()
-    src = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else pathlib.Path(__file__).resolve().parent.parent / "src")
-    found = problems(src)
-    for problem in found:
-        print(problem)
-    return 1 if found else 0
+    return run_planted_cases(cases, problems, offender="map/views/View.cpp", allowed="workbench/Commands.cpp")
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(main(problems, self_test))
