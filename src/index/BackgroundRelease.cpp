@@ -1,7 +1,5 @@
 #include "index/BackgroundRelease.h"
 
-#include "platform/BackgroundPriority.h"
-
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -39,8 +37,10 @@ public:
 private:
     void run()
     {
-        // Freeing is never what the window waits for.
-        runBelowMainThreadPriority();
+        // At the main thread's priority, though nobody waits for it: freeing
+        // takes the heap's locks, which the main thread takes too, and a
+        // lowered thread preempted while holding one on a busy machine made
+        // the main thread wait for its turn.
         std::unique_lock lock(m_mutex);
         for (;;) {
             m_wake.wait(lock, [&] { return !m_pending.empty(); });
