@@ -4,8 +4,8 @@
 // the sheet, which shows the progress view until then, to the results
 // painted (goals: at most 200 ms of main-thread time, no step over 100 ms),
 // and each step of scrolling through the results a page at a time. Also
-// the resident memory the shown results add (goal: a tenth of the process
-// that holds the vault, about 1 GB at this size).
+// the heap memory the shown results add (goal: a tenth of the process that
+// holds the vault, about 1 GB at this size).
 
 #include "BenchSize.h"
 #include "VaultGenerator.h"
@@ -16,11 +16,12 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QScrollArea>
 #include <QScrollBar>
 
 #include <benchmark/benchmark.h>
+
+#include <malloc.h>
 
 #include <vector>
 
@@ -45,17 +46,12 @@ qsizetype findingCount(const VaultHealthReport &report)
     return count;
 }
 
-// Resident memory of the process now (VmRSS), in bytes.
-qint64 residentBytes()
+// Bytes the process's heap holds now: unlike the resident size, not
+// hidden by memory the check freed before.
+qint64 heapBytesInUse()
 {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
-    }
-    return 0;
+    const struct mallinfo2 info = mallinfo2();
+    return qint64(info.uordblks + info.hblkhd);
 }
 
 // Runs `step` and the events it posted up to the paint, and returns the
@@ -82,11 +78,11 @@ void BM_ShowReport(benchmark::State &state)
         sheet.setSnapshot(std::nullopt, true);
         sheet.show();
         QCoreApplication::processEvents();
-        const qint64 before = residentBytes();
+        const qint64 before = heapBytesInUse();
         const auto [stepCPU, stepWall] = timeStep(sheet, [&] { sheet.setSnapshot(report, false); });
         cpu.push_back(stepCPU);
         wall.push_back(stepWall);
-        addedMB = double(residentBytes() - before) / (1 << 20);
+        addedMB = double(heapBytesInUse() - before) / (1 << 20);
 
         auto *results = sheet.findChild<QScrollArea *>(QStringLiteral("vaultHealth.results"));
         QScrollBar *bar = results->verticalScrollBar();

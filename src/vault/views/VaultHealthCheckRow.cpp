@@ -138,18 +138,24 @@ VaultHealthCheckRow::VaultHealthCheckRow(const VaultHealthCheckItem &item, const
     }
 }
 
-int VaultHealthCheckRow::estimatedHeight(const VaultHealthCheckItem &item, const VaultHealthRowFonts &fonts, int width)
+VaultHealthCheckRow::HeightEstimate::HeightEstimate(const VaultHealthRowFonts &fonts)
+    : m_titleHeight(QFontMetrics(fonts.title).height())
+    , m_detailLineSpacing(QFontMetrics(fonts.detail).lineSpacing())
+    , m_detailCharacterWidth(qMax(1, QFontMetrics(fonts.detail).averageCharWidth()))
+    , m_fileHeight(QFontMetrics(fonts.file).height())
 {
-    const QFontMetrics titleMetrics(fonts.title);
-    const QFontMetrics detailMetrics(fonts.detail);
+}
+
+int VaultHealthCheckRow::HeightEstimate::operator()(const VaultHealthCheckItem &item, int width) const
+{
     int textWidth = width - symbolBox - symbolSpacing - spaceBeforeButton;
     if (item.fileURL)
         textWidth -= symbolSpacing + revealButtonWidth;
-    textWidth = qMax(textWidth, 40);
-    const int detailLines = qMax(1, (detailMetrics.horizontalAdvance(item.detail) + textWidth - 1) / textWidth);
-    int column = titleMetrics.height() + columnSpacing + detailLines * detailMetrics.lineSpacing();
+    const int charactersPerLine = qMax(1, textWidth / m_detailCharacterWidth);
+    const int detailLines = qMax(1, int((item.detail.size() + charactersPerLine - 1) / charactersPerLine));
+    int column = m_titleHeight + columnSpacing + detailLines * m_detailLineSpacing;
     if (!fileLine(item).isEmpty())
-        column += columnSpacing + QFontMetrics(fonts.file).height();
+        column += columnSpacing + m_fileHeight;
     const int button = item.fileURL ? revealButtonWidth : symbolBox;
     return 2 * verticalPadding + qMax(column, button);
 }

@@ -3,6 +3,7 @@
 #include "vault/health/VaultHealthReport.h"
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QWidget>
 
 #include <functional>
@@ -33,10 +34,20 @@ public:
     // Absent for a finding without a file.
     QToolButton *revealButton() const { return m_reveal; }
 
-    // The row's height at `width`, guessed from the lengths of its texts
-    // without laying them out: close enough to size a long list of rows
-    // that are not built yet.
-    static int estimatedHeight(const VaultHealthCheckItem &item, const VaultHealthRowFonts &fonts, int width);
+    // Guesses a row's height at a width from the lengths of its texts,
+    // without shaping or laying them out: close enough to size a long list
+    // of rows that are not built yet, and cheap enough for ten thousand.
+    class HeightEstimate {
+    public:
+        explicit HeightEstimate(const VaultHealthRowFonts &fonts);
+        int operator()(const VaultHealthCheckItem &item, int width) const;
+
+    private:
+        int m_titleHeight;
+        int m_detailLineSpacing;
+        int m_detailCharacterWidth;
+        int m_fileHeight;
+    };
 
 private:
     QToolButton *m_reveal = nullptr;

@@ -41,9 +41,9 @@ void VaultHealthRowsPanel::estimateHeights(int rowWidth)
 {
     m_estimatedFor = rowWidth;
     m_heights.resize(std::size_t(m_items.size()));
-    m_measured.assign(std::size_t(m_items.size()), false);
+    const VaultHealthCheckRow::HeightEstimate estimate(m_fonts);
     for (qsizetype i = 0; i < m_items.size(); ++i)
-        m_heights[std::size_t(i)] = VaultHealthCheckRow::estimatedHeight(m_items[i], m_fonts, rowWidth);
+        m_heights[std::size_t(i)] = estimate(m_items[i], rowWidth);
     // Built rows keep their widgets; they are measured again at the new width.
     for (const auto &[row, widget] : m_built)
         measure(row, widget);
@@ -70,7 +70,6 @@ void VaultHealthRowsPanel::placeRows()
 bool VaultHealthRowsPanel::measure(qsizetype row, VaultHealthCheckRow *widget)
 {
     const int height = widget->heightForWidth(m_estimatedFor);
-    m_measured[std::size_t(row)] = true;
     if (height == m_heights[std::size_t(row)])
         return false;
     m_heights[std::size_t(row)] = height;

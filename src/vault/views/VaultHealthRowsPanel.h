@@ -67,7 +67,6 @@ private:
     QPointer<QWidget> m_viewport;
     int m_estimatedFor = -1;
     std::vector<int> m_heights;
-    std::vector<bool> m_measured;
     // m_tops[i]: the top of row i in the panel; one more entry for the end.
     std::vector<int> m_tops;
     std::map<qsizetype, VaultHealthCheckRow *> m_built;
