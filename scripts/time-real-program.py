@@ -102,18 +102,22 @@ def process_ticks(pid):
 
 
 def context_switches(pid):
-    """Voluntary and involuntary switches of every thread: each wakeup of a
-    sleeping thread ends in one."""
-    total = 0
+    """Voluntary and involuntary switches of each thread, by thread id: each
+    wakeup of a sleeping thread ends in one."""
+    switches = {}
     for task in os.listdir(f"/proc/{pid}/task"):
         try:
             with open(f"/proc/{pid}/task/{task}/status") as handle:
-                for line in handle:
-                    if line.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")):
-                        total += int(line.split()[1])
+                switches[task] = sum(int(line.split()[1]) for line in handle
+                                     if line.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")))
         except FileNotFoundError:
             continue
-    return total
+    return switches
+
+
+def switches_between(before, after):
+    """The switches of the threads that lived through the whole span."""
+    return sum(after[task] - before[task] for task in before if task in after)
 
 
 def time_idle(build_dir, vault, seconds):
@@ -136,7 +140,7 @@ def time_idle(build_dir, vault, seconds):
         ticks, switches, start = process_ticks(pid), context_switches(pid), time.monotonic()
         time.sleep(seconds)
         ticks = process_ticks(pid) - ticks
-        switches = context_switches(pid) - switches
+        switches = switches_between(switches, context_switches(pid))
         elapsed = time.monotonic() - start
         session.check_running()
         session.stop()
