@@ -1,13 +1,12 @@
 #include "vault/views/VaultHealthCheckSheet.h"
 
-#include "platform/PathNames.h"
 #include "ui/BusyIndicator.h"
 #include "ui/ContentUnavailableView.h"
+#include "ui/RoundedPanel.h"
 #include "ui/SymbolIcon.h"
 #include "ui/ViewPalette.h"
 #include "vault/views/VaultHealthRowsPanel.h"
 #include "vault/views/VaultHealthStyles.h"
-#include "ui/RoundedPanel.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -16,19 +15,17 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
-#include <QScrollBar>
-#include <QStyle>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTextLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
 
-
 namespace sarvinel {
 
-using Status = VaultHealthCheckItem::Status;
 using ViewPalette::TextStyle;
 
 // A label that wraps anywhere and cuts its text after a number of lines,
