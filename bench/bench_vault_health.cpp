@@ -1,11 +1,14 @@
 // A full health check of a large vault: the status counted on disk, a
-// fresh working index, and the six sections. The stages are also timed one
-// by one, so a slow run shows where its time went.
+// fresh working index, and the six sections, beside the plain load of the
+// same folder in the same iteration (goal: the check within twice the
+// load). The stages are also timed one by one, so a slow run shows where
+// its time went.
 
 #include "BenchProcess.h"
 #include "BenchSize.h"
 #include "VaultGenerator.h"
 
+#include "index/BackgroundRelease.h"
 #include "index/VaultIndexLoading.h"
 #include "vault/VaultSession.h"
 #include "vault/health/VaultBibliographyHealth.h"
@@ -27,14 +30,34 @@ void BM_VaultHealthCheck(benchmark::State &state)
 {
     const QString path = bench::generatedVaultFolder(int(state.range(0))).path();
     qsizetype items = 0;
+    double load = 0;
+    double check = 0;
+    QElapsedTimer timer;
     for (auto _ : state) {
-        VaultHealthReport report = runVaultHealthCheck(path, QDateTime::currentDateTimeUtc());
-        items = 0;
-        for (const auto &section : report.sections)
-            items += section.items.size();
-        benchmark::DoNotOptimize(report);
+        timer.start();
+        {
+            const VaultIndex index = loadVaultIndex(path, path);
+            benchmark::DoNotOptimize(index);
+        }
+        waitForBackgroundReleases();
+        const double loaded = double(timer.nsecsElapsed()) / 1e6;
+        timer.restart();
+        {
+            VaultHealthReport report = runVaultHealthCheck(path, QDateTime::currentDateTimeUtc());
+            items = 0;
+            for (const auto &section : report.sections)
+                items += section.items.size();
+            benchmark::DoNotOptimize(report);
+        }
+        waitForBackgroundReleases();
+        const double checked = double(timer.nsecsElapsed()) / 1e6;
+        state.SetIterationTime(checked / 1000);
+        load += loaded;
+        check += checked;
     }
     state.counters["items"] = double(items);
+    state.counters["load_ms"] = load / double(state.iterations());
+    state.counters["check_over_load"] = check / load;
 }
 
 void BM_VaultHealthCheckStages(benchmark::State &state)
@@ -69,11 +92,13 @@ void BM_VaultHealthCheckStages(benchmark::State &state)
 void sizes(benchmark::internal::Benchmark *benchmark)
 {
     benchmark->Arg(benchSize(30000, 50));
+    if (benchSize(1, 0))
+        benchmark->Arg(100000);
 }
 
 } // namespace
 
-BENCHMARK(BM_VaultHealthCheck)->Apply(sizes)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_VaultHealthCheck)->Apply(sizes)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_VaultHealthCheckStages)->Apply(sizes)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK_MAIN();

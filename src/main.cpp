@@ -3,12 +3,18 @@
 #include "index/BackgroundRelease.h"
 #include "platform/BackgroundWorkPool.h"
 #include "platform/HeapTuning.h"
+#include "platform/SessionBusAutolaunch.h"
 
 #include <QApplication>
+
+#include <optional>
 
 int main(int argc, char *argv[])
 {
     sarvinel::tuneHeapForParallelWork();
+    // Qt connects to the session bus while it makes the application and
+    // its first window.
+    std::optional<sarvinel::SessionBusAutolaunchBlocker> noBusAutolaunch(std::in_place);
     QApplication application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Sarvinel"));
     QApplication::setApplicationName(QStringLiteral("Sarvinel"));
@@ -19,6 +25,7 @@ int main(int argc, char *argv[])
         sarvinel::TerminationSignals terminationSignals;
         sarvinel::DuduradiduzaApp app;
         app.showMainWindow();
+        noBusAutolaunch.reset();
         exitCode = QApplication::exec();
     }
     // The windows are gone, but a vault may still be loading, or an export

@@ -6,12 +6,15 @@ namespace sarvinel {
 
 namespace {
 
-// Freeing is never what the window waits for. Never destroyed: values may
-// still be dropped while statics are torn down at exit, and whatever is
-// left pending then is the process's to reclaim.
+// At the main thread's priority, though nobody waits for it: freeing takes
+// the heap's locks, which the main thread takes too, and a lowered thread
+// preempted while holding one on a busy machine made the main thread wait
+// for its turn. Never destroyed: values may still be dropped while statics
+// are torn down at exit, and whatever is left pending then is the
+// process's to reclaim.
 SerialLane &releaseLane()
 {
-    static SerialLane *const lane = new SerialLane(SerialLane::Priority::belowMainThread);
+    static SerialLane *const lane = new SerialLane;
     return *lane;
 }
 

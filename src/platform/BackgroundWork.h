@@ -7,7 +7,6 @@
 #include <QThreadPool>
 #include <QtConcurrent>
 
-#include "platform/BackgroundPriority.h"
 #include "platform/BackgroundWorkPool.h"
 
 #include <exception>
@@ -55,12 +54,13 @@ void runInBackground(QObject *context, Work work, Done done, Failed failed,
             else
                 failed(std::get<BackgroundFailure>(outcome).description);
         });
-    watcher->setFuture(QtConcurrent::run(pool, [work = std::move(work)]() mutable -> Outcome {
-        // The main thread comes first: it must keep handling the window's
-        // events however much work runs beside it.
-        runBelowMainThreadPriority();
-        return catchingFailure<Result>(work);
-    }));
+    // At the main thread's own priority: this is work the user waits for
+    // (a load, a refresh, a check, an export), and it shares the heap's
+    // locks with the main thread. Lowered, a worker that held such a lock
+    // when a busy machine took its core away kept the main thread asleep
+    // on it for tens of milliseconds at a time.
+    watcher->setFuture(
+        QtConcurrent::run(pool, [work = std::move(work)]() mutable -> Outcome { return catchingFailure<Result>(work); }));
 }
 
 } // namespace sarvinel

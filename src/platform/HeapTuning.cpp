@@ -35,4 +35,11 @@ void tuneHeapForParallelWork()
 #endif
 }
 
+void returnFreedHeapToSystem()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
 } // namespace sarvinel

@@ -15,7 +15,20 @@ BusyIndicator::BusyIndicator(QWidget *parent)
     m_animation.setDuration(900);
     m_animation.setLoopCount(-1);
     connect(&m_animation, &QVariantAnimation::valueChanged, this, [this] { update(); });
+}
+
+void BusyIndicator::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
     m_animation.start();
+}
+
+// Also sent when an ancestor is hidden, a page of a stack left or the
+// window minimised.
+void BusyIndicator::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    m_animation.stop();
 }
 
 void BusyIndicator::paintEvent(QPaintEvent *)

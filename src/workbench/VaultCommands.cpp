@@ -5,7 +5,9 @@
 #include "vault/VaultCreation.h"
 #include "vault/VaultSession.h"
 #include "vault/health/VaultHealthCheck.h"
+#include "index/BackgroundRelease.h"
 #include "platform/BackgroundWork.h"
+#include "platform/HeapTuning.h"
 #include "workbench/CommandFrame.h"
 #include "workbench/Workbench.h"
 
@@ -125,7 +127,16 @@ void VaultCommands::checkVaultHealth()
     state.setVaultHealthRequestID(requestID);
     state.setCheckingVaultHealth(true);
     runInBackground<VaultHealthReport>(
-        this, [folder = *folder, run = m_runHealthCheck] { return run(folder, QDateTime::currentDateTimeUtc()); },
+        this,
+        [folder = *folder, run = m_runHealthCheck] {
+            VaultHealthReport report = run(folder, QDateTime::currentDateTimeUtc());
+            // The check built a whole index of its own and freed it; its
+            // pages go back to the system once the frees it handed to the
+            // release thread are done, instead of staying with the process
+            // (nearly a gigabyte at 100,000 cards, more with each check).
+            releaseInBackground(returnFreedHeapToSystem);
+            return report;
+        },
         [this, requestID](const VaultHealthReport &report) {
             WorkbenchState &state = m_workbench.state();
             // A newer check owns the sheet.

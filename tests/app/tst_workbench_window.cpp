@@ -1,5 +1,6 @@
 #include "app/ApplicationCommandRouting.h"
 #include "app/RefreshIndicatorView.h"
+#include "ui/BusyIndicator.h"
 #include "app/WindowBridges.h"
 #include "app/WorkbenchKeyEventBridge.h"
 #include "workbench/WorkbenchCommandTarget.h"
@@ -144,8 +145,13 @@ void WorkbenchWindowTest::refreshIndicatorFollowsState()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     auto *indicator = window.findChild<QWidget *>(QLatin1String(RefreshIndicatorView::identifier));
+    auto *spinner = indicator->findChild<BusyIndicator *>();
+    // Hidden, it does not turn: it kept the idle program waking sixty times
+    // a second.
+    QVERIFY(spinner && !spinner->isTurning());
     window.workbench().state().setRefreshingVault(true);
     QTRY_VERIFY(indicator->isVisible());
+    QVERIFY(spinner->isTurning());
     QCOMPARE(indicator->accessibleName(), QStringLiteral("Refreshing vault…"));
     // Sits on the bottom edge of the content, centred.
     const QRect content = window.centralWidget()->rect();
@@ -153,6 +159,7 @@ void WorkbenchWindowTest::refreshIndicatorFollowsState()
     QVERIFY(qAbs(indicator->geometry().center().x() - content.center().x()) <= 1);
     window.workbench().state().setRefreshingVault(false);
     QTRY_VERIFY(!indicator->isVisible());
+    QVERIFY(!spinner->isTurning());
 }
 
 void WorkbenchWindowTest::closingDuringLoadLeavesNothingBehind()

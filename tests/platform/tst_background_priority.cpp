@@ -5,7 +5,6 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <optional>
 #include <thread>
 
@@ -29,33 +28,27 @@ class BackgroundPriorityTest : public QObject {
     Q_OBJECT
 
 private slots:
-    // A load's threads must leave the main thread a core: background work
-    // and the threads it starts run below the caller, and the caller keeps
-    // its own priority.
-    void backgroundWorkRunsBelowTheMainThread()
+    // Background work is what the user waits for (a load, a refresh, a
+    // check) and shares the heap's locks with the main thread: it and the
+    // threads it starts run at the main thread's priority. Lowered, they
+    // kept the main thread of a busy machine asleep on a lock they held.
+    void backgroundWorkRunsAtTheMainThreadsPriority()
     {
         const int mainNiceness = nicenessOfThisThread();
         QObject context;
         std::optional<SeenInBackground> seen;
-        for (int run = 0; run < 2; ++run) {
-            seen.reset();
-            runInBackground<SeenInBackground>(
-                &context,
-                [] {
-                    SeenInBackground result;
-                    result.worker = nicenessOfThisThread();
-                    std::thread([&result] { result.startedByWorker = nicenessOfThisThread(); }).join();
-                    return result;
-                },
-                [&seen](const SeenInBackground &result) { seen = result; }, [](const QString &) {});
-            QTRY_VERIFY(seen.has_value());
-            // Lowered once: a pool thread that runs a second piece of work
-            // does not sink further.
-            const int expected = std::min(mainNiceness + 10, 19);
-            QCOMPARE(seen->worker, expected);
-            QCOMPARE(seen->startedByWorker, expected);
-        }
-        QCOMPARE(nicenessOfThisThread(), mainNiceness);
+        runInBackground<SeenInBackground>(
+            &context,
+            [] {
+                SeenInBackground result;
+                result.worker = nicenessOfThisThread();
+                std::thread([&result] { result.startedByWorker = nicenessOfThisThread(); }).join();
+                return result;
+            },
+            [&seen](const SeenInBackground &result) { seen = result; }, [](const QString &) {});
+        QTRY_VERIFY(seen.has_value());
+        QCOMPARE(seen->worker, mainNiceness);
+        QCOMPARE(seen->startedByWorker, mainNiceness);
     }
 };
 

@@ -8,6 +8,8 @@
 #include "workbench/VaultCommands.h"
 
 #include <QDir>
+#include <QMutex>
+#include <QSemaphore>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QThread>
@@ -68,6 +70,7 @@ private slots:
     void healthCheckWithoutVaultReportsAtOnce();
     void healthCheckStoresTheReport();
     void failedHealthCheckTellsTheSheetWhy();
+    void healthCheckKeepsOnlyTheLatestReport();
 
     void chooseBibliographyStoresTheLocation_data();
     void chooseBibliographyStoresTheLocation();
@@ -285,6 +288,47 @@ void VaultCommandsTest::failedHealthCheckTellsTheSheetWhy()
     QCOMPARE(state.vaultHealthCheckFailure(), std::nullopt);
     QTRY_VERIFY_WITH_TIMEOUT(state.vaultHealthReport().has_value(), 10000);
     QCOMPARE(state.vaultHealthCheckFailure(), std::nullopt);
+}
+
+// "Check Again" while a check runs: the older check's report never reaches
+// the sheet, even when it ends last; closing the sheet cancels nothing.
+void VaultCommandsTest::healthCheckKeepsOnlyTheLatestReport()
+{
+    TestWorkbench window;
+    const WorkbenchState &state = window.state();
+    VaultCommands &commands = window.workbench->vaultCommands();
+    QSemaphore release;
+    QAtomicInt started = 0;
+    QAtomicInt finished = 0;
+    QAtomicInt run = 0;
+    commands.setHealthCheckRunner([&](const QString &url, const QDateTime &at) {
+        const int mine = run.fetchAndAddOrdered(1);
+        started.fetchAndAddOrdered(1);
+        release.acquire();
+        finished.fetchAndAddOrdered(1);
+        auto report = makeNoVaultHealthReport(at);
+        report.vaultURL = url + QStringLiteral("#%1").arg(mine);
+        return report;
+    });
+
+    commands.checkVaultHealth();
+    QTRY_COMPARE(started.loadAcquire(), 1);
+    commands.checkVaultHealth();
+    QTRY_COMPARE(started.loadAcquire(), 2);
+    window.workbench->state().setVaultHealthCheckPresented(false);
+    // Both runs wait; whichever takes the first permit ends first.
+    release.release(1);
+    QTRY_COMPARE(finished.loadAcquire(), 1);
+    release.release(1);
+    QTRY_COMPARE(finished.loadAcquire(), 2);
+    QTRY_VERIFY(state.vaultHealthReport().has_value());
+    QVERIFY(!state.isCheckingVaultHealth());
+    QVERIFY(!state.isVaultHealthCheckPresented());
+    QCOMPARE(state.vaultHealthReport()->vaultURL, std::optional(window.vault() + QStringLiteral("#1")));
+    // The dropped report does not come in after all.
+    backgroundWorkPool()->waitForDone();
+    QCoreApplication::processEvents();
+    QCOMPARE(state.vaultHealthReport()->vaultURL, std::optional(window.vault() + QStringLiteral("#1")));
 }
 
 void VaultCommandsTest::chooseBibliographyStoresTheLocation_data()

@@ -1,12 +1,12 @@
 #include "vault/views/VaultHealthCheckSheet.h"
 
-#include "platform/PathNames.h"
 #include "ui/BusyIndicator.h"
 #include "ui/ContentUnavailableView.h"
-#include "workbench/SystemOpener.h"
 #include "ui/RoundedPanel.h"
 #include "ui/SymbolIcon.h"
 #include "ui/ViewPalette.h"
+#include "vault/views/VaultHealthRowsPanel.h"
+#include "vault/views/VaultHealthStyles.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -15,20 +15,17 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
-#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTextLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <array>
-
 namespace sarvinel {
 
-using Status = VaultHealthCheckItem::Status;
-using Kind = VaultHealthSection::Kind;
 using ViewPalette::TextStyle;
 
 // A label that wraps anywhere and cuts its text after a number of lines,
@@ -89,129 +86,7 @@ private:
     QString m_fullText;
 };
 
-// A wrapping label that remembers its height for the last two widths it was
-// asked about. The layouts of a long report ask every row's detail for its
-// height at the same width many times over (minimum, preferred and maximum
-// size, each pass), and a selectable label lays its text out in a document
-// anew for each answer. The text and the font are set before the first
-// question and not after.
-class WrappedTextLabel final : public QLabel {
-public:
-    WrappedTextLabel(const QString &text, QWidget *parent)
-        : QLabel(text, parent)
-    {
-        setWordWrap(true);
-    }
-
-    int heightForWidth(int width) const override
-    {
-        for (const Measure &measure : m_measures) {
-            if (measure.width == width)
-                return measure.height;
-        }
-        m_measures[1] = m_measures[0];
-        m_measures[0] = Measure{width, QLabel::heightForWidth(width)};
-        return m_measures[0].height;
-    }
-
-protected:
-    void changeEvent(QEvent *event) override
-    {
-        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
-            m_measures = {};
-        QLabel::changeEvent(event);
-    }
-
-private:
-    struct Measure {
-        int width = -1;
-        int height = 0;
-    };
-    mutable std::array<Measure, 2> m_measures{};
-};
-
 namespace {
-
-struct StatusStyle {
-    QString symbol;
-    QColor color;
-    QString summary;
-    QString accessibilityValue;
-};
-
-StatusStyle statusStyle(Status status, const QPalette &palette)
-{
-    switch (status) {
-    case Status::passed:
-        return {QStringLiteral("checkmark.circle.fill"), ViewPalette::green(palette), QCoreApplication::translate("VaultHealthCheckSheet", "No problems found"),
-                QStringLiteral("healthy")};
-    case Status::warning:
-        return {QStringLiteral("exclamationmark.triangle.fill"), ViewPalette::orange(palette),
-                QCoreApplication::translate("VaultHealthCheckSheet", "Warnings found"), QStringLiteral("warnings")};
-    case Status::error:
-        break;
-    }
-    return {QStringLiteral("exclamationmark.octagon.fill"), ViewPalette::red(palette), QCoreApplication::translate("VaultHealthCheckSheet", "Needs attention"),
-            QStringLiteral("needsAttention")};
-}
-
-struct SectionStyle {
-    QString title;
-    QString symbol;
-};
-
-SectionStyle sectionStyle(Kind kind)
-{
-    switch (kind) {
-    case Kind::structure: return {QCoreApplication::translate("VaultHealthCheckSheet", "Vault Structure"), QStringLiteral("folder")};
-    case Kind::synchronization: return {QCoreApplication::translate("VaultHealthCheckSheet", "Sync And Versions"), QStringLiteral("icloud")};
-    case Kind::identity: return {QCoreApplication::translate("VaultHealthCheckSheet", "Card Identity"), QStringLiteral("number")};
-    case Kind::references: return {QCoreApplication::translate("VaultHealthCheckSheet", "References"), QStringLiteral("link")};
-    case Kind::bibliography: return {QCoreApplication::translate("VaultHealthCheckSheet", "Bibliography"), QStringLiteral("books.vertical")};
-    case Kind::derivedState: return {QCoreApplication::translate("VaultHealthCheckSheet", "Derived State"), QStringLiteral("arrow.triangle.2.circlepath")};
-    }
-    return {};
-}
-
-// Sets a label up to show plain text in a font and a colour.
-QLabel *styledText(QLabel *label, const QFont &font, const QColor &color)
-{
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
-    ViewPalette::setForeground(label, color);
-    return label;
-}
-
-QLabel *textLabel(const QString &text, const QFont &font, const QColor &color, QWidget *parent)
-{
-    return styledText(new QLabel(text, parent), font, color);
-}
-
-// A section's rows sit in bands of at most this many: Qt walks all the
-// siblings of a widget it paints, so the thousands of findings of a large
-// vault side by side in one panel made showing the sheet quadratic, half a
-// minute of a frozen window.
-constexpr qsizetype rowsPerBand = 64;
-
-// A row's text never asks for more width than the row has: a long title or
-// file name, or a word of a detail too long for a line, is cut at the row's
-// edge instead of widening every row past the sheet's edge, which cut off
-// their reveal buttons and the panels' right sides.
-void keepInsideItsRow(QLabel *label)
-{
-    QSizePolicy policy = label->sizePolicy();
-    policy.setHorizontalPolicy(QSizePolicy::Ignored);
-    label->setSizePolicy(policy);
-}
-
-QLabel *symbolLabel(const QString &symbol, const QColor &color, int symbolSize, int box, QWidget *parent)
-{
-    auto *label = new QLabel(parent);
-    label->setFixedSize(box, box);
-    label->setAlignment(Qt::AlignCenter);
-    label->setPixmap(SymbolIcon::pixmap(symbol, color, symbolSize, parent->devicePixelRatioF()));
-    return label;
-}
 
 QString checkedAtText(const QDateTime &checkedAt)
 {
@@ -225,7 +100,6 @@ QString checkedAtText(const QDateTime &checkedAt)
 
 VaultHealthCheckSheet::VaultHealthCheckSheet(QWidget *parent)
     : QDialog(parent)
-    , m_reveal([](const QString &path) { DesktopSystemOpener().revealInFileManager(path); })
 {
     setObjectName(QStringLiteral("vaultHealth.sheet"));
     setWindowTitle(tr("Vault Health Check"));
@@ -292,6 +166,8 @@ VaultHealthCheckSheet::VaultHealthCheckSheet(QWidget *parent)
     m_results->setWidgetResizable(true);
     m_results->setFrameShape(QFrame::NoFrame);
     m_results->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    connect(m_results->verticalScrollBar(), &QScrollBar::valueChanged, this, &VaultHealthCheckSheet::showRowsInView);
+    m_results->viewport()->installEventFilter(this);
     m_body->addWidget(m_results);
     layout->addWidget(m_body, 1);
 
@@ -393,7 +269,7 @@ void VaultHealthCheckSheet::rebuildHeader()
     const QPalette &colors = palette();
     const bool withResult = m_report && !m_isChecking;
     if (withResult) {
-        const auto style = statusStyle(summarizeHealthReport(*m_report), colors);
+        const auto style = vaultHealthStatusStyle(summarizeHealthReport(*m_report), colors);
         m_headerSymbol->setPixmap(SymbolIcon::pixmap(style.symbol, style.color, 34, devicePixelRatioF()));
         m_summary->setText(style.summary);
         m_path->setFullText(m_report->vaultURL.value_or(tr("No vault open")));
@@ -415,7 +291,7 @@ void VaultHealthCheckSheet::rebuildHeader()
         ViewPalette::setForeground(divider, ViewPalette::separator(colors));
 
     // The value follows the report alone, even while a new check runs.
-    const QString value = m_report ? statusStyle(summarizeHealthReport(*m_report), colors).accessibilityValue
+    const QString value = m_report ? vaultHealthStatusStyle(summarizeHealthReport(*m_report), colors).accessibilityValue
                                    : QStringLiteral("checking");
     m_header->setProperty("accessibilityValue", value);
     m_header->setAccessibleDescription(value);
@@ -423,53 +299,36 @@ void VaultHealthCheckSheet::rebuildHeader()
 
 void VaultHealthCheckSheet::rebuildResults()
 {
+    m_panels.clear();
     auto *content = new QWidget;
     auto *layout = new QVBoxLayout(content);
-    layout->setContentsMargins(20, 14, 20, 20);
+    constexpr int sideMargin = 20;
+    layout->setContentsMargins(sideMargin, 14, sideMargin, 20);
     layout->setSpacing(6);
     if (m_report) {
         const QPalette &colors = palette();
+        const VaultHealthRowFonts rowFonts = VaultHealthRowFonts::from(font());
+        const int expectedWidth = width() - 2 * sideMargin - style()->pixelMetric(QStyle::PM_ScrollBarExtent);
         for (const auto &section : m_report->sections) {
-            const auto style = sectionStyle(section.kind);
+            const auto style = vaultHealthSectionStyle(section.kind);
             auto *sectionHeader = new QWidget(content);
             sectionHeader->setObjectName(QStringLiteral("vaultHealth.section.") + rawValue(section.kind));
             sectionHeader->setAccessibleName(style.title);
             auto *headerRow = new QHBoxLayout(sectionHeader);
             headerRow->setContentsMargins(4, 10, 4, 2);
             headerRow->setSpacing(6);
-            headerRow->addWidget(symbolLabel(style.symbol, ViewPalette::secondaryText(colors), 14, 16, sectionHeader));
-            headerRow->addWidget(textLabel(style.title, ViewPalette::font(font(), TextStyle::callout, QFont::DemiBold),
+            headerRow->addWidget(healthSheetLabels::symbol(style.symbol, ViewPalette::secondaryText(colors), 14, 16, sectionHeader));
+            headerRow->addWidget(healthSheetLabels::text(style.title, ViewPalette::font(font(), TextStyle::callout, QFont::DemiBold),
                                            ViewPalette::secondaryText(colors), sectionHeader));
             headerRow->addStretch(1);
             layout->addWidget(sectionHeader);
             if (section.items.isEmpty())
                 continue;
-
-            auto *panel = new RoundedPanel(content);
-            auto *bands = new QVBoxLayout(panel);
-            bands->setContentsMargins(12, 4, 8, 4);
-            bands->setSpacing(0);
-            QWidget *band = nullptr;
-            QVBoxLayout *rows = nullptr;
-            for (qsizetype i = 0; i < section.items.size(); ++i) {
-                if (i % rowsPerBand == 0) {
-                    band = new QWidget(panel);
-                    rows = new QVBoxLayout(band);
-                    rows->setContentsMargins(0, 0, 0, 0);
-                    rows->setSpacing(0);
-                    bands->addWidget(band);
-                }
-                if (i > 0) {
-                    auto *line = new QFrame(band);
-                    line->setFixedHeight(1);
-                    line->setAutoFillBackground(true);
-                    QPalette linePalette = line->palette();
-                    linePalette.setColor(QPalette::Window, ViewPalette::separator(colors));
-                    line->setPalette(linePalette);
-                    rows->addWidget(line);
-                }
-                rows->addWidget(makeRow(section.items[i]));
-            }
+            auto *panel = new VaultHealthRowsPanel(section.items, rowFonts, [this](const QString &path) {
+                if (m_reveal)
+                    m_reveal(path);
+            }, m_results->viewport(), expectedWidth, content);
+            m_panels.append(panel);
             layout->addWidget(panel);
         }
     }
@@ -477,61 +336,85 @@ void VaultHealthCheckSheet::rebuildResults()
     m_results->setWidget(content);
 }
 
-QWidget *VaultHealthCheckSheet::makeRow(const VaultHealthCheckItem &item)
+void VaultHealthCheckSheet::showRowsInView()
 {
-    const QPalette &colors = palette();
-    auto *row = new QWidget;
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 8, 0, 8);
-    layout->setSpacing(10);
-    layout->setAlignment(Qt::AlignTop);
+    for (VaultHealthRowsPanel *panel : std::as_const(m_panels))
+        panel->showRowsInViewport();
+}
 
-    const auto style = statusStyle(item.status, colors);
-    layout->addWidget(symbolLabel(style.symbol, style.color, 16, 18, row), 0, Qt::AlignTop);
+bool VaultHealthCheckSheet::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_results->viewport() && event->type() == QEvent::Resize)
+        showRowsInView();
+    return QDialog::eventFilter(watched, event);
+}
 
-    auto *column = new QVBoxLayout;
-    column->setSpacing(3);
-    auto *title = textLabel(item.title, ViewPalette::font(font(), TextStyle::body, QFont::Medium),
-                            ViewPalette::primaryText(colors), row);
-    keepInsideItsRow(title);
-    column->addWidget(title);
-    // Never cut where it can break: the detail wraps onto as many lines as
-    // it needs.
-    QLabel *detail = styledText(new WrappedTextLabel(item.detail, row), ViewPalette::font(font(), TextStyle::callout),
-                                ViewPalette::secondaryText(colors));
-    keepInsideItsRow(detail);
-    detail->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    detail->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    column->addWidget(detail);
-    // Rows of one kind read alike ("Citation key is missing" three times):
-    // the file a row is about is named under it unless its detail does.
-    const QString fileName = item.fileURL ? lastPathComponent(*item.fileURL) : QString();
-    if (!fileName.isEmpty() && !item.detail.contains(fileName)) {
-        auto *file = textLabel(fileName, ViewPalette::font(font(), TextStyle::caption),
-            ViewPalette::tertiaryText(colors), row);
-        file->setObjectName(QStringLiteral("vaultHealth.row.file"));
-        keepInsideItsRow(file);
-        file->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        column->addWidget(file);
+// Tab goes from row to row of the results, through the rows that are not
+// built yet, then to "Check Again" and "Close", and from there back to the
+// first row: the rows' own buttons come and go as the results scroll, so
+// the window's focus chain cannot order them.
+bool VaultHealthCheckSheet::focusNextPrevChild(bool next)
+{
+    if (m_body->currentWidget() != m_results || m_panels.isEmpty())
+        return QDialog::focusNextPrevChild(next);
+    QWidget *focus = focusWidget();
+    qsizetype panelIndex = -1;
+    std::optional<qsizetype> row;
+    for (qsizetype i = 0; i < m_panels.size() && !row; ++i) {
+        if ((row = m_panels[i]->rowContaining(focus)))
+            panelIndex = i;
     }
-    column->addStretch(1);
-    layout->addLayout(column, 1);
-    layout->addSpacing(12);
-
-    if (item.fileURL) {
-        const QString path = *item.fileURL;
-        auto *reveal = new QToolButton(row);
-        reveal->setAutoRaise(true);
-        reveal->setIcon(SymbolIcon::icon(QStringLiteral("folder"), ViewPalette::secondaryText(colors), 16));
-        reveal->setToolTip(tr("Reveal in File Manager"));
-        reveal->setAccessibleName(tr("Reveal %1 in File Manager").arg(lastPathComponent(path)));
-        connect(reveal, &QToolButton::clicked, this, [this, path] {
-            if (m_reveal)
-                m_reveal(path);
-        });
-        layout->addWidget(reveal, 0, Qt::AlignTop);
+    QList<QWidget *> buttons;
+    for (QWidget *button : {static_cast<QWidget *>(m_checkAgainButton), static_cast<QWidget *>(m_closeButton)}) {
+        if (button->isEnabled())
+            buttons.append(button);
     }
-    return row;
+    const qsizetype buttonIndex = buttons.indexOf(focus);
+    if (!row && buttonIndex < 0)
+        return QDialog::focusNextPrevChild(next);
+
+    // Within the rows: the next row with a reveal button, in this panel or the next ones.
+    if (row) {
+        for (qsizetype p = panelIndex; p >= 0 && p < m_panels.size(); p += next ? 1 : -1) {
+            const qsizetype from = p == panelIndex ? *row : (next ? -1 : m_panels[p]->rowCount());
+            if (const auto target = m_panels[p]->nextRowWithReveal(from, next)) {
+                focusRevealButton(m_panels[p], *target);
+                return true;
+            }
+        }
+        QWidget *edge = next ? buttons.value(0) : buttons.value(buttons.size() - 1);
+        if (edge)
+            edge->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return edge != nullptr;
+    }
+    // Between the buttons, and from them into the rows at either end.
+    const qsizetype nextButton = buttonIndex + (next ? 1 : -1);
+    if (nextButton >= 0 && nextButton < buttons.size()) {
+        buttons[nextButton]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
+    }
+    for (qsizetype p = next ? 0 : m_panels.size() - 1; p >= 0 && p < m_panels.size(); p += next ? 1 : -1) {
+        if (const auto target = m_panels[p]->nextRowWithReveal(next ? -1 : m_panels[p]->rowCount(), next)) {
+            focusRevealButton(m_panels[p], *target);
+            return true;
+        }
+    }
+    // No row has a button: the buttons take turns.
+    buttons[next ? 0 : buttons.size() - 1]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
+void VaultHealthCheckSheet::focusRevealButton(VaultHealthRowsPanel *panel, qsizetype row)
+{
+    VaultHealthCheckRow *widget = panel->buildRow(row);
+    // The rows built on the way are measured and may move this one, and the
+    // panel's new height reaches the scroll range through a layout request:
+    // a few passes bring it into view where it ends up.
+    for (int pass = 0; pass < 3; ++pass) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        m_results->ensureWidgetVisible(widget, 0, 8);
+    }
+    widget->revealButton()->setFocus(Qt::TabFocusReason);
 }
 
 QWidget *VaultHealthCheckSheet::makeProgressView()
@@ -549,9 +432,9 @@ QWidget *VaultHealthCheckSheet::makeProgressView()
     top->addWidget(new BusyIndicator(view), 0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    texts->addWidget(textLabel(tr("Checking canonical vault files"),
+    texts->addWidget(healthSheetLabels::text(tr("Checking canonical vault files"),
                                ViewPalette::font(font(), TextStyle::headline), ViewPalette::primaryText(colors), view));
-    texts->addWidget(textLabel(tr("The open workspace remains available and unchanged."),
+    texts->addWidget(healthSheetLabels::text(tr("The open workspace remains available and unchanged."),
                                ViewPalette::font(font(), TextStyle::callout), ViewPalette::secondaryText(colors), view));
     top->addLayout(texts);
     top->addStretch(1);
@@ -562,18 +445,18 @@ QWidget *VaultHealthCheckSheet::makeProgressView()
     grid->setVerticalSpacing(12);
     const auto kinds = VaultHealthSection::allKinds();
     for (qsizetype i = 0; i < kinds.size(); ++i) {
-        const auto style = sectionStyle(kinds[i]);
+        const auto style = vaultHealthSectionStyle(kinds[i]);
         auto *tile = new RoundedPanel(view);
         tile->setMinimumSize(10, 58);
         auto *tileLayout = new QHBoxLayout(tile);
         tileLayout->setContentsMargins(12, 12, 12, 12);
         tileLayout->setSpacing(10);
-        tileLayout->addWidget(symbolLabel(style.symbol, ViewPalette::secondaryText(colors), 20, 22, tile));
+        tileLayout->addWidget(healthSheetLabels::symbol(style.symbol, ViewPalette::secondaryText(colors), 20, 22, tile));
         auto *tileTexts = new QVBoxLayout;
         tileTexts->setSpacing(2);
-        tileTexts->addWidget(textLabel(style.title, ViewPalette::font(font(), TextStyle::callout, QFont::Medium),
+        tileTexts->addWidget(healthSheetLabels::text(style.title, ViewPalette::font(font(), TextStyle::callout, QFont::Medium),
                                        ViewPalette::primaryText(colors), tile));
-        tileTexts->addWidget(textLabel(tr("Checking\u2026"), ViewPalette::font(font(), TextStyle::caption),
+        tileTexts->addWidget(healthSheetLabels::text(tr("Checking\u2026"), ViewPalette::font(font(), TextStyle::caption),
                                        ViewPalette::tertiaryText(colors), tile));
         tileLayout->addLayout(tileTexts);
         tileLayout->addStretch(1);

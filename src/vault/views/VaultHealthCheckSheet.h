@@ -18,6 +18,7 @@ namespace sarvinel {
 
 class ContentUnavailableView;
 class LineLimitedLabel;
+class VaultHealthRowsPanel;
 
 // The health check's modal sheet: a header that sums the report up, the
 // report's sections with one row per item (or a progress view while a check
@@ -39,7 +40,7 @@ public:
     void setCheckAgainAction(std::function<void()> action);
     // Runs when the sheet ends ("Close", Escape or the window's close).
     void setDismissAction(std::function<void()> action);
-    // Reveals an item's file; the desktop file manager by default.
+    // Reveals an item's file; the sheet itself opens nothing.
     void setRevealAction(std::function<void(const QString &path)> action);
 
     // What the header says to assistive technology: "healthy", "warnings",
@@ -50,13 +51,16 @@ public:
 
 protected:
     void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void rebuild();
     void rebuildHeader();
     void rebuildResults();
     QWidget *makeProgressView();
-    QWidget *makeRow(const VaultHealthCheckItem &item);
+    void showRowsInView();
+    void focusRevealButton(VaultHealthRowsPanel *panel, qsizetype row);
 
     std::optional<VaultHealthReport> m_report;
     bool m_isChecking = false;
@@ -79,6 +83,7 @@ private:
     QPushButton *m_checkAgainButton = nullptr;
     QPushButton *m_closeButton = nullptr;
     QList<QWidget *> m_dividers;
+    QList<VaultHealthRowsPanel *> m_panels;
 };
 
 } // namespace sarvinel

@@ -1,7 +1,7 @@
 #include "support/TestCards.h"
 #include "support/ViewScreenshots.h"
 #include "workbench/SystemOpener.h"
-#include "vault/health/VaultHealthCheckPresenter.h"
+#include "vault/views/VaultHealthCheckRow.h"
 #include "vault/views/VaultHealthCheckSheet.h"
 #include "ui/VaultPlaceholderViews.h"
 #include "vault/views/VaultStatusFooter.h"
@@ -12,6 +12,7 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSemaphore>
 #include <QStyle>
 #include <QStyleFactory>
@@ -73,11 +74,11 @@ private slots:
     void noVaultReport();
     void sectionsAndRows();
     void closeAndDismiss();
-    void presenterKeepsOnlyTheLatestResult();
-    void presenterWithoutVault();
     void revealShowsFolders();
     void longNamesWrapInsideTheSheet_data();
     void longNamesWrapInsideTheSheet();
+    void rowsAreBuiltAsTheyAreShown();
+    void tabGoesFromRowToRow();
 };
 
 void HealthSheetTest::footerStatusLabels_data()
@@ -339,63 +340,6 @@ void HealthSheetTest::closeAndDismiss()
     QCOMPARE(dismissed, 2);
 }
 
-void HealthSheetTest::presenterKeepsOnlyTheLatestResult()
-{
-    QSemaphore release;
-    QStringList started;
-    QAtomicInt finished = 0;
-    QMutex mutex;
-    VaultHealthCheckPresenter presenter([&](const QString &url, const QDateTime &at) {
-        {
-            QMutexLocker lock(&mutex);
-            started.append(url);
-        }
-        release.acquire();
-        finished.fetchAndAddOrdered(1);
-        auto report = makeNoVaultHealthReport(at);
-        report.vaultURL = url;
-        return report;
-    });
-    QSignalSpy changes(&presenter, &VaultHealthCheckPresenter::changed);
-
-    presenter.startCheck(QStringLiteral("/first"));
-    QVERIFY(presenter.isPresented() && presenter.isChecking() && !presenter.report());
-    // "Check Again" while the first check runs: the first result is dropped.
-    presenter.startCheck(QStringLiteral("/second"));
-    // Closing the sheet cancels nothing.
-    presenter.dismiss();
-    QVERIFY(!presenter.isPresented());
-    release.release(1);
-    QTRY_COMPARE(started.size(), 2);
-    release.release(1);
-    QTRY_VERIFY(presenter.report().has_value());
-    QCOMPARE(presenter.report()->vaultURL, std::optional<QString>(QStringLiteral("/second")));
-    QVERIFY(!presenter.isChecking());
-    // Both runs must have taken their permit, or the next run could take the dropped run's one.
-    QTRY_COMPARE(finished.loadAcquire(), 2);
-
-    // A later start clears the report at once.
-    presenter.startCheck(QStringLiteral("/third"));
-    QVERIFY(!presenter.report() && presenter.isChecking() && presenter.isPresented());
-    release.release(1);
-    QTRY_VERIFY(!presenter.isChecking());
-    QCOMPARE(presenter.report()->vaultURL, std::optional<QString>(QStringLiteral("/third")));
-    QVERIFY(changes.size() >= 4);
-}
-
-void HealthSheetTest::presenterWithoutVault()
-{
-    bool ran = false;
-    VaultHealthCheckPresenter presenter([&](const QString &, const QDateTime &at) {
-        ran = true;
-        return makeNoVaultHealthReport(at);
-    });
-    presenter.startCheck(std::nullopt);
-    QVERIFY(presenter.isPresented() && !presenter.isChecking());
-    QVERIFY(presenter.report() && !presenter.report()->vaultURL);
-    QVERIFY(!ran);
-}
-
 void HealthSheetTest::revealShowsFolders()
 {
     QTemporaryDir dir;
@@ -444,6 +388,144 @@ void HealthSheetTest::longNamesWrapInsideTheSheet()
     auto *reveal = sheet.findChild<QToolButton *>();
     const QRect shown = results->viewport()->rect();
     QVERIFY(shown.contains(QRect(reveal->mapTo(results->viewport(), QPoint(0, 0)), reveal->size())));
+}
+
+namespace {
+
+// `count` findings of missing files in the references section; every
+// fifth has no file to reveal.
+VaultHealthReport reportWithFindings(int count)
+{
+    auto report = reportWith({});
+    auto &items = report.sections[3].items;
+    items.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        const QString file = QStringLiteral("/home/u/Vault/cards/%1--card.md").arg(i);
+        items.append(VaultHealthCheckItem::make(Status::warning, QStringLiteral("Local file is missing"),
+            QStringLiteral("Local artifact target not found: images/figure-%1.png").arg(i),
+            i % 5 == 4 ? std::nullopt : std::optional(file)));
+    }
+    return report;
+}
+
+QList<VaultHealthCheckRow *> builtRows(const QWidget &sheet)
+{
+    return sheet.findChildren<VaultHealthCheckRow *>();
+}
+
+// The row whose detail names finding `i`, when it is built.
+VaultHealthCheckRow *builtRow(const QWidget &sheet, int i)
+{
+    const QString detail = QStringLiteral("Local artifact target not found: images/figure-%1.png").arg(i);
+    for (auto *row : builtRows(sheet)) {
+        for (const auto *label : row->findChildren<QLabel *>()) {
+            if (label->text() == detail)
+                return row;
+        }
+    }
+    return nullptr;
+}
+
+bool isShownIn(const QWidget *widget, const QScrollArea *area)
+{
+    const QRect rect(widget->mapTo(area->viewport(), QPoint(0, 0)), widget->size());
+    return widget->isVisible() && area->viewport()->rect().contains(rect);
+}
+
+} // namespace
+
+// A report of thousands of findings builds widgets only for the rows in
+// view (and a screen around them): before, every finding had its widgets
+// and the sheet of a large vault froze the window for many seconds.
+void HealthSheetTest::rowsAreBuiltAsTheyAreShown()
+{
+    constexpr int findings = 10000;
+    VaultHealthCheckSheet sheet;
+    QStringList revealed;
+    sheet.setRevealAction([&](const QString &path) { revealed.append(path); });
+    sheet.setSnapshot(reportWithFindings(findings), false);
+    sheet.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+    auto *results = sheet.findChild<QScrollArea *>(QStringLiteral("vaultHealth.results"));
+    const auto bounded = [&] { return builtRows(sheet).size() > 0 && builtRows(sheet).size() < 200; };
+    QVERIFY(bounded());
+    QVERIFY(builtRow(sheet, 0) && isShownIn(builtRow(sheet, 0), results));
+    QVERIFY(!builtRow(sheet, findings - 1));
+    // Every section header stays, empty ones included.
+    for (const auto kind : VaultHealthSection::allKinds())
+        QVERIFY(sheet.findChild<QWidget *>(QStringLiteral("vaultHealth.section.") + rawValue(kind)));
+
+    // Scrolled to the end: the last rows are built, the first ones gone.
+    results->verticalScrollBar()->setValue(results->verticalScrollBar()->maximum());
+    QTRY_VERIFY(builtRow(sheet, findings - 1) && isShownIn(builtRow(sheet, findings - 1), results));
+    QVERIFY(!builtRow(sheet, 0));
+    QVERIFY(bounded());
+
+    // A built row is whole: its detail selectable, its file named, its
+    // button revealing that file.
+    VaultHealthCheckRow *row = builtRow(sheet, findings - 2);
+    QVERIFY(row);
+    const auto labels = row->findChildren<QLabel *>();
+    const auto detail = std::find_if(labels.cbegin(), labels.cend(),
+        [](const QLabel *label) { return label->text().startsWith(QStringLiteral("Local artifact")); });
+    QVERIFY(detail != labels.cend());
+    QVERIFY((*detail)->textInteractionFlags() & Qt::TextSelectableByMouse);
+    QVERIFY(row->findChild<QLabel *>(QStringLiteral("vaultHealth.row.file")));
+    QTest::mouseClick(row->revealButton(), Qt::LeftButton);
+    QCOMPARE(revealed, QStringList{QStringLiteral("/home/u/Vault/cards/9998--card.md")});
+    // The finding without a file has no button.
+    QVERIFY(builtRow(sheet, findings - 1) && !builtRow(sheet, findings - 1)->revealButton());
+}
+
+// Tab goes through the rows' reveal buttons in the report's order, rows
+// not built yet included (they are built and scrolled into view), then to
+// the footer's buttons, and back.
+void HealthSheetTest::tabGoesFromRowToRow()
+{
+    VaultHealthCheckSheet sheet;
+    sheet.setSnapshot(reportWithFindings(400), false);
+    sheet.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+    sheet.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&sheet));
+    auto *results = sheet.findChild<QScrollArea *>(QStringLiteral("vaultHealth.results"));
+    auto *close = sheet.findChild<QPushButton *>(QStringLiteral("vaultHealth.close"));
+    auto *checkAgain = sheet.findChild<QPushButton *>(QStringLiteral("vaultHealth.checkAgain"));
+    const auto focusedRow = [&]() -> int {
+        for (int i = 0; i < 400; ++i) {
+            if (auto *row = builtRow(sheet, i); row && row->revealButton() && row->revealButton()->hasFocus())
+                return i;
+        }
+        return -1;
+    };
+
+    close->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(focusedRow(), 0);
+    // Rows 0 to 3 have a button, row 4 none: it is passed over.
+    for (const int expected : {1, 2, 3, 5}) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(focusedRow(), expected);
+    }
+    // Far below the rows built at first: each Tab builds and shows its row.
+    for (int i = 0; i < 200; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(focusedRow(), 255);
+    QVERIFY(isShownIn(builtRow(sheet, 255)->revealButton(), results));
+    QVERIFY(builtRows(sheet).size() < 200);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+    QCOMPARE(focusedRow(), 253);
+
+    // Backwards from the footer: the last row's button; forwards from it,
+    // the footer.
+    close->setFocus();
+    QTest::keyClick(close, Qt::Key_Tab, Qt::ShiftModifier);
+    QVERIFY(checkAgain->hasFocus());
+    QTest::keyClick(checkAgain, Qt::Key_Tab, Qt::ShiftModifier);
+    QCOMPARE(focusedRow(), 398);
+    QVERIFY(isShownIn(builtRow(sheet, 398)->revealButton(), results));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QVERIFY(checkAgain->hasFocus());
 }
 
 QTEST_MAIN(HealthSheetTest)

@@ -1,0 +1,172 @@
+#!/usr/bin/env python3
+"""Times the real program under a virtual X display, from outside.
+
+    time-real-program.py start BUILD_DIR VAULT [--runs N]
+        From the process's start until the vault's cards are listed, each run
+        beside the core's load of the same folder (BUILD_DIR/bench/
+        load_vault_once) at the same moment: what the program adds to the
+        load, however busy the machine is. The cards count as listed when a
+        key typed as soon as the window shows reaches the Main Box filter,
+        which appears with the loaded list (the runtime-state file says so).
+
+    time-real-program.py idle BUILD_DIR VAULT [--seconds S]
+        The processor time and the wakeups of the whole process while it sits
+        idle with the workbench, the Writing Assembly and the Vault Map open
+        on a listed vault, read from /proc over S seconds (default 30).
+
+BUILD_DIR is a build folder (build/Release). Each run gets its own X server,
+home and settings, as the end-to-end cases do; the load average is printed
+with every figure. Generate vaults with BUILD_DIR/bench/generate_vault.
+"""
+
+import argparse
+import os
+import statistics
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
+from harness import Case, wait_until  # noqa: E402
+
+# The key typed at the window's first showing; any that matches no command.
+PROBE_KEY = "z"
+STATE_POLL_SECONDS = 0.002
+
+
+def load_average():
+    with open("/proc/loadavg") as handle:
+        return handle.read().split()[0]
+
+
+def wait_for_window(session, timeout=60):
+    """The workbench's window id, as soon as the window exists."""
+    return wait_until("the workbench window", lambda: session.window_ids()[0] if session.window_ids() else None,
+                      timeout=timeout)
+
+
+def wait_for_query(session, query, timeout=600):
+    """Polls the runtime-state file finely until its query is `query`."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        text = session.state_text() or ""
+        if f"\nquery={query}" in text:
+            return time.monotonic()
+        session.check_running()
+        time.sleep(STATE_POLL_SECONDS)
+    raise RuntimeError(f"the query {query!r} never reached the filter")
+
+
+def core_load_milliseconds(build_dir, vault):
+    output = subprocess.run([os.path.join(build_dir, "bench", "load_vault_once"), vault], check=True,
+                            capture_output=True, text=True).stdout
+    fields = dict(line.split("=", 1) for line in output.split())
+    return float(fields["load_ms"]), int(fields["cards"])
+
+
+def time_start(build_dir, vault, runs):
+    binary = os.path.join(build_dir, "sarvinel")
+    listed, core, ratios = [], [], []
+    for run in range(runs):
+        case = Case(binary, "time-start")
+        try:
+            started = time.monotonic()
+            session = case(vault=vault)
+            wait_for_window(session)
+            session.type(PROBE_KEY)
+            shown = wait_for_query(session, PROBE_KEY)
+            session.stop()
+        finally:
+            case.close(keep=False)
+        listed_ms = (shown - started) * 1000
+        core_ms, cards = core_load_milliseconds(build_dir, vault)
+        listed.append(listed_ms)
+        core.append(core_ms)
+        ratios.append(listed_ms / core_ms)
+        print(f"run {run + 1}: {cards} cards listed after {listed_ms:.0f} ms from the process's start; "
+              f"core load {core_ms:.0f} ms; {listed_ms / core_ms:.2f}x; load average {load_average()}", flush=True)
+
+    def spread(values, unit=""):
+        return f"median {statistics.median(values):.2f}{unit} (min {min(values):.2f}, max {max(values):.2f})"
+
+    print(f"start to listed: {spread(listed, ' ms')}")
+    print(f"core load:       {spread(core, ' ms')}")
+    print(f"ratio:           {spread(ratios)}")
+
+
+def process_ticks(pid):
+    """User and system clock ticks of the whole process, all threads."""
+    with open(f"/proc/{pid}/stat") as handle:
+        fields = handle.read().rsplit(")", 1)[1].split()
+    return int(fields[11]) + int(fields[12])
+
+
+def context_switches(pid):
+    """Voluntary and involuntary switches of each thread, by thread id: each
+    wakeup of a sleeping thread ends in one."""
+    switches = {}
+    for task in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{task}/status") as handle:
+                switches[task] = sum(int(line.split()[1]) for line in handle
+                                     if line.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")))
+        except FileNotFoundError:
+            continue
+    return switches
+
+
+def switches_between(before, after):
+    """The switches of the threads that lived through the whole span."""
+    return sum(after[task] - before[task] for task in before if task in after)
+
+
+def time_idle(build_dir, vault, seconds):
+    binary = os.path.join(build_dir, "sarvinel")
+    case = Case(binary, "time-idle")
+    try:
+        session = case(vault=vault)
+        workbench = wait_for_window(session)
+        session.type(PROBE_KEY)
+        wait_for_query(session, PROBE_KEY)
+        # A bare X server activates no window: the workbench gets the focus
+        # back by hand before the second window's key.
+        for key, title in (("ctrl+6", "Writing Assembly"), ("ctrl+7", "Vault Map")):
+            session.xdotool("windowfocus", "--sync", workbench)
+            session.key(key)
+            session.wait_for_title(title, timeout=120)
+        # The windows' first layouts and paints, and the map's first frame.
+        time.sleep(3)
+        pid = session.process.pid
+        ticks, switches, start = process_ticks(pid), context_switches(pid), time.monotonic()
+        time.sleep(seconds)
+        ticks = process_ticks(pid) - ticks
+        switches = switches_between(switches, context_switches(pid))
+        elapsed = time.monotonic() - start
+        session.check_running()
+        session.stop()
+    finally:
+        case.close(keep=False)
+    cpu_seconds = ticks / os.sysconf("SC_CLK_TCK")
+    print(f"idle over {elapsed:.1f} s with three windows open: {100 * cpu_seconds / elapsed:.3f} % of a core "
+          f"({cpu_seconds:.2f} s of processor time), {switches / elapsed:.1f} wakeups a second; "
+          f"load average {load_average()}")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("what", choices=("start", "idle"))
+    parser.add_argument("build_dir")
+    parser.add_argument("vault")
+    parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--seconds", type=float, default=30)
+    arguments = parser.parse_args()
+    build_dir = os.path.abspath(arguments.build_dir)
+    vault = os.path.abspath(arguments.vault)
+    if arguments.what == "start":
+        time_start(build_dir, vault, arguments.runs)
+    else:
+        time_idle(build_dir, vault, arguments.seconds)
+
+
+if __name__ == "__main__":
+    main()
