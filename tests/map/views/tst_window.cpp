@@ -66,6 +66,7 @@ private slots:
     void vaultThatCannotBeLoadedShowsWhy();
     void clickAndDragFocusWhereTheyEnd();
     void noPlacedCardsAndTheOpenCardCommand();
+    void arrowKeysWalkTheTreeAndReturnOpensTheCard();
     void toolbarFollowsTheState();
     void toolbarKeepsEveryButtonAtTheMinimumWidth();
     void screenshots();
@@ -256,6 +257,37 @@ void MapWindowTest::noPlacedCardsAndTheOpenCardCommand()
     view.openCardAction()->trigger();
     QCOMPARE(opened.size(), 2);
     QCOMPARE(opened.at(0).at(0).value<VaultMapNodeID>(), VaultMapNodeID::placed(placedCard(QStringLiteral("1a")).id));
+}
+
+void MapWindowTest::arrowKeysWalkTheTreeAndReturnOpensTheCard()
+{
+    VaultMapSession session(RecordingLoader().loader());
+    publishTestVault(session);
+    VaultMapWorkspaceView view(session);
+    view.workspace().setReduceMotion(true);
+    view.resize(800, 800);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    VaultMapCanvasView *canvas = view.canvas();
+    QCOMPARE(canvas->focusPolicy(), Qt::StrongFocus);
+    QSignalSpy opened(&session, &VaultMapSession::openNodeRequested);
+
+    // From the origin: first child, next sibling, its child; Left climbs.
+    const QList<std::pair<Qt::Key, QString>> walk{{Qt::Key_Return, QString()}, {Qt::Key_Left, QString()},
+        {Qt::Key_Up, QString()}, {Qt::Key_Right, "1"}, {Qt::Key_Down, "2"}, {Qt::Key_Down, "3"},
+        {Qt::Key_Down, "3"}, {Qt::Key_Up, "2"}, {Qt::Key_Right, "2a"}, {Qt::Key_Right, "2a"},
+        {Qt::Key_Left, "2"}};
+    for (const auto &[key, address] : walk) {
+        QTest::keyClick(canvas, key);
+        QCOMPARE(view.workspace().focusedNodeID(),
+            address.isEmpty() ? VaultMapDisplayNodeID::origin() : mapNode(address));
+    }
+    // Return at the origin opened nothing; on a card it opens that card.
+    QCOMPARE(opened.size(), 0);
+    QTest::keyClick(canvas, Qt::Key_Enter, Qt::KeypadModifier);
+    QCOMPARE(opened.size(), 1);
+    QCOMPARE(opened.at(0).at(0).value<VaultMapNodeID>(), VaultMapNodeID::placed(placedCard(QStringLiteral("2")).id));
+    QCOMPARE(canvas->accessibleDescription(), QStringLiteral("Focused card: 2 Reading"));
 }
 
 void MapWindowTest::toolbarFollowsTheState()
