@@ -123,6 +123,8 @@ void WritingAssemblyBoardListView::buildPool(QVBoxLayout *layout)
     m_poolScroll->setFrameShape(QFrame::NoFrame);
     m_poolScroll->setWidgetResizable(true);
     m_poolScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The rows take the keyboard, not the list around them.
+    m_poolScroll->setFocusPolicy(Qt::NoFocus);
     m_poolScroll->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     auto *rows = new QWidget;
     rows->setAutoFillBackground(false);
