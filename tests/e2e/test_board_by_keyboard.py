@@ -15,6 +15,7 @@ from test_writing_assembly import active_board  # noqa: E402
 
 # The keyboard focus ring of the light palette, and of qt6ct's "darker".
 LIGHT_RING = (48, 140, 198)
+DARK_RING = (89, 144, 173)
 # The pool column ends here; the canvas starts to its right.
 POOL_RIGHT = 250
 # The canvas starts below its toolbar here.
@@ -136,6 +137,41 @@ def build_board_by_keyboard(app, ring, shot):
 
 def case_board_built_by_keyboard_alone(app):
     build_board_by_keyboard(app, LIGHT_RING, "e2e-board-keyboard-light.png")
+
+
+def case_board_built_by_keyboard_in_a_dark_palette(app):
+    app.use_dark_palette()
+    build_board_by_keyboard(app, DARK_RING, "e2e-board-keyboard-dark.png")
+
+
+def case_assistive_tool_removes_a_tile_by_its_identifier(app):
+    app.start_accessibility_bus()
+    vault = board_vault(app)
+    session = pool_of_two(app, vault)
+    window = open_assembly(session)
+    tab_to(session, window, LIGHT_RING, range(0, POOL_RIGHT), lambda box: 40 < box[3] - box[1] < 100, "a pool card")
+    session.key("Return")
+    session.key("Return")
+    wait_until("both cards on the board", lambda: len(items_of(vault)) == 2)
+
+    def described():
+        code, output = app.accessibility_client("atspi_client.py", "describe", "writingAssembly.canvasCard.1a")
+        return json.loads(output) if code == 0 else None
+
+    tile = wait_until("the tile of 1a through AT-SPI", described)
+    names = [child["name"] for child in tile["children"]]
+    expected = ["Show details for 1a Lamp", "Open source card 1a Lamp", "Remove 1a Lamp from Board"]
+    if tile["name"] != "1a Lamp" or names != expected:
+        raise CaseFailure(f"the tile should be named and hold its buttons: {tile}")
+    if any(child["actions"] != ["Press"] for child in tile["children"]):
+        raise CaseFailure(f"every button should offer its press action: {tile}")
+
+    code, _ = app.accessibility_client("atspi_client.py", "press", "writingAssembly.canvasCard.1a", "Remove ")
+    if code != 0:
+        raise CaseFailure("the remove button of 1a was not found")
+    wait_until("1a off the board", lambda: [item["zettelIDSnapshot"] for item in items_of(vault)] == ["2"])
+    wait_until("the tile gone from the tool's view", lambda: described() is None)
+    session.check_running()
 
 
 if __name__ == "__main__":

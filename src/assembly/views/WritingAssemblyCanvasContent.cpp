@@ -204,12 +204,14 @@ WritingAssemblyCanvasContent::WritingAssemblyCanvasContent(WritingAssemblySessio
     , m_canvasSize(canvasSize)
     , m_callbacks(std::move(callbacks))
 {
+    // Before anything tells assistive tools about the canvas: the first
+    // question makes its interface, which is kept.
+    WritingAssemblyCanvasAccessible::install();
     setObjectName(QStringLiteral("writingAssembly.canvas.content"));
     setAccessibleName(tr("Canvas"));
     setFocusPolicy(Qt::StrongFocus);
     // The ring goes around the selected tile, not around the whole canvas.
     setProperty("drawsOwnFocusRing", true);
-    WritingAssemblyCanvasAccessible::install();
     refresh();
 }
 
