@@ -7,6 +7,7 @@ focused tile is saved there in a light and a dark palette."""
 import json
 import os
 import sys
+import time
 
 sys.path.insert(0, os.path.dirname(__file__))
 from harness import (CaseFailure, keep_screenshot, make_vault, placed_card, run_cases, type_query,  # noqa: E402
@@ -46,14 +47,28 @@ def take_keyboard(session, window):
 
 
 def tab_to(session, window, color, columns, found, what):
-    """Presses Tab until the focus ring within `columns` satisfies `found`."""
-    for _ in range(30):
+    """Presses Tab until the focus ring within `columns` satisfies `found`.
+    A ring is taken only once it stays: on a busy machine the ring of one
+    Tab can be drawn after the next Tab was sent, and the focus has then
+    already moved on."""
+    def ringed():
+        box = ring_box(session, window, color, columns)
+        return box if box and found(box) else None
+
+    for _ in range(40):
+        # Another window of the program (the workbench finishing its first
+        # load) may have taken the keyboard back.
+        if session.xdotool("getwindowfocus", check=False) != window:
+            take_keyboard(session, window)
         session.key("Tab")
         try:
-            return wait_until(what, lambda: (lambda box: box if box and found(box) else None)(
-                ring_box(session, window, color, columns)), timeout=2)
+            wait_until(what, ringed, timeout=3)
         except CaseFailure:
             continue
+        time.sleep(0.6)
+        box = ringed()
+        if box:
+            return box
     raise CaseFailure(f"Tab never reached {what}")
 
 

@@ -450,7 +450,7 @@ bool WritingAssemblyCanvasContent::event(QEvent *event)
 {
     // The canvas's keys act on the selected card before any shortcut of
     // the window's menus sees them.
-    if (event->type() == QEvent::ShortcutOverride && m_view.selectedItemID
+    if (event->type() == QEvent::ShortcutOverride && !m_tiles.isEmpty()
         && isCanvasKey(*static_cast<QKeyEvent *>(event))) {
         event->accept();
         return true;
@@ -638,19 +638,8 @@ void WritingAssemblyCanvasContent::removeItem(const QString &itemID)
 {
     if (!m_session.state().activeBoardIndex())
         return;
-    if (m_view.selectedItemID == itemID) {
+    if (m_view.selectedItemID == itemID)
         m_view.selectedItemID.reset();
-        // With the keyboard here, it stays on the board: on the card that
-        // came after the removed one, else the one before.
-        if (hasFocus()) {
-            const QList<QString> &order = itemIDsInReadingOrder();
-            const qsizetype at = order.indexOf(itemID);
-            if (at + 1 < order.size())
-                m_view.selectedItemID = order.at(at + 1);
-            else if (at > 0)
-                m_view.selectedItemID = order.at(at - 1);
-        }
-    }
     m_session.updateState([&](WritingAssemblyState &state) {
         if (const std::optional<qsizetype> index = state.activeBoardIndex())
             state.boards[*index].removeItem(itemID);
@@ -685,8 +674,11 @@ const QList<QString> &WritingAssemblyCanvasContent::itemIDsInReadingOrder() cons
 void WritingAssemblyCanvasContent::focusInEvent(QFocusEvent *event)
 {
     QWidget::focusInEvent(event);
-    // The keyboard always has a card to act on while the board has any.
-    if (!m_view.selectedItemID || !tile(*m_view.selectedItemID)) {
+    // The keyboard always has a card to act on while the board has any; a
+    // click decides for itself what it selects.
+    const bool byKeyboard = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason
+        || event->reason() == Qt::ShortcutFocusReason || event->reason() == Qt::OtherFocusReason;
+    if (byKeyboard && (!m_view.selectedItemID || !tile(*m_view.selectedItemID))) {
         const QList<QString> &order = itemIDsInReadingOrder();
         if (!order.isEmpty())
             setSelectedItemID(order.first());
@@ -735,8 +727,14 @@ void WritingAssemblyCanvasContent::keyPressEvent(QKeyEvent *event)
 
 bool WritingAssemblyCanvasContent::handleKey(const QKeyEvent &event)
 {
-    if (!m_view.selectedItemID || !tile(*m_view.selectedItemID))
+    if (m_tiles.isEmpty())
         return false;
+    if (!m_view.selectedItemID || !tile(*m_view.selectedItemID)) {
+        // The canvas got the keyboard some other way (its window came
+        // forward, a click on the grid): the first key picks a card.
+        selectByKeyboard(itemIDsInReadingOrder().first());
+        return true;
+    }
     const QString itemID = *m_view.selectedItemID;
     const bool control = event.modifiers().testFlag(Qt::ControlModifier);
     const double step = event.modifiers().testFlag(Qt::ShiftModifier) ? keyboardLongStep : keyboardStep;
@@ -776,13 +774,16 @@ bool WritingAssemblyCanvasContent::handleKey(const QKeyEvent &event)
         revealSelection();
         return true;
     case Qt::Key_Delete:
-    case Qt::Key_Backspace:
+    case Qt::Key_Backspace: {
+        // The keyboard stays on the board: on the card that came after the
+        // removed one, else the one before.
+        const std::optional<QString> next = at + 1 < order.size() ? std::optional(order.at(at + 1))
+            : at > 0                                              ? std::optional(order.at(at - 1))
+                                                                  : std::nullopt;
         removeItem(itemID);
-        if (m_view.selectedItemID) {
-            revealSelection();
-            WritingAssemblyCanvasAccessible::tileFocused(this, *m_view.selectedItemID);
-        }
+        selectByKeyboard(next);
         return true;
+    }
     case Qt::Key_Return:
     case Qt::Key_Enter: openSource(itemID); return true;
     case Qt::Key_Space: pressPart(itemID, Part::details); return true;

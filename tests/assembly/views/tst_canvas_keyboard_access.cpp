@@ -85,7 +85,16 @@ void CanvasKeyboardAccessTest::keysReachEveryActionOfTheSelectedTile()
     QVERIFY(QTest::qWaitForWindowActive(&canvas.scroll));
     QCOMPARE(canvas.content->focusPolicy(), Qt::StrongFocus);
 
-    // Taking the keyboard selects the first card in reading order.
+    // A click gives the keyboard without choosing a card; the first key
+    // then picks the first card in reading order, as Tab does at once.
+    QTest::mouseClick(canvas.content, Qt::LeftButton, {}, QPoint(1000, 700));
+    QVERIFY(canvas.content->hasFocus());
+    QCOMPARE(canvas.selected(), QString());
+    canvas.key(Qt::Key_Down);
+    QCOMPARE(canvas.selected(), QStringLiteral("4a"));
+    QCOMPARE(canvas.board().items[1].position, QPointF(300, 100));
+    canvas.content->clearFocus();
+    canvas.content->setSelectedItemID(std::nullopt);
     canvas.content->setFocus(Qt::TabFocusReason);
     QCOMPARE(canvas.selected(), QStringLiteral("4a"));
     canvas.key(Qt::Key_Down, Qt::ControlModifier);
