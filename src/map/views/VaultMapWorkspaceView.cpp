@@ -77,6 +77,9 @@ VaultMapWorkspaceView::VaultMapWorkspaceView(VaultMapSession &session, QWidget *
     // Tab reaches the map; its arrows walk the tree (see eventFilter).
     m_canvas->setFocusPolicy(Qt::StrongFocus);
     m_canvas->installEventFilter(this);
+    // A card an assistive tool presses is focused as a clicked one is.
+    connect(m_canvas, &VaultMapCanvasView::nodePressed, this,
+        [this](const VaultMapDisplayNodeID &nodeID) { m_workspace->focusNode(nodeID, m_displayedFrame); });
     m_stack->addWidget(m_noPlacedCards);
     m_stack->addWidget(m_canvas);
 
