@@ -13,6 +13,7 @@ packages=(
   python3 xvfb xdotool x11-apps xclip
   libreoffice-writer-nogui
   qt6ct
+  dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0
 )
 if [ -n "${SARVINEL_SANITIZE:-}" ]; then
   packages+=(clang libclang-rt-dev llvm)

@@ -147,6 +147,22 @@ struct WritingAssemblyBoard {
     // `rootGap` between one tree's lowest card and the next root.
     void arrangeRoots(QSizeF cardSize, QPointF origin, double rootGap);
 
+    // By keyboard.
+
+    // Where a card taken from the pool by keyboard goes: below the lowest
+    // card, lined up with the leftmost one, or in a new column to the right
+    // when that would leave the canvas; near the top-left corner of an
+    // empty board.
+    QPointF keyboardPlacementPoint(QSizeF cardSize, QSizeF canvasSize) const;
+    // Makes the item the last child of the sibling before it (in the
+    // outline) and lays out that sibling's tree; false when the item is the
+    // first of its siblings or unknown.
+    bool nestUnderPreviousSibling(const QString &itemID, QSizeF cardSize);
+    // Takes a nested item out of its parent: it becomes the sibling right
+    // after its former parent (at the top level, placed below the former
+    // parent's tree) and both trees are laid out; false at the top level.
+    bool liftOut(const QString &itemID, QSizeF cardSize);
+
     // Dropping onto cards.
 
     // The card that the item, as it lies now, would attach to: the one it

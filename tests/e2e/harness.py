@@ -414,6 +414,9 @@ class Case:
         self.screen_size = DEFAULT_SCREEN
         self.display = Display(*self.screen_size)
         self.sessions = []
+        # Variables a case adds for the application (a palette, a bus).
+        self.extra_environment = {}
+        self.helpers = []
 
     def use_screen(self, width, height):
         """Gives the case a screen of this size; call it before the
@@ -442,7 +445,45 @@ class Case:
         for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
             if name in os.environ:
                 env[name] = os.environ[name]
+        env.update(self.extra_environment)
         return env
+
+    def use_dark_palette(self):
+        """Starts the application with qt6ct's dark "darker" colour scheme,
+        as a user who picked a dark palette would."""
+        write_file(os.path.join(self.config_home, "qt6ct", "qt6ct.conf"),
+                   "[Appearance]\ncustom_palette=true\n"
+                   "color_scheme_path=/usr/share/qt6ct/colors/darker.conf\nstyle=Fusion\n")
+        self.extra_environment["QT_QPA_PLATFORMTHEME"] = "qt6ct"
+
+    def start_accessibility_bus(self):
+        """Starts a private session bus and the accessibility bus on it, and
+        has the application publish its accessible objects there (AT-SPI),
+        as a desktop with a screen reader would; `accessibility_client` runs
+        a client on the same buses."""
+        daemon = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+                                  env=self.environment(), stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                                  text=True)
+        self.helpers.append(daemon)
+        address = daemon.stdout.readline().strip()
+        if not address:
+            raise CaseFailure("the session bus did not start")
+        self.extra_environment["DBUS_SESSION_BUS_ADDRESS"] = address
+        launcher = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
+                                    env=self.environment(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.helpers.append(launcher)
+        self.extra_environment["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
+
+    def accessibility_client(self, script, *arguments, timeout=DEFAULT_TIMEOUT):
+        """Runs `script` (a file beside this one) with the system's Python,
+        which has the AT-SPI bindings, on the case's buses; returns its exit
+        code and output, or raises when it failed with an error of its own
+        (exit codes above 3)."""
+        result = subprocess.run(["/usr/bin/python3", os.path.join(os.path.dirname(__file__), script), *arguments],
+                                env=self.environment(), capture_output=True, text=True, timeout=timeout)
+        if result.returncode not in (0, 3):
+            raise CaseFailure(f"{script} {' '.join(arguments)} failed:\n{result.stdout}{result.stderr}")
+        return result.returncode, result.stdout
 
     def settings_path(self):
         return os.path.join(self.config_home, "Sarvinel", "Sarvinel.conf")
@@ -462,6 +503,12 @@ class Case:
     def close(self, keep):
         for session in self.sessions:
             session.stop()
+        for helper in reversed(self.helpers):
+            helper.terminate()
+            try:
+                helper.wait(timeout=5)
+            except subprocess.TimeoutExpired:
+                helper.kill()
         self.display.stop()
         if not keep:
             shutil.rmtree(self.tmp, ignore_errors=True)

@@ -1,8 +1,10 @@
 #include "assembly/views/WritingAssemblyBoardListView.h"
 
+#include "assembly/WritingAssemblyDropRules.h"
 #include "assembly/WritingAssemblySession.h"
 #include "assembly/views/WritingAssemblyPoolCardView.h"
 #include "assembly/views/WritingAssemblySymbols.h"
+#include "assembly/views/WritingAssemblyWindow.h"
 #include "ui/Identifiers.h"
 #include "ui/SeparatorLine.h"
 #include "ui/ViewPalette.h"
@@ -121,6 +123,8 @@ void WritingAssemblyBoardListView::buildPool(QVBoxLayout *layout)
     m_poolScroll->setFrameShape(QFrame::NoFrame);
     m_poolScroll->setWidgetResizable(true);
     m_poolScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The rows take the keyboard, not the list around them.
+    m_poolScroll->setFocusPolicy(Qt::NoFocus);
     m_poolScroll->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     auto *rows = new QWidget;
     rows->setAutoFillBackground(false);
@@ -188,8 +192,42 @@ void WritingAssemblyBoardListView::refreshPool()
         row->setDragSession(m_dragSession);
         m_poolRowsLayout->insertWidget(m_poolRowsLayout->count() - 1, row);
         m_registry.report(WritingAssemblyWorkspaceMeasuredElement::poolCard(row->key()), row);
+        connect(row, &WritingAssemblyPoolRow::stepRequested, this,
+                [this, row](int direction) { focusPoolRow(m_rows.indexOf(row) + direction); });
+        connect(row, &WritingAssemblyPoolRow::addRequested, this, &WritingAssemblyBoardListView::placePoolCardByKeyboard);
         m_rows.append(row);
     }
+}
+
+void WritingAssemblyBoardListView::focusPoolRow(qsizetype index)
+{
+    if (index < 0 || index >= m_rows.size())
+        return;
+    m_rows.at(index)->setFocus(Qt::TabFocusReason);
+    m_poolScroll->ensureWidgetVisible(m_rows.at(index));
+}
+
+void WritingAssemblyBoardListView::placePoolCardByKeyboard(const QString &key)
+{
+    const qsizetype rowIndex = std::find_if(m_rows.cbegin(), m_rows.cend(),
+                                            [&key](const WritingAssemblyPoolRow *row) { return row->key() == key; })
+        - m_rows.cbegin();
+    std::optional<QString> placedID;
+    m_session.updateState([&](WritingAssemblyState &state) {
+        const std::optional<qsizetype> index = state.activeBoardIndex();
+        if (!index)
+            return;
+        WritingAssemblyBoard &board = state.boards[*index];
+        const QPointF point = board.keyboardPlacementPoint(writingAssemblyCardSize, writingAssemblyCanvasSize);
+        if (const std::optional<WritingAssemblyItem> placed = board.placePoolReference(key, point, std::nullopt))
+            placedID = placed->id;
+    });
+    if (!placedID)
+        return;
+    m_session.saveState();
+    // The row that takes the added card's place, else the one above it.
+    focusPoolRow(std::min(rowIndex, m_rows.size() - 1));
+    emit cardPlacedByKeyboard(*placedID, m_rows.isEmpty());
 }
 
 void WritingAssemblyBoardListView::resizeEvent(QResizeEvent *event)

@@ -44,6 +44,11 @@ public:
     bool isHeaderSideBySide() const { return m_headerSideBySide; }
     QList<WritingAssemblyPoolRow *> poolRows() const { return m_rows; }
 
+signals:
+    // A pool card went onto the board by keyboard as the item; the pool may
+    // now be empty.
+    void cardPlacedByKeyboard(const QString &itemID, bool poolIsEmpty);
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
@@ -54,6 +59,11 @@ private:
     void refresh();
     void refreshPicker();
     void refreshPool();
+    // Gives the keyboard to the pool row at the index, if there is one.
+    void focusPoolRow(qsizetype index);
+    // Puts the pool card on the board below its cards, as a drag onto an
+    // empty place would, and keeps the keyboard in the pool.
+    void placePoolCardByKeyboard(const QString &key);
     void updateHeaderArrangement();
     void updateSymbols();
 

@@ -2,13 +2,18 @@
 
 #include "assembly/BoardForest.h"
 #include "assembly/WritingAssemblySession.h"
+#include "assembly/WritingAssemblyDropRules.h"
+#include "assembly/views/WritingAssemblyCanvasAccessible.h"
 #include "assembly/views/WritingAssemblyCanvasTileDetails.h"
+#include "ui/FocusRing.h"
 #include "ui/ViewPalette.h"
 
 #include <QHelpEvent>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollArea>
 #include <QToolTip>
 
 #include <algorithm>
@@ -24,6 +29,13 @@ constexpr auto canvasStyle = WritingAssemblyCanvasTile::Style::canvas;
 // The tile's shadow: a blur of 4 points moved 2 down.
 constexpr double shadowBlur = 4;
 constexpr double shadowOffsetY = 2;
+
+// An arrow key moves the selected card this far in canvas units; with
+// Shift five times as far.
+constexpr double keyboardStep = 10;
+constexpr double keyboardLongStep = 50;
+// The focus ring stands this far outside the tile.
+constexpr int focusRingOutset = 3;
 
 // Everything a tile draws, its shadow included.
 QRect paintedArea(const QRect &frame)
@@ -192,8 +204,14 @@ WritingAssemblyCanvasContent::WritingAssemblyCanvasContent(WritingAssemblySessio
     , m_canvasSize(canvasSize)
     , m_callbacks(std::move(callbacks))
 {
+    // Before anything tells assistive tools about the canvas: the first
+    // question makes its interface, which is kept.
+    WritingAssemblyCanvasAccessible::install();
     setObjectName(QStringLiteral("writingAssembly.canvas.content"));
     setAccessibleName(tr("Canvas"));
+    setFocusPolicy(Qt::StrongFocus);
+    // The ring goes around the selected tile, not around the whole canvas.
+    setProperty("drawsOwnFocusRing", true);
     refresh();
 }
 
@@ -403,9 +421,18 @@ void WritingAssemblyCanvasContent::refresh()
         if (!index.contains(m_tiles.at(position).item.id))
             changed += paintedArea(m_tiles.at(position).frame);
     }
+    const bool sameCards = m_tileIndex.size() == index.size()
+        && std::all_of(m_tiles.cbegin(), m_tiles.cend(),
+                       [&index](const WritingAssemblyCanvasTile &tile) { return index.contains(tile.item.id); });
     m_tiles = std::move(tiles);
     m_tilesIndex = std::move(tilesIndex);
     m_tileIndex = std::move(index);
+    m_readingOrder.reset();
+    if (!sameCards)
+        WritingAssemblyCanvasAccessible::tilesChanged(this);
+    // A selection whose card left the board goes with it.
+    if (m_view.selectedItemID && !m_tileIndex.contains(*m_view.selectedItemID))
+        m_view.selectedItemID.reset();
 
     // The details of a card that left the board close.
     if (m_view.detailsItemID && !m_tileIndex.contains(*m_view.detailsItemID) && m_popover)
@@ -421,6 +448,13 @@ void WritingAssemblyCanvasContent::refresh()
 
 bool WritingAssemblyCanvasContent::event(QEvent *event)
 {
+    // The canvas's keys act on the selected card before any shortcut of
+    // the window's menus sees them.
+    if (event->type() == QEvent::ShortcutOverride && !m_tiles.isEmpty()
+        && isCanvasKey(*static_cast<QKeyEvent *>(event))) {
+        event->accept();
+        return true;
+    }
     if (event->type() != QEvent::ToolTip)
         return QWidget::event(event);
     auto *help = static_cast<QHelpEvent *>(event);
@@ -488,6 +522,17 @@ void WritingAssemblyCanvasContent::paintEvent(QPaintEvent *event)
         tiles.paint(painter, *tile, canvasStyle);
         painter.restore();
     }
+    if (hasFocus() && m_view.selectedItemID) {
+        const WritingAssemblyCanvasTile *selected = tile(*m_view.selectedItemID);
+        if (selected && !selected->isHiddenForDrag)
+            FocusRing::paint(painter, focusRingArea(*selected), palette(),
+                             WritingAssemblyCanvasTile::cornerRadius + focusRingOutset);
+    }
+}
+
+QRect WritingAssemblyCanvasContent::focusRingArea(const WritingAssemblyCanvasTile &tile) const
+{
+    return tile.frame.adjusted(-focusRingOutset, -focusRingOutset, focusRingOutset, focusRingOutset);
 }
 
 void WritingAssemblyCanvasContent::mousePressEvent(QMouseEvent *event)
@@ -526,7 +571,7 @@ void WritingAssemblyCanvasContent::mouseReleaseEvent(QMouseEvent *event)
         // A button acts when released over itself.
         const auto found = hit(event->position());
         if (found && m_tiles.at(found->first).item.id == itemID && found->second == button)
-            clickPart(itemID, *button);
+            pressPart(itemID, *button);
         return;
     }
     // A press that never travelled 3 points is a click.
@@ -546,13 +591,13 @@ void WritingAssemblyCanvasContent::mouseDoubleClickEvent(QMouseEvent *event)
     openSource(*m_pressedItemID);
 }
 
-void WritingAssemblyCanvasContent::clickPart(const QString &itemID, Part part)
+void WritingAssemblyCanvasContent::pressPart(const QString &itemID, Part part)
 {
     switch (part) {
     case Part::details: setShowingDetails(itemID, m_view.detailsItemID != itemID); break;
     case Part::open: openSource(itemID); break;
     case Part::remove: removeItem(itemID); break;
-    default: break;
+    default: setSelectedItemID(itemID); break;
     }
 }
 
@@ -600,6 +645,204 @@ void WritingAssemblyCanvasContent::removeItem(const QString &itemID)
             state.boards[*index].removeItem(itemID);
     });
     m_session.saveState();
+}
+
+const QList<QString> &WritingAssemblyCanvasContent::itemIDsInReadingOrder() const
+{
+    if (m_readingOrder)
+        return *m_readingOrder;
+    QList<QString> order;
+    order.reserve(m_tiles.size());
+    QSet<QString> listed;
+    if (const std::optional<WritingAssemblyBoard> board = m_session.state().activeBoard()) {
+        for (const WritingAssemblyOutlineRow &row : board->outlineRows()) {
+            if (m_tileIndex.contains(row.id()) && !listed.contains(row.id())) {
+                listed.insert(row.id());
+                order.append(row.id());
+            }
+        }
+    }
+    for (const WritingAssemblyCanvasTile &tile : m_tiles) {
+        if (!listed.contains(tile.item.id)) {
+            listed.insert(tile.item.id);
+            order.append(tile.item.id);
+        }
+    }
+    return *(m_readingOrder = std::move(order));
+}
+
+void WritingAssemblyCanvasContent::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    // The keyboard always has a card to act on while the board has any; a
+    // click decides for itself what it selects.
+    const bool byKeyboard = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason
+        || event->reason() == Qt::ShortcutFocusReason || event->reason() == Qt::OtherFocusReason;
+    if (byKeyboard && (!m_view.selectedItemID || !tile(*m_view.selectedItemID))) {
+        const QList<QString> &order = itemIDsInReadingOrder();
+        if (!order.isEmpty())
+            setSelectedItemID(order.first());
+    }
+    if (m_view.selectedItemID) {
+        update(focusRingArea(*tile(*m_view.selectedItemID)));
+        revealSelection();
+        WritingAssemblyCanvasAccessible::tileFocused(this, *m_view.selectedItemID);
+    }
+}
+
+void WritingAssemblyCanvasContent::focusOutEvent(QFocusEvent *event)
+{
+    QWidget::focusOutEvent(event);
+    if (m_view.selectedItemID) {
+        if (const WritingAssemblyCanvasTile *selected = tile(*m_view.selectedItemID))
+            update(focusRingArea(*selected));
+    }
+}
+
+bool WritingAssemblyCanvasContent::isCanvasKey(const QKeyEvent &event)
+{
+    const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
+    switch (event.key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+        return modifiers == Qt::NoModifier || modifiers == Qt::ShiftModifier || modifiers == Qt::ControlModifier;
+    case Qt::Key_Delete:
+    case Qt::Key_Backspace:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        return modifiers == Qt::NoModifier;
+    default:
+        return false;
+    }
+}
+
+void WritingAssemblyCanvasContent::keyPressEvent(QKeyEvent *event)
+{
+    if (!isCanvasKey(*event) || !handleKey(*event))
+        QWidget::keyPressEvent(event);
+}
+
+bool WritingAssemblyCanvasContent::handleKey(const QKeyEvent &event)
+{
+    if (m_tiles.isEmpty())
+        return false;
+    if (!m_view.selectedItemID || !tile(*m_view.selectedItemID)) {
+        // The canvas got the keyboard some other way (its window came
+        // forward, a click on the grid): the first key picks a card.
+        selectByKeyboard(itemIDsInReadingOrder().first());
+        return true;
+    }
+    const QString itemID = *m_view.selectedItemID;
+    const bool control = event.modifiers().testFlag(Qt::ControlModifier);
+    const double step = event.modifiers().testFlag(Qt::ShiftModifier) ? keyboardLongStep : keyboardStep;
+    const QList<QString> &order = itemIDsInReadingOrder();
+    const qsizetype at = order.indexOf(itemID);
+    switch (event.key()) {
+    case Qt::Key_Up:
+        if (control) {
+            if (at > 0)
+                selectByKeyboard(order.at(at - 1));
+        } else {
+            moveSelectedBy(QPointF(0, -step));
+        }
+        return true;
+    case Qt::Key_Down:
+        if (control) {
+            if (at + 1 < order.size())
+                selectByKeyboard(order.at(at + 1));
+        } else {
+            moveSelectedBy(QPointF(0, step));
+        }
+        return true;
+    case Qt::Key_Left:
+        if (control)
+            changeActiveBoard([&](WritingAssemblyBoard &board) { return board.liftOut(itemID, writingAssemblyCardSize); });
+        else
+            moveSelectedBy(QPointF(-step, 0));
+        revealSelection();
+        return true;
+    case Qt::Key_Right:
+        if (control)
+            changeActiveBoard([&](WritingAssemblyBoard &board) {
+                return board.nestUnderPreviousSibling(itemID, writingAssemblyCardSize);
+            });
+        else
+            moveSelectedBy(QPointF(step, 0));
+        revealSelection();
+        return true;
+    case Qt::Key_Delete:
+    case Qt::Key_Backspace: {
+        // The keyboard stays on the board: on the card that came after the
+        // removed one, else the one before.
+        const std::optional<QString> next = at + 1 < order.size() ? std::optional(order.at(at + 1))
+            : at > 0                                              ? std::optional(order.at(at - 1))
+                                                                  : std::nullopt;
+        removeItem(itemID);
+        selectByKeyboard(next);
+        return true;
+    }
+    case Qt::Key_Return:
+    case Qt::Key_Enter: openSource(itemID); return true;
+    case Qt::Key_Space: pressPart(itemID, Part::details); return true;
+    default: return false;
+    }
+}
+
+void WritingAssemblyCanvasContent::selectByKeyboard(const std::optional<QString> &itemID)
+{
+    setSelectedItemID(itemID);
+    if (itemID) {
+        revealSelection();
+        WritingAssemblyCanvasAccessible::tileFocused(this, *itemID);
+    }
+}
+
+void WritingAssemblyCanvasContent::moveSelectedBy(QPointF offset)
+{
+    const QString itemID = *m_view.selectedItemID;
+    changeActiveBoard([&](WritingAssemblyBoard &board) {
+        const auto item = std::find_if(board.items.cbegin(), board.items.cend(),
+                                       [&](const WritingAssemblyItem &candidate) { return candidate.id == itemID; });
+        if (item == board.items.cend())
+            return false;
+        // The card's centre stays on the canvas.
+        const QSizeF half = writingAssemblyCardSize / 2;
+        const QPointF target = item->position + offset;
+        const QPointF kept(std::clamp(target.x(), half.width(), std::max(half.width(), m_canvasSize.width() - half.width())),
+                           std::clamp(target.y(), half.height(),
+                                      std::max(half.height(), m_canvasSize.height() - half.height())));
+        if (kept == item->position)
+            return false;
+        board.moveItem(itemID, kept);
+        return true;
+    });
+}
+
+void WritingAssemblyCanvasContent::changeActiveBoard(const std::function<bool(WritingAssemblyBoard &)> &change)
+{
+    bool changed = false;
+    m_session.updateState([&](WritingAssemblyState &state) {
+        if (const std::optional<qsizetype> index = state.activeBoardIndex())
+            changed = change(state.boards[*index]);
+    });
+    if (changed)
+        m_session.saveState();
+}
+
+void WritingAssemblyCanvasContent::revealSelection()
+{
+    if (!m_view.selectedItemID)
+        return;
+    const WritingAssemblyCanvasTile *selected = tile(*m_view.selectedItemID);
+    QWidget *viewport = parentWidget();
+    auto *scroll = viewport ? qobject_cast<QScrollArea *>(viewport->parentWidget()) : nullptr;
+    if (!selected || !scroll)
+        return;
+    const QRect area = focusRingArea(*selected);
+    scroll->ensureVisible(area.center().x(), area.center().y(), area.width() / 2 + 8, area.height() / 2 + 8);
 }
 
 } // namespace sarvinel

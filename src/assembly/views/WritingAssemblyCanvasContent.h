@@ -14,6 +14,7 @@
 #include <QSizeF>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -56,7 +57,10 @@ QList<WritingAssemblyCanvasTile> writingAssemblyCanvasTiles(const WritingAssembl
 // clears the selection; a click on a tile selects it, a double click opens
 // its source card, a drag of 3 points moves it with its subtree; the
 // tile's buttons show its details, open its source card or take it off the
-// board.
+// board. The keyboard reaches every one of these on the selected tile,
+// which wears the focus ring while the canvas has the keyboard (see
+// keyPressEvent); assistive tools see each tile and its buttons
+// (WritingAssemblyCanvasAccessible).
 class WritingAssemblyCanvasContent final : public QWidget {
     Q_OBJECT
 
@@ -87,8 +91,16 @@ public:
     // the next refresh.
     void forgetCards() { m_builtTiles.clear(); }
 
+    // The tiles' item ids as the outline reads them, then any tile the
+    // outline leaves out (an orphan, a cycle): the order the keyboard and
+    // assistive tools go through the board in.
+    const QList<QString> &itemIDsInReadingOrder() const;
+
     void openSource(const QString &itemID);
     void removeItem(const QString &itemID);
+    // What a click on the part of the item's tile does: its buttons, or
+    // selecting it elsewhere.
+    void pressPart(const QString &itemID, WritingAssemblyCanvasTile::Part part);
     void setShowingDetails(const QString &itemID, bool showing);
     // The open details popover, or nullptr.
     QWidget *detailsPopover() const { return m_popover; }
@@ -97,6 +109,9 @@ protected:
     bool event(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
@@ -111,7 +126,16 @@ private:
     const QPixmap &shadowOf(QSize tileSize, double opacity);
     // The frontmost tile at a point and the part of it there.
     std::optional<std::pair<qsizetype, std::optional<WritingAssemblyCanvasTile::Part>>> hit(QPointF point) const;
-    void clickPart(const QString &itemID, WritingAssemblyCanvasTile::Part part);
+    // The keys of the canvas, by what they do to the selected tile.
+    static bool isCanvasKey(const QKeyEvent &event);
+    bool handleKey(const QKeyEvent &event);
+    void selectByKeyboard(const std::optional<QString> &itemID);
+    void moveSelectedBy(QPointF offset);
+    void changeActiveBoard(const std::function<bool(WritingAssemblyBoard &)> &change);
+    // Scrolls the selected tile into view.
+    void revealSelection();
+    // Where the focus ring of the selected tile is drawn.
+    QRect focusRingArea(const WritingAssemblyCanvasTile &tile) const;
 
     WritingAssemblySession &m_session;
     QSizeF m_canvasSize;
@@ -140,6 +164,7 @@ private:
     // The mouse: the item pressed and the button of it pressed, if any.
     std::optional<QString> m_pressedItemID;
     std::optional<WritingAssemblyCanvasTile::Part> m_pressedButton;
+    mutable std::optional<QList<QString>> m_readingOrder;
     WritingAssemblyDragGesture m_gesture;
     QPointer<QWidget> m_popover;
 };

@@ -36,6 +36,8 @@ WritingAssemblyCanvasView::WritingAssemblyCanvasView(WritingAssemblySession &ses
     PicturedScrollBar::install(*m_scroll);
     m_scroll->setWidgetResizable(false);
     m_scroll->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // The canvas takes the keyboard, not the scroll area around it.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_content = new WritingAssemblyCanvasContent(session, canvasSize, std::move(callbacks));
     m_scroll->setWidget(m_content);
     layout->addWidget(m_scroll, 1);

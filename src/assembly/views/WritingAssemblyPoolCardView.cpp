@@ -6,6 +6,7 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGraphicsOpacityEffect>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -125,6 +126,49 @@ WritingAssemblyPoolRow::WritingAssemblyPoolRow(const WritingAssemblyCardReferenc
     m_opacity = new QGraphicsOpacityEffect(this);
     m_opacity->setOpacity(1);
     setGraphicsEffect(m_opacity);
+    setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(reference.zettelIDSnapshot + QLatin1Char(' ') + reference.titleSnapshot);
+}
+
+namespace {
+
+// The keys of a pool row: a plain arrow, Return, Enter or Space.
+std::optional<int> poolRowKey(const QKeyEvent &event)
+{
+    if ((event.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return std::nullopt;
+    switch (event.key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space: return event.key();
+    default: return std::nullopt;
+    }
+}
+
+} // namespace
+
+bool WritingAssemblyPoolRow::event(QEvent *event)
+{
+    // Its keys are the row's own, before any shortcut of the window.
+    if (event->type() == QEvent::ShortcutOverride && poolRowKey(*static_cast<QKeyEvent *>(event))) {
+        event->accept();
+        return true;
+    }
+    return WritingAssemblyPoolCardView::event(event);
+}
+
+void WritingAssemblyPoolRow::keyPressEvent(QKeyEvent *event)
+{
+    switch (poolRowKey(*event).value_or(0)) {
+    case Qt::Key_Up: emit stepRequested(-1); break;
+    case Qt::Key_Down: emit stepRequested(1); break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space: emit addRequested(m_key); break;
+    default: WritingAssemblyPoolCardView::keyPressEvent(event); break;
+    }
 }
 
 void WritingAssemblyPoolRow::setDragSession(const std::optional<WritingAssemblyWorkspaceDragSession> &drag)

@@ -44,7 +44,9 @@ private:
 
 // A pool card in the pool list: reports its rectangle to the workspace,
 // starts the drag that puts the card on the canvas, and turns invisible,
-// keeping its slot, while it is the card being dragged.
+// keeping its slot, while it is the card being dragged. It takes the
+// keyboard: Up and Down ask for the row before or after it, Return, Enter
+// and Space for its card to go onto the board.
 class WritingAssemblyPoolRow final : public WritingAssemblyPoolCardView {
     Q_OBJECT
 
@@ -57,7 +59,14 @@ public:
     void setDragSession(const std::optional<WritingAssemblyWorkspaceDragSession> &drag);
     bool isHiddenForDrag() const;
 
+signals:
+    // -1 for the row above, +1 for the row below.
+    void stepRequested(int direction);
+    void addRequested(const QString &key);
+
 protected:
+    bool event(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;

@@ -78,6 +78,14 @@ WritingAssemblyWorkspaceView::WritingAssemblyWorkspaceView(WritingAssemblySessio
     m_canvas = new WritingAssemblyCanvasView(session, canvasSize, m_registry, globalDragCallbacks());
     m_canvas->setMinimumWidth(canvasMinimumWidth);
     m_outline = new WritingAssemblyOutlineView(session);
+    // A card put on the board by keyboard is the canvas's selected one;
+    // the keyboard follows it there once the pool is empty.
+    connect(m_boardList, &WritingAssemblyBoardListView::cardPlacedByKeyboard, m_canvas,
+            [content = m_canvas->content()](const QString &itemID, bool poolIsEmpty) {
+                content->setSelectedItemID(itemID);
+                if (poolIsEmpty)
+                    content->setFocus(Qt::TabFocusReason);
+            });
     m_splitter->addWidget(m_boardList);
     m_splitter->addWidget(m_canvas);
     m_splitter->addWidget(m_outline);

@@ -1,5 +1,6 @@
 #include "map/views/VaultMapCanvasView.h"
 
+#include "map/views/VaultMapCanvasAccessible.h"
 #include "map/views/VaultMapHairlinePen.h"
 #include "map/views/VaultMapPalette.h"
 
@@ -220,13 +221,21 @@ void setMapRenderHints(QPainter &painter)
 VaultMapCanvasView::VaultMapCanvasView(QWidget *parent)
     : QWidget(parent)
 {
+    // Before anything tells assistive tools about the map: the first
+    // question makes its interface, which is kept.
+    VaultMapCanvasAccessible::install();
     setObjectName(QStringLiteral("vaultMap.canvas"));
 }
 
 void VaultMapCanvasView::setInput(VaultMapCanvasInput input)
 {
+    // Every frame of a glide comes here: only a new focus tells the tools.
+    const bool newFocus = !(input.focusedNodeID == m_input.focusedNodeID)
+        || input.model.nodes.size() != m_input.model.nodes.size();
     m_input = std::move(input);
     update();
+    if (newFocus)
+        VaultMapCanvasAccessible::focusChanged(this);
 }
 
 void VaultMapCanvasView::paintEvent(QPaintEvent *)

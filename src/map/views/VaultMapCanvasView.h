@@ -12,7 +12,8 @@ namespace sarvinel {
 // it was last given, everything afresh on every paint. Keeps no state of
 // its own beyond what speeds its painting up (the image a frame is drawn
 // into, the dot stamps) and handles no input; the workspace reads clicks
-// off it.
+// and keys off it. Assistive tools see the cards around the focus
+// (VaultMapCanvasAccessible).
 class VaultMapCanvasView final : public QWidget {
     Q_OBJECT
 
@@ -21,6 +22,10 @@ public:
 
     void setInput(VaultMapCanvasInput input);
     const VaultMapCanvasInput &input() const { return m_input; }
+
+signals:
+    // An assistive tool pressed a card, as a click on it would.
+    void nodePressed(const sarvinel::VaultMapDisplayNodeID &nodeID);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

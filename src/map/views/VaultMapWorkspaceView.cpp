@@ -1,5 +1,6 @@
 #include "map/views/VaultMapWorkspaceView.h"
 
+#include "map/VaultMapKeyboardSteps.h"
 #include "map/views/VaultMapCanvasView.h"
 #include "map/views/VaultMapPalette.h"
 #include "map/views/VaultMapToolbarIcons.h"
@@ -8,6 +9,7 @@
 
 #include <QAction>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QStackedWidget>
 #include <QTimer>
@@ -21,6 +23,26 @@ namespace {
 
 // At most 60 frames a second while the focus glides.
 constexpr int frameIntervalMilliseconds = 16;
+
+// The tree step of an arrow key pressed alone on the map.
+std::optional<VaultMapTreeStep> treeStepOfKey(const QKeyEvent &event)
+{
+    if ((event.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return std::nullopt;
+    switch (event.key()) {
+    case Qt::Key_Left: return VaultMapTreeStep::parent;
+    case Qt::Key_Right: return VaultMapTreeStep::firstChild;
+    case Qt::Key_Up: return VaultMapTreeStep::previousSibling;
+    case Qt::Key_Down: return VaultMapTreeStep::nextSibling;
+    default: return std::nullopt;
+    }
+}
+
+bool isOpenKey(const QKeyEvent &event)
+{
+    return (event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter)
+        && (event.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
 
 QString shownText(bool shown)
 {
@@ -50,7 +72,14 @@ VaultMapWorkspaceView::VaultMapWorkspaceView(VaultMapSession &session, QWidget *
         {}, m_stack);
     m_noPlacedCards->setObjectName(QStringLiteral("vaultMap.noPlacedZettels"));
     m_canvas = new VaultMapCanvasView(m_stack);
+    m_canvas->setObjectName(QStringLiteral("vaultMap.canvas"));
+    m_canvas->setAccessibleName(tr("Vault Map"));
+    // Tab reaches the map; its arrows walk the tree (see eventFilter).
+    m_canvas->setFocusPolicy(Qt::StrongFocus);
     m_canvas->installEventFilter(this);
+    // A card an assistive tool presses is focused as a clicked one is.
+    connect(m_canvas, &VaultMapCanvasView::nodePressed, this,
+        [this](const VaultMapDisplayNodeID &nodeID) { m_workspace->focusNode(nodeID, m_displayedFrame); });
     m_stack->addWidget(m_noPlacedCards);
     m_stack->addWidget(m_canvas);
 
@@ -171,9 +200,22 @@ void VaultMapWorkspaceView::refreshToolbar()
     describe(m_reload, tr("Reload Vault Map"), tr("Reload Vault Map"), {}, {});
 }
 
+void VaultMapWorkspaceView::describeFocusedCard()
+{
+    // The map is one painted surface: a person who hears it is told which
+    // card it is centred on.
+    const VaultMapDisplayModel &model = m_workspace->session().displayModel();
+    const auto node = model.nodesByID.constFind(m_workspace->focusedNodeID());
+    const QString focused = node == model.nodesByID.cend() || node->id.isOrigin()
+        ? tr("Folgezettel origin")
+        : node->displayID + QLatin1Char(' ') + node->title;
+    m_canvas->setAccessibleDescription(tr("Focused card: %1").arg(focused));
+}
+
 void VaultMapWorkspaceView::refresh()
 {
     refreshToolbar();
+    describeFocusedCard();
     m_stack->setCurrentWidget(m_workspace->showsNoPlacedCards() ? static_cast<QWidget *>(m_noPlacedCards)
                                                                 : static_cast<QWidget *>(m_canvas));
     if (m_workspace->focusMotion())
@@ -210,6 +252,24 @@ bool VaultMapWorkspaceView::eventFilter(QObject *watched, QEvent *event)
             // zooms.
             if (mouse->button() == Qt::LeftButton)
                 m_workspace->pickNode(mouse->position(), m_canvas->size(), m_displayedFrame);
+        } else if (event->type() == QEvent::ShortcutOverride) {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            if (treeStepOfKey(*key) || isOpenKey(*key))
+                event->accept();
+        } else if (event->type() == QEvent::KeyPress) {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            if (const std::optional<VaultMapTreeStep> step = treeStepOfKey(*key)) {
+                // The glide starts from what is on screen, as a click's does.
+                if (const auto next = vaultMapTreeStep(m_workspace->session().displayModel(),
+                        m_workspace->focusedNodeID(), *step))
+                    m_workspace->focusNode(*next, m_displayedFrame);
+                return true;
+            }
+            if (isOpenKey(*key)) {
+                // As the toolbar's Open Card: nothing for the origin.
+                m_workspace->openFocusedCard();
+                return true;
+            }
         }
     }
     return QWidget::eventFilter(watched, event);

@@ -19,7 +19,9 @@ class VaultMapCanvasView;
 // toolbar over the map, or the "No Placed Zettels" placeholder while the
 // vault has no card to show. Draws the disk in a square fitted to the map
 // area, ticks the frames of a focus motion, and turns a click or drag on
-// the map into a focus change where it ends.
+// the map into a focus change where it ends. The map takes the keyboard:
+// Left goes to the focused card's parent, Right to its first child, Up and
+// Down to its siblings, Return opens it as Open Card does.
 class VaultMapWorkspaceView final : public QWidget {
     Q_OBJECT
 
@@ -56,6 +58,7 @@ private:
     void fitToolbar();
     void refresh();
     void refreshToolbar();
+    void describeFocusedCard();
     void presentFrame();
 
     VaultMapWorkspace *m_workspace = nullptr;

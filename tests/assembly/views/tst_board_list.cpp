@@ -2,6 +2,7 @@
 
 #include "assembly/WritingAssemblyPersistence.h"
 #include "assembly/views/WritingAssemblyPoolCardView.h"
+#include "../BoardTesting.h"
 #include "AssemblyViewTesting.h"
 #include "ui/Identifiers.h"
 
@@ -61,6 +62,7 @@ private slots:
     void narrowColumnStacksTheHeader();
     void poolShowsReferencesOrTheHint();
     void poolRowDragGesture();
+    void poolKeysStepAndPlaceCards();
 };
 
 void BoardListTest::createsRenamesAndDeletesBoards()
@@ -234,6 +236,58 @@ void BoardListTest::poolRowDragGesture()
     drag.source = WritingAssemblyWorkspaceDragSource::canvasItem("uuid:u1");
     row.setDragSession(drag);
     QVERIFY(!row.isHiddenForDrag());
+}
+
+void BoardListTest::poolKeysStepAndPlaceCards()
+{
+    QTemporaryDir vault;
+    WritingAssemblySession session;
+    const QList<ZettelCard> cards = threeCards();
+    openVault(session, vault, cards);
+    for (const ZettelCard &card : cards)
+        session.addCardToPool(card);
+    settleSession(session);
+    WritingAssemblyWorkspaceFrameRegistry registry;
+    WritingAssemblyBoardListView view(session, registry, {});
+    QSignalSpy placed(&view, &WritingAssemblyBoardListView::cardPlacedByKeyboard);
+    view.resize(240, 600);
+    view.show();
+    QApplication::setActiveWindow(&view);
+    QVERIFY(QTest::qWaitForWindowActive(&view));
+    const auto focusedAddress = [&view] {
+        auto *row = qobject_cast<WritingAssemblyPoolRow *>(QApplication::focusWidget());
+        return row && view.poolRows().contains(row) ? row->reference().zettelIDSnapshot : QString();
+    };
+    const auto board = [&session] { return *session.state().activeBoard(); };
+
+    view.poolRows()[0]->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    QCOMPARE(focusedAddress(), QStringLiteral("1"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QCOMPARE(focusedAddress(), QStringLiteral("2"));
+
+    // Return puts "2" near the corner of the empty board; the keyboard goes
+    // to the row that took its place.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(poolDump(board()), QStringLiteral("1 3"));
+    QCOMPARE(board().items.size(), 1);
+    QCOMPARE(board().items[0].cardReference.zettelIDSnapshot, QStringLiteral("2"));
+    QCOMPARE(board().items[0].position, QPointF(210, 61));
+    // The rows are made anew and shown a moment later.
+    QTRY_COMPARE(focusedAddress(), QStringLiteral("3"));
+    QCOMPARE(placed.size(), 1);
+    QCOMPARE(placed[0], QVariantList({board().items[0].id, false}));
+
+    // Space does the same, below the card before; the last row was "3", so
+    // the one above it takes the keyboard; the last card empties the pool.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QCOMPARE(board().items[1].position, QPointF(210, 117));
+    QTRY_COMPARE(focusedAddress(), QStringLiteral("1"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter, Qt::KeypadModifier);
+    QCOMPARE(poolDump(board()), QString());
+    QCOMPARE(placed.last(), QVariantList({board().items[2].id, true}));
+    // Saved at once, as a drop would be.
+    QVERIFY(savedFile(session, vault).contains("Origins"));
 }
 
 QTEST_MAIN(BoardListTest)

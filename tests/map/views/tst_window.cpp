@@ -7,6 +7,8 @@
 #include "vault/VaultSession.h"
 #include "ui/VaultPlaceholderViews.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QAction>
 #include <QPushButton>
 #include <QToolBar>
@@ -74,6 +76,8 @@ private slots:
     void vaultThatCannotBeLoadedShowsWhy();
     void clickAndDragFocusWhereTheyEnd();
     void noPlacedCardsAndTheOpenCardCommand();
+    void arrowKeysWalkTheTreeAndReturnOpensTheCard();
+    void cardsAroundTheFocusAreAccessibleChildren();
     void toolbarFollowsTheState();
     void toolbarKeepsEveryButtonAtTheMinimumWidth();
     void screenshots();
@@ -264,6 +268,68 @@ void MapWindowTest::noPlacedCardsAndTheOpenCardCommand()
     view.openCardAction()->trigger();
     QCOMPARE(opened.size(), 2);
     QCOMPARE(opened.at(0).at(0).value<VaultMapNodeID>(), VaultMapNodeID::placed(placedCard(QStringLiteral("1a")).id));
+}
+
+void MapWindowTest::arrowKeysWalkTheTreeAndReturnOpensTheCard()
+{
+    VaultMapSession session(RecordingLoader().loader());
+    publishTestVault(session);
+    VaultMapWorkspaceView view(session);
+    view.workspace().setReduceMotion(true);
+    view.resize(800, 800);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    VaultMapCanvasView *canvas = view.canvas();
+    QCOMPARE(canvas->focusPolicy(), Qt::StrongFocus);
+    QSignalSpy opened(&session, &VaultMapSession::openNodeRequested);
+
+    // From the origin: first child, next sibling, its child; Left climbs.
+    const QList<std::pair<Qt::Key, QString>> walk{{Qt::Key_Return, QString()}, {Qt::Key_Left, QString()},
+        {Qt::Key_Up, QString()}, {Qt::Key_Right, "1"}, {Qt::Key_Down, "2"}, {Qt::Key_Down, "3"},
+        {Qt::Key_Down, "3"}, {Qt::Key_Up, "2"}, {Qt::Key_Right, "2a"}, {Qt::Key_Right, "2a"},
+        {Qt::Key_Left, "2"}};
+    for (const auto &[key, address] : walk) {
+        QTest::keyClick(canvas, key);
+        QCOMPARE(view.workspace().focusedNodeID(),
+            address.isEmpty() ? VaultMapDisplayNodeID::origin() : mapNode(address));
+    }
+    // Return at the origin opened nothing; on a card it opens that card.
+    QCOMPARE(opened.size(), 0);
+    QTest::keyClick(canvas, Qt::Key_Enter, Qt::KeypadModifier);
+    QCOMPARE(opened.size(), 1);
+    QCOMPARE(opened.at(0).at(0).value<VaultMapNodeID>(), VaultMapNodeID::placed(placedCard(QStringLiteral("2")).id));
+    QCOMPARE(canvas->accessibleDescription(), QStringLiteral("Focused card: 2 Reading"));
+}
+
+void MapWindowTest::cardsAroundTheFocusAreAccessibleChildren()
+{
+    VaultMapSession session(RecordingLoader().loader());
+    publishTestVault(session);
+    VaultMapWorkspaceView view(session);
+    view.workspace().setReduceMotion(true);
+    view.resize(800, 800);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.workspace().focusNode(mapNode(QStringLiteral("1a")));
+    QAccessibleInterface *map = QAccessible::queryAccessibleInterface(view.canvas());
+    QCOMPARE(map->role(), QAccessible::Canvas);
+    const auto names = [map] {
+        QStringList shown;
+        for (int index = 0; index < map->childCount(); ++index)
+            shown.append(map->child(index)->text(QAccessible::Name));
+        return shown;
+    };
+    // The focused card, its parent, its children.
+    QCOMPARE(names(), QStringList({"1a Notes on structure", "1 Index of topics", "1a1 Trees", "1a2 Graphs"}));
+    QAccessibleInterface *trees = map->child(2);
+    QVERIFY(map->child(0)->state().selected);
+    QCOMPARE(map->indexOfChild(trees), 2);
+    QVERIFY(QRect(view.canvas()->mapToGlobal(QPoint(0, 0)), view.canvas()->size()).contains(trees->rect()));
+
+    // Pressing a card focuses it, as a click does.
+    trees->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(view.workspace().focusedNodeID(), mapNode(QStringLiteral("1a1")));
+    QCOMPARE(names(), QStringList({"1a1 Trees", "1a Notes on structure"}));
 }
 
 void MapWindowTest::toolbarFollowsTheState()
