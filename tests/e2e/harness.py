@@ -211,6 +211,15 @@ class Session:
         except FileNotFoundError:
             return None
 
+    def state_version(self):
+        """Changes whenever the application rewrites its state file (each
+        write puts a new file in place), even with the same text."""
+        try:
+            status = os.stat(self.case.state_path)
+            return status.st_ino, status.st_mtime_ns
+        except FileNotFoundError:
+            return None
+
     def state(self):
         """The runtime-state file as a dict of its three lines (and the long
         work while one runs), or None."""
@@ -450,14 +459,27 @@ class Case:
             shutil.rmtree(self.tmp, ignore_errors=True)
 
 
+# How long a window may take over its first load on a machine loaded to
+# four times its cores: the load runs below the window's priority, so
+# other programs' work comes first, and keys typed meanwhile wait for it.
+FIRST_LOAD_TIMEOUT = 180.0
+
+
 def type_query(session, text):
-    """Types `text` as the whole Main Box query. Right after launch the first
-    load may still take the focus away and give it back to the search field,
-    so a query that did not arrive whole is typed again over the selected
-    text."""
+    """Types `text` as the whole Main Box query. Keys typed while the first
+    load runs wait for it (the filter field takes them once the vault is
+    loaded), and the state file is not rewritten meanwhile: so the keys are
+    given until the window answers at all. The load's end may still take
+    the focus away and give it back to the search field, so a query that
+    did not arrive whole once the window answered is typed again over the
+    selected text."""
     for _ in range(5):
+        before = session.state_version()
         session.key("ctrl+l")
         session.type(text)
+        wait_until("the window to answer the keys",
+                   lambda: session.state_version() != before or (session.state() or {}).get("query") == text,
+                   FIRST_LOAD_TIMEOUT)
         try:
             return session.wait_for_state(query=text, timeout=3)
         except CaseFailure:
