@@ -28,7 +28,11 @@ import time
 import traceback
 import zlib
 
-DEFAULT_TIMEOUT = 20.0
+# How long a case waits for a state before it fails. Generous: background
+# work (loads, saves, renames) runs below the window's priority, and on a
+# machine loaded to four times its cores other programs' work comes first,
+# so a save that takes a moment alone can take tens of seconds there.
+DEFAULT_TIMEOUT = 60.0
 # The background of the context rail's tab strip (light palette): only the
 # rail paints it, and its top is the top of the window's content, below the
 # menu bar and the toolbar.
