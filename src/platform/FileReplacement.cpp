@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <limits>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -36,7 +37,9 @@ QString replacementPathFor(const QString &destination)
     for (int i = 0; i < 6; ++i)
         suffix += QLatin1Char(alphabet[QRandomGenerator::global()->bounded(int(sizeof alphabet) - 1)]);
     const QFileInfo info(destination);
-    return info.absolutePath() + QStringLiteral("/.") + info.fileName() + QLatin1Char('.')
+    // A shortened name keeps the whole within the longest name a folder
+    // takes when the destination's own name is near it.
+    return info.absolutePath() + QStringLiteral("/.") + info.fileName().left(120) + QLatin1Char('.')
         + QString::number(::getpid()) + QLatin1Char('-') + suffix + QStringLiteral(".replacing");
 }
 
@@ -250,8 +253,11 @@ void moveFileReplacing(const QString &source, const QString &destination)
 
 bool isProcessGone(qint64 processID)
 {
-    if (processID <= 0 || processID > std::numeric_limits<pid_t>::max())
-        return processID > std::numeric_limits<pid_t>::max();
+    if (processID <= 0)
+        return false;
+    // No process can have an id beyond what the type holds.
+    if (processID > std::numeric_limits<pid_t>::max())
+        return true;
     return ::kill(pid_t(processID), 0) != 0 && errno == ESRCH;
 }
 
