@@ -179,7 +179,8 @@ void copyReplacingItem(const QString &source, const QString &destination)
     copy.commit(FileReplacement::Durability::unflushed);
 }
 
-void packStagedDocx(const QString &stagingFolder, const QStringList &entryNames, const QString &destination)
+void packStagedDocx(const QString &stagingFolder, const QStringList &entryNames, const QString &destination,
+                    FileReplacement::Durability durability)
 {
     prepareExportDestination(destination);
     // The archive is made in the staging folder, which goes after a failure
@@ -197,7 +198,7 @@ void packStagedDocx(const QString &stagingFolder, const QStringList &entryNames,
             archive.addStoredFile(name, staging.filePath(name));
         archive.commit();
     }
-    moveFileReplacing(archivePath, destination);
+    moveFileReplacing(archivePath, destination, durability);
 }
 
 } // namespace sarvinel

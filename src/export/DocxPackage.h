@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FileReplacement.h"
+
 #include <QFileInfo>
 #include <QString>
 #include <QStringList>
@@ -81,8 +83,9 @@ void copyReplacingItem(const QString &source, const QString &destination);
 
 // Packs the staged entries, in the given order and stored uncompressed, into
 // an archive in the staging folder and puts it in place of a file at the
-// destination. After a failure the destination is as it was and nothing is
-// left beside it.
-void packStagedDocx(const QString &stagingFolder, const QStringList &entryNames, const QString &destination);
+// destination (flushed to the disk first unless told otherwise). After a
+// failure the destination is as it was and nothing is left beside it.
+void packStagedDocx(const QString &stagingFolder, const QStringList &entryNames, const QString &destination,
+                    FileReplacement::Durability durability = FileReplacement::Durability::flushed);
 
 } // namespace sarvinel

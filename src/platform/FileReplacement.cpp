@@ -216,12 +216,14 @@ void replaceFileWith(const QString &destination, QByteArrayView bytes, LinkAtDes
     replacement.commit();
 }
 
-void moveFileReplacing(const QString &source, const QString &destination)
+void moveFileReplacing(const QString &source, const QString &destination, FileReplacement::Durability durability)
 {
     {
         // The finished file reaches the disk before it takes the name.
+        const bool flushed = durability == FileReplacement::Durability::flushed;
         const int descriptor = ::open(encoded(source).constData(), O_RDONLY | O_CLOEXEC);
-        if (descriptor < 0 || ::fsync(descriptor) != 0 || ::fchmod(descriptor, permissionsFor(destination)) != 0) {
+        if (descriptor < 0 || (flushed && ::fsync(descriptor) != 0)
+            || ::fchmod(descriptor, permissionsFor(destination)) != 0) {
             const int error = errno;
             if (descriptor >= 0)
                 ::close(descriptor);
@@ -247,7 +249,7 @@ void moveFileReplacing(const QString &source, const QString &destination)
             throwSaveFailure(destination, in.errorString());
         replacement.write(chunk);
     }
-    replacement.commit();
+    replacement.commit(durability);
     in.remove();
 }
 

@@ -56,9 +56,10 @@ void replaceFileWith(const QString &destination, QByteArrayView bytes,
 
 // Puts the finished file at source in place of the destination: renamed
 // there when both are on one file system, else copied through a
-// FileReplacement and then removed. Throws FileError; the destination is
-// then as it was.
-void moveFileReplacing(const QString &source, const QString &destination);
+// FileReplacement and then removed; flushed to the disk first unless told
+// otherwise. Throws FileError; the destination is then as it was.
+void moveFileReplacing(const QString &source, const QString &destination,
+                       FileReplacement::Durability durability = FileReplacement::Durability::flushed);
 
 // True for a file a FileReplacement named in the folder of its destination
 // and never got to put in place because its process ended: the name carries
