@@ -3,12 +3,15 @@
 #include "export/XmlText.h"
 #include "export/ZipArchive.h"
 #include "platform/FileError.h"
+#include "platform/FileReplacement.h"
 #include "platform/TextTrimming.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QDateTime>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QUuid>
 
 namespace sarvinel {
@@ -58,9 +61,51 @@ QStringList printedParagraphs(QString body)
     return paragraphs;
 }
 
+namespace {
+
+// The staging folders' names: a known prefix, the id of the process that
+// made it (missing in an older naming) and an upper-case UUID.
+const QRegularExpression &stagingFolderNamePattern()
+{
+    static const QRegularExpression pattern(QStringLiteral(
+        "^Duduradiduza(?:Docx|Physical)Export-(?:([0-9]+)-)?"
+        "[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$"));
+    return pattern;
+}
+
+void removeAbandonedStagingFolders()
+{
+    const QFileInfoList folders = QDir(QDir::tempPath())
+                                      .entryInfoList({QStringLiteral("Duduradiduza*Export-*")},
+                                                     QDir::Dirs | QDir::NoSymLinks | QDir::NoDotAndDotDot);
+    for (const QFileInfo &folder : folders) {
+        if (isAbandonedExportStagingFolder(folder))
+            QDir(folder.absoluteFilePath()).removeRecursively();
+    }
+}
+
+} // namespace
+
+bool isAbandonedExportStagingFolder(const QFileInfo &folder)
+{
+    if (!folder.isDir() || folder.isSymLink())
+        return false;
+    const QRegularExpressionMatch match = stagingFolderNamePattern().match(folder.fileName());
+    if (!match.hasMatch())
+        return false;
+    if (match.hasCaptured(1))
+        return isProcessGone(match.captured(1).toLongLong());
+    // Of an older naming, without the process: only when no export could
+    // still be running in it.
+    return folder.lastModified() < QDateTime::currentDateTime().addDays(-1);
+}
+
 QString exportStagingFolderPath(const QString &prefix)
 {
-    return QDir(QDir::tempPath()).filePath(prefix + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
+    removeAbandonedStagingFolders();
+    return QDir(QDir::tempPath())
+        .filePath(prefix + QString::number(QCoreApplication::applicationPid()) + QLatin1Char('-')
+                  + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
 }
 
 void removeExportStagingFolder(const QString &folder)
@@ -83,37 +128,23 @@ void makeStagedFolder(const QString &stagingFolder, const QString &relativePath)
 void writeStagedPart(const QString &stagingFolder, const QString &relativePath, const QString &text)
 {
     // The staging folder is this export's own and goes after any failure,
-    // so a part needs neither a replace-by-rename nor a flush to the disk
-    // (flushing every part made up most of a large export's time). A new
-    // file only: nothing there is written through.
-    const QString path = QDir(stagingFolder).filePath(relativePath);
-    const QByteArray bytes = text.toUtf8();
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || file.write(bytes) != bytes.size() || !file.flush()) {
-        throw FileError(FileError::Code::fileWriteUnknown,
-            QCoreApplication::translate("DocxPackage", "The file \u201C%1\u201D couldn\u2019t be saved. (%2)")
-                .arg(relativePath, file.errorString()),
-            path);
-    }
+    // so a part needs no flush to the disk (flushing every part made up
+    // most of a large export's time). A failure names the system's cause.
+    FileReplacement part(QDir(stagingFolder).filePath(relativePath));
+    part.write(text.toUtf8());
+    part.commit(FileReplacement::Durability::unflushed);
 }
 
-void removeExistingExportDestination(const QString &destination)
+void prepareExportDestination(const QString &destination)
 {
     const QFileInfo info(destination);
-    if (info.isSymLink() || (info.exists() && !info.isDir())) {
-        QFile file(destination);
-        if (!file.remove()) {
-            throw FileError(FileError::Code::fileWriteUnknown,
-                QCoreApplication::translate("DocxPackage", "\u201C%1\u201D couldn\u2019t be removed. (%2)")
-                    .arg(info.fileName(), file.errorString()),
-                destination);
-        }
-    } else if (info.isDir()) {
+    if (info.isDir() && !info.isSymLink()) {
         throw FileError(FileError::Code::fileWriteFileExists,
             QCoreApplication::translate("DocxPackage", "\u201C%1\u201D is a folder. Choose a file name for the export.")
                 .arg(info.fileName()),
             destination);
     }
+    removeAbandonedReplacementFiles(info.absolutePath());
 }
 
 void copyReplacingItem(const QString &source, const QString &destination)
@@ -130,46 +161,44 @@ void copyReplacingItem(const QString &source, const QString &destination)
                 .arg(QFileInfo(source).fileName()),
             source);
     }
-    // The link or file there goes first, and the copy is a new file, so it
-    // never writes through a link into a file outside the export.
-    removeExistingExportDestination(destination);
+    prepareExportDestination(destination);
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
         throw failure(in);
-    QFile out(destination);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        throw failure(out);
     // Chunk by chunk, never the whole picture in memory, and without a
     // flush to the disk: the copies are pictures staged for a package or
     // put into an export folder, which flushing made several times slower.
+    FileReplacement copy(destination);
     constexpr qint64 chunkSize = 1 << 16;
-    while (true) {
+    while (!in.atEnd()) {
         const QByteArray chunk = in.read(chunkSize);
-        if (in.error() != QFileDevice::NoError || out.write(chunk) != chunk.size()) {
-            const FileError error = failure(in.error() != QFileDevice::NoError ? in : out);
-            out.remove();
-            throw error;
-        }
-        if (chunk.isEmpty())
-            break;
+        if (in.error() != QFileDevice::NoError)
+            throw failure(in);
+        copy.write(chunk);
     }
-    if (!out.flush()) {
-        const FileError error = failure(out);
-        out.remove();
-        throw error;
-    }
+    copy.commit(FileReplacement::Durability::unflushed);
 }
 
-void packStagedDocx(const QString &stagingFolder, const QStringList &entryNames, const QString &destination)
+void packStagedDocx(const QString &stagingFolder, const QStringList &entryNames, const QString &destination,
+                    FileReplacement::Durability durability)
 {
-    removeExistingExportDestination(destination);
-    // The writer discards itself on any failure, leaving nothing at the
-    // destination; a file that appeared there meanwhile is never touched.
-    ZipStoreWriter archive(destination);
-    const QDir staging(stagingFolder);
-    for (const QString &name : entryNames)
-        archive.addStoredFile(name, staging.filePath(name));
-    archive.commit();
+    prepareExportDestination(destination);
+    // The archive is made in the staging folder, which goes after a failure
+    // or is cleared after a crash, and only the finished one is moved to
+    // the destination: nothing of ours is ever left beside the user's file.
+    // It bears the destination's name, which its failures name too, in a
+    // folder that no entry of a package is in.
+    makeStagedFolder(stagingFolder, QStringLiteral("package"));
+    const QString archivePath
+        = QDir(stagingFolder).filePath(QStringLiteral("package/") + QFileInfo(destination).fileName());
+    {
+        ZipStoreWriter archive(archivePath);
+        const QDir staging(stagingFolder);
+        for (const QString &name : entryNames)
+            archive.addStoredFile(name, staging.filePath(name));
+        archive.commit();
+    }
+    moveFileReplacing(archivePath, destination, durability);
 }
 
 } // namespace sarvinel

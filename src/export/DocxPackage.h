@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/FileReplacement.h"
+
+#include <QFileInfo>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -36,10 +39,15 @@ QString docxParagraphXML(const std::optional<QString> &style, QStringView text);
 QStringList printedParagraphs(QString body);
 
 // A fresh, not yet created folder in the temporary directory, named by the
-// prefix and an upper-case UUID.
+// prefix, this process's id and an upper-case UUID. Staging folders that a
+// crashed export left there (the process of their name is gone, or of an
+// older naming and a day old) are removed first.
 QString exportStagingFolderPath(const QString &prefix);
 // Removes the staging folder and all in it; failures are ignored.
 void removeExportStagingFolder(const QString &folder);
+// Whether a folder of the temporary directory is a staging folder that an
+// export which is no longer running left behind.
+bool isAbandonedExportStagingFolder(const QFileInfo &folder);
 
 // Removes the staging folder when it goes out of scope.
 class ExportStagingFolder final {
@@ -61,17 +69,23 @@ void makeStagedFolder(const QString &stagingFolder, const QString &relativePath)
 // Writes a new part inside the staging folder as UTF-8.
 void writeStagedPart(const QString &stagingFolder, const QString &relativePath, const QString &text);
 
-// Removes a file or symbolic link at the destination so that a new export
-// can take its place. A folder there is refused and left untouched.
-void removeExistingExportDestination(const QString &destination);
+// Refuses a folder at the destination (FileError), before anything is
+// written, and removes the replacement files an export killed in its last
+// step left beside it. A file or link there stays until the new export
+// takes its place.
+void prepareExportDestination(const QString &destination);
 
 // Copies a regular file to the destination, replacing a file or link there
-// (never a folder). A source that is no regular file is refused.
+// (never a folder, and never writing through the link); the earlier file
+// stays until the copy is complete. A source that is no regular file is
+// refused.
 void copyReplacingItem(const QString &source, const QString &destination);
 
 // Packs the staged entries, in the given order and stored uncompressed, into
-// a new archive at the destination, replacing a file there. After a failure
-// no partial archive is left.
-void packStagedDocx(const QString &stagingFolder, const QStringList &entryNames, const QString &destination);
+// an archive in the staging folder and puts it in place of a file at the
+// destination (flushed to the disk first unless told otherwise). After a
+// failure the destination is as it was and nothing is left beside it.
+void packStagedDocx(const QString &stagingFolder, const QStringList &entryNames, const QString &destination,
+                    FileReplacement::Durability durability = FileReplacement::Durability::flushed);
 
 } // namespace sarvinel

@@ -42,7 +42,11 @@ void PhysicalDocxWriter::write(const QString &destination)
     };
     for (const MediaEntry &entry : std::as_const(m_mediaEntries))
         entries.append(entry.packagePath);
-    packStagedDocx(staging.path(), entries, destination);
+    // Unflushed: an export writes hundreds of documents, which a flush each
+    // made 40% slower, and it can be made again after a power cut. The
+    // rename still keeps an earlier document whole through a kill or a
+    // full disk.
+    packStagedDocx(staging.path(), entries, destination, FileReplacement::Durability::unflushed);
 }
 
 void PhysicalDocxWriter::writeParts(const QString &stagingFolder)

@@ -6,7 +6,7 @@
 #include "export/WritingAssemblyExportOutline.h"
 #include "index/VaultIndex.h"
 #include "model/FileNameSlug.h"
-#include "platform/AtomicFile.h"
+#include "platform/FileReplacement.h"
 #include "platform/FileError.h"
 #include "platform/Folding.h"
 #include "platform/Graphemes.h"
@@ -241,9 +241,9 @@ PhysicalDuduradiduzaExportResult exportPhysicalDuduradiduza(const QString &vault
 
     stopIfCancelled();
     const QString manifest = appendingPathComponent(exportFolder, u"manifest.md");
-    removeExistingExportDestination(manifest);
-    writeUTF8TextAtomically(
-        manifest, physicalExportManifestText(vaultURL, index, documents, referenced, options, exportTime, chunkSize));
+    prepareExportDestination(manifest);
+    replaceFileWith(manifest,
+        physicalExportManifestText(vaultURL, index, documents, referenced, options, exportTime, chunkSize).toUtf8());
     return {exportFolder, manifest, documents + QStringList{manifest}};
 }
 

@@ -2,7 +2,7 @@
 
 #include "export/PrettyJSON.h"
 #include "model/ZettelMarkdownProfile.h"
-#include "platform/AtomicFile.h"
+#include "platform/FileReplacement.h"
 #include "platform/FileError.h"
 #include "platform/PathNames.h"
 #include "platform/TextTrimming.h"
@@ -55,8 +55,11 @@ WritingAssemblyExportResult exportWritingAssemblyMarkdownBundle(const WritingAss
     const WritingAssemblyExportResult result{destinationFolder,
                                              appendingPathComponent(destinationFolder, u"outline.md"),
                                              appendingPathComponent(destinationFolder, u"manifest.json")};
-    writeUTF8TextAtomically(result.markdownURL, text);
-    writeUTF8TextAtomically(result.manifestURL, manifest.jsonText());
+    // A link in place of either document is refused, as it always was;
+    // the earlier documents stay until the new ones take their places.
+    removeAbandonedReplacementFiles(destinationFolder);
+    replaceFileWith(result.markdownURL, text.toUtf8(), LinkAtDestination::refuse);
+    replaceFileWith(result.manifestURL, manifest.jsonText().toUtf8(), LinkAtDestination::refuse);
     return result;
 }
 

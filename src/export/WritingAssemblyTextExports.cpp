@@ -2,7 +2,7 @@
 
 #include "export/DocxPackage.h"
 #include "export/XmlText.h"
-#include "platform/AtomicFile.h"
+#include "platform/FileReplacement.h"
 #include "platform/TextTrimming.h"
 
 #include <QStringList>
@@ -21,8 +21,8 @@ WritingAssemblyExportOutline nonEmptyOutline(const WritingAssemblyBoard &board, 
 
 void replaceWithText(const QString &destination, const QString &text)
 {
-    removeExistingExportDestination(destination);
-    writeUTF8TextAtomically(destination, text);
+    prepareExportDestination(destination);
+    replaceFileWith(destination, text.toUtf8());
 }
 
 // The body line of a node: the trimmed readable body, "Source card

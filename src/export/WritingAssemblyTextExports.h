@@ -10,8 +10,9 @@ namespace sarvinel {
 
 // The single-file text exports of a board: an Org outline and an OPML 2.0
 // outline. Each throws WritingAssemblyExportError (emptyBoard) before the
-// destination is touched, refuses a destination that is a folder, replaces
-// a file there and writes the new one atomically.
+// destination is touched, refuses a destination that is a folder, and puts
+// the new file in place of one there in one rename (a link there is
+// replaced, never written through), so a failed export leaves it whole.
 
 WritingAssemblyOrgExportResult exportWritingAssemblyOrg(const WritingAssemblyBoard &board, const VaultIndex &index,
                                                         const QString &destination,

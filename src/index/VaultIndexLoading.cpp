@@ -332,6 +332,8 @@ VaultIndex loadVaultIndex(const QString &scanRoot, const QString &vaultURL, Vaul
             sources.bibliography = loadBibliography(scanRoot);
             bibliographyNanoseconds = sideTimer.nsecsElapsed();
             sideTimer.restart();
+            // A rewrite killed in its last step left its file behind.
+            removeAbandonedIndexEntryWrites(scanRoot);
             sources.indexEntries = loadIndexEntries(scanRoot);
             indexEntriesNanoseconds = sideTimer.nsecsElapsed();
         }

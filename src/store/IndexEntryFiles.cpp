@@ -2,7 +2,7 @@
 
 #include "model/FileNameSlug.h"
 #include "model/FolgezettelID.h"
-#include "platform/AtomicFile.h"
+#include "platform/FileReplacement.h"
 #include "platform/CoordinatedFileAccess.h"
 #include "platform/PathNames.h"
 #include "platform/TextCompare.h"
@@ -75,7 +75,7 @@ void renderIndexEntryDocument(const QString &title, const QHash<QString, QString
 {
     const QString text = indexEntryDocumentText(title, metadata, links);
     coordinatedWrite(fileURL, FileWritingOption::forReplacing,
-                     [&](const QString &url) { writeUTF8TextAtomically(url, text); });
+                     [&](const QString &url) { replaceFileWith(url, text.toUtf8(), LinkAtDestination::refuse); });
 }
 
 QString uniqueIndexEntryFileURL(const QString &term, const QString &indexFolder)

@@ -25,6 +25,11 @@ IndexEntry parseIndexEntryFile(const QString &readURL, const std::optional<QStri
 // read are left out; a vault without an Index folder has none. Never throws.
 QList<IndexEntry> loadIndexEntries(const QString &vaultURL);
 
+// Removes what Index entry rewrites that were killed before their last step
+// left in the Index folder or the folders below it: only files of the
+// naming such a rewrite uses, of a process that is gone. Never throws.
+void removeAbandonedIndexEntryWrites(const QString &vaultURL);
+
 // The same two readings inside a coordinated read of the file or of the
 // vault folder. Throw the coordination error (and the read error of the
 // single file).

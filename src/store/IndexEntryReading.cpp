@@ -4,6 +4,7 @@
 #include "model/ParsedCardDocument.h"
 #include "model/ZettelMarkdownProfile.h"
 #include "platform/CoordinatedFileAccess.h"
+#include "platform/FileReplacement.h"
 #include "platform/PathNames.h"
 #include "platform/TextCompare.h"
 #include "platform/TextTrimming.h"
@@ -51,6 +52,13 @@ QList<IndexEntry> loadIndexEntries(const QString &vaultURL)
     std::stable_sort(entries.begin(), entries.end(),
                      [](const IndexEntry &a, const IndexEntry &b) { return standardLess(a.title, b.title); });
     return entries;
+}
+
+void removeAbandonedIndexEntryWrites(const QString &vaultURL)
+{
+    const QString folder = indexFolderURL(vaultURL);
+    if (QFileInfo::exists(folder))
+        removeAbandonedReplacementFiles(folder, FolderDepth::folderAndBelow);
 }
 
 IndexEntry readIndexEntry(const QString &fileURL)

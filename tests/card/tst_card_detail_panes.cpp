@@ -210,7 +210,10 @@ private slots:
     void citationDetail();
     void addressStatusShowsOnlyForNonValidAddresses();
     void removeAndDiscardOnlyAsk();
+#ifdef SARVINEL_SCREENSHOT_TOOL
+    // Built into the screenshot tool only (tests/screenshots).
     void screenshots();
+#endif
 };
 
 void CardDetailPanesTest::keyedIdentifiers_data()
@@ -765,6 +768,7 @@ void CardDetailPanesTest::removeAndDiscardOnlyAsk()
     QCOMPARE(bench.calls, (QStringList{QStringLiteral("delete Idea"), QStringLiteral("discard Waiting")}));
 }
 
+#ifdef SARVINEL_SCREENSHOT_TOOL
 void CardDetailPanesTest::screenshots()
 {
     Bench bench;
@@ -782,6 +786,7 @@ void CardDetailPanesTest::screenshots()
     bench.find<MetadataDrawerToggle>(QStringLiteral("mainBox.pendingLiteratureMetadata.toggle"))->click();
     screenshot(&bench.window, QStringLiteral("card-pane-pending"));
 }
+#endif
 
 QTEST_MAIN(CardDetailPanesTest)
 #include "tst_card_detail_panes.moc"

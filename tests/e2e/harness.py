@@ -28,7 +28,10 @@ import time
 import traceback
 import zlib
 
-DEFAULT_TIMEOUT = 20.0
+# How long a case waits for a state before it fails. Generous: on a machine
+# loaded to four times its cores other programs' work comes first, so a
+# save that takes a moment alone can take tens of seconds there.
+DEFAULT_TIMEOUT = 60.0
 # The screen a case runs on unless it asks for another (`Case.use_screen`).
 DEFAULT_SCREEN = (1400, 1000)
 # The background of the context rail's tab strip (light palette): only the
@@ -210,6 +213,15 @@ class Session:
         try:
             with open(self.case.state_path, "rb") as handle:
                 return handle.read().decode("utf-8")
+        except FileNotFoundError:
+            return None
+
+    def state_version(self):
+        """Changes whenever the application rewrites its state file (each
+        write puts a new file in place), even with the same text."""
+        try:
+            status = os.stat(self.case.state_path)
+            return status.st_ino, status.st_mtime_ns
         except FileNotFoundError:
             return None
 
@@ -514,14 +526,27 @@ class Case:
             shutil.rmtree(self.tmp, ignore_errors=True)
 
 
+# How long a window may take over its first load on a machine loaded to
+# four times its cores: other programs' work shares the cores with the
+# load, and keys typed meanwhile wait for it.
+FIRST_LOAD_TIMEOUT = 180.0
+
+
 def type_query(session, text):
-    """Types `text` as the whole Main Box query. Right after launch the first
-    load may still take the focus away and give it back to the search field,
-    so a query that did not arrive whole is typed again over the selected
-    text."""
+    """Types `text` as the whole Main Box query. Keys typed while the first
+    load runs wait for it (the filter field takes them once the vault is
+    loaded), and the state file is not rewritten meanwhile: so the keys are
+    given until the window answers at all. The load's end may still take
+    the focus away and give it back to the search field, so a query that
+    did not arrive whole once the window answered is typed again over the
+    selected text."""
     for _ in range(5):
+        before = session.state_version()
         session.key("ctrl+l")
         session.type(text)
+        wait_until("the window to answer the keys",
+                   lambda: session.state_version() != before or (session.state() or {}).get("query") == text,
+                   FIRST_LOAD_TIMEOUT)
         try:
             return session.wait_for_state(query=text, timeout=3)
         except CaseFailure:

@@ -9,7 +9,7 @@ import signal
 import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
-from harness import CaseFailure, make_vault, wait_until, run_cases  # noqa: E402
+from harness import DEFAULT_TIMEOUT, FIRST_LOAD_TIMEOUT, CaseFailure, make_vault, wait_until, run_cases  # noqa: E402
 
 
 def open_starter_card(app, name):
@@ -18,7 +18,8 @@ def open_starter_card(app, name):
     vault = make_vault(app.tmp, {}, name=name)
     session = app(vault=vault)
     window = session.wait_for_title(name)
-    session.wait_for_state(selection=lambda s: len(s) == 14 and s.isdigit())
+    # The starter card is written once the first load has ended.
+    session.wait_for_state(selection=lambda s: len(s) == 14 and s.isdigit(), timeout=FIRST_LOAD_TIMEOUT)
     cards = os.path.join(vault, "cards")
     names = os.listdir(cards)
     assert len(names) == 1, names
@@ -52,7 +53,7 @@ def case_quitting_right_after_typing_keeps_the_text(app):
     session.type(" Last words")
     # Well within the autosave pause.
     session.process.send_signal(signal.SIGTERM)
-    code = session.process.wait(timeout=20)
+    code = session.process.wait(timeout=DEFAULT_TIMEOUT)
     if code != 0:
         raise CaseFailure(f"the application ended with code {code}:\n{session.output()}")
     assert "Last words" in read(card), read(card)

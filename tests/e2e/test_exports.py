@@ -14,6 +14,9 @@ from harness import CaseFailure, keep_screenshot, run_cases, type_query, wait_un
 # typed into the window arrives (it ends within a tenth of a second of its
 # first progress at 5,000 cards).
 CARDS = 20000
+# How long the export may go without writing a document before it counts
+# as stuck.
+STALL_TIMEOUT = 60
 # "Exporting physical Duduradiduza 3 of 19"
 PROGRESS = re.compile(r"Exporting physical Duduradiduza (\d+) of (\d+)")
 
@@ -34,6 +37,21 @@ def open_file_menu_item(session, window, steps_up):
     session.click(window, 18, 10)
     session.key(*(["Up"] * steps_up))
     session.key("Return")
+
+
+def wait_for_export_to_finish(session, seen):
+    """Waits for the closing message while the export moves on: on a
+    loaded machine it takes as long as other programs leave it, and only an
+    export whose count stands still for a long time has failed."""
+    written = int(seen.group(1))
+    while True:
+        try:
+            return session.wait_for_title("Export Finished", timeout=STALL_TIMEOUT)
+        except CaseFailure:
+            match = PROGRESS.fullmatch(session.state().get("work", "")) if session.state() else None
+            if not match or int(match.group(1)) <= written:
+                raise
+            written = int(match.group(1))
 
 
 def case_physical_export_shows_progress_and_ends_with_a_message(app):
@@ -69,7 +87,7 @@ def case_physical_export_shows_progress_and_ends_with_a_message(app):
     assert typed["work"], f"the export ended before the query arrived: {typed}"
     keep_screenshot(session, window, "export-progress.png")
 
-    session.wait_for_title("Export Finished", timeout=120)
+    wait_for_export_to_finish(session, seen)
     assert not session.state().get("work"), session.state_text()
     manifest = os.path.join(destination, "manifest.md")
     assert os.path.exists(manifest), os.listdir(app.tmp)

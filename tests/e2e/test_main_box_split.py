@@ -73,15 +73,20 @@ def case_dragged_divider_comes_back_after_a_relaunch(app):
     session.stop()
 
     session, window = open_vault(app, vault)
-    # The list is drawn once, at its remembered height; give a late
-    # restore no chance to be missed.
-    wait_until("the result list", lambda: list_bottom(session, window))
-    time.sleep(0.5)
-    after = list_bottom(session, window)
-    keep_screenshot(session, window, "e2e-main-box-split-restored.png")
-    if after is None or abs(after - dragged) > 2:
-        raise CaseFailure(f"the list ended at {dragged} before the relaunch and at {after} after it"
+    # The list comes back at its remembered height, however late the
+    # restore lands; one that never comes back times out.
+    last = {}
+
+    def restored():
+        last["bottom"] = list_bottom(session, window)
+        return last["bottom"] is not None and abs(last["bottom"] - dragged) <= 2
+
+    try:
+        wait_until("the list at its remembered height", restored)
+    except CaseFailure:
+        raise CaseFailure(f"the list ended at {dragged} before the relaunch and at {last.get('bottom')} after it"
                           f" (at {before} by default)")
+    keep_screenshot(session, window, "e2e-main-box-split-restored.png")
 
 
 if __name__ == "__main__":

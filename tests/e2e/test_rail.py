@@ -4,9 +4,11 @@ there before and after the click."""
 
 import os
 import sys
+import time
 
 sys.path.insert(0, os.path.dirname(__file__))
-from harness import CaseFailure, keep_screenshot, make_vault, placed_card, run_cases  # noqa: E402
+from harness import (DEFAULT_TIMEOUT, FIRST_LOAD_TIMEOUT, CaseFailure, keep_screenshot, make_vault,  # noqa: E402
+                     placed_card, run_cases)
 
 
 def case_vault_row_selects_its_card(app):
@@ -26,25 +28,33 @@ def case_vault_row_selects_its_card(app):
     # (12 + 14 + 8).
     width = session.window_width(window)
     rail_top = session.content_top(window)
-    # Right after launch the first load may not have filled the rail yet:
-    # a click that found no row is made again.
-    for attempt in range(5):
-        session.xdotool("mousemove", "--window", window, str(width - 170), str(rail_top + 81), "click", "1")
-        try:
-            session.wait_for_state(selection="1", timeout=3)
-            break
-        except CaseFailure:
-            if attempt == 4:
-                raise
+    # The first row fills in once the first load has ended, which on a
+    # loaded machine takes long.
+    click_until_selected(session, window, (width - 170, rail_top + 81), "1", FIRST_LOAD_TIMEOUT)
     keep_screenshot(session, window, "e2e-rail-nearby.png")
 
     # The Nearby tab walks the tree: the child's card in the middle column
     # selects the child, whose parent card then stands full width on top.
-    session.xdotool("mousemove", "--window", window, str(width - 170), str(rail_top + 90), "click", "1")
-    session.wait_for_state(selection="1a")
+    click_until_selected(session, window, (width - 170, rail_top + 90), "1a")
     keep_screenshot(session, window, "e2e-rail-nearby-child.png")
-    session.xdotool("mousemove", "--window", window, str(width - 170), str(rail_top + 96), "click", "1")
-    session.wait_for_state(selection="1")
+    click_until_selected(session, window, (width - 170, rail_top + 96), "1")
+
+
+def click_until_selected(session, window, point, selection, timeout=DEFAULT_TIMEOUT):
+    """Clicks the rail at `point` until the workbench selects `selection`.
+    The selection is written as soon as it changes, but the rail lays out
+    the tab or the cards that follow from it on a later turn: a click that
+    arrives in between meets the rows of before (or none, before the first
+    load has ended) and selects nothing new. Each click selects the same
+    card, so one that lands late does no harm."""
+    deadline = time.monotonic() + timeout
+    while True:
+        session.xdotool("mousemove", "--window", window, str(point[0]), str(point[1]), "click", "1")
+        try:
+            return session.wait_for_state(selection=selection, timeout=3)
+        except CaseFailure:
+            if time.monotonic() > deadline:
+                raise
 
 
 if __name__ == "__main__":

@@ -7,7 +7,7 @@ import signal
 import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
-from harness import CaseFailure, list_files, make_vault, run_cases  # noqa: E402
+from harness import DEFAULT_TIMEOUT, CaseFailure, list_files, make_vault, run_cases  # noqa: E402
 
 PLACED_CARD = """:ZETTEL:
 :id: 5B0C1E3A-0000-4000-8000-000000000001
@@ -46,7 +46,7 @@ def quit_by_signal(app, vault, title):
     session = app(vault=vault)
     session.wait_for_title(title)
     session.process.send_signal(signal.SIGTERM)
-    code = session.process.wait(timeout=30)
+    code = session.process.wait(timeout=DEFAULT_TIMEOUT)
     if code != 0:
         raise CaseFailure(f"the application ended with code {code}:\n{session.output()}")
     after = file_digests(vault)

@@ -190,7 +190,10 @@ private slots:
     void withoutEntriesTheTabAsksForAFile();
     void resultsAreCapped();
     void paneHeights();
+#ifdef SARVINEL_SCREENSHOT_TOOL
+    // Built into the screenshot tool only (tests/screenshots).
     void screenshots();
+#endif
 };
 
 void BibTabTest::yearAndSubtitle_data()
@@ -613,6 +616,7 @@ void BibTabTest::paneHeights()
     QCOMPARE(tall, (BibPaneHeights{250, 420, 750, 250, 580, 750}));
 }
 
+#ifdef SARVINEL_SCREENSHOT_TOOL
 void BibTabTest::screenshots()
 {
     BibTeXBibliography bibliography = fixtureBibliography();
@@ -633,6 +637,7 @@ void BibTabTest::screenshots()
     QApplication::processEvents();
     screenshot(host.tab.get(), QStringLiteral("bib-tab-detail"));
 }
+#endif
 
 QTEST_MAIN(BibTabTest)
 #include "tst_bib_tab.moc"

@@ -155,7 +155,10 @@ private slots:
     void copiesOfASelectedTermAllShowTheirEntryPoints();
     void footerFollowsThePlacedSelection();
     void addingATermFromTheFooter();
+#ifdef SARVINEL_SCREENSHOT_TOOL
+    // Built into the screenshot tool only (tests/screenshots).
     void screenshots();
+#endif
 };
 
 void IndexTabTest::firstShowingListsTheDigitLetter()
@@ -424,6 +427,7 @@ void IndexTabTest::addingATermFromTheFooter()
     QCOMPARE(host.termDraft, QString());
 }
 
+#ifdef SARVINEL_SCREENSHOT_TOOL
 void IndexTabTest::screenshots()
 {
     IndexTabHost host(vaultEntries(), QStringLiteral("i:Ethik"));
@@ -434,6 +438,7 @@ void IndexTabTest::screenshots()
     QTest::keyClicks(host.tab->filterField(), QStringLiteral("a"));
     screenshot(host.tab.get(), QStringLiteral("index-tab-filter"));
 }
+#endif
 
 QTEST_MAIN(IndexTabTest)
 #include "tst_index_tab.moc"

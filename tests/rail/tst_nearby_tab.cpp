@@ -140,7 +140,10 @@ private slots:
     void cardsKeepTheirWidgetsAcrossSnapshots();
     void clickingACardWalksTheTree();
     void linkBadgesAskTheMapToFocus();
+#ifdef SARVINEL_SCREENSHOT_TOOL
+    // Built into the screenshot tool only (tests/screenshots).
     void screenshots();
+#endif
 };
 
 void NearbyTabTest::treeAroundACard_data()
@@ -360,6 +363,7 @@ void NearbyTabTest::linkBadgesAskTheMapToFocus()
     QVERIFY(!requestWhenOpened);
 }
 
+#ifdef SARVINEL_SCREENSHOT_TOOL
 void NearbyTabTest::screenshots()
 {
     QList<ZettelCard> cards = treeCards();
@@ -374,6 +378,7 @@ void NearbyTabTest::screenshots()
     rail.show();
     screenshot(&rail, QStringLiteral("nearby-tab"));
 }
+#endif
 
 QTEST_MAIN(NearbyTabTest)
 #include "tst_nearby_tab.moc"

@@ -82,7 +82,10 @@ private slots:
     void previewFollowsClicksAndPins();
     void previewPaneHeights();
     void bodyIsCutInRowsOnly();
+#ifdef SARVINEL_SCREENSHOT_TOOL
+    // Built into the screenshot tool only (tests/screenshots).
     void screenshots();
+#endif
 };
 
 void PinTabTest::emptyStateFillsTheList()
@@ -234,6 +237,7 @@ void PinTabTest::bodyIsCutInRowsOnly()
     QCOMPARE(qobject_cast<QPlainTextEdit *>(rail.previewPanel()->bodyView())->toPlainText(), sixLines);
 }
 
+#ifdef SARVINEL_SCREENSHOT_TOOL
 void PinTabTest::screenshots()
 {
     PinRecorder recorder;
@@ -253,6 +257,7 @@ void PinTabTest::screenshots()
     empty.show();
     screenshot(&empty, QStringLiteral("pin-tab-empty"));
 }
+#endif
 
 QTEST_MAIN(PinTabTest)
 #include "tst_pin_tab.moc"

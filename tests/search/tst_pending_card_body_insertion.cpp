@@ -34,8 +34,13 @@ void PendingCardBodyInsertionTest::requestsAreToldApart()
     const PendingCardBodyInsertion second = PendingCardBodyInsertion::make(target, "[@a]", Placement::lastSelection);
     QVERIFY(!first.id.isNull());
     QVERIFY(first != second);
-    QCOMPARE(first, first);
-    QCOMPARE(qHash(first), qHash(PendingCardBodyInsertion(first)));
+    // A copy is the same request; the same id with another text is not.
+    const PendingCardBodyInsertion copy = first;
+    QCOMPARE(copy, first);
+    QCOMPARE(qHash(first), qHash(copy));
+    PendingCardBodyInsertion otherText = first;
+    otherText.text = QStringLiteral("[@b]");
+    QVERIFY(otherText != first);
 }
 
 void PendingCardBodyInsertionTest::placements_data()

@@ -1,5 +1,6 @@
 #include "platform/FileCoordinator.h"
 #include "platform/FileError.h"
+#include "index/VaultIndexLoading.h"
 #include "store/IndexEntryFiles.h"
 #include "store/SingleLineText.h"
 #include "support/FaultyFileCoordinator.h"
@@ -9,6 +10,8 @@
 #include <QLocale>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <unistd.h>
 
 using namespace sarvinel;
 
@@ -47,6 +50,7 @@ private slots:
     void documentText_data();
     void documentText();
     void renderWritesAtomicallyAndKeepsOldFileOnFailure();
+    void killedRewriteLeavesNothingAfterNextLoad();
     void uniqueFileNames();
     void linkOrder();
     void singleLineTextCollapsesOnlyRunsWithLineEnds_data();
@@ -113,6 +117,41 @@ void IndexEntryFilesTest::renderWritesAtomicallyAndKeepsOldFileOnFailure()
     }
     QVERIFY_THROWS_EXCEPTION(FileError, renderIndexEntryDocument("Other", {}, {}, m_temp->filePath("missing/x.md")));
     QCOMPARE(fileBytes(path), QByteArray(":INDEX:\n\n:END:\n\n# Caf\xC3\xA9\n\n- [[4a | A]]"));
+}
+
+void IndexEntryFilesTest::killedRewriteLeavesNothingAfterNextLoad()
+{
+    const QString index = m_temp->filePath("index");
+    QVERIFY(QDir().mkpath(index + "/people"));
+    QVERIFY(QDir().mkpath(m_temp->filePath("cards")));
+    const QString entry = index + "/habit.md";
+    renderIndexEntryDocument("Habit", {}, {}, entry);
+    const QByteArray written = fileBytes(entry);
+
+    // Killed before the new text took the entry's name: nothing of it is left.
+    {
+        testing::FaultyFileCoordinator coordinator(testing::FaultyFileCoordinator::Fault::crashBetweenSteps);
+        const ScopedFileCoordinator scope(coordinator);
+        QVERIFY_THROWS_EXCEPTION(testing::FaultyFileCoordinator::SimulatedCrash,
+                                 renderIndexEntryDocument("Other", {}, {}, entry));
+    }
+    QCOMPARE(fileBytes(entry), written);
+    QCOMPARE(QDir(index).entryList(QDir::Files | QDir::Hidden), QStringList{"habit.md"});
+
+    // Killed after naming it beside the entry (process 999999999 cannot
+    // exist): the next load removes it, and only what such a rewrite names.
+    const QString own = QString::number(::getpid());
+    const QStringList abandoned{".habit.md.999999999-Ab12Cd.replacing", "people/.ada.md.999999999-xY34zW.replacing"};
+    const QStringList kept{".habit.md." + own + "-Ab12Cd.replacing", "habit.md.Ab12Cd", "habit.md.backup",
+                           "people/.ada.md.replacing"};
+    for (const QString &name : abandoned + kept)
+        touch(index + '/' + name);
+    const VaultIndex loaded = loadWorkingVaultIndex(m_temp->path());
+    QCOMPARE(loaded.indexEntries().size(), 1);
+    for (const QString &name : abandoned)
+        QVERIFY2(!QFileInfo::exists(index + '/' + name), qPrintable(name));
+    for (const QString &name : kept)
+        QVERIFY2(QFileInfo::exists(index + '/' + name), qPrintable(name));
 }
 
 void IndexEntryFilesTest::uniqueFileNames()

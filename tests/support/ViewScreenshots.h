@@ -1,12 +1,15 @@
 #pragma once
 
 // Saves a view in a light and a dark palette as PNG files for a look by eye,
-// when SARVINEL_SCREENSHOT_DIR names a folder; does nothing otherwise.
+// into the folder SARVINEL_SCREENSHOT_DIR names. In the screenshot tool
+// (tests/screenshots) the folder must be named and every picture saved, or
+// the shot fails; elsewhere it does nothing without the folder.
 
 #include <QApplication>
 #include <QPalette>
 #include <QStyle>
 #include <QWidget>
+#include <QtTest>
 
 namespace sarvinel::testing {
 
@@ -27,12 +30,22 @@ inline QPalette darkPalette()
 inline void screenshot(QWidget *widget, const QString &name)
 {
     const QString folder = qEnvironmentVariable("SARVINEL_SCREENSHOT_DIR");
+#ifdef SARVINEL_SCREENSHOT_TOOL
+    QVERIFY2(!folder.isEmpty(), "SARVINEL_SCREENSHOT_DIR names no folder for the pictures");
+#else
     if (folder.isEmpty())
         return;
+#endif
     for (const bool dark : {false, true}) {
         QApplication::setPalette(dark ? darkPalette() : QApplication::style()->standardPalette());
         QApplication::processEvents();
-        widget->grab().save(folder + QLatin1Char('/') + name + (dark ? "-dark.png" : "-light.png"));
+        const QString path = folder + QLatin1Char('/') + name + (dark ? "-dark.png" : "-light.png");
+        const bool saved = widget->grab().save(path);
+#ifdef SARVINEL_SCREENSHOT_TOOL
+        QVERIFY2(saved, qPrintable(QStringLiteral("could not save ") + path));
+#else
+        Q_UNUSED(saved);
+#endif
     }
     QApplication::setPalette(QApplication::style()->standardPalette());
 }

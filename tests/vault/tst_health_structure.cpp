@@ -94,6 +94,7 @@ private slots:
     void localVaultIsAvailable();
     void fakeProviderStates();
     void unreadableVault();
+    void linkedCardFilesAreNamed();
     void conflictCopiesBesideFiles();
     void conflictCopyNames_data();
     void conflictCopyNames();
@@ -200,6 +201,32 @@ void HealthStructureTest::unreadableVault()
              lines(QList<Row>{{Status::warning, "File availability could not be inspected",
                           "The vault folder could not be enumerated for sync availability and unresolved versions.",
                           missing}}));
+}
+
+void HealthStructureTest::linkedCardFilesAreNamed()
+{
+    QTemporaryDir dir;
+    const QString v = dir.path() + QStringLiteral("/Vault");
+    const QString outside = dir.path() + QStringLiteral("/outside");
+    touch(outside + QStringLiteral("/elsewhere.md"));
+    touch(v + QStringLiteral("/cards/1--a.md"));
+    touch(v + QStringLiteral("/cards/trash/x.md"));
+    for (const char *link : {"cards/2--linked.md", "cards/sub/3--deep.MD", "cards/trash/4--trashed.md",
+                             "cards/.5--hidden.md", "cards/folder", "cards/6--notes.txt"}) {
+        QDir().mkpath(QFileInfo(v + u'/' + QLatin1String(link)).path());
+        const QString target = QLatin1String(link) == u"cards/folder" ? outside : outside + QStringLiteral("/elsewhere.md");
+        QVERIFY(QFile::link(target, v + u'/' + QLatin1String(link)));
+    }
+
+    const auto section = checkVaultStructureHealth(VaultStatus{v, true, true, 1}, v);
+    const QString why = QStringLiteral(
+        "\u201C%1\u201D was not read: a card file that is a symbolic link is left out, so that nothing outside the "
+        "vault is read or written through it. Put the file itself in its place.");
+    QCOMPARE(rows(section).mid(3),
+             lines(QList<Row>{{Status::warning, "Card file is a symbolic link", why.arg("cards/2--linked.md"),
+                               v + "/cards/2--linked.md"},
+                              {Status::warning, "Card file is a symbolic link", why.arg("cards/sub/3--deep.MD"),
+                               v + "/cards/sub/3--deep.MD"}}));
 }
 
 void HealthStructureTest::conflictCopiesBesideFiles()

@@ -177,7 +177,9 @@ void ImageCommandsTest::droppedImagesGoInAndFailuresAreReported()
 
     // Nothing that is an image by its name: nothing happens.
     window.workbench->imageCommands().importDroppedImages({pdf}, file);
-    QTest::qWait(100);
+    // Whatever work the drop started has ended and its result is delivered.
+    backgroundWorkPool()->waitForDone();
+    QCoreApplication::sendPostedEvents();
     QCOMPARE(window.state().pendingCardBodyInsertion(), std::nullopt);
     QCOMPARE(window.errorMessage(), QString());
 

@@ -38,6 +38,25 @@ std::optional<QStringList> enumerateVault(const QString &vaultURL)
     return entries;
 }
 
+// The Markdown files below the cards folder that are symbolic links, in
+// name order. The load skips them (it never leaves the vault through a
+// link), so the check names them: nothing else would. Hidden entries, the
+// trash and linked folders are passed over as the load passes them over.
+void collectLinkedCardFiles(const QString &folder, QStringList &links)
+{
+    const auto children = QDir(folder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System, QDir::Name);
+    for (const auto &child : children) {
+        if (child.fileName().startsWith(QLatin1Char('.')))
+            continue;
+        if (child.isSymLink()) {
+            if (pathExtension(child.fileName()).toLower() == u"md")
+                links.append(child.filePath());
+        } else if (child.isDir() && child.fileName() != u"trash") {
+            collectLinkedCardFiles(child.filePath(), links);
+        }
+    }
+}
+
 } // namespace
 
 VaultHealthSection checkVaultStructureHealth(const VaultStatus &status, const QString &vaultURL)
@@ -62,6 +81,18 @@ VaultHealthSection checkVaultStructureHealth(const VaultStatus &status, const QS
         QCoreApplication::translate("VaultStructureHealth", "%1 files were read from the cards folder.")
             .arg(formatHealthCount(status.markdownFileCount)),
         revealed));
+
+    QStringList linkedCardFiles;
+    collectLinkedCardFiles(cardsFolder, linkedCardFiles);
+    for (const QString &link : std::as_const(linkedCardFiles)) {
+        section.items.append(VaultHealthCheckItem::make(Status::warning,
+            QCoreApplication::translate("VaultStructureHealth", "Card file is a symbolic link"),
+            QCoreApplication::translate("VaultStructureHealth",
+                "\u201C%1\u201D was not read: a card file that is a symbolic link is left out, so that nothing "
+                "outside the vault is read or written through it. Put the file itself in its place.")
+                .arg(QDir(vaultURL).relativeFilePath(link)),
+            link));
+    }
     return section;
 }
 

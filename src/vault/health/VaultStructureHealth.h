@@ -7,8 +7,9 @@
 namespace sarvinel {
 
 // Readability, the cards folder and the number of Markdown files: always
-// three items. Reads only the status's flags and its Markdown count, which
-// the runner has counted on disk.
+// these three items, from the status's flags and its Markdown count, which
+// the runner has counted on disk. Then a warning for each card file below
+// the cards folder that is a symbolic link, which no load reads.
 VaultHealthSection checkVaultStructureHealth(const VaultStatus &status, const QString &vaultURL);
 
 // Walks the visible files below the vault folder and reports unresolved
