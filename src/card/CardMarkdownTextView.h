@@ -128,6 +128,8 @@ private:
     bool isFirstResponder() const;
     // Replaces the text view's text under the programmatic guard.
     void replaceText(const QString &text);
+    // Puts a document's text in, with no undo history.
+    void loadText(const QString &text);
     void setSelection(TextRange selection);
     const QString &currentText() const;
 

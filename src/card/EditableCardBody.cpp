@@ -2,8 +2,12 @@
 
 #include "card/CardBodyDraft.h"
 #include "card/CardImagePreviewStrip.h"
+#include "card/LargeCardBodyNotice.h"
+#include "model/CardBodyParseLimit.h"
+#include "model/CardReferences.h"
 #include "search/CardBodyInsertion.h"
 
+#include <QFileInfo>
 #include <QHideEvent>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -187,12 +191,51 @@ void EditableCardBody::loadBodyDraft()
 {
     m_draft->load(m_inputs.accessibilityIdentifier, m_inputs.text);
     m_lastEditorSelectionRange.reset();
+    updateLargeBodyState();
+}
+
+void EditableCardBody::updateLargeBodyState()
+{
+    const QString &draft = m_draft->text();
+    if (!isBeyondCardBodyParseLimit(draft)) {
+        m_shownPartOfLargeBody.reset();
+        delete m_largeBodyNotice;
+        m_largeBodyNotice = nullptr;
+        m_editor->textView()->setReadOnly(false);
+        return;
+    }
+    m_shownPartOfLargeBody = LargeCardBodyNotice::shownPart(draft);
+    m_editor->textView()->setReadOnly(true);
+    if (!m_largeBodyNotice) {
+        const QPointer<EditableCardBody> self(this);
+        m_largeBodyNotice = new LargeCardBodyNotice(
+            [self] {
+                if (self)
+                    self->openCardFileElsewhere();
+            },
+            m_scrollArea->widget());
+        m_column->insertWidget(m_column->indexOf(m_editor), m_largeBodyNotice);
+    }
+}
+
+void EditableCardBody::openCardFileElsewhere()
+{
+    if (!m_inputs.openArtifactReference)
+        return;
+    // The card's own file, as a link relative to it.
+    ArtifactReference file;
+    file.kind = ArtifactReference::Kind::link;
+    file.destination = QString::fromLatin1(QUrl::toPercentEncoding(QFileInfo(m_inputs.fileURL).fileName()));
+    file.label = QFileInfo(m_inputs.fileURL).fileName();
+    file.rawText = file.destination;
+    m_inputs.openArtifactReference(file);
 }
 
 void EditableCardBody::adoptExternalBodyText()
 {
     if (!m_draft->adoptStoredText(m_inputs.text))
         return;
+    updateLargeBodyState();
     draftDidChange();
     m_previews->refresh(m_inputs.fileURL, true);
 }
@@ -238,6 +281,7 @@ void EditableCardBody::applyInsertion(PendingCardBodyInsertion::Placement placem
             m_lastEditorSelectionRange = TextRange{*applied.caret, 0};
     }
     m_draft->replaceText(applied.body);
+    updateLargeBodyState();
     flushBodySave();
 }
 
@@ -272,9 +316,14 @@ CardMarkdownTextView::Configuration EditableCardBody::editorConfiguration()
 {
     const QPointer<EditableCardBody> self(this);
     CardMarkdownTextView::Configuration c;
-    c.text = {[self] { return self ? self->m_draft->text() : QString(); },
+    c.text = {[self] {
+                  if (!self)
+                      return QString();
+                  return self->m_shownPartOfLargeBody ? *self->m_shownPartOfLargeBody : self->m_draft->text();
+              },
         [self](const QString &text) {
-            if (!self || self->m_draft->text() == text)
+            // The part shown of a large body is never its text.
+            if (!self || self->m_shownPartOfLargeBody || self->m_draft->text() == text)
                 return;
             self->m_draft->setText(text);
             self->draftDidChange();

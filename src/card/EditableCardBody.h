@@ -24,6 +24,7 @@ namespace sarvinel {
 
 class CardBodyDraft;
 class CardImagePreviewStrip;
+class LargeCardBodyNotice;
 
 // The pauses of a card body: before an autosave and before a preview
 // refresh that follows typing.
@@ -99,6 +100,9 @@ public:
     const QString &draft() const;
     bool isDirty() const;
     CardMarkdownTextView *editor() const { return m_editor; }
+    // The line that says a body beyond the parse limit is shown read-only,
+    // or nullptr while the body is edited.
+    LargeCardBodyNotice *largeBodyNotice() const { return m_largeBodyNotice; }
     // The preview row, or nullptr while the body embeds no image.
     CardImagePreviewStrip *previewStrip() const;
     const QList<CardImagePreview> &imagePreviews() const { return m_previews->previews(); }
@@ -118,6 +122,11 @@ private:
     void loadBodyDraft();
     void adoptExternalBodyText();
     void draftDidChange();
+    // A body beyond the parse limit is shown in part, read-only, with its
+    // notice; any other is edited. Decided when a body is loaded, adopted
+    // or given an insertion, never while the user types.
+    void updateLargeBodyState();
+    void openCardFileElsewhere();
 
     // Insertions.
     void handlePendingBodyInsertion();
@@ -148,6 +157,9 @@ private:
     QVBoxLayout *m_column = nullptr;
     CardMarkdownTextView *m_editor = nullptr;
     QPointer<CardImagePreviewStrip> m_previewStrip;
+    LargeCardBodyNotice *m_largeBodyNotice = nullptr;
+    // What the editor shows of a body beyond the parse limit.
+    std::optional<QString> m_shownPartOfLargeBody;
 };
 
 } // namespace sarvinel
