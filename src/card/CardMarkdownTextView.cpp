@@ -206,10 +206,14 @@ void CardMarkdownTextView::replaceText(const QString &text)
 {
     QTextDocument &document = *m_textView->document();
     const TextDifference difference = textDifference(currentText(), text);
-    if (difference.insertedLength >= wholesaleReplacementLength) {
+    // The first text of an editor that was empty and never edited is the
+    // body loaded: an undo must not take it out again, which would empty
+    // the body and save it so.
+    const bool isLoad = currentText().isEmpty() && document.availableUndoSteps() == 0;
+    if (isLoad || difference.insertedLength >= wholesaleReplacementLength) {
         // A body loaded, or replaced nearly whole: put in as one edit with
         // the undo history off, which is several times faster for a long
-        // text, and leaves nothing to undo (an undo would have emptied it).
+        // text, and leaves nothing to undo.
         document.setUndoRedoEnabled(false);
         m_highlighter->changeWithoutFormatting([&] {
             QTextCursor cursor(&document);
