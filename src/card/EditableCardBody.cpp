@@ -8,10 +8,12 @@
 #include "search/CardBodyInsertion.h"
 
 #include <QFileInfo>
+#include <QCoreApplication>
 #include <QHideEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShowEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -23,6 +25,9 @@ namespace sarvinel {
 namespace {
 
 constexpr qreal minimumEditorHeight = 84;
+// How much of a long body goes into the editor per turn of the event loop:
+// a few tens of milliseconds of work.
+constexpr qsizetype loadStepLength = 512 * 1024;
 // What the pane leaves below an editor that fills the available height.
 constexpr qreal editorBottomAllowance = 72;
 
@@ -89,6 +94,7 @@ EditableCardBody::EditableCardBody(const Inputs &inputs, QWidget *header, Timing
     connect(scrollBar, &QScrollBar::valueChanged, this, &EditableCardBody::updateShownEditorArea);
     connect(scrollBar, &QScrollBar::rangeChanged, this, &EditableCardBody::updateShownEditorArea);
     m_editor->installEventFilter(this);
+    m_editor->textView()->installEventFilter(this);
     m_scrollArea->viewport()->installEventFilter(this);
     // When the editor scrolls itself to follow its caret or a dragged
     // selection, the pane scrolls instead.
@@ -99,6 +105,12 @@ EditableCardBody::EditableCardBody(const Inputs &inputs, QWidget *header, Timing
 
 bool EditableCardBody::eventFilter(QObject *watched, QEvent *event)
 {
+    if (m_loadedLength && watched == m_editor->textView()
+        && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease
+            || event->type() == QEvent::InputMethod)) {
+        m_keysWhileLoading.emplace_back(event->clone());
+        return true;
+    }
     if ((watched == m_editor && event->type() == QEvent::Move)
         || (watched == m_scrollArea->viewport() && event->type() == QEvent::Resize))
         updateShownEditorArea();
@@ -191,7 +203,56 @@ void EditableCardBody::loadBodyDraft()
 {
     m_draft->load(m_inputs.accessibilityIdentifier, m_inputs.text);
     m_lastEditorSelectionRange.reset();
+    // Keys typed into the body before belong to it.
+    finishLoading();
     updateLargeBodyState();
+    startLoading();
+}
+
+void EditableCardBody::startLoading()
+{
+    if (m_shownPartOfLargeBody || m_draft->text().size() <= loadStepLength)
+        return;
+    m_loadedLength = 0;
+    m_editor->textView()->setReadOnly(true);
+    continueLoading();
+}
+
+void EditableCardBody::continueLoading()
+{
+    if (!m_loadedLength)
+        return;
+    const QString &draft = m_draft->text();
+    qsizetype end = std::min(*m_loadedLength + loadStepLength, draft.size());
+    // A step ends after a line when one ends in its second half.
+    if (end < draft.size()) {
+        const qsizetype lineEnd = draft.lastIndexOf(u'\n', end - 1);
+        if (lineEnd >= *m_loadedLength + loadStepLength / 2)
+            end = lineEnd + 1;
+    }
+    if (end >= draft.size()) {
+        finishLoading();
+        return;
+    }
+    m_loadedLength = end;
+    ++m_loadSteps;
+    syncEditor();
+    QTimer::singleShot(0, this, &EditableCardBody::continueLoading);
+}
+
+void EditableCardBody::finishLoading()
+{
+    if (!m_loadedLength)
+        return;
+    m_loadedLength.reset();
+    ++m_loadSteps;
+    m_editor->textView()->setReadOnly(m_shownPartOfLargeBody.has_value());
+    syncEditor();
+    // Nothing of the user's is in the history yet: an undo must not take
+    // out what went in last.
+    m_editor->textView()->document()->clearUndoRedoStacks();
+    for (const std::unique_ptr<QEvent> &key : std::exchange(m_keysWhileLoading, {}))
+        QCoreApplication::sendEvent(m_editor->textView(), key.get());
 }
 
 void EditableCardBody::updateLargeBodyState()
@@ -233,6 +294,7 @@ void EditableCardBody::openCardFileElsewhere()
 
 void EditableCardBody::adoptExternalBodyText()
 {
+    finishLoading();
     if (!m_draft->adoptStoredText(m_inputs.text))
         return;
     updateLargeBodyState();
@@ -247,6 +309,10 @@ void EditableCardBody::draftDidChange()
 
 void EditableCardBody::flushBodySave()
 {
+    // Keys typed while the body went in are saved with it; without them
+    // the draft is whole already.
+    if (!m_keysWhileLoading.empty())
+        finishLoading();
     m_draft->flush();
 }
 
@@ -265,6 +331,7 @@ void EditableCardBody::handlePendingBodyInsertion()
 void EditableCardBody::applyInsertion(PendingCardBodyInsertion::Placement placement, const QString &text)
 {
     using Placement = PendingCardBodyInsertion::Placement;
+    finishLoading();
     const QString &draft = m_draft->text();
     std::optional<TextRange> selection = m_lastEditorSelectionRange;
     // A block goes to the end of the text when no selection is known.
@@ -319,11 +386,16 @@ CardMarkdownTextView::Configuration EditableCardBody::editorConfiguration()
     c.text = {[self] {
                   if (!self)
                       return QString();
-                  return self->m_shownPartOfLargeBody ? *self->m_shownPartOfLargeBody : self->m_draft->text();
+                  if (self->m_shownPartOfLargeBody)
+                      return *self->m_shownPartOfLargeBody;
+                  if (self->m_loadedLength)
+                      return self->m_draft->text().left(*self->m_loadedLength);
+                  return self->m_draft->text();
               },
         [self](const QString &text) {
-            // The part shown of a large body is never its text.
-            if (!self || self->m_shownPartOfLargeBody || self->m_draft->text() == text)
+            // The part shown of a large body, or of one still going in, is
+            // never its text.
+            if (!self || self->m_shownPartOfLargeBody || self->m_loadedLength || self->m_draft->text() == text)
                 return;
             self->m_draft->setText(text);
             self->draftDidChange();
@@ -345,7 +417,7 @@ CardMarkdownTextView::Configuration EditableCardBody::editorConfiguration()
             if (self)
                 self->m_lastEditorSelectionRange = range;
         }};
-    c.textUpdateGeneration = m_draft->replacements();
+    c.textUpdateGeneration = m_draft->replacements() + m_loadSteps;
     c.accessibilityIdentifier = m_inputs.accessibilityIdentifier;
     c.cardKeys = m_inputs.cardKeys;
     c.autoFocus = m_inputs.autoFocus;

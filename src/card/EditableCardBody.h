@@ -15,6 +15,8 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
+#include <vector>
 #include <optional>
 
 class QScrollArea;
@@ -127,6 +129,13 @@ private:
     // or given an insertion, never while the user types.
     void updateLargeBodyState();
     void openCardFileElsewhere();
+    // A long body goes into the editor a step per turn of the event loop,
+    // the editor read-only meanwhile: the window keeps answering. Keys
+    // typed into it meanwhile are kept and handed to it once it holds the
+    // whole body (at once when the body is saved or replaced first).
+    void startLoading();
+    void continueLoading();
+    void finishLoading();
 
     // Insertions.
     void handlePendingBodyInsertion();
@@ -160,6 +169,11 @@ private:
     LargeCardBodyNotice *m_largeBodyNotice = nullptr;
     // What the editor shows of a body beyond the parse limit.
     std::optional<QString> m_shownPartOfLargeBody;
+    // While a long body goes in: how much of the draft the editor holds,
+    // the steps taken, and the key events typed meanwhile.
+    std::optional<qsizetype> m_loadedLength;
+    int m_loadSteps = 0;
+    std::vector<std::unique_ptr<QEvent>> m_keysWhileLoading;
 };
 
 } // namespace sarvinel

@@ -142,6 +142,7 @@ private slots:
     void previewsFollowTheDraft();
     void longBodyKeepsWhatIsTypedAndNoUndoEmptiesIt();
     void bodyBeyondTheParseLimitIsShownReadOnly();
+    void keysTypedWhileALongBodyGoesInAreKept();
     void tallBodyScrollsWithThePane_data();
     void tallBodyScrollsWithThePane();
 };
@@ -433,6 +434,36 @@ void EditableCardBodyTest::bodyBeyondTheParseLimitIsShownReadOnly()
     QCOMPARE(host.shownText(), QStringLiteral("Short."));
     host.window.hide();
     QCOMPARE(host.saves.size(), 1);
+}
+
+// A body of megabytes goes into the editor over several turns, read-only
+// meanwhile; keys typed then are kept and land once it is whole, also when
+// the body is saved before it is (the application quits).
+void EditableCardBodyTest::keysTypedWhileALongBodyGoesInAreKept()
+{
+    QString text;
+    while (text.size() < 1200 * 1024)
+        text += QStringLiteral("A line of a long body.\n");
+    text += QStringLiteral("End.");
+    for (const bool saveAtOnce : {false, true}) {
+        Host host(text, quick);
+        QVERIFY(host.textView()->isReadOnly());
+        QVERIFY(host.shownText().size() < text.size());
+        QVERIFY(text.startsWith(host.shownText()));
+        host.textView()->setFocus();
+        QTest::keyClicks(host.textView(), QStringLiteral("kept"));
+        if (saveAtOnce) {
+            host.body->flushBodySave();
+            QCOMPARE(host.saves, QStringList{text + QStringLiteral("kept")});
+            continue;
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!host.textView()->isReadOnly(), 20000);
+        QCOMPARE(host.shownText(), text + QStringLiteral("kept"));
+        QCOMPARE(host.body->draft(), text + QStringLiteral("kept"));
+        // What went in last is no step to undo; the keys typed are.
+        QTest::keyClick(host.textView(), Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(host.shownText().startsWith(text));
+    }
 }
 
 void EditableCardBodyTest::editorHeight_data()
