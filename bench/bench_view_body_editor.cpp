@@ -276,8 +276,9 @@ void openInWorkbench(benchmark::State &state)
 }
 BENCHMARK(openInWorkbench)->Arg(100 * 1024)->Arg(1024 * 1024)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// The main thread's longest time between two beats of a 1 ms timer: how
-// long the window stood still.
+// The main thread's longest time between two beats of a 1 ms timer (how
+// long the window stood still), and the processor time it spent within
+// that gap (the rest it waited, mostly for a core on a busy machine).
 class LongestGap {
 public:
     LongestGap()
@@ -285,18 +286,28 @@ public:
         m_beat.setTimerType(Qt::PreciseTimer);
         m_beat.setInterval(1);
         QObject::connect(&m_beat, &QTimer::timeout, [this] {
-            m_longest = std::max(m_longest, m_sinceLastBeat.nsecsElapsed());
+            const qint64 gap = m_sinceLastBeat.nsecsElapsed();
+            const double cpu = threadCPUMilliseconds();
+            if (gap > m_longest) {
+                m_longest = gap;
+                m_busyInLongest = cpu - m_cpuAtLastBeat;
+            }
             m_sinceLastBeat.restart();
+            m_cpuAtLastBeat = cpu;
         });
         m_sinceLastBeat.start();
+        m_cpuAtLastBeat = threadCPUMilliseconds();
         m_beat.start();
     }
-    double milliseconds() const { return double(std::max(m_longest, m_sinceLastBeat.nsecsElapsed())) / 1e6; }
+    double milliseconds() const { return double(m_longest) / 1e6; }
+    double busyMilliseconds() const { return m_busyInLongest; }
 
 private:
     QTimer m_beat;
     QElapsedTimer m_sinceLastBeat;
     qint64 m_longest = 0;
+    double m_cpuAtLastBeat = 0;
+    double m_busyInLongest = 0;
 };
 
 // A line of /proc/self/status in kilobytes ("VmRSS", "VmHWM").
@@ -333,6 +344,7 @@ void openLargeCardInWorkbench(benchmark::State &state)
     const qint64 cardBytes = QFileInfo(workbench.vault.bigCardID()).size();
     std::vector<double> cpu;
     std::vector<double> gaps;
+    std::vector<double> gapsBusy;
     double peakGrowth = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -370,12 +382,14 @@ void openLargeCardInWorkbench(benchmark::State &state)
         workbench.window.repaint();
         cpu.push_back(threadCPUMilliseconds() - before - lookingCPU);
         gaps.push_back(gap.milliseconds());
+        gapsBusy.push_back(gap.busyMilliseconds());
         benchmark::DoNotOptimize(settled);
         if (isFirst)
             peakGrowth = double(statusKilobytes("VmHWM") - residentBefore) * 1024 / double(cardBytes);
     }
     reportPercentiles(state, cpu, "cpu_");
     reportPercentiles(state, gaps, "gap_");
+    reportPercentiles(state, gapsBusy, "gap_busy_");
     state.counters["peak_growth_x"] = peakGrowth;
     state.counters["card_mb"] = double(cardBytes) / (1 << 20);
 }
