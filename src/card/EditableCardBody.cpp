@@ -274,8 +274,10 @@ void EditableCardBody::updateLargeBodyState()
                 if (self)
                     self->openCardFileElsewhere();
             },
-            m_scrollArea->widget());
-        m_column->insertWidget(m_column->indexOf(m_editor), m_largeBodyNotice);
+            this);
+        // Above the scrolled column, so that it stays in sight wherever the
+        // body is scrolled to.
+        static_cast<QVBoxLayout *>(layout())->insertWidget(0, m_largeBodyNotice);
     }
 }
 
