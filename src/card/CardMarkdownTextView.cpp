@@ -215,17 +215,10 @@ void CardMarkdownTextView::replaceText(const QString &text)
         // the undo history off, which is several times faster for a long
         // text, and leaves nothing to undo.
         document.setUndoRedoEnabled(false);
-        m_highlighter->changeWithoutFormatting([&] {
-            QTextCursor cursor(&document);
-            cursor.beginEditBlock();
-            cursor.setPosition(int(difference.prefixLength));
-            cursor.setPosition(int(difference.prefixLength + difference.removedLength), QTextCursor::KeepAnchor);
-            cursor.insertText(text.mid(difference.prefixLength, difference.insertedLength));
-            cursor.endEditBlock();
-        });
+        m_highlighter->changeWithoutFormatting([&] { replaceDocumentText(document, difference, text); });
         document.setUndoRedoEnabled(true);
     } else {
-        replaceDocumentText(document, currentText(), text);
+        replaceDocumentText(document, difference, text);
     }
     m_lastKnownText = currentText();
 }
