@@ -63,6 +63,10 @@ public:
     // long body's block about to be shown).
     void formatIfNeverFormatted(const QTextBlock &block);
 
+    // Whether the highlighter is laying formats over blocks itself, which
+    // the document reports as changes of its contents.
+    bool isRelaying() const { return m_isRelaying; }
+
     // Whether an edit's formats are still being worked out off the main
     // thread.
     bool isParsingInBackground() const { return m_backgroundParse.has_value(); }

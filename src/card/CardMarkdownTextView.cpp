@@ -233,6 +233,22 @@ void CardMarkdownTextView::loadText(const QString &text)
     m_highlighter->changeWithoutFormatting([&] { m_textView->setPlainText(text); });
 }
 
+void CardMarkdownTextView::appendLoadedText(const QString &tail)
+{
+    ProgrammaticUpdate guard(m_isProgrammaticUpdate);
+    QTextDocument &document = *m_textView->document();
+    document.setUndoRedoEnabled(false);
+    m_highlighter->changeWithoutFormatting([&] {
+        QTextCursor cursor(&document);
+        cursor.movePosition(QTextCursor::End);
+        cursor.insertText(tail);
+    });
+    document.setUndoRedoEnabled(true);
+    m_lastKnownText += tail;
+    reportContentHeight();
+    placeTextWindow();
+}
+
 void CardMarkdownTextView::setSelection(TextRange selection)
 {
     QTextCursor cursor = m_textView->textCursor();
@@ -303,7 +319,9 @@ void CardMarkdownTextView::updateStyle()
 
 void CardMarkdownTextView::textDidChange()
 {
-    if (m_isProgrammaticUpdate)
+    // A format pass changes no text: not even worth comparing the text, which
+    // for a long body takes milliseconds per block formatted.
+    if (m_isProgrammaticUpdate || m_highlighter->isRelaying())
         return;
     const QString text = currentText();
     if (text == m_lastKnownText)

@@ -234,9 +234,14 @@ void EditableCardBody::continueLoading()
         finishLoading();
         return;
     }
-    m_loadedLength = end;
-    ++m_loadSteps;
-    syncEditor();
+    const qsizetype loaded = std::exchange(*m_loadedLength, end);
+    if (loaded == 0) {
+        // The first step loads the document.
+        ++m_loadSteps;
+        syncEditor();
+    } else {
+        m_editor->appendLoadedText(draft.mid(loaded, end - loaded));
+    }
     QTimer::singleShot(0, this, &EditableCardBody::continueLoading);
 }
 
@@ -244,7 +249,10 @@ void EditableCardBody::finishLoading()
 {
     if (!m_loadedLength)
         return;
+    const qsizetype loaded = *m_loadedLength;
     m_loadedLength.reset();
+    if (loaded > 0 && loaded < m_draft->text().size())
+        m_editor->appendLoadedText(m_draft->text().mid(loaded));
     ++m_loadSteps;
     m_editor->textView()->setReadOnly(m_shownPartOfLargeBody.has_value());
     syncEditor();
