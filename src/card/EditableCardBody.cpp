@@ -27,7 +27,7 @@ namespace {
 constexpr qreal minimumEditorHeight = 84;
 // How much of a long body goes into the editor per turn of the event loop:
 // a few tens of milliseconds of work.
-constexpr qsizetype loadStepLength = 512 * 1024;
+constexpr qsizetype loadStepLength = 256 * 1024;
 // What the pane leaves below an editor that fills the available height.
 constexpr qreal editorBottomAllowance = 72;
 
