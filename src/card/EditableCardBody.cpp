@@ -7,8 +7,8 @@
 #include "model/CardReferences.h"
 #include "search/CardBodyInsertion.h"
 
-#include <QFileInfo>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QHideEvent>
 #include <QScrollArea>
 #include <QScrollBar>
