@@ -243,16 +243,22 @@ void CardMarkdownHighlighter::formatIfNeverFormatted(const QTextBlock &block)
     if (!block.isValid() || block.userData() || m_isRelaying)
         return;
     m_isRelaying = true;
+    // Reading a long text anew after it changed copies all of it (while a
+    // body goes in, at every step); a block shown before the text was read
+    // gets its formats from the parse that follows the change.
+    m_formatsWithoutReading = m_textMayHaveChanged;
     rehighlightBlock(block);
+    m_formatsWithoutReading = false;
     m_isRelaying = false;
 }
 
 void CardMarkdownHighlighter::highlightBlock(const QString &blockText)
 {
-    ensureCurrent();
+    if (!m_formatsWithoutReading)
+        ensureCurrent();
     const QTextBlock block = currentBlock();
     emit blockFormatted(block.blockNumber());
-    if (m_formatsStale) {
+    if (m_formatsStale || m_formatsWithoutReading) {
         // The parse runs off the main thread: the block keeps the formats it
         // showed, carried through the edit.
         LineFormats moved = appliedFormats(block);

@@ -109,6 +109,9 @@ private:
     // Set while this highlighter re-lays blocks itself: the document reports
     // those format passes as changes, which they are not.
     bool m_isRelaying = false;
+    // Set while a block is formatted without reading the changed text
+    // first: it keeps what it showed until the parse that follows.
+    bool m_formatsWithoutReading = false;
 
     // Raised by every change of the text, the card keys or the style: a
     // parse made for an older generation is stale.
