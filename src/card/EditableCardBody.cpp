@@ -223,11 +223,14 @@ void EditableCardBody::continueLoading()
     if (!m_loadedLength)
         return;
     const QString &draft = m_draft->text();
-    qsizetype end = std::min(*m_loadedLength + loadStepLength, draft.size());
+    // The first step shares its turn with the pane being built: a smaller
+    // one.
+    const qsizetype step = *m_loadedLength == 0 ? loadStepLength / 4 : loadStepLength;
+    qsizetype end = std::min(*m_loadedLength + step, draft.size());
     // A step ends after a line when one ends in its second half.
     if (end < draft.size()) {
         const qsizetype lineEnd = draft.lastIndexOf(u'\n', end - 1);
-        if (lineEnd >= *m_loadedLength + loadStepLength / 2)
+        if (lineEnd >= *m_loadedLength + step / 2)
             end = lineEnd + 1;
     }
     if (end >= draft.size()) {
