@@ -8,7 +8,6 @@
 #include <QSyntaxHighlighter>
 
 #include <functional>
-
 #include <optional>
 
 namespace sarvinel {
