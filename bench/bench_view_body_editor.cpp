@@ -9,7 +9,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -273,6 +275,130 @@ void openInWorkbench(benchmark::State &state)
     reportPercentiles(state, highlightCPU, "highlight_cpu_");
 }
 BENCHMARK(openInWorkbench)->Arg(100 * 1024)->Arg(1024 * 1024)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The main thread's longest time between two beats of a 1 ms timer (how
+// long the window stood still), and the processor time it spent within
+// that gap (the rest it waited, mostly for a core on a busy machine).
+class LongestGap {
+public:
+    LongestGap()
+    {
+        m_beat.setTimerType(Qt::PreciseTimer);
+        m_beat.setInterval(1);
+        QObject::connect(&m_beat, &QTimer::timeout, [this] {
+            const qint64 gap = m_sinceLastBeat.nsecsElapsed();
+            const double cpu = threadCPUMilliseconds();
+            if (gap > m_longest) {
+                m_longest = gap;
+                m_busyInLongest = cpu - m_cpuAtLastBeat;
+            }
+            m_sinceLastBeat.restart();
+            m_cpuAtLastBeat = cpu;
+        });
+        m_sinceLastBeat.start();
+        m_cpuAtLastBeat = threadCPUMilliseconds();
+        m_beat.start();
+    }
+    double milliseconds() const { return double(m_longest) / 1e6; }
+    double busyMilliseconds() const { return m_busyInLongest; }
+
+private:
+    QTimer m_beat;
+    QElapsedTimer m_sinceLastBeat;
+    qint64 m_longest = 0;
+    double m_cpuAtLastBeat = 0;
+    double m_busyInLongest = 0;
+};
+
+// A line of /proc/self/status in kilobytes ("VmRSS", "VmHWM").
+qint64 statusKilobytes(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray prefix = QByteArray(field) + ':';
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLongLong();
+    }
+    return 0;
+}
+
+// Starts the peak resident size anew from the current one.
+void resetPeakMemory()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+// Opening a large card in the workbench, from its selection until its body
+// is shown and settled (inserted, highlighted, painted): the main thread's
+// processor time, the longest time the window stood still, and the peak
+// growth of the process's resident memory as a multiple of the card's
+// bytes (on the first open: later ones reuse what the first freed).
+void openLargeCardInWorkbench(benchmark::State &state)
+{
+    const int bodySize = benchSize(int(state.range(0)), 2000);
+    BigCardWorkbench workbench(bodySize);
+    const qint64 cardBytes = QFileInfo(workbench.vault.bigCardID()).size();
+    std::vector<double> cpu;
+    std::vector<double> gaps;
+    std::vector<double> gapsBusy;
+    double peakGrowth = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        workbench.select(workbench.vault.smallCardID());
+        for (int turn = 0; turn < 8; ++turn)
+            waitForEvents();
+        const bool isFirst = cpu.empty();
+        if (isFirst)
+            resetPeakMemory();
+        const qint64 residentBefore = statusKilobytes("VmRSS");
+        state.ResumeTiming();
+        LongestGap gap;
+        const double before = threadCPUMilliseconds();
+        workbench.state().setPlacedSelection(workbench.vault.bigCardID());
+        double settled = 0;
+        // Until nothing is left to do for a while: the body is in, its
+        // formats are laid and the window painted.
+        // The look for highlighters walks the whole window: not counted.
+        double lookingCPU = 0;
+        const auto isParsing = [&workbench, &lookingCPU] {
+            const double lookBefore = threadCPUMilliseconds();
+            const QList<CardMarkdownHighlighter *> highlighters =
+                workbench.window.findChildren<CardMarkdownHighlighter *>();
+            const bool parsing = std::any_of(highlighters.begin(), highlighters.end(),
+                [](const CardMarkdownHighlighter *highlighter) { return highlighter->isParsingInBackground(); });
+            lookingCPU += threadCPUMilliseconds() - lookBefore;
+            return parsing;
+        };
+        for (int quiet = 0; quiet < 3 || isParsing();) {
+            const double turnBefore = threadCPUMilliseconds();
+            waitForEvents();
+            settled += threadCPUMilliseconds() - turnBefore;
+            quiet = threadCPUMilliseconds() - turnBefore < 0.5 ? quiet + 1 : 0;
+        }
+        workbench.window.repaint();
+        cpu.push_back(threadCPUMilliseconds() - before - lookingCPU);
+        gaps.push_back(gap.milliseconds());
+        gapsBusy.push_back(gap.busyMilliseconds());
+        benchmark::DoNotOptimize(settled);
+        if (isFirst)
+            peakGrowth = double(statusKilobytes("VmHWM") - residentBefore) * 1024 / double(cardBytes);
+    }
+    reportPercentiles(state, cpu, "cpu_");
+    reportPercentiles(state, gaps, "gap_");
+    reportPercentiles(state, gapsBusy, "gap_busy_");
+    state.counters["peak_growth_x"] = peakGrowth;
+    state.counters["card_mb"] = double(cardBytes) / (1 << 20);
+}
+BENCHMARK(openLargeCardInWorkbench)
+    ->Arg(1 << 20)
+    ->Arg((8 << 20) - (64 << 10)) // just under the parse limit
+    ->Arg(50 << 20)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 // One keystroke in the long body in the workbench until the window has
 // painted it (the processor time of the main thread), keystrokes

@@ -97,7 +97,6 @@ void CardMarkdownHighlighter::setStyle(const CardMarkdownPresentation::Style &st
     m_style = style;
     m_formatsStale = true;
     m_styleChanged = true;
-    m_onlyTextChanged = false;
     ++m_generation;
 }
 
@@ -107,7 +106,6 @@ void CardMarkdownHighlighter::setCardKeys(const QSet<QString> &cardKeys)
         return;
     m_cardKeys = cardKeys;
     m_formatsStale = true;
-    m_onlyTextChanged = false;
     ++m_generation;
 }
 
@@ -131,13 +129,11 @@ void CardMarkdownHighlighter::noteContentsChange(int position, int removed, int 
         return;
     m_textMayHaveChanged = true;
     m_lastEdit = Edit{position, removed, added};
-    if (removed + added > smallEditLength)
-        m_onlySmallEdits = false;
 }
 
 bool CardMarkdownHighlighter::defersParse() const
 {
-    return m_hasFormats && m_onlyTextChanged && m_onlySmallEdits && m_text.size() >= backgroundParseLength;
+    return isLong() && !m_backgroundParseFailed;
 }
 
 void CardMarkdownHighlighter::ensureCurrent()
@@ -151,9 +147,6 @@ void CardMarkdownHighlighter::ensureCurrent()
     }
     m_formatsStale = false;
     m_lineFormats = parsedLineFormats(m_text, m_cardKeys, CardMarkdownPresentation::looks(m_style));
-    m_hasFormats = true;
-    m_onlyTextChanged = true;
-    m_onlySmallEdits = true;
 }
 
 void CardMarkdownHighlighter::startBackgroundParse()
@@ -173,7 +166,7 @@ void CardMarkdownHighlighter::startBackgroundParse()
         [this](const QString &) {
             // The parse never fails; should it, the main thread parses.
             m_backgroundParse.reset();
-            m_onlyTextChanged = false;
+            m_backgroundParseFailed = true;
             refresh();
         });
 }
@@ -189,7 +182,8 @@ void CardMarkdownHighlighter::takeBackgroundFormats(quint64 generation, const QL
     }
     m_lineFormats = lineFormats;
     m_formatsStale = false;
-    m_onlySmallEdits = true;
+    // A new style shows in the formats that differ.
+    m_styleChanged = false;
     relayChangedBlocks();
     emit backgroundFormatsApplied();
 }
@@ -202,7 +196,7 @@ void CardMarkdownHighlighter::refresh()
     // A long body's parse is still running: it re-lays the blocks itself.
     if (m_formatsStale)
         return;
-    if (m_styleChanged) {
+    if (m_styleChanged && !isLong()) {
         m_styleChanged = false;
         m_isRelaying = true;
         rehighlight();
@@ -215,9 +209,14 @@ void CardMarkdownHighlighter::refresh()
 void CardMarkdownHighlighter::relayChangedBlocks()
 {
     static const LineFormats none;
+    m_styleChanged = false;
+    // A long body's blocks never formatted are formatted when shown.
+    const bool everyBlock = !isLong();
     m_isRelaying = true;
     qsizetype line = 0;
     for (QTextBlock block = document()->begin(); block.isValid(); block = block.next(), ++line) {
+        if (!everyBlock && !block.userData())
+            continue;
         const LineFormats &wanted = line < m_lineFormats.size() ? m_lineFormats.at(line) : none;
         if (wanted != appliedFormats(block))
             rehighlightBlock(block);
@@ -225,12 +224,41 @@ void CardMarkdownHighlighter::relayChangedBlocks()
     m_isRelaying = false;
 }
 
+void CardMarkdownHighlighter::changeWithoutFormatting(const std::function<void()> &change)
+{
+    // QSyntaxHighlighter formats every block of a change as it is made, and
+    // makes a layout for each while it does. Its reaction is a private slot
+    // of the Qt version in use; should it not be found, the blocks are
+    // formatted as before, only slower.
+    QTextDocument *const target = document();
+    const bool detached = target
+        && disconnect(target, SIGNAL(contentsChange(int, int, int)), this, SLOT(_q_reformatBlocks(int, int, int)));
+    change();
+    if (detached)
+        connect(target, SIGNAL(contentsChange(int, int, int)), this, SLOT(_q_reformatBlocks(int, int, int)));
+}
+
+void CardMarkdownHighlighter::formatIfNeverFormatted(const QTextBlock &block)
+{
+    if (!block.isValid() || block.userData() || m_isRelaying)
+        return;
+    m_isRelaying = true;
+    // Reading a long text anew after it changed copies all of it (while a
+    // body goes in, at every step); a block shown before the text was read
+    // gets its formats from the parse that follows the change.
+    m_formatsWithoutReading = m_textMayHaveChanged;
+    rehighlightBlock(block);
+    m_formatsWithoutReading = false;
+    m_isRelaying = false;
+}
+
 void CardMarkdownHighlighter::highlightBlock(const QString &blockText)
 {
-    ensureCurrent();
+    if (!m_formatsWithoutReading)
+        ensureCurrent();
     const QTextBlock block = currentBlock();
     emit blockFormatted(block.blockNumber());
-    if (m_formatsStale) {
+    if (m_formatsStale || m_formatsWithoutReading) {
         // The parse runs off the main thread: the block keeps the formats it
         // showed, carried through the edit.
         LineFormats moved = appliedFormats(block);
@@ -239,18 +267,21 @@ void CardMarkdownHighlighter::highlightBlock(const QString &blockText)
                                      m_lastEdit->added, int(blockText.size()));
         for (const QTextLayout::FormatRange &range : std::as_const(moved))
             setFormat(range.start, range.length, range.format);
-        setCurrentBlockUserData(moved.isEmpty() ? nullptr : new AppliedFormats(std::move(moved)));
+        setCurrentBlockUserData(new AppliedFormats(std::move(moved)));
         return;
     }
     const int line = block.blockNumber();
     if (line >= m_lineFormats.size()) {
-        setCurrentBlockUserData(nullptr);
+        // Formatted, with nothing to show.
+        setCurrentBlockUserData(new AppliedFormats({}));
         return;
     }
     const LineFormats &formats = m_lineFormats.at(line);
     for (const QTextLayout::FormatRange &range : formats)
         setFormat(range.start, range.length, range.format);
-    setCurrentBlockUserData(formats.isEmpty() ? nullptr : new AppliedFormats(formats));
+    // Every block formatted carries what it was given, also nothing: the
+    // blocks of a long body without it were never formatted.
+    setCurrentBlockUserData(new AppliedFormats(formats));
 }
 
 } // namespace sarvinel

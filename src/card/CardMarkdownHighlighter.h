@@ -7,6 +7,7 @@
 #include <QString>
 #include <QSyntaxHighlighter>
 
+#include <functional>
 #include <optional>
 
 namespace sarvinel {
@@ -18,21 +19,22 @@ namespace sarvinel {
 // strike-out across lines). Formats live in the layout, never in the text
 // or its undo history.
 //
-// A long body is parsed again off the main thread after an edit: until the
-// parse is back, the edited block keeps its formats moved along with the
-// edit, and the parse that comes back for the text as it still is sets
-// every block right. The first parse, and those after a change of card keys
-// or style, stay on the main thread, so a body is never shown unformatted.
+// A short body is parsed on the main thread and formatted whole, so it is
+// never shown unformatted. A long one is parsed off the main thread, its
+// first parse included (that parse alone took a tenth of a second per
+// megabyte): until the parse is back, an edited block keeps its formats
+// moved along with the edit, and a body just loaded shows plain. Only the
+// blocks of a long body that were shown are formatted (the parse that comes
+// back re-lays those); the others get their formats when they are first
+// shown (`formatIfNeverFormatted`), so that a long body never has a layout
+// made for each of its blocks at once.
 class CardMarkdownHighlighter final : public QSyntaxHighlighter {
     Q_OBJECT
 
 public:
-    // Bodies of at least this many UTF-16 units are parsed off the main
-    // thread after edits of at most `smallEditLength` units each (typing,
-    // deleting, a short paste); a body loaded or replaced whole is parsed at
-    // once.
+    // Bodies of at least this many UTF-16 units are long: parsed off the
+    // main thread, and formatted as their blocks are shown.
     static constexpr qsizetype backgroundParseLength = 32 * 1024;
-    static constexpr int smallEditLength = 256;
 
     // Installs itself on the document; `parent` owns it.
     CardMarkdownHighlighter(QTextDocument *document, QObject *parent);
@@ -51,6 +53,18 @@ public:
     // Brings every block's formats up to date with the text, the card keys
     // and the style; after an edit of a long body, once its parse is back.
     void refresh();
+
+    // Makes a change of the document (a text put in whole) without
+    // formatting the blocks it touches as it is made: they are formatted
+    // when shown, or by the parse that follows.
+    void changeWithoutFormatting(const std::function<void()> &change);
+    // Formats a block that was never formatted since its text came in (a
+    // long body's block about to be shown).
+    void formatIfNeverFormatted(const QTextBlock &block);
+
+    // Whether the highlighter is laying formats over blocks itself, which
+    // the document reports as changes of its contents.
+    bool isRelaying() const { return m_isRelaying; }
 
     // Whether an edit's formats are still being worked out off the main
     // thread.
@@ -82,6 +96,7 @@ private:
     void startBackgroundParse();
     void takeBackgroundFormats(quint64 generation, const QList<LineFormats> &lineFormats);
     void relayChangedBlocks();
+    bool isLong() const { return m_text.size() >= backgroundParseLength; }
 
     CardMarkdownPresentation::Style m_style;
     QSet<QString> m_cardKeys;
@@ -93,15 +108,15 @@ private:
     // Set while this highlighter re-lays blocks itself: the document reports
     // those format passes as changes, which they are not.
     bool m_isRelaying = false;
+    // Set while a block is formatted without reading the changed text
+    // first: it keeps what it showed until the parse that follows.
+    bool m_formatsWithoutReading = false;
 
     // Raised by every change of the text, the card keys or the style: a
     // parse made for an older generation is stale.
     quint64 m_generation = 0;
-    // The formats were worked out at least once, and since then only the
-    // text changed, by small edits.
-    bool m_hasFormats = false;
-    bool m_onlyTextChanged = false;
-    bool m_onlySmallEdits = true;
+    // A parse off the main thread failed: the main thread parses.
+    bool m_backgroundParseFailed = false;
     // The last edit, for the formats of the edited block while its parse
     // runs.
     std::optional<Edit> m_lastEdit;

@@ -26,6 +26,10 @@ namespace {
 // almost nothing does not report a height of one character per line.
 constexpr qreal minimumMeasuringWidth = 220;
 
+// A replacement that puts in at least this many characters is a load of the
+// text rather than an edit.
+constexpr qsizetype wholesaleReplacementLength = 32 * 1024;
+
 // Sets a flag for the lifetime of the guard.
 class ProgrammaticUpdate {
 public:
@@ -71,9 +75,13 @@ CardMarkdownTextView::CardMarkdownTextView(const Configuration &configuration, Q
     m_blockHeights = new PlainTextBlockHeights(*m_textView);
     m_textWindow = new PlainTextWindow(*m_textView, *m_blockHeights, *this);
     connect(m_textWindow, &PlainTextWindow::scrollRequested, this, &CardMarkdownTextView::scrollRequested);
+    connect(m_blockHeights, &PlainTextBlockHeights::estimatesMeasured, this, &CardMarkdownTextView::reportContentHeight);
     m_highlighter = new CardMarkdownHighlighter(m_textView->document(), this);
     connect(m_highlighter, &CardMarkdownHighlighter::blockFormatted, m_blockHeights,
         &PlainTextBlockHeights::markStale);
+    // A long body's blocks get their formats as they are first shown.
+    connect(m_blockHeights, &PlainTextBlockHeights::aboutToMeasure, m_highlighter,
+        &CardMarkdownHighlighter::formatIfNeverFormatted);
     // Formats laid after a parse off the main thread may change the heights
     // of lines above the shown part.
     connect(m_highlighter, &CardMarkdownHighlighter::backgroundFormatsApplied, this,
@@ -81,7 +89,7 @@ CardMarkdownTextView::CardMarkdownTextView(const Configuration &configuration, Q
     updateStyle();
     {
         ProgrammaticUpdate guard(m_isProgrammaticUpdate);
-        m_textView->setPlainText(configuration.text.value());
+        loadText(configuration.text.value());
     }
     m_lastKnownText = currentText();
 
@@ -150,7 +158,7 @@ void CardMarkdownTextView::updateConfiguration(const Configuration &configuratio
         m_textView->setObjectName(configuration.accessibilityIdentifier);
         ProgrammaticUpdate guard(m_isProgrammaticUpdate);
         const qint64 previousLocation = m_textView->selectionRange().location;
-        m_textView->setPlainText(text);
+        loadText(text);
         m_textView->document()->clearUndoRedoStacks();
         m_lastKnownText = currentText();
         setSelection(TextRange{std::min<qint64>(previousLocation, text.size()), 0});
@@ -196,8 +204,49 @@ QSize CardMarkdownTextView::minimumSizeHint() const
 
 void CardMarkdownTextView::replaceText(const QString &text)
 {
-    replaceDocumentText(*m_textView->document(), currentText(), text);
+    QTextDocument &document = *m_textView->document();
+    const TextDifference difference = textDifference(currentText(), text);
+    // The first text of an editor that was empty and never edited is the
+    // body loaded: an undo must not take it out again, which would empty
+    // the body and save it so.
+    const bool isLoad = currentText().isEmpty() && document.availableUndoSteps() == 0;
+    if (isLoad || difference.insertedLength >= wholesaleReplacementLength) {
+        // A body loaded, or replaced nearly whole: put in as one edit with
+        // the undo history off, which is several times faster for a long
+        // text, and leaves nothing to undo.
+        document.setUndoRedoEnabled(false);
+        m_highlighter->changeWithoutFormatting([&] { replaceDocumentText(document, difference, text); });
+        document.setUndoRedoEnabled(true);
+    } else {
+        replaceDocumentText(document, difference, text);
+    }
     m_lastKnownText = currentText();
+}
+
+void CardMarkdownTextView::loadText(const QString &text)
+{
+    if (text.size() < wholesaleReplacementLength) {
+        m_textView->setPlainText(text);
+        return;
+    }
+    // A long body's blocks are formatted as they are shown.
+    m_highlighter->changeWithoutFormatting([&] { m_textView->setPlainText(text); });
+}
+
+void CardMarkdownTextView::appendLoadedText(const QString &tail)
+{
+    ProgrammaticUpdate guard(m_isProgrammaticUpdate);
+    QTextDocument &document = *m_textView->document();
+    document.setUndoRedoEnabled(false);
+    m_highlighter->changeWithoutFormatting([&] {
+        QTextCursor cursor(&document);
+        cursor.movePosition(QTextCursor::End);
+        cursor.insertText(tail);
+    });
+    document.setUndoRedoEnabled(true);
+    m_lastKnownText += tail;
+    reportContentHeight();
+    placeTextWindow();
 }
 
 void CardMarkdownTextView::setSelection(TextRange selection)
@@ -270,7 +319,9 @@ void CardMarkdownTextView::updateStyle()
 
 void CardMarkdownTextView::textDidChange()
 {
-    if (m_isProgrammaticUpdate)
+    // A format pass changes no text: not even worth comparing the text, which
+    // for a long body takes milliseconds per block formatted.
+    if (m_isProgrammaticUpdate || m_highlighter->isRelaying())
         return;
     const QString text = currentText();
     if (text == m_lastKnownText)

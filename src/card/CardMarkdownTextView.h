@@ -110,6 +110,11 @@ public:
     // Puts a text and a selection into the editor as one undoable edit and
     // reports both to the host.
     void applyEdit(const QString &text, TextRange selection);
+    // Adds the next part of a text that the host puts in over several
+    // turns, at the end, with nothing to undo; the text as a whole reaches
+    // the editor as ever once it is complete. (Cheaper than a new
+    // configuration per part, which compares and copies the whole text.)
+    void appendLoadedText(const QString &tail);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -128,6 +133,8 @@ private:
     bool isFirstResponder() const;
     // Replaces the text view's text under the programmatic guard.
     void replaceText(const QString &text);
+    // Puts a document's text in, with no undo history.
+    void loadText(const QString &text);
     void setSelection(TextRange selection);
     const QString &currentText() const;
 

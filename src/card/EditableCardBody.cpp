@@ -2,12 +2,18 @@
 
 #include "card/CardBodyDraft.h"
 #include "card/CardImagePreviewStrip.h"
+#include "card/LargeCardBodyNotice.h"
+#include "model/CardBodyParseLimit.h"
+#include "model/CardReferences.h"
 #include "search/CardBodyInsertion.h"
 
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <QHideEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShowEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -19,6 +25,9 @@ namespace sarvinel {
 namespace {
 
 constexpr qreal minimumEditorHeight = 84;
+// How much of a long body goes into the editor per turn of the event loop:
+// a few tens of milliseconds of work.
+constexpr qsizetype loadStepLength = 256 * 1024;
 // What the pane leaves below an editor that fills the available height.
 constexpr qreal editorBottomAllowance = 72;
 
@@ -85,6 +94,7 @@ EditableCardBody::EditableCardBody(const Inputs &inputs, QWidget *header, Timing
     connect(scrollBar, &QScrollBar::valueChanged, this, &EditableCardBody::updateShownEditorArea);
     connect(scrollBar, &QScrollBar::rangeChanged, this, &EditableCardBody::updateShownEditorArea);
     m_editor->installEventFilter(this);
+    m_editor->textView()->installEventFilter(this);
     m_scrollArea->viewport()->installEventFilter(this);
     // When the editor scrolls itself to follow its caret or a dragged
     // selection, the pane scrolls instead.
@@ -95,6 +105,12 @@ EditableCardBody::EditableCardBody(const Inputs &inputs, QWidget *header, Timing
 
 bool EditableCardBody::eventFilter(QObject *watched, QEvent *event)
 {
+    if (m_loadedLength && watched == m_editor->textView()
+        && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease
+            || event->type() == QEvent::InputMethod)) {
+        m_keysWhileLoading.emplace_back(event->clone());
+        return true;
+    }
     if ((watched == m_editor && event->type() == QEvent::Move)
         || (watched == m_scrollArea->viewport() && event->type() == QEvent::Resize))
         updateShownEditorArea();
@@ -187,12 +203,114 @@ void EditableCardBody::loadBodyDraft()
 {
     m_draft->load(m_inputs.accessibilityIdentifier, m_inputs.text);
     m_lastEditorSelectionRange.reset();
+    // Keys typed into the body before belong to it.
+    finishLoading();
+    updateLargeBodyState();
+    startLoading();
+}
+
+void EditableCardBody::startLoading()
+{
+    if (m_shownPartOfLargeBody || m_draft->text().size() <= loadStepLength)
+        return;
+    m_loadedLength = 0;
+    m_editor->textView()->setReadOnly(true);
+    continueLoading();
+}
+
+void EditableCardBody::continueLoading()
+{
+    if (!m_loadedLength)
+        return;
+    const QString &draft = m_draft->text();
+    // The first step shares its turn with the pane being built: a smaller
+    // one.
+    const qsizetype step = *m_loadedLength == 0 ? loadStepLength / 4 : loadStepLength;
+    qsizetype end = std::min(*m_loadedLength + step, draft.size());
+    // A step ends after a line when one ends in its second half.
+    if (end < draft.size()) {
+        const qsizetype lineEnd = draft.lastIndexOf(u'\n', end - 1);
+        if (lineEnd >= *m_loadedLength + step / 2)
+            end = lineEnd + 1;
+    }
+    if (end >= draft.size()) {
+        finishLoading();
+        return;
+    }
+    const qsizetype loaded = std::exchange(*m_loadedLength, end);
+    if (loaded == 0) {
+        // The first step loads the document.
+        ++m_loadSteps;
+        syncEditor();
+    } else {
+        m_editor->appendLoadedText(draft.mid(loaded, end - loaded));
+    }
+    QTimer::singleShot(0, this, &EditableCardBody::continueLoading);
+}
+
+void EditableCardBody::finishLoading()
+{
+    if (!m_loadedLength)
+        return;
+    const qsizetype loaded = *m_loadedLength;
+    m_loadedLength.reset();
+    if (loaded > 0 && loaded < m_draft->text().size())
+        m_editor->appendLoadedText(m_draft->text().mid(loaded));
+    ++m_loadSteps;
+    m_editor->textView()->setReadOnly(m_shownPartOfLargeBody.has_value());
+    syncEditor();
+    // Nothing of the user's is in the history yet: an undo must not take
+    // out what went in last.
+    m_editor->textView()->document()->clearUndoRedoStacks();
+    for (const std::unique_ptr<QEvent> &key : std::exchange(m_keysWhileLoading, {}))
+        QCoreApplication::sendEvent(m_editor->textView(), key.get());
+}
+
+void EditableCardBody::updateLargeBodyState()
+{
+    const QString &draft = m_draft->text();
+    if (!isBeyondCardBodyParseLimit(draft)) {
+        m_shownPartOfLargeBody.reset();
+        delete m_largeBodyNotice;
+        m_largeBodyNotice = nullptr;
+        m_editor->textView()->setReadOnly(false);
+        return;
+    }
+    m_shownPartOfLargeBody = LargeCardBodyNotice::shownPart(draft);
+    m_editor->textView()->setReadOnly(true);
+    if (!m_largeBodyNotice) {
+        const QPointer<EditableCardBody> self(this);
+        m_largeBodyNotice = new LargeCardBodyNotice(
+            [self] {
+                if (self)
+                    self->openCardFileElsewhere();
+            },
+            this);
+        // Above the scrolled column, so that it stays in sight wherever the
+        // body is scrolled to.
+        static_cast<QVBoxLayout *>(layout())->insertWidget(0, m_largeBodyNotice);
+    }
+}
+
+void EditableCardBody::openCardFileElsewhere()
+{
+    if (!m_inputs.openArtifactReference)
+        return;
+    // The card's own file, as a link relative to it.
+    ArtifactReference file;
+    file.kind = ArtifactReference::Kind::link;
+    file.destination = QString::fromLatin1(QUrl::toPercentEncoding(QFileInfo(m_inputs.fileURL).fileName()));
+    file.label = QFileInfo(m_inputs.fileURL).fileName();
+    file.rawText = file.destination;
+    m_inputs.openArtifactReference(file);
 }
 
 void EditableCardBody::adoptExternalBodyText()
 {
+    finishLoading();
     if (!m_draft->adoptStoredText(m_inputs.text))
         return;
+    updateLargeBodyState();
     draftDidChange();
     m_previews->refresh(m_inputs.fileURL, true);
 }
@@ -204,6 +322,10 @@ void EditableCardBody::draftDidChange()
 
 void EditableCardBody::flushBodySave()
 {
+    // Keys typed while the body went in are saved with it; without them
+    // the draft is whole already.
+    if (!m_keysWhileLoading.empty())
+        finishLoading();
     m_draft->flush();
 }
 
@@ -222,6 +344,7 @@ void EditableCardBody::handlePendingBodyInsertion()
 void EditableCardBody::applyInsertion(PendingCardBodyInsertion::Placement placement, const QString &text)
 {
     using Placement = PendingCardBodyInsertion::Placement;
+    finishLoading();
     const QString &draft = m_draft->text();
     std::optional<TextRange> selection = m_lastEditorSelectionRange;
     // A block goes to the end of the text when no selection is known.
@@ -238,6 +361,7 @@ void EditableCardBody::applyInsertion(PendingCardBodyInsertion::Placement placem
             m_lastEditorSelectionRange = TextRange{*applied.caret, 0};
     }
     m_draft->replaceText(applied.body);
+    updateLargeBodyState();
     flushBodySave();
 }
 
@@ -272,9 +396,19 @@ CardMarkdownTextView::Configuration EditableCardBody::editorConfiguration()
 {
     const QPointer<EditableCardBody> self(this);
     CardMarkdownTextView::Configuration c;
-    c.text = {[self] { return self ? self->m_draft->text() : QString(); },
+    c.text = {[self] {
+                  if (!self)
+                      return QString();
+                  if (self->m_shownPartOfLargeBody)
+                      return *self->m_shownPartOfLargeBody;
+                  if (self->m_loadedLength)
+                      return self->m_draft->text().left(*self->m_loadedLength);
+                  return self->m_draft->text();
+              },
         [self](const QString &text) {
-            if (!self || self->m_draft->text() == text)
+            // The part shown of a large body, or of one still going in, is
+            // never its text.
+            if (!self || self->m_shownPartOfLargeBody || self->m_loadedLength || self->m_draft->text() == text)
                 return;
             self->m_draft->setText(text);
             self->draftDidChange();
@@ -296,7 +430,7 @@ CardMarkdownTextView::Configuration EditableCardBody::editorConfiguration()
             if (self)
                 self->m_lastEditorSelectionRange = range;
         }};
-    c.textUpdateGeneration = m_draft->replacements();
+    c.textUpdateGeneration = m_draft->replacements() + m_loadSteps;
     c.accessibilityIdentifier = m_inputs.accessibilityIdentifier;
     c.cardKeys = m_inputs.cardKeys;
     c.autoFocus = m_inputs.autoFocus;

@@ -15,6 +15,8 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
+#include <vector>
 #include <optional>
 
 class QScrollArea;
@@ -24,6 +26,7 @@ namespace sarvinel {
 
 class CardBodyDraft;
 class CardImagePreviewStrip;
+class LargeCardBodyNotice;
 
 // The pauses of a card body: before an autosave and before a preview
 // refresh that follows typing.
@@ -99,6 +102,9 @@ public:
     const QString &draft() const;
     bool isDirty() const;
     CardMarkdownTextView *editor() const { return m_editor; }
+    // The line that says a body beyond the parse limit is shown read-only,
+    // or nullptr while the body is edited.
+    LargeCardBodyNotice *largeBodyNotice() const { return m_largeBodyNotice; }
     // The preview row, or nullptr while the body embeds no image.
     CardImagePreviewStrip *previewStrip() const;
     const QList<CardImagePreview> &imagePreviews() const { return m_previews->previews(); }
@@ -118,6 +124,18 @@ private:
     void loadBodyDraft();
     void adoptExternalBodyText();
     void draftDidChange();
+    // A body beyond the parse limit is shown in part, read-only, with its
+    // notice; any other is edited. Decided when a body is loaded, adopted
+    // or given an insertion, never while the user types.
+    void updateLargeBodyState();
+    void openCardFileElsewhere();
+    // A long body goes into the editor a step per turn of the event loop,
+    // the editor read-only meanwhile: the window keeps answering. Keys
+    // typed into it meanwhile are kept and handed to it once it holds the
+    // whole body (at once when the body is saved or replaced first).
+    void startLoading();
+    void continueLoading();
+    void finishLoading();
 
     // Insertions.
     void handlePendingBodyInsertion();
@@ -148,6 +166,14 @@ private:
     QVBoxLayout *m_column = nullptr;
     CardMarkdownTextView *m_editor = nullptr;
     QPointer<CardImagePreviewStrip> m_previewStrip;
+    LargeCardBodyNotice *m_largeBodyNotice = nullptr;
+    // What the editor shows of a body beyond the parse limit.
+    std::optional<QString> m_shownPartOfLargeBody;
+    // While a long body goes in: how much of the draft the editor holds,
+    // the steps taken, and the key events typed meanwhile.
+    std::optional<qsizetype> m_loadedLength;
+    int m_loadSteps = 0;
+    std::vector<std::unique_ptr<QEvent>> m_keysWhileLoading;
 };
 
 } // namespace sarvinel

@@ -35,7 +35,11 @@ TextDifference textDifference(const QString &before, const QString &after)
 
 void replaceDocumentText(QTextDocument &document, const QString &before, const QString &after)
 {
-    const TextDifference difference = textDifference(before, after);
+    replaceDocumentText(document, textDifference(before, after), after);
+}
+
+void replaceDocumentText(QTextDocument &document, const TextDifference &difference, const QString &after)
+{
     if (difference.removedLength == 0 && difference.insertedLength == 0)
         return;
     QTextCursor cursor(&document);

@@ -27,6 +27,9 @@ TextDifference textDifference(const QString &before, const QString &after);
 // the range in which the two differ, as one undoable step. Formats and the
 // rest of the undo history stay.
 void replaceDocumentText(QTextDocument &document, const QString &before, const QString &after);
+// The same for a difference already found between the document's text and
+// `after`.
+void replaceDocumentText(QTextDocument &document, const TextDifference &difference, const QString &after);
 
 // Where a caret in `before` stands in `after`: in the common start it keeps
 // its offset, in the common end its distance to the end of the text, and

@@ -1,10 +1,12 @@
 #include "card/PlainTextHeight.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QFontMetricsF>
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace sarvinel {
@@ -73,17 +75,25 @@ void PlainTextBlockHeights::markAllStale()
 {
     const qsizetype count = m_view.document()->blockCount();
     m_heights.assign(size_t(count), 0);
-    m_isStale.assign(size_t(count), 1);
+    m_states.assign(size_t(count), State::stale);
+    m_estimatedCount = 0;
     m_firstStale = 0;
     m_lastStale = count - 1;
     m_sumsValid = false;
 }
 
+void PlainTextBlockHeights::setState(qsizetype number, State state)
+{
+    State &current = m_states[size_t(number)];
+    m_estimatedCount += (state == State::estimated) - (current == State::estimated);
+    current = state;
+}
+
 void PlainTextBlockHeights::markStale(int blockNumber)
 {
-    if (blockNumber < 0 || blockNumber >= qsizetype(m_isStale.size()))
+    if (blockNumber < 0 || blockNumber >= qsizetype(m_states.size()))
         return;
-    m_isStale[size_t(blockNumber)] = 1;
+    setState(blockNumber, State::stale);
     m_firstStale = std::min<qsizetype>(m_firstStale, blockNumber);
     m_lastStale = std::max<qsizetype>(m_lastStale, blockNumber);
 }
@@ -105,10 +115,11 @@ void PlainTextBlockHeights::documentChanged(int position, int charsRemoved, int 
     }
     if (delta != 0) {
         const auto at = [first](auto &list) { return list.begin() + first; };
+        m_estimatedCount -= std::count(at(m_states), at(m_states) + (oldLast - first + 1), State::estimated);
         m_heights.erase(at(m_heights), at(m_heights) + (oldLast - first + 1));
         m_heights.insert(at(m_heights), size_t(last - first + 1), qreal(0));
-        m_isStale.erase(at(m_isStale), at(m_isStale) + (oldLast - first + 1));
-        m_isStale.insert(at(m_isStale), size_t(last - first + 1), char(1));
+        m_states.erase(at(m_states), at(m_states) + (oldLast - first + 1));
+        m_states.insert(at(m_states), size_t(last - first + 1), State::stale);
         m_sumsValid = false;
         if (m_firstStale > oldLast)
             m_firstStale += delta;
@@ -116,9 +127,35 @@ void PlainTextBlockHeights::documentChanged(int position, int charsRemoved, int 
             m_lastStale += delta;
     }
     for (qsizetype block = first; block <= last; ++block)
-        m_isStale[size_t(block)] = 1;
+        setState(block, State::stale);
     m_firstStale = std::min(m_firstStale, first);
     m_lastStale = std::max(m_lastStale, last);
+}
+
+qreal PlainTextBlockHeights::estimatedBlockHeight(const QTextBlock &block) const
+{
+    // As many lines as the block's characters fill at an average width,
+    // each as tall as a line of the plain font.
+    const QTextDocument &document = *m_view.document();
+    const QFontMetricsF metrics(document.defaultFont());
+    const qreal lineWidth = std::max<qreal>(m_view.viewport()->width() - 2 * document.documentMargin(), 1);
+    const qreal textWidth = qreal(std::max(block.length() - 1, 0)) * metrics.averageCharWidth();
+    const qreal lines = std::max<qreal>(1, std::ceil(textWidth / lineWidth));
+    const qreal lastBlockMargin = block.next().isValid() ? 0 : document.documentMargin();
+    return lines * metrics.lineSpacing() + lastBlockMargin;
+}
+
+bool PlainTextBlockHeights::measure(qsizetype number, const QTextBlock &block)
+{
+    if (m_states[size_t(number)] == State::estimated)
+        emit aboutToMeasure(block);
+    setState(number, State::measured);
+    // The plain-text layout lays a block out when it is first asked.
+    const qreal height = m_view.document()->documentLayout()->blockBoundingRect(block).height();
+    const qreal delta = height - m_heights[size_t(number)];
+    addToSums(number, delta);
+    m_heights[size_t(number)] = height;
+    return delta != 0;
 }
 
 void PlainTextBlockHeights::update()
@@ -133,7 +170,7 @@ void PlainTextBlockHeights::update()
         // Blocks came or went: the sums are laid anew from the heights
         // still known, and the stale ones are added as they are measured.
         for (qsizetype block = m_firstStale; block <= m_lastStale; ++block) {
-            if (m_isStale[size_t(block)])
+            if (m_states[size_t(block)] == State::stale)
                 m_heights[size_t(block)] = 0;
         }
         rebuildSums();
@@ -141,19 +178,39 @@ void PlainTextBlockHeights::update()
     if (m_firstStale > m_lastStale)
         return;
     const QTextDocument &document = *m_view.document();
-    const QAbstractTextDocumentLayout *layout = document.documentLayout();
+    const bool isExact = document.characterCount() <= exactLength;
     QTextBlock block = document.findBlockByNumber(int(m_firstStale));
     for (qsizetype number = m_firstStale; number <= m_lastStale && block.isValid(); ++number, block = block.next()) {
-        if (!m_isStale[size_t(number)])
+        if (m_states[size_t(number)] != State::stale)
             continue;
-        m_isStale[size_t(number)] = 0;
-        // The plain-text layout lays a block out when it is first asked.
-        const qreal height = layout->blockBoundingRect(block).height();
+        if (isExact) {
+            measure(number, block);
+            continue;
+        }
+        setState(number, State::estimated);
+        const qreal height = estimatedBlockHeight(block);
         addToSums(number, height - m_heights[size_t(number)]);
         m_heights[size_t(number)] = height;
     }
     m_firstStale = qsizetype(m_heights.size());
     m_lastStale = -1;
+}
+
+bool PlainTextBlockHeights::measureShownBlocks(int firstBlock, qreal height)
+{
+    update();
+    if (m_estimatedCount == 0)
+        return false;
+    bool changed = false;
+    QTextBlock block = m_view.document()->findBlockByNumber(firstBlock);
+    for (qsizetype number = firstBlock; block.isValid() && height > 0; ++number, block = block.next()) {
+        if (m_states[size_t(number)] == State::estimated)
+            changed |= measure(number, block);
+        height -= m_heights[size_t(number)];
+    }
+    if (changed)
+        emit estimatesMeasured();
+    return changed;
 }
 
 void PlainTextBlockHeights::rebuildSums()
@@ -210,8 +267,22 @@ int PlainTextBlockHeights::visualLineAt(qreal y)
     const qsizetype count = qsizetype(m_heights.size());
     if (count == 0)
         return 0;
-    const qsizetype number = std::min(blocksWithin(y - document.documentMargin()), count - 1);
-    const QTextBlock block = document.findBlockByNumber(int(number));
+    qsizetype number = std::min(blocksWithin(y - document.documentMargin()), count - 1);
+    QTextBlock block = document.findBlockByNumber(int(number));
+    // The block found by an estimate is measured: if it ends above `y` now,
+    // the height lies in a block further down (the tops of the blocks up to
+    // the one measured stay where they were).
+    bool measuredAny = false;
+    while (m_states[size_t(number)] == State::estimated) {
+        measuredAny |= measure(number, block);
+        const qsizetype found = std::min(blocksWithin(y - document.documentMargin()), count - 1);
+        if (found == number)
+            break;
+        number = found;
+        block = document.findBlockByNumber(int(number));
+    }
+    if (measuredAny)
+        emit estimatesMeasured();
     const QTextLayout *layout = block.layout();
     const qreal yInBlock = y - document.documentMargin() - sumBefore(number);
     int line = 0;

@@ -21,10 +21,20 @@ qreal fittedTextHeight(const QPlainTextEdit &view, qreal width);
 // without walking every block on every keystroke, which a body of tens of
 // thousands of lines cannot afford. A new width of the view measures every
 // block again.
+//
+// A long text is not laid out whole: that alone took most of a second for
+// a body of a megabyte, and many times its size in memory. Its blocks that
+// the view has not laid out are given an estimate from their length and the
+// font (`estimatedBlockHeight`), which is replaced by the block's real
+// height once it is shown (`measureShownBlocks`), or asked about as the
+// line at a height or the block of the caret. A text of at most
+// `exactLength` characters is measured whole, exactly.
 class PlainTextBlockHeights final : public QObject {
     Q_OBJECT
 
 public:
+    static constexpr int exactLength = 32 * 1024;
+
     explicit PlainTextBlockHeights(QPlainTextEdit &view);
 
     // The height of the whole text at the view's width, document margins
@@ -36,6 +46,12 @@ public:
     // A block whose look changed without a change of the document's text
     // (its formats were laid again) is measured again.
     void markStale(int blockNumber);
+    // Lays out the blocks from `firstBlock` whose heights are estimates,
+    // until their real heights fill `height` pixels: the blocks a view
+    // shows from there. True when any height changed.
+    bool measureShownBlocks(int firstBlock, qreal height);
+    // Whether any block's height is still an estimate.
+    bool hasEstimates() const { return m_estimatedCount > 0; }
 
     // Visual lines, counted over the whole text from 0 as the view's
     // vertical scroll value counts them (a wrapped block has several).
@@ -46,7 +62,16 @@ public:
     // view scrolled to show it first takes it.
     qreal visualLineTop(int line);
 
+signals:
+    // A block whose height is not yet real is about to be laid out and
+    // measured: what gives it its look comes first.
+    void aboutToMeasure(const QTextBlock &block);
+    // Estimates were replaced by real heights: the text's height moved.
+    void estimatesMeasured();
+
 private:
+    enum class State : char { measured, stale, estimated };
+
     void documentChanged(int position, int charsRemoved, int charsAdded);
     void markAllStale();
     // Measures the blocks changed since the last call and brings the sums
@@ -57,12 +82,18 @@ private:
     // The number of whole blocks whose heights add up to at most `height`.
     qsizetype blocksWithin(qreal height) const;
     void rebuildSums();
+    // Lays a block out and takes its real height in place of the one
+    // known (stale or an estimate); true when the height changed.
+    bool measure(qsizetype number, const QTextBlock &block);
+    qreal estimatedBlockHeight(const QTextBlock &block) const;
+    void setState(qsizetype number, State state);
 
     QPlainTextEdit &m_view;
-    // By block number: the height last measured, and whether the block
-    // changed since.
+    // By block number: the height last measured or estimated, and whether
+    // it is real, an estimate or stale (the block changed since).
     std::vector<qreal> m_heights;
-    std::vector<char> m_isStale;
+    std::vector<State> m_states;
+    qsizetype m_estimatedCount = 0;
     // The stale blocks lie within this range (empty when first > last).
     qsizetype m_firstStale = 0;
     qsizetype m_lastStale = -1;

@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 #include <QScopedValueRollback>
 #include <QScrollBar>
+#include <QTextBlock>
 
 #include <algorithm>
 #include <cmath>
@@ -52,6 +53,7 @@ void PlainTextWindow::place()
         }
         if (m_view.geometry() != whole)
             m_view.setGeometry(whole);
+        measureShownBlocks(scrollBar->value(), whole.height());
         return;
     }
     // The lines are measured at the view's width: a new width first.
@@ -78,11 +80,40 @@ void PlainTextWindow::place()
         m_view.move(0, qRound(topOfLine(line)));
     }
     m_topLine = line;
+    measureShownBlocks(line, window.height());
+}
+
+void PlainTextWindow::measureShownBlocks(int topLine, int height)
+{
+    // The view lays out what it shows as it paints; the heights of those
+    // blocks replace their estimates now, before anything is placed by
+    // them.
+    const QTextBlock top = m_view.document()->findBlockByLineNumber(topLine);
+    if (top.isValid())
+        m_heights.measureShownBlocks(top.blockNumber(), height);
 }
 
 void PlainTextWindow::noteViewScroll()
 {
-    if (m_isPlacing || !m_topLine || m_isFollowScheduled || m_view.verticalScrollBar()->value() == *m_topLine)
+    if (m_isPlacing)
+        return;
+    if (!m_topLine) {
+        // The view shows the part it scrolled to itself: the blocks there
+        // are measured before they are painted.
+        if (!m_isMeasureScheduled && m_heights.hasEstimates()) {
+            m_isMeasureScheduled = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    m_isMeasureScheduled = false;
+                    if (!m_topLine)
+                        measureShownBlocks(m_view.verticalScrollBar()->value(), m_view.viewport()->height());
+                },
+                Qt::QueuedConnection);
+        }
+        return;
+    }
+    if (m_isFollowScheduled || m_view.verticalScrollBar()->value() == *m_topLine)
         return;
     // Followed once the view is done scrolling: in the middle of it the view
     // does not yet hold the line it settles on. Before the next paint,

@@ -55,6 +55,7 @@ private:
     // The host height at which the view's top is when a line is its first:
     // the text's top margin shows above the first line only.
     qreal topOfLine(int line);
+    void measureShownBlocks(int topLine, int height);
     void noteViewScroll();
     void followViewScroll();
 
@@ -70,6 +71,7 @@ private:
     std::optional<int> m_topLine;
     bool m_isPlacing = false;
     bool m_isFollowScheduled = false;
+    bool m_isMeasureScheduled = false;
 };
 
 } // namespace sarvinel

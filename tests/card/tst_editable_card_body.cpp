@@ -1,12 +1,15 @@
 #include "card/CardImagePreviewStrip.h"
 #include "card/EditableCardBody.h"
+#include "card/LargeCardBodyNotice.h"
 #include "card/PlainTextEditing.h"
+#include "model/CardBodyParseLimit.h"
 #include "workbench/ImageCommands.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -137,6 +140,9 @@ private slots:
     void previewSize_data();
     void previewSize();
     void previewsFollowTheDraft();
+    void longBodyKeepsWhatIsTypedAndNoUndoEmptiesIt();
+    void bodyBeyondTheParseLimitIsShownReadOnly();
+    void keysTypedWhileALongBodyGoesInAreKept();
     void tallBodyScrollsWithThePane_data();
     void tallBodyScrollsWithThePane();
 };
@@ -358,6 +364,106 @@ void EditableCardBodyTest::goingAwayFlushesButAnotherDocumentDrops()
     QCOMPARE(host.shownText(), QStringLiteral("Other"));
     QTest::qWait(quick.autosaveMilliseconds * 2);
     QVERIFY(host.saves.isEmpty());
+}
+
+// A long body goes into the editor as a load with nothing to undo, and
+// what is typed into it reaches the save whole.
+void EditableCardBodyTest::longBodyKeepsWhatIsTypedAndNoUndoEmptiesIt()
+{
+    for (const qsizetype length : {qsizetype(200), qsizetype(100 * 1024)}) {
+        QString text;
+        while (text.size() < length)
+            text += QStringLiteral("A line of the body with **bold** words.\n");
+        text += QStringLiteral("End.");
+        Host host(text, quick);
+        QTRY_COMPARE(host.shownText(), text);
+        host.focusEditor();
+        QTest::keyClick(host.textView(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(host.shownText(), text);
+
+        host.typeAtEnd(QStringLiteral(" More"));
+        host.body->flushBodySave();
+        QCOMPARE(host.saves, QStringList{text + QStringLiteral(" More")});
+    }
+}
+
+// A body beyond the parse limit shows its beginning read-only under a
+// notice whose button opens the card's own file; typing changes nothing,
+// leaving saves nothing, and an insertion still goes into the whole body.
+void EditableCardBodyTest::bodyBeyondTheParseLimitIsShownReadOnly()
+{
+    const ScopedCardBodyParseLimit limit(4000);
+    QString large;
+    while (large.size() < LargeCardBodyNotice::shownLength + 1000)
+        large += QStringLiteral("A line of a body pasted from a log.\n");
+    QList<ArtifactReference> opened;
+    Host host(large, quick, QStringLiteral("/vault/cards/4a--a log.md"));
+    host.inputs.openArtifactReference = [&opened](const ArtifactReference &artifact) { opened.append(artifact); };
+    host.update();
+
+    LargeCardBodyNotice *notice = host.body->largeBodyNotice();
+    QVERIFY(notice);
+    QTRY_VERIFY(notice->isVisible());
+    QVERIFY(host.textView()->isReadOnly());
+    const QString shown = host.shownText();
+    QVERIFY(shown.size() <= LargeCardBodyNotice::shownLength);
+    QVERIFY(shown.size() > LargeCardBodyNotice::shownLength - 100);
+    QVERIFY(large.startsWith(shown));
+    QVERIFY(shown.endsWith(QStringLiteral("log.")));
+
+    host.typeAtEnd(QStringLiteral("typed"));
+    QCOMPARE(host.shownText(), shown);
+    QCOMPARE(host.body->draft(), large);
+
+    QTest::mouseClick(notice->findChild<QPushButton *>(), Qt::LeftButton);
+    QCOMPARE(opened.size(), 1);
+    QCOMPARE(resolveArtifactURL(opened.first().destination, host.inputs.fileURL),
+        QStringLiteral("/vault/cards/4a--a log.md"));
+
+    host.insert(Placement::trailingAttachmentBlock, QStringLiteral("![a](../images/a.png)"));
+    QCOMPARE(host.saves.size(), 1);
+    QVERIFY(host.saves.first().startsWith(large.trimmed()));
+    QVERIFY(host.saves.first().endsWith(QStringLiteral("![a](../images/a.png)")));
+    QCOMPARE(host.shownText(), shown);
+
+    // A body back under the limit is edited again.
+    host.inputs.accessibilityIdentifier = QStringLiteral("mainBox.cardBody.4b");
+    host.setText(QStringLiteral("Short."));
+    QVERIFY(!host.body->largeBodyNotice());
+    QVERIFY(!host.textView()->isReadOnly());
+    QCOMPARE(host.shownText(), QStringLiteral("Short."));
+    host.window.hide();
+    QCOMPARE(host.saves.size(), 1);
+}
+
+// A body of megabytes goes into the editor over several turns, read-only
+// meanwhile; keys typed then are kept and land once it is whole, also when
+// the body is saved before it is (the application quits).
+void EditableCardBodyTest::keysTypedWhileALongBodyGoesInAreKept()
+{
+    QString text;
+    while (text.size() < 1200 * 1024)
+        text += QStringLiteral("A line of a long body.\n");
+    text += QStringLiteral("End.");
+    for (const bool saveAtOnce : {false, true}) {
+        Host host(text, quick);
+        QVERIFY(host.textView()->isReadOnly());
+        QVERIFY(host.shownText().size() < text.size());
+        QVERIFY(text.startsWith(host.shownText()));
+        host.textView()->setFocus();
+        QTest::keyClicks(host.textView(), QStringLiteral("kept"));
+        if (saveAtOnce) {
+            host.body->flushBodySave();
+            QCOMPARE(host.saves, QStringList{text + QStringLiteral("kept")});
+            continue;
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!host.textView()->isReadOnly(), 20000);
+        QCOMPARE(host.shownText(), text + QStringLiteral("kept"));
+        QCOMPARE(host.body->draft(), text + QStringLiteral("kept"));
+        // What went in last is no step to undo; the keys typed are.
+        QTest::keyClick(host.textView(), Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(host.shownText().startsWith(text));
+    }
 }
 
 void EditableCardBodyTest::editorHeight_data()

@@ -179,16 +179,38 @@ void MarkdownPresentationTest::cardKeysAndPaletteRestyleWithoutAnEdit()
 
 void MarkdownPresentationTest::longBodiesSettleToTheParsedFormats()
 {
-    // A body long enough to be parsed off the main thread after an edit,
-    // its first lines "**bold**" and "~~a", then plain filler lines.
+    // A body long enough to be parsed off the main thread, its first lines
+    // "**bold**" and "~~a", then plain filler lines. It shows plain until
+    // its first parse is back; then the lines shown are formatted, and the
+    // others only once they are shown.
     QString text = QStringLiteral("**bold**\n~~a\n");
     while (text.size() < CardMarkdownHighlighter::backgroundParseLength)
         text += QStringLiteral("plain words on a line\n");
+    text += QStringLiteral("**far**");
     CardMarkdownTextView::Configuration configuration;
     configuration.text = {[&text] { return text; }, [&text](const QString &value) { text = value; }};
     CardMarkdownTextView editor(configuration);
+    editor.resize(400, 300);
+    editor.show();
     auto *highlighter = editor.findChild<CardMarkdownHighlighter *>();
-    QCOMPARE(dump(*editor.textView()), QStringLiteral("b0 2+4 bold"));
+    QTRY_COMPARE(dump(*editor.textView()), QStringLiteral("b0 2+4 bold"));
+    QVERIFY(!highlighter->isParsingInBackground());
+    // A line far below the shown ones is not even laid out.
+    const QTextDocument &document = *editor.textView()->document();
+    QCOMPARE(document.findBlockByNumber(document.blockCount() / 2).layout()->lineCount(), 0);
+    const QTextBlock farBlock = document.lastBlock();
+    QTextCursor far = editor.textView()->textCursor();
+    far.movePosition(QTextCursor::End);
+    editor.textView()->setTextCursor(far);
+    editor.textView()->ensureCursorVisible();
+    QTRY_VERIFY(dump(*editor.textView()).endsWith(QStringLiteral("b%1 2+3 bold").arg(farBlock.blockNumber())));
+    far.movePosition(QTextCursor::Start);
+    editor.textView()->setTextCursor(far);
+    editor.textView()->ensureCursorVisible();
+    // The formats of every line but the far one.
+    const auto nearDump = [&editor, farBlock] {
+        return dump(*editor.textView()).section(QStringLiteral(" | b%1 ").arg(farBlock.blockNumber()), 0, 0);
+    };
 
     // Until the parse is back, the edited block's formats move with the
     // text: a letter typed inside the bold word is bold at once.
@@ -197,9 +219,9 @@ void MarkdownPresentationTest::longBodiesSettleToTheParsedFormats()
     cursor.setPosition(4);
     editor.textView()->setTextCursor(cursor);
     QTest::keyClick(editor.textView(), Qt::Key_X);
-    QCOMPARE(dump(*editor.textView()), QStringLiteral("b0 2+5 bold"));
+    QCOMPARE(nearDump(), QStringLiteral("b0 2+5 bold"));
     QVERIFY(applied.wait());
-    QCOMPARE(dump(*editor.textView()), QStringLiteral("b0 2+5 bold"));
+    QCOMPARE(nearDump(), QStringLiteral("b0 2+5 bold"));
 
     // An edit that restyles another block: closing the strike-out on the
     // third line strikes the second one through once the parse is back,
@@ -211,8 +233,14 @@ void MarkdownPresentationTest::longBodiesSettleToTheParsedFormats()
     CardMarkdownTextView::Configuration fresh;
     fresh.text.get = [&text] { return text; };
     CardMarkdownTextView expected(fresh);
+    expected.resize(400, 300);
+    expected.show();
+    QTRY_VERIFY(!expected.findChild<CardMarkdownHighlighter *>()->isParsingInBackground());
+    QTRY_VERIFY(dump(*expected.textView()).contains(QStringLiteral("b1 2+1 strike | b2 0+1 strike")));
     QVERIFY(dump(*editor.textView()).contains(QStringLiteral("b1 2+1 strike | b2 0+1 strike")));
-    QCOMPARE(dump(*editor.textView()), dump(*expected.textView()));
+    // The far line's formats came when it was shown; the fresh editor
+    // never showed it.
+    QCOMPARE(nearDump(), dump(*expected.textView()));
 }
 
 void MarkdownPresentationTest::aBodyBeyondTheParseLimitIsShownPlain()

@@ -9,7 +9,8 @@ import signal
 import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
-from harness import DEFAULT_TIMEOUT, FIRST_LOAD_TIMEOUT, CaseFailure, make_vault, wait_until, run_cases  # noqa: E402
+from harness import (  # noqa: E402
+    DEFAULT_TIMEOUT, FIRST_LOAD_TIMEOUT, CaseFailure, make_vault, placed_card, run_cases, type_query, wait_until)
 
 
 def open_starter_card(app, name):
@@ -57,6 +58,29 @@ def case_quitting_right_after_typing_keeps_the_text(app):
     if code != 0:
         raise CaseFailure(f"the application ended with code {code}:\n{session.output()}")
     assert "Last words" in read(card), read(card)
+
+
+def case_quitting_while_a_long_body_goes_in_keeps_the_text(app):
+    # A body of megabytes goes into the editor over several turns; keys
+    # typed meanwhile wait for it, and a quit right after them saves them.
+    body = "A line of a long body pasted from a log.\n" * 150000 + "Last line."
+    vault = make_vault(app.tmp, {"cards/1--long-log.md": placed_card("1", "Long log", body=body)}, name="Long")
+    session = app(vault=vault)
+    session.wait_for_title("Long")
+    type_query(session, "Long log")
+    session.key("Return")
+    session.wait_for_state(selection="1")
+    session.key("Tab")
+    session.wait_for_state(focus="body")
+    session.key("ctrl+End")
+    session.type(" Typed at once")
+    session.process.send_signal(signal.SIGTERM)
+    code = session.process.wait(timeout=60)
+    if code != 0:
+        raise CaseFailure(f"the application ended with code {code}:\n{session.output()}")
+    text = read(os.path.join(vault, "cards", "1--long-log.md"))
+    assert text.rstrip().endswith("Last line. Typed at once"), text[-200:]
+    assert text.count("A line of a long body") == 150000
 
 
 def case_typing_while_another_program_changes_the_card(app):
