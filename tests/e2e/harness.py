@@ -66,6 +66,16 @@ def xwd_pixels(data):
         shift = (mask & -mask).bit_length() - 1
         return (value & mask) >> shift
 
+    # Xvfb's usual layout (little-endian words of 0x00RRGGBB) is split into
+    # channels by slicing, which keeps a large window's dump quick to read
+    # on a loaded machine; any other layout goes pixel by pixel.
+    if step == 4 and endian == "little" and (red_mask, green_mask, blue_mask) == (0xFF0000, 0xFF00, 0xFF):
+        rows = []
+        for y in range(height):
+            line = pixels[y * bytes_per_line:y * bytes_per_line + step * width]
+            rows.append(list(zip(line[2::4], line[1::4], line[0::4])))
+        return width, height, rows
+
     rows = []
     for y in range(height):
         line = pixels[y * bytes_per_line:y * bytes_per_line + step * width]

@@ -7,7 +7,6 @@ focused tile is saved there in a light and a dark palette."""
 import json
 import os
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(__file__))
 from harness import (CaseFailure, keep_screenshot, make_vault, placed_card, run_cases, type_query,  # noqa: E402
@@ -25,15 +24,16 @@ CANVAS_TOP = 100
 
 def ring_box(session, window, color, columns, top=0):
     """The bounding box (left, top, right, bottom) of the focus ring's
-    pixels within the window's columns `columns` below the row `top`, or
-    None."""
+    pixels within the window's columns `columns` (a range) below the row
+    `top`, or None."""
     _, _, rows = xwd_pixels(session.window_dump(window))
+    red, green, blue = color
     xs, ys = [], []
-    for y, row in enumerate(rows):
-        if y < top:
-            continue
-        for x in columns:
-            if x < len(row) and all(abs(a - b) <= 12 for a, b in zip(row[x], color)):
+    for y in range(top, len(rows)):
+        row = rows[y]
+        for x in range(columns.start, min(columns.stop, len(row)), columns.step):
+            r, g, b = row[x]
+            if abs(r - red) <= 12 and abs(g - green) <= 12 and abs(b - blue) <= 12:
                 xs.append(x)
                 ys.append(y)
     return (min(xs), min(ys), max(xs), max(ys)) if xs else None
@@ -48,13 +48,14 @@ def take_keyboard(session, window):
 
 def tab_to(session, window, color, columns, found, what):
     """Presses Tab until the focus ring within `columns` satisfies `found`.
-    A ring is taken only once it stays: on a busy machine the ring of one
-    Tab can be drawn after the next Tab was sent, and the focus has then
-    already moved on."""
-    def ringed():
-        box = ring_box(session, window, color, columns)
-        return box if box and found(box) else None
+    After each Tab it waits for the ring to move, then takes the ring only
+    once it stays, the same in two pictures: on a busy machine the ring of
+    one Tab can be drawn after the next Tab was sent, and the focus has
+    then already moved on."""
+    def ring():
+        return ring_box(session, window, color, columns)
 
+    previous = ring()
     for _ in range(40):
         # Another window of the program (the workbench finishing its first
         # load) may have taken the keyboard back.
@@ -62,13 +63,18 @@ def tab_to(session, window, color, columns, found, what):
             take_keyboard(session, window)
         session.key("Tab")
         try:
-            wait_until(what, ringed, timeout=3)
+            box = wait_until("the focus ring to move", lambda: ring() != previous, timeout=10)
         except CaseFailure:
             continue
-        time.sleep(0.6)
-        box = ringed()
-        if box:
+        box = ring()
+        while True:
+            settled = ring()
+            if settled == box:
+                break
+            box = settled
+        if box and found(box):
             return box
+        previous = box
     raise CaseFailure(f"Tab never reached {what}")
 
 
