@@ -38,11 +38,20 @@ BackgroundOutcome<Result> catchingFailure(Work &work)
     }
 }
 
+// How the thread that runs a task stands beside the main thread.
+enum class WorkerPriority {
+    // Below it (runBelowMainThreadPriority): long work yields to the window.
+    belowMainThread,
+    // Level with it, on a pool whose threads run nothing else: short work
+    // the user waits for while typing, which must not queue behind a load.
+    levelWithMainThread,
+};
+
 // Runs `work` on `pool` and hands its value to `done` on the main thread, or
 // the sentence of what it threw to `failed`, unless `context` is gone by then.
 template <typename Result, typename Work, typename Done, typename Failed>
 void runInBackground(QObject *context, Work work, Done done, Failed failed,
-    QThreadPool *pool = backgroundWorkPool())
+    QThreadPool *pool = backgroundWorkPool(), WorkerPriority priority = WorkerPriority::belowMainThread)
 {
     using Outcome = BackgroundOutcome<Result>;
     auto *watcher = new QFutureWatcher<Outcome>(context);
@@ -55,10 +64,11 @@ void runInBackground(QObject *context, Work work, Done done, Failed failed,
             else
                 failed(std::get<BackgroundFailure>(outcome).description);
         });
-    watcher->setFuture(QtConcurrent::run(pool, [work = std::move(work)]() mutable -> Outcome {
+    watcher->setFuture(QtConcurrent::run(pool, [work = std::move(work), priority]() mutable -> Outcome {
         // The main thread comes first: it must keep handling the window's
         // events however much work runs beside it.
-        runBelowMainThreadPriority();
+        if (priority == WorkerPriority::belowMainThread)
+            runBelowMainThreadPriority();
         return catchingFailure<Result>(work);
     }));
 }
