@@ -1,7 +1,8 @@
 // Typing into the Main Box filter field over a generated vault, offscreen:
 // per keystroke, the time until the result list holds the new results (the
-// search through the browser's cache, the model update and one layout of
-// the list), median and 95th percentile over a typed sequence of queries.
+// search beside the main thread, the model update and one layout of the
+// list), and the main thread's own CPU time for the keystroke, median and
+// 95th percentile over a typed sequence of queries.
 //
 // Run by hand for real numbers (30,000 cards):
 //   build/Release/bench/bench_view_mainbox_typing
@@ -13,8 +14,10 @@
 #include "ViewBench.h"
 
 #include "mainbox/MainBoxGlobalBrowser.h"
+#include "workbench/MainBoxSearch.h"
 
 #include <QApplication>
+#include <QEventLoop>
 
 #include <benchmark/benchmark.h>
 
@@ -45,9 +48,11 @@ void keystrokeToResults(benchmark::State &state)
     std::optional<CardFieldItem::ID> selection;
     MainBoxGlobalBrowser browser;
     browser.resize(900, 700);
+    MainBoxSearch search;
     const auto render = [&] {
         MainBoxBrowserInputs inputs;
         inputs.vaultIndex = index;
+        inputs.results = search.resultsOrLatest(filter.trimmed(), index);
         inputs.filterText = {[&filter] { return filter; }, [&filter](const QString &text) { filter = text; }};
         inputs.focusMode = {[&mode] { return mode; }, [&mode](const MainBoxFocusMode &value) { mode = value; }};
         inputs.selectedItemID = {[&selection] { return selection; },
@@ -76,6 +81,14 @@ void keystrokeToResults(benchmark::State &state)
                 const double cpuStart = threadCPUMilliseconds();
                 const auto start = std::chrono::steady_clock::now();
                 filter = query.left(length);
+                // The keystroke starts the search; the list is rendered once
+                // the results are there (the window's render of the results
+                // found last, meanwhile, runs beside the search).
+                if (!search.results(filter.trimmed(), index)) {
+                    QEventLoop arrival;
+                    QObject::connect(&search, &MainBoxSearch::resultsArrived, &arrival, &QEventLoop::quit);
+                    arrival.exec();
+                }
                 render();
                 list->doItemsLayout();
                 const auto end = std::chrono::steady_clock::now();

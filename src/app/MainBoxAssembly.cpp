@@ -43,6 +43,7 @@ MainBoxBrowserInputs mainBoxBrowserInputs(Workbench &workbench)
     if (state.selectedContextRailTab() == ContextRailTab::index)
         inputs.activeIndexTerm = state.indexQuery();
     inputs.selectedItemID = selectedItemIDBinding(workbench);
+    inputs.results = workbench.mainBoxSearch().resultsOrLatest(state.mainBoxFilterText().trimmed(), state.vaultIndex());
     inputs.filterText = {[bench] { return bench ? bench->state().mainBoxFilterText() : QString(); },
                          [bench](const QString &text) {
                              if (bench)

@@ -169,6 +169,8 @@ WorkbenchWindow::WorkbenchWindow(const std::optional<QString> &initialVaultURL, 
     m_typeAhead = new FirstLoadTypeAhead(this, QStringLiteral("mainBox.globalFilterField"), this);
 
     connect(&m_workbench->state(), &WorkbenchState::changed, this, &WorkbenchWindow::handleStateChange);
+    // The results of a large vault's search arrive after the keystroke.
+    connect(&m_workbench->mainBoxSearch(), &MainBoxSearch::resultsArrived, this, [this] { m_render.request(); });
     // A quit ends the event loop without closing the windows.
     connect(qApp, &QCoreApplication::aboutToQuit, this, &WorkbenchWindow::finishCardEdits);
     resize(1200, 800);

@@ -103,11 +103,6 @@ MainBoxGlobalBrowser::MainBoxGlobalBrowser(QWidget *parent)
     m_keyboardSink->raise();
 }
 
-QList<CardFieldItem> MainBoxGlobalBrowser::searchResults()
-{
-    return m_searchCache.cachedResults(m_inputs.filterText.value().trimmed(), m_inputs.vaultIndex);
-}
-
 void MainBoxGlobalBrowser::setWorkSurface(QWidget *surface)
 {
     if (!surface || surface == m_workSurface)
@@ -129,7 +124,7 @@ void MainBoxGlobalBrowser::update(MainBoxBrowserInputs inputs)
 void MainBoxGlobalBrowser::render()
 {
     const QString trimmed = m_inputs.filterText.value().trimmed();
-    const QList<CardFieldItem> results = searchResults();
+    const QList<CardFieldItem> &results = m_inputs.results;
     m_headerLine->setText(headerLineText(trimmed, results.size()));
     m_searchField->update({m_inputs.filterText, resultListOwnsKeyboard(), m_inputs.moveResultUp,
                            m_inputs.moveResultDown, [this] { return isCardMode(); }});

@@ -30,6 +30,9 @@ struct MainBoxBrowserInputs {
     bool isFirstLoadRunning = false;
     Binding<std::optional<CardFieldItem::ID>> selectedItemID;
     Binding<QString> filterText;
+    // The results of the filter, or while they are searched for the ones
+    // found last.
+    QList<CardFieldItem> results;
     Binding<MainBoxFocusMode> focusMode;
     QList<CardFieldItem::ID> pinnedItemIDs;
     std::optional<CardFieldItem::ID> scrollTargetID;
@@ -45,8 +48,8 @@ struct MainBoxBrowserInputs {
 
 // The Main Box: on top the results column (the filter field, the header
 // line, the result list or its empty state, and over its corner the
-// invisible keyboard sink), below it the work surface. It searches the
-// index for the filter text with its own cache and wires the hand-offs
+// invisible keyboard sink), below it the work surface. It shows the results
+// it is handed for the filter text and wires the hand-offs
 // between the field, the list and the sink: where a vertical move goes and
 // where the focus goes. The keys that open, clear or centre are the
 // workbench's, decoded by its key monitor.
@@ -70,8 +73,6 @@ public:
     SplitViewAutosave *splitAutosave() const { return m_splitAutosave; }
     QLabel *headerLine() const { return m_headerLine; }
     ContentUnavailableView *noMatchesView() const { return m_noMatches; }
-    // The results for the current filter, from the browser's own cache.
-    QList<CardFieldItem> searchResults();
 
 private:
     void render();
@@ -82,7 +83,6 @@ private:
     Binding<bool> resultListOwnsKeyboard();
 
     MainBoxBrowserInputs m_inputs;
-    CardFieldSearchCache m_searchCache;
     int m_resultListFocusRequest = 0;
 
     QSplitter *m_split = nullptr;

@@ -186,8 +186,8 @@ std::vector<qsizetype> rankRecords(const Query &query, std::span<const CardField
     std::vector<int> scores(candidates.size(), -1);
     // Scoring is a pass over every candidate's folded texts; on a large vault
     // it is shared out in blocks, each writing only its own candidates'
-    // scores. The Main Box ranks while it renders: the blocks go to workers
-    // that run nothing else, so the render never waits behind other work.
+    // scores. The blocks go to workers that run nothing else, so a search
+    // the user waits for never queues behind other work.
     const qsizetype blockCount = (candidateCount + candidatesPerTask - 1) / candidatesPerTask;
     forEachBlockOnInteractiveWorkers(blockCount, [&](qsizetype block) {
         const qsizetype begin = block * candidatesPerTask;

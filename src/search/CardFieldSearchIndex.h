@@ -143,6 +143,11 @@ public:
     qint64 literatureRecordsSignature() const { return m_literatureRecordsSignature; }
     qint64 pendingLiteratureRecordsSignature() const { return m_pendingLiteratureRecordsSignature; }
 
+    // Names this index value: its copies share the name, every change (a
+    // build, an update) makes a new one. Holding it keeps nothing alive, and
+    // no later value takes the name while it is held.
+    std::weak_ptr<const void> valueIdentity() const { return m_scopeRecordsCache; }
+
     // Equal lists, tables and signatures; the scope records worked out so
     // far do not count.
     bool operator==(const CardFieldSearchIndex &other) const;

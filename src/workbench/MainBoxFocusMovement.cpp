@@ -7,9 +7,9 @@
 
 namespace sarvinel {
 
-MainBoxFocusMovement::MainBoxFocusMovement(WorkbenchState &state, CardFieldSearchCache &searchCache)
+MainBoxFocusMovement::MainBoxFocusMovement(WorkbenchState &state, MainBoxSearch &search)
     : m_state(state)
-    , m_searchCache(searchCache)
+    , m_search(search)
 {
 }
 
@@ -20,7 +20,18 @@ QString MainBoxFocusMovement::trimmedFilter() const
 
 QList<CardFieldItem> MainBoxFocusMovement::filteredMainBoxItems() const
 {
-    return m_searchCache.cachedResults(trimmedFilter(), m_state.vaultIndex());
+    return m_search.resultsOrLatest(trimmedFilter(), m_state.vaultIndex());
+}
+
+// A key that acts on the results waits until those of the filter it was
+// typed after are there (the search of a large vault runs beside the
+// window), then acts as if they had been there all along.
+bool MainBoxFocusMovement::waitsForResults(std::function<void()> retry)
+{
+    if (m_search.results(trimmedFilter(), m_state.vaultIndex()))
+        return false;
+    m_search.afterNextResults(std::move(retry));
+    return true;
 }
 
 std::optional<CardFieldItem::ID> MainBoxFocusMovement::resultListSelection() const
@@ -71,6 +82,8 @@ std::optional<CardFieldItem::ID> MainBoxFocusMovement::selectionAfterRemovingIte
 
 void MainBoxFocusMovement::moveResultSelection(MoveDirection direction)
 {
+    if (waitsForResults([this, direction] { moveResultSelection(direction); }))
+        return;
     const auto target = adjacentItemID(direction, filteredMainBoxItems(), resultListSelection());
     if (!target)
         return;
@@ -85,10 +98,16 @@ void MainBoxFocusMovement::focusResultList(bool scroll)
     FocusTarget::resultKeyboard().request();
     FocusTarget::resultList().request();
     m_state.setMainBoxFocusMode(MainBoxFocusMode::resultList);
-    if (scroll) {
-        if (const auto active = resultListSelection())
-            m_state.requestScroll(active);
-    }
+    if (scroll)
+        scrollToActiveResult();
+}
+
+void MainBoxFocusMovement::scrollToActiveResult()
+{
+    if (waitsForResults([this] { scrollToActiveResult(); }))
+        return;
+    if (const auto active = resultListSelection())
+        m_state.requestScroll(active);
 }
 
 void MainBoxFocusMovement::cancelFocusTargets()
@@ -100,6 +119,8 @@ void MainBoxFocusMovement::cancelFocusTargets()
 
 void MainBoxFocusMovement::enterSelectedItemBody()
 {
+    if (waitsForResults([this] { enterSelectedItemBody(); }))
+        return;
     const auto item = resultListSelection();
     if (!item)
         return;
@@ -145,6 +166,8 @@ void MainBoxFocusMovement::clearSearch()
 
 void MainBoxFocusMovement::submitMainBoxFilter()
 {
+    if (waitsForResults([this] { submitMainBoxFilter(); }))
+        return;
     // Creating a card comes first, even from the result list.
     if (canCreateInboxCardFromFilter()) {
         if (m_createInboxCard)

@@ -2,6 +2,7 @@
 
 #include "search/CardFieldItem.h"
 #include "search/CardFieldSearchCache.h"
+#include "workbench/MainBoxSearch.h"
 #include "workbench/ContextRailTab.h"
 #include "workbench/WorkbenchCommandRouting.h"
 
@@ -21,12 +22,14 @@ class WorkbenchState;
 // generations; the controls follow those.
 class MainBoxFocusMovement final {
 public:
-    MainBoxFocusMovement(WorkbenchState &state, CardFieldSearchCache &searchCache);
+    MainBoxFocusMovement(WorkbenchState &state, MainBoxSearch &search);
 
     // Makes an inbox card titled by the filter (Return on a filter that
     // finds nothing). Unset: Return on such a filter does nothing.
     void setCreateInboxCardFromFilter(std::function<void()> create) { m_createInboxCard = std::move(create); }
 
+    // The results of the filter, or while they are searched for the ones
+    // the list shows.
     QList<CardFieldItem> filteredMainBoxItems() const;
     // The active row: the user's row while the result list has the focus,
     // else the top result (or the selection with a blank filter).
@@ -56,10 +59,12 @@ public:
 
 private:
     QString trimmedFilter() const;
+    bool waitsForResults(std::function<void()> retry);
+    void scrollToActiveResult();
     void cancelFocusTargets();
 
     WorkbenchState &m_state;
-    CardFieldSearchCache &m_searchCache;
+    MainBoxSearch &m_search;
     std::function<void()> m_createInboxCard;
 };
 

@@ -37,8 +37,9 @@ Workbench::Workbench(const std::optional<QString> &initialVaultURL, WorkbenchSes
     , m_state(std::make_unique<WorkbenchState>(initialVaultURL))
     , m_sessions(sessions ? sessions : &m_noSessions)
     , m_changeMonitor(std::make_unique<VaultChangeMonitor>())
+    , m_mainBoxSearch(std::make_unique<MainBoxSearch>())
     , m_refreshIndicator(std::make_unique<RefreshIndicator>(*m_state))
-    , m_focusMovement(std::make_unique<MainBoxFocusMovement>(*m_state, m_mainBoxSearchCache))
+    , m_focusMovement(std::make_unique<MainBoxFocusMovement>(*m_state, *m_mainBoxSearch))
     // One write per turn of the event loop: the file never shows a state
     // half-way through an update (a new selection against the old index).
     , m_runtimeStateWrite(this, [this] { writeRuntimeState(); })

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "search/CardFieldSearchCache.h"
 #include "platform/OncePerTurn.h"
 #include "vault/VaultChangeMonitor.h"
 #include "workbench/MainBoxFocusMovement.h"
+#include "workbench/MainBoxSearch.h"
 #include "workbench/RefreshIndicator.h"
 #include "workbench/WorkbenchCommandRouting.h"
 #include "workbench/WorkbenchState.h"
@@ -39,7 +39,7 @@ class PendingIndexChanges;
 class VaultChangeDelivery;
 
 // The workbench of one main window: owns the window's state and its three
-// long-lived helpers (change monitor, search cache, refresh indicator), and
+// long-lived helpers (change monitor, Main Box search, refresh indicator), and
 // runs the window's life cycle: what happens when it appears and goes
 // away, how a vault load starts and is applied, how the change monitor
 // follows the open folder, and the runtime-state file.
@@ -62,7 +62,8 @@ public:
     WorkbenchState &state() { return *m_state; }
     const WorkbenchState &state() const { return *m_state; }
     VaultChangeMonitor &changeMonitor() { return *m_changeMonitor; }
-    CardFieldSearchCache &mainBoxSearchCache() { return m_mainBoxSearchCache; }
+    // The results of the Main Box's filter, shared by its list and its keys.
+    MainBoxSearch &mainBoxSearch() { return *m_mainBoxSearch; }
     RefreshIndicator &refreshIndicator() { return *m_refreshIndicator; }
     MainBoxFocusMovement &focusMovement() { return *m_focusMovement; }
     WorkbenchSessions &sessions() { return *m_sessions; }
@@ -147,7 +148,7 @@ private:
     NoWorkbenchSessions m_noSessions;
     WorkbenchSessions *m_sessions;
     std::unique_ptr<VaultChangeMonitor> m_changeMonitor;
-    CardFieldSearchCache m_mainBoxSearchCache;
+    std::unique_ptr<MainBoxSearch> m_mainBoxSearch;
     std::unique_ptr<RefreshIndicator> m_refreshIndicator;
     std::unique_ptr<MainBoxFocusMovement> m_focusMovement;
 

@@ -1,4 +1,5 @@
 #include "mainbox/MainBoxWorkspaceView.h"
+#include "search/CardFieldSearch.h"
 #include "ui/ContentUnavailableView.h"
 
 #include "support/TestCards.h"
@@ -30,6 +31,7 @@ struct Host {
     {
         MainBoxBrowserInputs inputs;
         inputs.vaultIndex = index;
+        inputs.results = CardFieldSearch::searchRecords(filter.trimmed(), index);
         inputs.filterText = {[this] { return filter; }, [this](const QString &text) { filter = text; }};
         inputs.focusMode = {[this] { return mode; }, [this](const MainBoxFocusMode &value) { mode = value; }};
         inputs.selectedItemID = {[this] { return selection; },
@@ -95,7 +97,8 @@ void WorkspaceTest::headerAndEmptyStates()
     if (!emptyLine.isEmpty())
         QCOMPARE(browser->noMatchesView()->description(), emptyLine);
     else
-        QCOMPARE(browser->resultTable()->model()->rowCount(), int(browser->searchResults().size()));
+        QCOMPARE(browser->resultTable()->model()->rowCount(),
+                 int(CardFieldSearch::searchRecords(filter.trimmed(), host.index).size()));
 }
 
 void WorkspaceTest::choosingARowHandsTheKeyboardToTheList()

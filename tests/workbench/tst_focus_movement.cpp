@@ -4,6 +4,7 @@
 #include "support/TestCards.h"
 
 #include <QSettings>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QtTest>
 
@@ -30,11 +31,13 @@ VaultIndex threeCards()
 
 struct Fixture {
     WorkbenchState state{std::nullopt};
-    CardFieldSearchCache cache;
-    MainBoxFocusMovement movement{state, cache};
+    MainBoxSearch search;
+    MainBoxFocusMovement movement{state, search};
     int inboxCardsCreated = 0;
 
-    Fixture()
+    // 0: every search runs beside the main thread, as a large vault's does.
+    explicit Fixture(qsizetype largestScopeSearchedAtOnce = 2048)
+        : search(largestScopeSearchedAtOnce)
     {
         state.setVaultIndex(threeCards());
         movement.setCreateInboxCardFromFilter([this] { ++inboxCardsCreated; });
@@ -57,6 +60,7 @@ private slots:
     void clearSearchEmptiesTheQueryAndFocusesTheField();
     void selectionAfterRemoval();
     void bodySnapshotAsksForTheBodyAgain();
+    void keysWhileSearchingActOnceTheResultsAreThere();
 };
 
 void FocusMovementTest::movesClampWithoutWrapping()
@@ -152,6 +156,33 @@ void FocusMovementTest::bodySnapshotAsksForTheBodyAgain()
     f.movement.applyFocusSnapshot(snapshot);
     QCOMPARE(f.state.mainBoxFocusMode(), MainBoxFocusMode::title);
     QCOMPARE(f.state.pendingPlacedTitleFocusID(), std::optional(second.id));
+}
+
+void FocusMovementTest::keysWhileSearchingActOnceTheResultsAreThere()
+{
+    Fixture f(0);
+    QSignalSpy arrived(&f.search, &MainBoxSearch::resultsArrived);
+    f.state.setMainBoxFilterText(QStringLiteral("alpha"));
+    // Down, Down and Return typed before the search is done: none is lost,
+    // each acts on the results of "alpha", in the order typed.
+    f.movement.moveResultSelection(MoveDirection::down);
+    f.movement.moveResultSelection(MoveDirection::down);
+    f.movement.submitMainBoxFilter();
+    QCOMPARE(f.state.selectedCardFieldItemID(), std::nullopt);
+    QVERIFY(arrived.wait());
+    QCOMPARE(f.state.selectedCardFieldItemID(), std::optional(second));
+    QCOMPARE(f.state.mainBoxFocusMode(), MainBoxFocusMode::body);
+    QCOMPARE(f.state.pendingBodyFocusID(), std::optional(second));
+
+    // Return on a filter typed on before the results came opens the top
+    // result of the filter as it stands when they come.
+    f.movement.focusSearchField();
+    f.state.setMainBoxFilterText(QStringLiteral("alph"));
+    f.movement.submitMainBoxFilter();
+    f.state.setMainBoxFilterText(QStringLiteral("beta"));
+    QTRY_COMPARE(f.state.selectedCardFieldItemID(), std::optional(third));
+    QCOMPARE(f.state.mainBoxFocusMode(), MainBoxFocusMode::resultList);
+    QCOMPARE(f.inboxCardsCreated, 0);
 }
 
 QTEST_MAIN(FocusMovementTest)

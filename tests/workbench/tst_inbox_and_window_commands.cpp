@@ -32,8 +32,8 @@ QByteArray inboxText(const QString &title)
 // secondary-window commands; the map and the Writing Assembly are sessions
 // of the test's own.
 struct Window : TestCommandFrame {
-    CardFieldSearchCache searchCache;
-    MainBoxFocusMovement focusMovement{state, searchCache};
+    MainBoxSearch search;
+    MainBoxFocusMovement focusMovement{state, search};
     InboxDeletionCommands deletion{state, frame, focusMovement};
     WritingAssemblySession writingAssembly;
     VaultMapSession vaultMap{[](const QString &) { return VaultMapVaultLoad(); }};
