@@ -38,11 +38,11 @@ EditableCardBody *openStarterCard(const QTemporaryDir &vault, QPointer<Workbench
     window = new WorkbenchWindow(vault.path());
     UnsavedWorkGuard::shared().watchWindow(window);
     window->show();
-    QTest::qWaitFor([&] {
+    const bool shown = QTest::qWaitFor([&] {
         auto *body = window->findChild<EditableCardBody *>();
         return body && !body->draft().isEmpty();
     });
-    return window->findChild<EditableCardBody *>();
+    return shown ? window->findChild<EditableCardBody *>() : nullptr;
 }
 
 void typeAtTheEnd(EditableCardBody &body, const QString &words)
