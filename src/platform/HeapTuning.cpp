@@ -29,9 +29,14 @@ void tuneHeapForParallelWork()
     // core, and the load and the index build start new threads for each of
     // their steps. Each heap keeps what its threads freed for their own next
     // allocations, so a 30,000-card vault ended its load holding 16 MB more
-    // than with one heap per core, where later threads take up the room the
-    // earlier ones left.
-    mallopt(M_ARENA_MAX, int(std::max(1u, std::thread::hardware_concurrency())));
+    // at eight per core than at one. The cap must still stay above the
+    // threads that allocate at one time (a load's, the pools', the lanes',
+    // Qt's): at the cap a thread shares a heap another thread uses, the main
+    // thread's among them, and a busy machine that took the core of a worker
+    // holding the main thread's heap kept the main thread asleep on it. Two
+    // per core leave room for a load's threads beside everyone else's.
+    const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
+    mallopt(M_ARENA_MAX, 2 * cores);
 #endif
 }
 

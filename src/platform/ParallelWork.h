@@ -17,11 +17,21 @@
 namespace sarvinel {
 
 // Threads worth using for `count` items when each thread should get at
-// least `minimumPerThread` of them: between one and the number of cores.
+// least `minimumPerThread` of them, on a machine with `cores` cores: at
+// least one, and at most one fewer than the cores. The core left over is
+// the main thread's: the work runs at its priority, and with a thread on
+// every core a busy machine kept the main thread waiting for a core for a
+// hundred milliseconds and more while a vault loaded.
+inline qsizetype parallelThreadCountOn(qsizetype cores, qsizetype count, qsizetype minimumPerThread)
+{
+    const qsizetype threadsBesideTheMainThread = std::max<qsizetype>(cores - 1, 1);
+    return std::clamp<qsizetype>(count / std::max<qsizetype>(minimumPerThread, 1), 1, threadsBesideTheMainThread);
+}
+
+// The same on this machine.
 inline qsizetype parallelThreadCount(qsizetype count, qsizetype minimumPerThread)
 {
-    const qsizetype hardware = qsizetype(std::max(1u, std::thread::hardware_concurrency()));
-    return std::clamp<qsizetype>(count / std::max<qsizetype>(minimumPerThread, 1), 1, hardware);
+    return parallelThreadCountOn(qsizetype(std::thread::hardware_concurrency()), count, minimumPerThread);
 }
 
 namespace detail {
