@@ -40,8 +40,10 @@ def ring_box(session, window, color, columns, top=0):
 
 
 def take_keyboard(session, window):
-    """Gives the window the keyboard: a bare X server has no window manager
-    to do it."""
+    """Raises the window and gives it the keyboard: a bare X server has no
+    window manager to do it, and a picture of a window shows whatever
+    window lies over it."""
+    session.xdotool("windowraise", window)
     session.xdotool("windowfocus", "--sync", window)
     session.wait_for_keyboard(window)
 
@@ -58,9 +60,8 @@ def tab_to(session, window, color, columns, found, what):
     previous = ring()
     for _ in range(40):
         # Another window of the program (the workbench finishing its first
-        # load) may have taken the keyboard back.
-        if session.xdotool("getwindowfocus", check=False) != window:
-            take_keyboard(session, window)
+        # load) may have come over this one or taken the keyboard back.
+        take_keyboard(session, window)
         session.key("Tab")
         try:
             box = wait_until("the focus ring to move", lambda: ring() != previous, timeout=10)
