@@ -1,21 +1,13 @@
 #include "platform/AtomicFile.h"
 
 #include "platform/FileError.h"
+#include "platform/FileReplacement.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QTemporaryFile>
-
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
-#include <optional>
-#include <system_error>
-
-#include <unistd.h>
 
 namespace sarvinel {
 
@@ -31,23 +23,6 @@ namespace {
     if (!detail.isEmpty())
         description += QStringLiteral(" (%1)").arg(detail);
     throw FileError(code, description, path);
-}
-
-// Writes every byte to the open file `descriptor`; the system's reason
-// when it cannot. (A buffered file that writes part of its bytes before the
-// disk fills up reports no reason at all.)
-std::optional<QString> writeEveryByte(int descriptor, const QByteArray &bytes)
-{
-    qsizetype written = 0;
-    while (written < bytes.size()) {
-        const ssize_t count = ::write(descriptor, bytes.constData() + written, size_t(bytes.size() - written));
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0)
-            return QString::fromLocal8Bit(std::strerror(count < 0 ? errno : EIO));
-        written += count;
-    }
-    return std::nullopt;
 }
 
 } // namespace
@@ -119,30 +94,7 @@ void copyFileAtomically(const QString &source, const QString &target)
 
 void replaceFileAtomically(const QString &path, const QByteArray &bytes)
 {
-    const QFileInfo target(path);
-    QTemporaryFile temporary(target.absolutePath() + QStringLiteral("/.") + target.fileName()
-                             + QStringLiteral(".XXXXXX"));
-    if (!temporary.open())
-        throwWriteFailure(path, temporary.errorString());
-    if (const std::optional<QString> failure = writeEveryByte(temporary.handle(), bytes))
-        throwWriteFailure(path, *failure);
-    if (::fsync(temporary.handle()) != 0)
-        throwWriteFailure(path, QString::fromLocal8Bit(std::strerror(errno)));
-    // The mode bits only: the "user" flags say what this process may do,
-    // and setting them would add the owner's write bit for root.
-    const QFile::Permissions modeBits = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
-        | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
-    const bool replacesRegularFile = target.isFile() && !target.isSymLink();
-    temporary.setPermissions(replacesRegularFile ? target.permissions() & modeBits
-                                                 : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
-                                                     | QFile::ReadOther);
-    // POSIX rename replaces the name itself: a link, not what it points to.
-    std::error_code error;
-    std::filesystem::rename(QFile::encodeName(temporary.fileName()).toStdString(),
-                            QFile::encodeName(path).toStdString(), error);
-    if (error)
-        throwWriteFailure(path, QString::fromStdString(error.message()));
-    temporary.setAutoRemove(false);
+    replaceFileWith(path, bytes);
 }
 
 } // namespace sarvinel

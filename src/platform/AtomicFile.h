@@ -22,9 +22,10 @@ void writeUTF8TextAtomically(const QString &path, const QString &text);
 // when the source cannot be read or the target cannot be written.
 void copyFileAtomically(const QString &source, const QString &target);
 
-// Puts a new regular file with bytes in place of whatever is at path: the
-// bytes go to a temporary file in the same folder, which is renamed over
-// path once every byte is on disk. Unlike writeFileAtomically, a symbolic
+// Puts a new regular file with bytes in place of whatever is at path, as
+// replaceFileWith does (platform/FileReplacement.h): the bytes go to an
+// unnamed file in the same folder, which is renamed over path once every
+// byte is on disk. Unlike writeFileAtomically, a symbolic
 // link at path is itself replaced and its target left untouched, and a
 // read-only file is replaced too. A new file keeps the permissions of the
 // regular file it replaces. Throws FileError as writeFileAtomically does;
