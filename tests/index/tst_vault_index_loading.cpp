@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLocale>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -180,6 +181,8 @@ private slots:
         const QString cards = dir.path() + QStringLiteral("/cards");
         writeFile(cards + QStringLiteral("/1--one.md"), placedText(QStringLiteral("1"), QStringLiteral("U-1")));
         const QByteArray rawPath = QFile::encodeName(cards) + "/caf\xE9.md";
+        // The temporary folder cannot remove a name that is not UTF-8.
+        const auto removeRawFile = qScopeGuard([&rawPath] { std::remove(rawPath.constData()); });
         FILE *file = std::fopen(rawPath.constData(), "w");
         QVERIFY(file);
         std::fputs(":ZETTEL:\n:type: inbox\n:END:\n\nText", file);
