@@ -1,5 +1,7 @@
 #include "model/MarkdownBodyCollector.h"
 
+#include "model/MarkdownSegments.h"
+
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -61,9 +63,9 @@ MarkdownBodyCollector::MarkdownBodyCollector(const QString &source, Scope scope)
     }
 }
 
-MarkdownTree MarkdownBodyCollector::parseTree() const
+void MarkdownBodyCollector::walkTree()
 {
-    return MarkdownTree::parse(rangeMapper.utf8());
+    walkMarkdownInSegments(rangeMapper.utf8(), [this](const MarkdownTree::Node &node) { visit(node); });
 }
 
 QRegularExpressionMatchIterator MarkdownBodyCollector::scan(const QRegularExpression &expression) const
@@ -86,11 +88,6 @@ QRegularExpressionMatch MarkdownBodyCollector::matchIn(const QRegularExpression 
 QStringView MarkdownBodyCollector::capturedSource(const QRegularExpressionMatch &match, int group) const
 {
     return QStringView(source).mid(match.capturedStart(group), match.capturedLength(group));
-}
-
-void MarkdownBodyCollector::walk(const MarkdownTree &tree)
-{
-    tree.walk([this](const MarkdownTree::Node &node) { visit(node); });
 }
 
 void MarkdownBodyCollector::visit(const MarkdownTree::Node &node)

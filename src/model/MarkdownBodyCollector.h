@@ -33,9 +33,9 @@ public:
     // reads instead of an encoding of its own; it must outlive the collector.
     MarkdownBodyCollector(const QString &source, Scope scope, QByteArrayView sourceUTF8);
 
-    // The Markdown tree of the source, parsed from the mapper's UTF-8.
-    MarkdownTree parseTree() const;
-    void walk(const MarkdownTree &tree);
+    // Walks the Markdown tree of the mapper's UTF-8, a long source one
+    // segment at a time.
+    void walkTree();
 
     // Runs the four passes in order: strikethrough and artifacts shielded by
     // code spans, then card links and citations shielded by code spans and

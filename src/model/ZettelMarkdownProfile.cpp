@@ -24,7 +24,7 @@ void numberOccurrences(MarkdownBodyCollector &collector)
 Document parse(const QString &body)
 {
     MarkdownBodyCollector collector(body);
-    collector.walk(collector.parseTree());
+    collector.walkTree();
     collector.collectPatternMatches();
     numberOccurrences(collector);
 
@@ -81,7 +81,7 @@ CardReferences collectReferences(MarkdownBodyCollector &collector)
     // once, which for one pasted paragraph of many megabytes took dozens of
     // times its size and most of a minute.
     if (collector.source.contains(u'`'))
-        collector.walk(collector.parseTree());
+        collector.walkTree();
     collector.collectPatternMatches();
     numberOccurrences(collector);
 
