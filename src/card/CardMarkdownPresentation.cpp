@@ -107,7 +107,8 @@ QList<Span> spans(const QString &body, const QSet<QString> &cardKeys, const Look
     QList<Span> result;
     // Element by element, not from a list of them all, which for a long
     // body took several times what its spans take.
-    ZettelMarkdownProfile::forEachElement(body, [&](const Element &element) {
+    const auto reserve = [&result](qsizetype count) { result.reserve(count); };
+    ZettelMarkdownProfile::forEachElement(body, reserve, [&](const Element &element) {
         switch (element.kind()) {
         case Element::Kind::heading: {
             const int level = std::clamp(element.heading()->level, 1, int(looks.headings.size()) - 1);

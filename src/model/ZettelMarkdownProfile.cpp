@@ -86,10 +86,12 @@ Document parse(const QString &body)
     return document;
 }
 
-void forEachElement(const QString &body, const std::function<void(const Element &)> &visit)
+void forEachElement(const QString &body, const std::function<void(qsizetype count)> &announce,
+                    const std::function<void(const Element &)> &visit)
 {
     MarkdownBodyCollector collector(body);
     collectEverything(collector);
+    announce(elementCount(collector));
     visitElements(collector, [&visit](const Element &element) { visit(element); });
 }
 
