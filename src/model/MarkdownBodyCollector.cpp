@@ -92,7 +92,7 @@ QStringView MarkdownBodyCollector::capturedSource(const QRegularExpressionMatch 
 
 void MarkdownBodyCollector::visit(const MarkdownTree::Node &node)
 {
-    if (m_scope == Scope::references && node.kind() != MarkdownTree::NodeKind::inlineCode)
+    if (m_scope != Scope::everything && node.kind() != MarkdownTree::NodeKind::inlineCode)
         return;
     // Children are always visited afterwards by the walk, so nested strong
     // and emphasis are recorded outer before inner.

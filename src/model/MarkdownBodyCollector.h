@@ -24,9 +24,10 @@ public:
     using ArtifactMatch = ZettelMarkdownProfile::Artifact;
     using InlineSpan = ZettelMarkdownProfile::InlineSpan;
 
-    // What a parse collects: everything, or only what the references need
-    // (code spans and the pattern matches but strikethrough).
-    enum class Scope { everything, references };
+    // What a parse collects: everything, only what the references need
+    // (code spans and the pattern matches but strikethrough), or only what
+    // the artifacts need (code spans and the artifacts).
+    enum class Scope { everything, references, artifacts };
 
     explicit MarkdownBodyCollector(const QString &source, Scope scope = Scope::everything);
     // With `sourceUTF8`, exactly the source's UTF-8, which the tree then

@@ -144,4 +144,12 @@ CardReferences parseReferences(const QString &body, QByteArrayView bodyUTF8)
     return collectReferences(collector);
 }
 
+QList<ArtifactReference> parseArtifactReferences(const QString &body)
+{
+    if (isBeyondCardBodyParseLimit(body))
+        return {};
+    MarkdownBodyCollector collector(body, MarkdownBodyCollector::Scope::artifacts);
+    return collectReferences(collector).artifactReferences;
+}
+
 } // namespace sarvinel::ZettelMarkdownProfile

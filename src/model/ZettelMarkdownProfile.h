@@ -130,6 +130,10 @@ void forEachElement(const QString &body, const std::function<void(qsizetype coun
 // None for a body beyond the card body parse limit (CardBodyParseLimit.h),
 // which is not parsed.
 CardReferences parseReferences(const QString &body);
+// Only the artifact references of a card body: the same as
+// parseReferences(body).artifactReferences, without looking for card links
+// and citations.
+QList<ArtifactReference> parseArtifactReferences(const QString &body);
 
 } // namespace ZettelMarkdownProfile
 
