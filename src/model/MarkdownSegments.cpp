@@ -30,7 +30,7 @@ bool mayDependOnDistantText(QByteArrayView text)
     return false;
 }
 
-bool isBlankLine(QByteArrayView line)
+bool isBlankUTF8Line(QByteArrayView line)
 {
     for (const char c : line) {
         if (!isSpaceOrTab(c) && c != '\r')
@@ -63,7 +63,7 @@ qsizetype nextSegmentStart(QByteArrayView text, qsizetype from)
     qsizetype lineStart = lineEnd > 0 ? text.lastIndexOf('\n', lineEnd - 1) + 1 : 0;
     while (lineEnd >= 0) {
         const qsizetype next = lineEnd + 1;
-        if (isBlankLine(text.sliced(lineStart, lineEnd - lineStart)) && startsAtFirstColumn(text.sliced(next)))
+        if (isBlankUTF8Line(text.sliced(lineStart, lineEnd - lineStart)) && startsAtFirstColumn(text.sliced(next)))
             return next;
         lineStart = next;
         lineEnd = text.indexOf('\n', next);
