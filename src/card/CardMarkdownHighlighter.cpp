@@ -2,7 +2,6 @@
 
 #include "card/PlainTextEditing.h"
 #include "model/CardBodyParseLimit.h"
-#include "model/ZettelMarkdownProfile.h"
 #include "platform/BackgroundWork.h" // no file work: the body is parsed off the main thread
 
 #include <QTextBlock>
@@ -77,8 +76,7 @@ QList<LineFormats> parsedLineFormats(const QString &text, const QSet<QString> &c
 {
     if (isBeyondCardBodyParseLimit(text))
         return {};
-    const ZettelMarkdownProfile::Document parsed = ZettelMarkdownProfile::parse(text);
-    return formatsByLine(text, CardMarkdownPresentation::spans(parsed, cardKeys, looks));
+    return formatsByLine(text, CardMarkdownPresentation::spans(text, cardKeys, looks));
 }
 
 } // namespace

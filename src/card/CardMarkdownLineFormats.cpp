@@ -42,16 +42,22 @@ LineFormats composed(const QList<Piece> &pieces, const QList<CardMarkdownPresent
         const int from = bounds[i];
         const int to = bounds[i + 1];
         QTextCharFormat format;
-        bool covered = false;
+        int covering = 0;
         // Pieces stand in span order, so merging in list order lets the
-        // later span win for the properties it sets.
+        // later span win for the properties it sets. A part that one span
+        // covers shares that span's format: a merged copy of each would
+        // take a format of its own for every such part of a long body.
         for (const Piece &piece : pieces) {
             if (piece.start <= from && to <= piece.end) {
-                format.merge(spans.at(piece.spanIndex).format);
-                covered = true;
+                const QTextCharFormat &spanFormat = spans.at(piece.spanIndex).format;
+                if (covering == 0)
+                    format = spanFormat;
+                else
+                    format.merge(spanFormat);
+                ++covering;
             }
         }
-        if (!covered)
+        if (covering == 0)
             continue;
         if (!result.isEmpty() && result.last().start + result.last().length == from && result.last().format == format)
             result.last().length += to - from;

@@ -102,11 +102,13 @@ Looks looks(const Style &style)
     return result;
 }
 
-QList<Span> spans(const ZettelMarkdownProfile::Document &document, const QSet<QString> &cardKeys, const Looks &looks)
+QList<Span> spans(const QString &body, const QSet<QString> &cardKeys, const Looks &looks)
 {
     QList<Span> result;
-    result.reserve(document.elements.size());
-    for (const Element &element : document.elements) {
+    // Element by element, not from a list of them all, which for a long
+    // body took several times what its spans take.
+    const auto reserve = [&result](qsizetype count) { result.reserve(count); };
+    ZettelMarkdownProfile::forEachElement(body, reserve, [&](const Element &element) {
         switch (element.kind()) {
         case Element::Kind::heading: {
             const int level = std::clamp(element.heading()->level, 1, int(looks.headings.size()) - 1);
@@ -129,15 +131,8 @@ QList<Span> spans(const ZettelMarkdownProfile::Document &document, const QSet<QS
         case Element::Kind::citation: result.append(Span{element.citation()->keyRange, looks.link}); break;
         case Element::Kind::artifact: break;
         }
-    }
+    });
     return result;
-}
-
-QList<Span> spans(const ZettelMarkdownProfile::Document &document, const QSet<QString> &cardKeys, const Style &style)
-{
-    if (document.elements.isEmpty())
-        return {};
-    return spans(document, cardKeys, looks(style));
 }
 
 } // namespace sarvinel::CardMarkdownPresentation

@@ -57,14 +57,11 @@ struct Looks {
 };
 Looks looks(const Style &style);
 
-// The spans of a parsed body, one per element that is presented, in the
-// parser's element order. A card link is shown as a link when the lower-cased
-// target is one of `cardKeys` (the lower-cased addresses of the vault's
-// placed cards), otherwise as a missing target.
-QList<Span> spans(const ZettelMarkdownProfile::Document &document, const QSet<QString> &cardKeys,
-                  const Looks &looks);
-QList<Span> spans(const ZettelMarkdownProfile::Document &document, const QSet<QString> &cardKeys,
-                  const Style &style);
+// The spans of a body, one per element of its parse that is presented, in
+// the parser's element order. A card link is shown as a link when the
+// lower-cased target is one of `cardKeys` (the lower-cased addresses of the
+// vault's placed cards), otherwise as a missing target.
+QList<Span> spans(const QString &body, const QSet<QString> &cardKeys, const Looks &looks);
 
 // The point size of a heading of the given level.
 qreal headingPointSize(int level);

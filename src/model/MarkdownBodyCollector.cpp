@@ -1,5 +1,7 @@
 #include "model/MarkdownBodyCollector.h"
 
+#include "model/MarkdownSegments.h"
+
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -61,9 +63,9 @@ MarkdownBodyCollector::MarkdownBodyCollector(const QString &source, Scope scope)
     }
 }
 
-MarkdownTree MarkdownBodyCollector::parseTree() const
+void MarkdownBodyCollector::walkTree()
 {
-    return MarkdownTree::parse(rangeMapper.utf8());
+    walkMarkdownInSegments(rangeMapper.utf8(), [this](const MarkdownTree::Node &node) { visit(node); });
 }
 
 QRegularExpressionMatchIterator MarkdownBodyCollector::scan(const QRegularExpression &expression) const
@@ -88,14 +90,9 @@ QStringView MarkdownBodyCollector::capturedSource(const QRegularExpressionMatch 
     return QStringView(source).mid(match.capturedStart(group), match.capturedLength(group));
 }
 
-void MarkdownBodyCollector::walk(const MarkdownTree &tree)
-{
-    tree.walk([this](const MarkdownTree::Node &node) { visit(node); });
-}
-
 void MarkdownBodyCollector::visit(const MarkdownTree::Node &node)
 {
-    if (m_scope == Scope::references && node.kind() != MarkdownTree::NodeKind::inlineCode)
+    if (m_scope != Scope::everything && node.kind() != MarkdownTree::NodeKind::inlineCode)
         return;
     // Children are always visited afterwards by the walk, so nested strong
     // and emphasis are recorded outer before inner.

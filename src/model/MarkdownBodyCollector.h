@@ -24,18 +24,19 @@ public:
     using ArtifactMatch = ZettelMarkdownProfile::Artifact;
     using InlineSpan = ZettelMarkdownProfile::InlineSpan;
 
-    // What a parse collects: everything, or only what the references need
-    // (code spans and the pattern matches but strikethrough).
-    enum class Scope { everything, references };
+    // What a parse collects: everything, only what the references need
+    // (code spans and the pattern matches but strikethrough), or only what
+    // the artifacts need (code spans and the artifacts).
+    enum class Scope { everything, references, artifacts };
 
     explicit MarkdownBodyCollector(const QString &source, Scope scope = Scope::everything);
     // With `sourceUTF8`, exactly the source's UTF-8, which the tree then
     // reads instead of an encoding of its own; it must outlive the collector.
     MarkdownBodyCollector(const QString &source, Scope scope, QByteArrayView sourceUTF8);
 
-    // The Markdown tree of the source, parsed from the mapper's UTF-8.
-    MarkdownTree parseTree() const;
-    void walk(const MarkdownTree &tree);
+    // Walks the Markdown tree of the mapper's UTF-8, a long source one
+    // segment at a time.
+    void walkTree();
 
     // Runs the four passes in order: strikethrough and artifacts shielded by
     // code spans, then card links and citations shielded by code spans and

@@ -47,6 +47,8 @@ void MarkdownBodyCollector::collectPatternMatches()
     if (m_scope == Scope::everything)
         collectStrikethrough(codeOnly);
     collectArtifacts(codeOnly);
+    if (m_scope == Scope::artifacts)
+        return;
     // Links and images shield their text from card links and citations;
     // card links do not shield citations.
     for (const ArtifactMatch &artifact : std::as_const(artifacts))

@@ -104,19 +104,38 @@ void MarkdownTree::NodeDeleter::operator()(cmark_node *node) const
     cmark_node_free(node);
 }
 
-MarkdownTree MarkdownTree::parse(QByteArrayView utf8)
+MarkdownTree MarkdownTree::parse(QByteArrayView utf8, int lineOffset)
 {
     if (!utf8.contains('~'))
-        return MarkdownTree(parseWith(threadParser(false), utf8));
+        return MarkdownTree(parseWith(threadParser(false), utf8), lineOffset);
     const std::lock_guard lock(strikethroughMutex());
-    return MarkdownTree(parseWith(threadParser(true), utf8));
+    return MarkdownTree(parseWith(threadParser(true), utf8), lineOffset);
 }
 
 void MarkdownTree::walk(const std::function<void(const Node &)> &visit) const
 {
     cmark_node *root = m_root.get();
     for (cmark_node *node = root; node; node = nextInSubtree(node, root, true))
-        visit(Node(node));
+        visit(Node(node, m_lineOffset));
+}
+
+bool MarkdownTree::lastBlockMayContinue() const
+{
+    cmark_node *last = cmark_node_last_child(m_root.get());
+    if (!last)
+        return false;
+    switch (cmark_node_get_type(last)) {
+    case CMARK_NODE_HTML_BLOCK:
+        return true;
+    case CMARK_NODE_CODE_BLOCK: {
+        int length = 0;
+        int offset = 0;
+        char character = 0;
+        return cmark_node_get_fenced(last, &length, &offset, &character) != 0;
+    }
+    default:
+        return false;
+    }
 }
 
 MarkdownTree::NodeKind MarkdownTree::Node::kind() const
@@ -153,8 +172,8 @@ std::optional<MarkdownSourceRange> MarkdownTree::Node::sourceRange() const
     // before a blank line, which then lies at the start of the next line);
     // our end lies just past the node.
     return MarkdownSourceRange{
-        {startLine, cmark_node_get_start_column(m_node)},
-        {cmark_node_get_end_line(m_node), cmark_node_get_end_column(m_node) + 1},
+        {startLine + m_lineOffset, cmark_node_get_start_column(m_node)},
+        {cmark_node_get_end_line(m_node) + m_lineOffset, cmark_node_get_end_column(m_node) + 1},
     };
 }
 

@@ -53,24 +53,34 @@ public:
 
     private:
         friend class MarkdownTree;
-        explicit Node(cmark_node *node) : m_node(node) {}
+        Node(cmark_node *node, int lineOffset) : m_node(node), m_lineOffset(lineOffset) {}
         cmark_node *m_node;
+        int m_lineOffset;
     };
 
-    // Parses UTF-8 Markdown. Safe to call from any thread.
-    static MarkdownTree parse(QByteArrayView utf8);
+    // Parses UTF-8 Markdown. Safe to call from any thread. `lineOffset`
+    // lines are added to every position: the number of lines before the
+    // text when it is a piece of a longer one.
+    static MarkdownTree parse(QByteArrayView utf8, int lineOffset = 0);
 
     // Visits every node depth first in document order, the document first.
     void walk(const std::function<void(const Node &)> &visit) const;
+
+    // Whether the text's last top-level block is a fenced code block or an
+    // HTML block: those alone outlast a blank line and a following line
+    // that starts at column 1, so text that followed could still belong to
+    // it. (Conservative: a closed one counts too.)
+    bool lastBlockMayContinue() const;
 
 private:
     struct NodeDeleter {
         void operator()(cmark_node *node) const;
     };
 
-    explicit MarkdownTree(cmark_node *root) : m_root(root) {}
+    MarkdownTree(cmark_node *root, int lineOffset) : m_root(root), m_lineOffset(lineOffset) {}
 
     std::unique_ptr<cmark_node, NodeDeleter> m_root;
+    int m_lineOffset = 0;
 };
 
 } // namespace sarvinel

@@ -19,55 +19,80 @@ void numberOccurrences(MarkdownBodyCollector &collector)
         collector.artifacts[i].occurrence = int(i);
 }
 
+// The collector of a body with all it finds, its matches numbered.
+void collectEverything(MarkdownBodyCollector &collector)
+{
+    collector.walkTree();
+    collector.collectPatternMatches();
+    numberOccurrences(collector);
+}
+
+qsizetype elementCount(const MarkdownBodyCollector &collector)
+{
+    return collector.headings.size() + collector.strongSpans.size() + collector.emphasisSpans.size()
+        + collector.strikethroughSpans.size() + collector.codeSpans.size() + collector.listMarkers.size()
+        + collector.cardLinks.size() + collector.citations.size() + collector.artifacts.size();
+}
+
+// Grouped by kind in the order of Element::Kind, each group in text order;
+// `visit` takes each element as a temporary.
+template <typename Visit>
+void visitElements(const MarkdownBodyCollector &collector, const Visit &visit)
+{
+    for (const Heading &heading : collector.headings)
+        visit(Element(heading));
+    const auto visitSpans = [&visit](Element::Kind kind, const QList<InlineSpan> &spans) {
+        for (const InlineSpan &span : spans)
+            visit(Element(kind, span));
+    };
+    visitSpans(Element::Kind::strong, collector.strongSpans);
+    visitSpans(Element::Kind::emphasis, collector.emphasisSpans);
+    visitSpans(Element::Kind::strikethrough, collector.strikethroughSpans);
+    visitSpans(Element::Kind::code, collector.codeSpans);
+    visitSpans(Element::Kind::listMarker, collector.listMarkers);
+    for (const CardLink &link : collector.cardLinks)
+        visit(Element(link));
+    for (const Citation &citation : collector.citations)
+        visit(Element(citation));
+    for (const Artifact &artifact : collector.artifacts)
+        visit(Element(artifact));
+}
+
 } // namespace
 
 Document parse(const QString &body)
 {
     MarkdownBodyCollector collector(body);
-    collector.walk(collector.parseTree());
-    collector.collectPatternMatches();
-    numberOccurrences(collector);
+    collectEverything(collector);
 
     Document document;
     document.source = body;
-    QList<Element> &elements = document.elements;
-    elements.reserve(collector.headings.size() + collector.strongSpans.size()
-                     + collector.emphasisSpans.size() + collector.strikethroughSpans.size()
-                     + collector.codeSpans.size() + collector.listMarkers.size()
-                     + collector.cardLinks.size() + collector.citations.size()
-                     + collector.artifacts.size());
-    for (const Heading &heading : std::as_const(collector.headings))
-        elements.append(Element(heading));
-    const auto appendSpans = [&elements](Element::Kind kind, const QList<InlineSpan> &spans) {
-        for (const InlineSpan &span : spans)
-            elements.append(Element(kind, span));
-    };
-    appendSpans(Element::Kind::strong, collector.strongSpans);
-    appendSpans(Element::Kind::emphasis, collector.emphasisSpans);
-    appendSpans(Element::Kind::strikethrough, collector.strikethroughSpans);
-    appendSpans(Element::Kind::code, collector.codeSpans);
-    appendSpans(Element::Kind::listMarker, collector.listMarkers);
-
+    document.elements.reserve(elementCount(collector));
     CardReferences &references = document.references;
     references.cardLinks.reserve(collector.cardLinks.size());
-    for (const CardLink &link : std::as_const(collector.cardLinks)) {
-        elements.append(Element(link));
-        references.cardLinks.append(
-            CardLinkReference{link.target, link.label, link.rawText, link.occurrence});
-    }
     references.citationReferences.reserve(collector.citations.size());
-    for (const Citation &citation : std::as_const(collector.citations)) {
-        elements.append(Element(citation));
-        references.citationReferences.append(
-            CitationReference{citation.key, citation.locator, citation.rawText, citation.occurrence});
-    }
     references.artifactReferences.reserve(collector.artifacts.size());
-    for (const Artifact &artifact : std::as_const(collector.artifacts)) {
-        elements.append(Element(artifact));
-        references.artifactReferences.append(ArtifactReference{
-            artifact.kind, artifact.label, artifact.destination, artifact.rawText, artifact.occurrence});
-    }
+    visitElements(collector, [&document, &references](Element &&element) {
+        if (const CardLink *link = element.cardLink())
+            references.cardLinks.append(CardLinkReference{link->target, link->label, link->rawText, link->occurrence});
+        else if (const Citation *citation = element.citation())
+            references.citationReferences.append(
+                CitationReference{citation->key, citation->locator, citation->rawText, citation->occurrence});
+        else if (const Artifact *artifact = element.artifact())
+            references.artifactReferences.append(ArtifactReference{
+                artifact->kind, artifact->label, artifact->destination, artifact->rawText, artifact->occurrence});
+        document.elements.append(std::move(element));
+    });
     return document;
+}
+
+void forEachElement(const QString &body, const std::function<void(qsizetype count)> &announce,
+                    const std::function<void(const Element &)> &visit)
+{
+    MarkdownBodyCollector collector(body);
+    collectEverything(collector);
+    announce(elementCount(collector));
+    visitElements(collector, [&visit](const Element &element) { visit(element); });
 }
 
 namespace {
@@ -81,7 +106,7 @@ CardReferences collectReferences(MarkdownBodyCollector &collector)
     // once, which for one pasted paragraph of many megabytes took dozens of
     // times its size and most of a minute.
     if (collector.source.contains(u'`'))
-        collector.walk(collector.parseTree());
+        collector.walkTree();
     collector.collectPatternMatches();
     numberOccurrences(collector);
 
@@ -117,6 +142,14 @@ CardReferences parseReferences(const QString &body, QByteArrayView bodyUTF8)
         return {};
     MarkdownBodyCollector collector(body, MarkdownBodyCollector::Scope::references, bodyUTF8);
     return collectReferences(collector);
+}
+
+QList<ArtifactReference> parseArtifactReferences(const QString &body)
+{
+    if (isBeyondCardBodyParseLimit(body))
+        return {};
+    MarkdownBodyCollector collector(body, MarkdownBodyCollector::Scope::artifacts);
+    return collectReferences(collector).artifactReferences;
 }
 
 } // namespace sarvinel::ZettelMarkdownProfile

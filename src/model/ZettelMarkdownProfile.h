@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <variant>
 
@@ -119,11 +120,20 @@ struct Document {
 
 // Parses a card body. Never fails; safe on any thread.
 Document parse(const QString &body);
+// Visits the elements of parse(body) in their order, one at a time, without
+// a list of them: for a long body that list takes several times its size.
+// `announce` is told their number before the first.
+void forEachElement(const QString &body, const std::function<void(qsizetype count)> &announce,
+                    const std::function<void(const Element &)> &visit);
 // Only the references of a card body: the same as parse(body).references,
 // without collecting the highlight elements the references do not need.
 // None for a body beyond the card body parse limit (CardBodyParseLimit.h),
 // which is not parsed.
 CardReferences parseReferences(const QString &body);
+// Only the artifact references of a card body: the same as
+// parseReferences(body).artifactReferences, without looking for card links
+// and citations.
+QList<ArtifactReference> parseArtifactReferences(const QString &body);
 
 } // namespace ZettelMarkdownProfile
 

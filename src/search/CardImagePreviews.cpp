@@ -46,7 +46,7 @@ QString CardImagePreview::title() const
 QList<CardImagePreview> cardImagePreviews(const QString &body, const QString &cardFileURL)
 {
     QList<CardImagePreview> previews;
-    for (const ArtifactReference &reference : ZettelMarkdownProfile::parseReferences(body).artifactReferences) {
+    for (const ArtifactReference &reference : ZettelMarkdownProfile::parseArtifactReferences(body)) {
         if (reference.kind != ArtifactReference::Kind::image || !reference.isLocalFile())
             continue;
         const QString url = resolveArtifactURL(reference.destination, cardFileURL);

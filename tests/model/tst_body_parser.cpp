@@ -285,7 +285,12 @@ void BodyParserTest::referencesFollowTheMatches()
     };
     QCOMPARE(document.references, expected);
     QCOMPARE(parseReferences(document.source), expected);
+    QCOMPARE(parseArtifactReferences(document.source), expected.artifactReferences);
     QCOMPARE(parse(QStringLiteral("# Just a heading")).references, CardReferences::empty);
+    // Code spans still shield artifacts when only those are looked for.
+    const QString shielded = QStringLiteral("`![a](a.png)` ![b](b.png) [[c]]");
+    QCOMPARE(parseArtifactReferences(shielded).size(), 1);
+    QCOMPARE(parseArtifactReferences(shielded), parseReferences(shielded).artifactReferences);
 }
 
 void BodyParserTest::rangeMapping()
