@@ -1,6 +1,7 @@
 #include "app/WorkbenchKeyEventBridge.h"
 
 #include "app/ApplicationCommandRouting.h"
+#include "app/WorkbenchWindow.h"
 #include "card/CardMarkdownTextEdit.h"
 #include "card/CardMarkdownTextView.h"
 #include "mainbox/MainBoxResultKeyboardFocusView.h"
@@ -155,10 +156,22 @@ bool WorkbenchKeyEventBridge::runPendingBodyFocusNow(QWidget *receiver)
     if (!workbench || workbench->currentFocusMode() != MainBoxFocusMode::body
         || focusedControl() == FocusedControl::bodyEditor)
         return false;
-    const QList<CardMarkdownTextView *> editors = receiver->window()->findChildren<CardMarkdownTextView *>();
-    return std::any_of(editors.begin(), editors.end(), [](CardMarkdownTextView *editor) {
-        return editor->runPendingAutoFocus();
-    });
+    QWidget *window = receiver->window();
+    const auto runEditorsFocus = [window] {
+        const QList<CardMarkdownTextView *> editors = window->findChildren<CardMarkdownTextView *>();
+        return std::any_of(editors.begin(), editors.end(), [](CardMarkdownTextView *editor) {
+            return editor->runPendingAutoFocus();
+        });
+    };
+    if (runEditorsFocus())
+        return true;
+    // Keys typed at once after the one that entered the body arrive
+    // before the window has shown the body that asks for the focus.
+    auto *workbenchWindow = qobject_cast<WorkbenchWindow *>(window);
+    if (!workbenchWindow)
+        return false;
+    workbenchWindow->renderIfRequested();
+    return runEditorsFocus();
 }
 
 } // namespace sarvinel
