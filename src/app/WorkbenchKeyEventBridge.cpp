@@ -1,7 +1,9 @@
 #include "app/WorkbenchKeyEventBridge.h"
 
 #include "app/ApplicationCommandRouting.h"
+#include "app/WorkbenchWindow.h"
 #include "card/CardMarkdownTextEdit.h"
+#include "card/CardMarkdownTextView.h"
 #include "mainbox/MainBoxResultKeyboardFocusView.h"
 #include "mainbox/MainBoxResultsTableView.h"
 #include "mainbox/ShortcutSearchTextField.h"
@@ -11,6 +13,8 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+
+#include <algorithm>
 
 namespace sarvinel {
 
@@ -110,7 +114,7 @@ bool WorkbenchKeyEventBridge::eventFilter(QObject *receiver, QEvent *event)
         }
         return false;
     }
-    if (QWidget *refocused = runPendingSearchFocusFirst(*keyEvent, widget)) {
+    if (QWidget *refocused = runPendingFocusFirst(*keyEvent, widget)) {
         QKeyEvent resent(keyEvent->type(), keyEvent->key(), keyEvent->modifiers(), keyEvent->nativeScanCode(),
                          keyEvent->nativeVirtualKey(), keyEvent->nativeModifiers(), keyEvent->text(),
                          keyEvent->isAutoRepeat(), keyEvent->count());
@@ -120,12 +124,14 @@ bool WorkbenchKeyEventBridge::eventFilter(QObject *receiver, QEvent *event)
     return handleWorkbenchKeyDown(*keyEvent);
 }
 
-QWidget *WorkbenchKeyEventBridge::runPendingSearchFocusFirst(const QKeyEvent &event, QWidget *receiver)
+QWidget *WorkbenchKeyEventBridge::runPendingFocusFirst(const QKeyEvent &event, QWidget *receiver)
 {
-    // Ctrl+L asks for the filter field on the next turn; on a busy window
-    // the keys typed after it can arrive before that turn. Run the request
-    // first, so that "zz" typed over a selected "z" gives "zz", not a
-    // text with the first letter selected and typed over.
+    // Ctrl+L asks for the filter field on the next turn, and entering a
+    // card's body lets the body editor take the focus on the next turn; on
+    // a busy window the keys typed after either can arrive before that
+    // turn. Run the request first, so that "zz" typed over a selected "z"
+    // gives "zz", not a text with the first letter selected and typed
+    // over, and the first keys typed into a body do not go to the list.
     switch (event.key()) {
     case Qt::Key_Shift:
     case Qt::Key_Control:
@@ -136,10 +142,36 @@ QWidget *WorkbenchKeyEventBridge::runPendingSearchFocusFirst(const QKeyEvent &ev
     default:
         break;
     }
-    if (!FocusTarget::search().runPendingStepNow())
+    if (!FocusTarget::search().runPendingStepNow() && !runPendingBodyFocusNow(receiver))
         return nullptr;
     QWidget *focus = QApplication::focusWidget();
     return focus && focus != receiver ? focus : nullptr;
+}
+
+bool WorkbenchKeyEventBridge::runPendingBodyFocusNow(QWidget *receiver)
+{
+    // Only while the workbench's focus is the body and the keyboard's is
+    // not yet: every other key skips the search through the window.
+    Workbench *workbench = WorkbenchCommandTarget::shared().workbench();
+    if (!workbench || workbench->currentFocusMode() != MainBoxFocusMode::body
+        || focusedControl() == FocusedControl::bodyEditor)
+        return false;
+    QWidget *window = receiver->window();
+    const auto runEditorsFocus = [window] {
+        const QList<CardMarkdownTextView *> editors = window->findChildren<CardMarkdownTextView *>();
+        return std::any_of(editors.begin(), editors.end(), [](CardMarkdownTextView *editor) {
+            return editor->runPendingAutoFocus();
+        });
+    };
+    if (runEditorsFocus())
+        return true;
+    // Keys typed at once after the one that entered the body arrive
+    // before the window has shown the body that asks for the focus.
+    auto *workbenchWindow = qobject_cast<WorkbenchWindow *>(window);
+    if (!workbenchWindow)
+        return false;
+    workbenchWindow->renderIfRequested();
+    return runEditorsFocus();
 }
 
 } // namespace sarvinel

@@ -63,6 +63,9 @@ public:
     // when the window closes and when the application quits, so nothing
     // typed is lost.
     void finishCardEdits();
+    // Shows the workbench's newest state now when it waits for its turn:
+    // a key typed before that turn must meet the panes it was typed for.
+    void renderIfRequested() { m_render.runNowIfRequested(); }
 
 protected:
     void closeEvent(QCloseEvent *event) override;

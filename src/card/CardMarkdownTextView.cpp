@@ -17,6 +17,7 @@
 #include <QTimer>
 
 #include <cmath>
+#include <utility>
 
 namespace sarvinel {
 
@@ -423,20 +424,28 @@ void CardMarkdownTextView::scheduleAutoFocus()
     if (!m_parent.autoFocus || m_isAutoFocusScheduled)
         return;
     m_isAutoFocusScheduled = true;
-    QTimer::singleShot(0, this, [this, configuration = m_parent] {
-        m_isAutoFocusScheduled = false;
-        if (configuration.canAutoFocus && !configuration.canAutoFocus())
-            return;
-        if (configuration.onFocus)
-            configuration.onFocus();
-        m_textView->setFocus(Qt::OtherFocusReason);
-        const qint64 caret = textLengthBeforeTrailingAttachments(currentText());
-        setSelection(TextRange{caret, 0});
-        configuration.lastSelectionRange.setValue(TextRange{caret, 0});
-        m_textView->ensureCursorVisible();
-        if (configuration.consumeAutoFocus)
-            configuration.consumeAutoFocus();
-    });
+    m_pendingAutoFocus = m_parent;
+    QTimer::singleShot(0, this, [this] { runPendingAutoFocus(); });
+}
+
+bool CardMarkdownTextView::runPendingAutoFocus()
+{
+    if (!m_pendingAutoFocus)
+        return false;
+    const Configuration configuration = *std::exchange(m_pendingAutoFocus, std::nullopt);
+    m_isAutoFocusScheduled = false;
+    if (configuration.canAutoFocus && !configuration.canAutoFocus())
+        return false;
+    if (configuration.onFocus)
+        configuration.onFocus();
+    m_textView->setFocus(Qt::OtherFocusReason);
+    const qint64 caret = textLengthBeforeTrailingAttachments(currentText());
+    setSelection(TextRange{caret, 0});
+    configuration.lastSelectionRange.setValue(TextRange{caret, 0});
+    m_textView->ensureCursorVisible();
+    if (configuration.consumeAutoFocus)
+        configuration.consumeAutoFocus();
+    return true;
 }
 
 bool CardMarkdownTextView::openReferenceAt(std::optional<qint64> offset)

@@ -115,6 +115,10 @@ public:
     // the editor as ever once it is complete. (Cheaper than a new
     // configuration per part, which compares and copies the whole text.)
     void appendLoadedText(const QString &tail);
+    // Takes the focus asked for by the configuration now rather than on
+    // the turn it waits for: a key typed before that turn belongs here,
+    // not to the control that had the focus. True when it took the focus.
+    bool runPendingAutoFocus();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -148,6 +152,8 @@ private:
     QString m_documentID;
     int m_textUpdateGeneration = 0;
     bool m_isAutoFocusScheduled = false;
+    // The configuration that asked for the focus, until it is taken.
+    std::optional<Configuration> m_pendingAutoFocus;
     bool m_isHeightReportScheduled = false;
     std::optional<QString> m_lastPresentationText;
     QSet<QString> m_lastPresentationCardKeys;

@@ -25,10 +25,17 @@ public:
         if (m_pending)
             return;
         m_pending = true;
-        QTimer::singleShot(0, m_context, [this] {
-            m_pending = false;
-            m_function();
-        });
+        QTimer::singleShot(0, m_context, [this] { runNowIfRequested(); });
+    }
+
+    // Runs a requested function now rather than on its turn, which then
+    // does nothing.
+    void runNowIfRequested()
+    {
+        if (!m_pending)
+            return;
+        m_pending = false;
+        m_function();
     }
 
 private:

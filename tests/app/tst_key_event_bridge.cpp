@@ -1,5 +1,7 @@
 #include "app/WorkbenchKeyEventBridge.h"
 #include "card/CardMarkdownTextEdit.h"
+#include "card/CardMarkdownTextView.h"
+#include "card/EditableCardBody.h"
 #include "index/VaultIndex.h"
 #include "mainbox/MainBoxResultKeyboardFocusView.h"
 #include "mainbox/ShortcutSearchTextField.h"
@@ -115,6 +117,8 @@ private slots:
     void mainBoxKeysAreDecodedOnceFromItsControls();
     void keysAfterASearchFocusRequestLandInTheField_data();
     void keysAfterASearchFocusRequestLandInTheField();
+    void keysAfterEnteringABodyLandInIt_data();
+    void keysAfterEnteringABodyLandInIt();
 };
 
 void KeyEventBridgeTest::shortcutRunsOnceAndNotThroughTheMenu()
@@ -344,6 +348,57 @@ void KeyEventBridgeTest::keysAfterASearchFocusRequestLandInTheField()
     QVERIFY(!bench.field->hasSelectedText());
     QCOMPARE(QApplication::focusWidget(), bench.field);
     search.cancel();
+}
+
+void KeyEventBridgeTest::keysAfterEnteringABodyLandInIt_data()
+{
+    QTest::addColumn<qsizetype>("bodyLength");
+    QTest::newRow("short body") << qsizetype(20);
+    // Goes into the editor over several turns, read-only meanwhile.
+    QTest::newRow("long body going in") << qsizetype(600 * 1024);
+}
+
+// Entering a card's body moves the workbench's focus at once and the
+// keyboard's on the body's next turn; keys typed before that turn (a busy
+// window) belong to the body, in their order, also while a long body still
+// goes in, and a save at once (the application quits) holds them.
+void KeyEventBridgeTest::keysAfterEnteringABodyLandInIt()
+{
+    QFETCH(qsizetype, bodyLength);
+    FakeWorkbench bench;
+    QVERIFY(QTest::qWaitForWindowActive(bench.window.get()));
+    QString text;
+    while (text.size() < bodyLength)
+        text += QStringLiteral("A line of a body.\n");
+    text += QStringLiteral("Last line.");
+    bench.list->setFocus();
+    bench.state().setMainBoxFocusMode(MainBoxFocusMode::body);
+
+    QStringList saves;
+    bool focusRequested = true;
+    EditableCardBody::Inputs inputs;
+    inputs.text = text;
+    inputs.accessibilityIdentifier = QStringLiteral("mainBox.cardBody.1");
+    inputs.autoFocus = true;
+    inputs.canAutoFocus = [&] { return focusRequested && bench.state().mainBoxFocusMode() == MainBoxFocusMode::body; };
+    inputs.consumeAutoFocus = [&] { focusRequested = false; };
+    inputs.save = [&saves](const QString &saved) { saves.append(saved); };
+    auto *body = new EditableCardBody(inputs, nullptr, EditableCardBody::Timing(), bench.window.get());
+    bench.window->layout()->addWidget(body);
+    body->show();
+    QCOMPARE(QApplication::focusWidget(), bench.list);
+
+    // As the keyboard does, each key goes to the control focused then.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home, Qt::ControlModifier);
+    for (const char key : QByteArrayLiteral("Typed "))
+        QTest::keyClick(QApplication::focusWidget(), key);
+    QCOMPARE(QApplication::focusWidget(), body->editor()->textView());
+    body->flushBodySave();
+    QCOMPARE(saves, QStringList{QStringLiteral("Typed ") + text});
+    // The body's own turn comes later and moves nothing.
+    QCoreApplication::processEvents();
+    QCOMPARE(body->editor()->textView()->textCursor().position(), 6);
+    delete body;
 }
 
 QTEST_MAIN(KeyEventBridgeTest)

@@ -60,27 +60,51 @@ def case_quitting_right_after_typing_keeps_the_text(app):
     assert "Last words" in read(card), read(card)
 
 
-def case_quitting_while_a_long_body_goes_in_keeps_the_text(app):
-    # A body of megabytes goes into the editor over several turns; keys
-    # typed meanwhile wait for it, and a quit right after them saves them.
+def select_long_log(app, name):
+    """Starts the application on a vault whose one card has a body of
+    megabytes, which goes into the editor over several turns, and selects
+    that card; returns the session and the card file."""
     body = "A line of a long body pasted from a log.\n" * 150000 + "Last line."
-    vault = make_vault(app.tmp, {"cards/1--long-log.md": placed_card("1", "Long log", body=body)}, name="Long")
+    vault = make_vault(app.tmp, {"cards/1--long-log.md": placed_card("1", "Long log", body=body)}, name=name)
     session = app(vault=vault)
-    session.wait_for_title("Long")
+    session.wait_for_title(name)
     type_query(session, "Long log")
     session.key("Return")
     session.wait_for_state(selection="1")
-    session.key("Tab")
-    session.wait_for_state(focus="body")
-    session.key("ctrl+End")
-    session.type(" Typed at once")
+    return session, os.path.join(vault, "cards", "1--long-log.md")
+
+
+def quit_and_read(session, card):
     session.process.send_signal(signal.SIGTERM)
     code = session.process.wait(timeout=60)
     if code != 0:
         raise CaseFailure(f"the application ended with code {code}:\n{session.output()}")
-    text = read(os.path.join(vault, "cards", "1--long-log.md"))
-    assert text.rstrip().endswith("Last line. Typed at once"), text[-200:]
+    text = read(card)
     assert text.count("A line of a long body") == 150000
+    return text
+
+
+def case_quitting_while_a_long_body_goes_in_keeps_the_text(app):
+    # Keys typed while the body goes in wait for it, and a quit right after
+    # them saves them.
+    session, card = select_long_log(app, "Long")
+    session.key("Tab")
+    session.wait_for_state(focus="body")
+    session.key("ctrl+End")
+    session.type(" Typed at once")
+    text = quit_and_read(session, card)
+    assert text.rstrip().endswith("Last line. Typed at once"), text[-200:]
+
+
+def case_keys_typed_ahead_into_a_long_body_are_kept(app):
+    # The keys after the one that enters the body reach the window before
+    # it has shown the body taking the keyboard: they belong to the body
+    # all the same, in their order.
+    session, card = select_long_log(app, "Ahead")
+    session.xdotool("key", "--clearmodifiers", "--delay", "0", "Tab", "ctrl+Home", "T", "y", "p", "e", "d", "space")
+    wait_until("the typed keys in the card file", lambda: "# Long log\n\nTyped A line" in read(card))
+    text = quit_and_read(session, card)
+    assert text.rstrip().endswith("Last line."), text[-200:]
 
 
 def case_typing_while_another_program_changes_the_card(app):
