@@ -1,11 +1,12 @@
 // Opening a generated vault in the workbench window, as a launch with
-// "--vault" does: from building the window until the loaded index is
-// applied and painted (the moment the cards can be listed), and the longest
-// stall of the main thread while the vault loads (from the window's show
-// until then), seen as the largest gap between beats of a 1 ms timer. Goal: no stall over 50 ms, so the window keeps painting
-// while the vault loads. The longest stall is split into the main thread's
-// work, its wait for a core and its sleep, which tells a slow step of the
-// window from a thread that had no core or waited on a lock.
+// "--vault" does: from starting the load and building the window until the
+// loaded index is applied and painted (the moment the cards can be listed),
+// and the longest stall of the main thread while the vault loads (from the
+// window's show until then), seen as the largest gap between beats of a
+// 1 ms timer. Goal: no stall over 50 ms, so the window keeps painting while
+// the vault loads. The longest stall is split into the main thread's work,
+// its wait for a core and its sleep, which tells a slow step of the window
+// from a thread that had no core or waited on a lock.
 //
 // Beside it, in the same iteration, the core's load of the same folder: the
 // open's wall and processor time over the load's (goal: within 1.3 times)
@@ -27,6 +28,7 @@
 #include "app/WorkbenchWindow.h"
 #include "index/BackgroundRelease.h"
 #include "index/VaultIndexLoading.h"
+#include "workbench/VaultLoading.h"
 
 #include <QApplication>
 #include <QDirIterator>
@@ -222,10 +224,13 @@ void BM_OpenVaultInWorkbench(benchmark::State &state)
         const double cpuBefore = processCPUMilliseconds();
         QElapsedTimer timer;
         timer.start();
+        // As the application does: the load starts before the window is
+        // built, and the window's first load takes it over when it shows.
+        StartedVaultLoad started = startVaultLoad(vault);
         auto *window = new WorkbenchWindow(vault);
+        window->workbench().adoptStartedLoad(std::move(started));
         QSignalSpy applied(&window->workbench(), &Workbench::vaultLoadApplied);
-        // Showing the window starts the load; from then on the main thread
-        // must stay free.
+        // From the window's showing on, the main thread must stay free.
         window->show();
         toShown += double(timer.nsecsElapsed()) / 1e6;
         StallMeter stalls;

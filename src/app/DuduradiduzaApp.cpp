@@ -21,6 +21,7 @@ namespace sarvinel {
 
 DuduradiduzaApp::DuduradiduzaApp()
     : m_launchVault(launchVaultURL())
+    , m_launchVaultLoad(m_launchVault ? std::optional(startVaultLoad(*m_launchVault)) : std::nullopt)
     , m_sessions(std::make_unique<SecondaryWindowSessions>(WritingAssemblySession::shared(), VaultMapSession::shared()))
     , m_menus(std::make_unique<ApplicationMenus>())
 {
@@ -100,6 +101,10 @@ WorkbenchWindow *DuduradiduzaApp::showMainWindow()
 {
     if (!m_mainWindow) {
         m_mainWindow = new WorkbenchWindow(m_launchVault, m_sessions.get());
+        if (m_launchVaultLoad) {
+            m_mainWindow->workbench().adoptStartedLoad(std::move(*m_launchVaultLoad));
+            m_launchVaultLoad.reset();
+        }
         UnsavedWorkGuard::shared().watchWindow(m_mainWindow);
         m_menus->installMenus(m_mainWindow->menuBar());
         // The window's minimum size sits on its content, below the menu

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/SecondaryWindowSessions.h"
+#include "workbench/VaultLoading.h"
 
 #include <QPointer>
 #include <QString>
@@ -33,6 +34,9 @@ private:
     void bringMainWindowForward();
 
     std::optional<QString> m_launchVault;
+    // The launch vault starts loading before anything else is built; the
+    // first workbench window takes the load over.
+    std::optional<StartedVaultLoad> m_launchVaultLoad;
     // Outlives every workbench window, which publishes its vault here.
     std::unique_ptr<SecondaryWindowSessions> m_sessions;
     // The menus' actions live as long as the application, so their

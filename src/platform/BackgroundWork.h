@@ -37,11 +37,27 @@ BackgroundOutcome<Result> catchingFailure(Work &work)
     }
 }
 
-// Runs `work` on `pool` and hands its value to `done` on the main thread, or
-// the sentence of what it threw to `failed`, unless `context` is gone by then.
-template <typename Result, typename Work, typename Done, typename Failed>
-void runInBackground(QObject *context, Work work, Done done, Failed failed,
-    QThreadPool *pool = backgroundWorkPool())
+// Background work that was started and whose outcome is still to come.
+template <typename Result>
+using BackgroundFuture = QFuture<BackgroundOutcome<Result>>;
+
+// Starts `work` on `pool`; `whenBackgroundWorkEnds` takes its outcome.
+// At the main thread's own priority: this is work the user waits for (a
+// load, a refresh, a check, an export), and it shares the heap's locks with
+// the main thread. Lowered, a worker that held such a lock when a busy
+// machine took its core away kept the main thread asleep on it for tens of
+// milliseconds at a time.
+template <typename Result, typename Work>
+BackgroundFuture<Result> startInBackground(Work work, QThreadPool *pool = backgroundWorkPool())
+{
+    return QtConcurrent::run(
+        pool, [work = std::move(work)]() mutable -> BackgroundOutcome<Result> { return catchingFailure<Result>(work); });
+}
+
+// Hands the value of started work to `done` on the main thread, or the
+// sentence of what it threw to `failed`, unless `context` is gone by then.
+template <typename Result, typename Done, typename Failed>
+void whenBackgroundWorkEnds(QObject *context, const BackgroundFuture<Result> &started, Done done, Failed failed)
 {
     using Outcome = BackgroundOutcome<Result>;
     auto *watcher = new QFutureWatcher<Outcome>(context);
@@ -54,13 +70,17 @@ void runInBackground(QObject *context, Work work, Done done, Failed failed,
             else
                 failed(std::get<BackgroundFailure>(outcome).description);
         });
-    // At the main thread's own priority: this is work the user waits for
-    // (a load, a refresh, a check, an export), and it shares the heap's
-    // locks with the main thread. Lowered, a worker that held such a lock
-    // when a busy machine took its core away kept the main thread asleep
-    // on it for tens of milliseconds at a time.
-    watcher->setFuture(
-        QtConcurrent::run(pool, [work = std::move(work)]() mutable -> Outcome { return catchingFailure<Result>(work); }));
+    watcher->setFuture(started);
+}
+
+// Runs `work` on `pool` and hands its value to `done` on the main thread, or
+// the sentence of what it threw to `failed`, unless `context` is gone by then.
+template <typename Result, typename Work, typename Done, typename Failed>
+void runInBackground(QObject *context, Work work, Done done, Failed failed,
+    QThreadPool *pool = backgroundWorkPool())
+{
+    whenBackgroundWorkEnds<Result>(
+        context, startInBackground<Result>(std::move(work), pool), std::move(done), std::move(failed));
 }
 
 } // namespace sarvinel

@@ -60,6 +60,12 @@ LoadedVault loadVaultSnapshot(const QString &vaultURL, const std::optional<CardF
     return loaded;
 }
 
+StartedVaultLoad startVaultLoad(const QString &vaultURL, const std::optional<CardFieldItem::ID> &selection)
+{
+    return {vaultURL,
+        startInBackground<LoadedVault>([vaultURL, selection] { return loadVaultSnapshot(vaultURL, selection); })};
+}
+
 void loadSavedPins(LoadedVault &loaded, const QString &vaultURL)
 {
     const PinnedItemLookup lookup = pinnedItemLookup(loaded.index);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "index/VaultIndex.h"
+#include "platform/BackgroundWork.h"
 #include "search/CardFieldItem.h"
 #include "vault/VaultSession.h"
 
@@ -40,6 +41,18 @@ bool holdsNoCard(const VaultIndex &index);
 // with the empty index, missing pins give empty lists.
 LoadedVault loadVaultSnapshot(const QString &vaultURL, const std::optional<CardFieldItem::ID> &selection,
     const QDateTime &now = QDateTime::currentDateTimeUtc());
+
+// A vault's load started before the workbench that shows it exists: the
+// launch vault loads while the application builds its window, which takes
+// the outcome for its first load of that folder.
+struct StartedVaultLoad {
+    QString folderURL;
+    BackgroundFuture<LoadedVault> outcome;
+};
+
+// Starts `loadVaultSnapshot` on the background work pool.
+StartedVaultLoad startVaultLoad(
+    const QString &vaultURL, const std::optional<CardFieldItem::ID> &selection = std::nullopt);
 
 // The saved pins of the vault, resolved against `loaded.index` (saved order
 // kept, pins of missing cards dropped, none saved: empty lists).

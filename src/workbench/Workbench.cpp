@@ -30,6 +30,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <utility>
+
 namespace sarvinel {
 
 Workbench::Workbench(const std::optional<QString> &initialVaultURL, WorkbenchSessions *sessions, QObject *parent)
@@ -153,8 +155,7 @@ void Workbench::loadVault(const QString &folderURL, const std::optional<CardFiel
         m_state->setVaultStatus(unloadedVaultStatus(folderURL));
         m_state->setVaultLoadError(std::nullopt);
     }
-    runInBackground<LoadedVault>(
-        this, [folderURL, selection] { return loadVaultSnapshot(folderURL, selection); },
+    whenBackgroundWorkEnds<LoadedVault>(this, startLoad(folderURL, selection),
         [this, requestID, folderURL](const LoadedVault &loaded) { applyLoadResult(requestID, folderURL, loaded); },
         [this, requestID, folderURL](const QString &description) {
             if (!m_state->mayApplyResult(requestID, folderURL))
@@ -162,6 +163,22 @@ void Workbench::loadVault(const QString &folderURL, const std::optional<CardFiel
             m_refreshIndicator->finish(requestID);
             m_state->reportCardError(tr("Could not load the vault: ") + description);
         });
+}
+
+void Workbench::adoptStartedLoad(StartedVaultLoad started)
+{
+    m_adoptedLoad = std::move(started);
+}
+
+BackgroundFuture<LoadedVault> Workbench::startLoad(
+    const QString &folderURL, const std::optional<CardFieldItem::ID> &selection)
+{
+    // Offered to the first load only: what a later load would take could
+    // be older than what that load's caller has seen.
+    std::optional<StartedVaultLoad> adopted = std::exchange(m_adoptedLoad, std::nullopt);
+    if (adopted && adopted->folderURL == folderURL && !selection)
+        return adopted->outcome;
+    return startVaultLoad(folderURL, selection).outcome;
 }
 
 void Workbench::applyLoadResult(const QUuid &requestID, const QString &folderURL, const LoadedVault &loaded)

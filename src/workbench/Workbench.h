@@ -5,6 +5,7 @@
 #include "workbench/MainBoxFocusMovement.h"
 #include "workbench/MainBoxSearch.h"
 #include "workbench/RefreshIndicator.h"
+#include "workbench/VaultLoading.h"
 #include "workbench/WorkbenchCommandRouting.h"
 #include "workbench/WorkbenchState.h"
 #include "workbench/WorkbenchSessions.h"
@@ -105,6 +106,10 @@ public:
     // cancelled and the monitor stops. A running load is left to finish.
     void handleDisappear();
 
+    // Takes a load the application started before it built this workbench:
+    // the next load, if it is of that folder and asks for no selection,
+    // waits for it rather than reading the folder again.
+    void adoptStartedLoad(StartedVaultLoad started);
     // Starts loading `folderURL` in the background and, when applied,
     // selects `selection` if the new index still holds it. Returns at once;
     // a newer load makes this one's result stale.
@@ -142,6 +147,9 @@ signals:
 
 private:
     void handleStateChange(WorkbenchState::Field field);
+    // The adopted load when it is of `folderURL` and no selection is asked
+    // for, else a new one; the adopted load is dropped either way.
+    BackgroundFuture<LoadedVault> startLoad(const QString &folderURL, const std::optional<CardFieldItem::ID> &selection);
     void applyLoadResult(const QUuid &requestID, const QString &folderURL, const LoadedVault &loaded);
 
     std::unique_ptr<WorkbenchState> m_state;
@@ -158,6 +166,7 @@ private:
     // The search-focus request of the last appearance, while its first
     // load is still to be applied.
     std::optional<int> m_appearSearchFocusGeneration;
+    std::optional<StartedVaultLoad> m_adoptedLoad;
     std::unique_ptr<PendingIndexChanges> m_pendingChanges;
     std::unique_ptr<VaultChangeDelivery> m_delivery;
     std::unique_ptr<CommandFrame> m_commandFrame;

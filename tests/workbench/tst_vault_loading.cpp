@@ -69,6 +69,8 @@ private slots:
     void applyOrderAndAnchor();
     void onlyTheNewestLoadIsApplied();
     void reloadKeepsStatusUntilApplied();
+    void startedLoadServesOnlyAMatchingNextLoad_data();
+    void startedLoadServesOnlyAMatchingNextLoad();
     void refreshIndicatorBelongsToNewestRequest();
     void runtimeStateFile();
     void runtimeStateFileIsBestEffort_data();
@@ -270,6 +272,46 @@ void VaultLoadingTest::reloadKeepsStatusUntilApplied()
     write(dir.path() + QStringLiteral("/cards/5--five.md"), placedCardText);
     workbench.loadVault(dir.path(), std::nullopt);
     QCOMPARE(workbench.state().vaultStatus(), loaded);
+    QVERIFY(applied.wait());
+    QCOMPARE(workbench.state().vaultStatus().markdownFileCount, 2);
+}
+
+void VaultLoadingTest::startedLoadServesOnlyAMatchingNextLoad_data()
+{
+    QTest::addColumn<bool>("startedOnTheVault");
+    QTest::addColumn<bool>("withSelection");
+    QTest::addColumn<int>("firstLoadFiles");
+
+    // The files the first load shows: 1 when it took the load started
+    // before the second file was written, 2 when it read the folder itself.
+    QTest::newRow("same folder") << true << false << 1;
+    QTest::newRow("another folder") << false << false << 2;
+    QTest::newRow("a selection asked for") << true << true << 2;
+}
+
+void VaultLoadingTest::startedLoadServesOnlyAMatchingNextLoad()
+{
+    QFETCH(bool, startedOnTheVault);
+    QFETCH(bool, withSelection);
+    QFETCH(int, firstLoadFiles);
+
+    QTemporaryDir dir, other;
+    makeVault(dir, {{QStringLiteral("cards/4a1--memory.md"), placedCardText}});
+    makeVault(other, {});
+    StartedVaultLoad started = startVaultLoad(startedOnTheVault ? dir.path() : other.path());
+    started.outcome.waitForFinished();
+    write(dir.path() + QStringLiteral("/cards/5--five.md"), placedCardText);
+
+    Workbench workbench(std::nullopt);
+    workbench.adoptStartedLoad(std::move(started));
+    QSignalSpy applied(&workbench, &Workbench::vaultLoadApplied);
+    workbench.loadVault(dir.path(), withSelection ? std::optional(ID::placed(QStringLiteral("/x.md"))) : std::nullopt);
+    QVERIFY(applied.wait());
+    QCOMPARE(workbench.state().vaultStatus().url, std::optional(dir.path()));
+    QCOMPARE(workbench.state().vaultStatus().markdownFileCount, firstLoadFiles);
+
+    // Offered once: the next load reads the folder as it is now.
+    workbench.loadVault(dir.path(), std::nullopt);
     QVERIFY(applied.wait());
     QCOMPARE(workbench.state().vaultStatus().markdownFileCount, 2);
 }
