@@ -3,9 +3,10 @@
 
     time-real-program.py start BUILD_DIR VAULT [--runs N]
         From the process's start until the vault's cards are listed, each run
-        beside the core's load of the same folder (BUILD_DIR/bench/
-        load_vault_once) at the same moment: what the program adds to the
-        load, however busy the machine is. The cards count as listed when a
+        followed at once by the core's load of the same folder (BUILD_DIR/
+        bench/load_vault_once), so that both meet the machine as busy: what
+        the program adds to the load. On a machine whose load swings, take
+        the median of several runs. The cards count as listed when a
         key typed as soon as the window shows reaches the Main Box filter,
         which appears with the loaded list (the runtime-state file says so).
 
