@@ -6,6 +6,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 using namespace sarvinel;
 
 using Status = VaultHealthCheckItem::Status;
@@ -265,6 +268,10 @@ void HealthStructureTest::walkListsVisibleEntriesDepthFirst()
     for (const char *name : {"b.md", "A/x.md", "a-b.txt", ".hidden/y.md", "A/.z.md"})
         touch(v + QLatin1Char('/') + QLatin1String(name));
     QVERIFY(QFile::link(v + "/A", v + "/link"));
+    // A name that is not UTF-8: no path names it.
+    const int bad = ::open((QFile::encodeName(v) + "/bad\xff.md").constData(), O_CREAT | O_WRONLY, 0644);
+    QVERIFY(bad >= 0);
+    ::close(bad);
 
     using Kind = FolderEntry::Kind;
     const auto entries = walkVisibleEntries(v);
@@ -273,7 +280,8 @@ void HealthStructureTest::walkListsVisibleEntriesDepthFirst()
     for (const auto &entry : *entries)
         found.append(QStringLiteral("%1 %2").arg(QDir(v).relativeFilePath(entry.path)).arg(int(entry.kind)));
     // Names compared by code unit, each folder before its contents; hidden
-    // entries are left out and a link is listed, not entered.
+    // entries and names that are no text are left out, and a link is
+    // listed, not entered.
     const auto line = [](const char *path, Kind kind) { return QStringLiteral("%1 %2").arg(path).arg(int(kind)); };
     QCOMPARE(found, (QStringList{line("A", Kind::folder), line("A/x.md", Kind::file), line("a-b.txt", Kind::file),
                                  line("b.md", Kind::file), line("link", Kind::symbolicLink)}));

@@ -10,9 +10,6 @@ namespace sarvinel {
 
 std::optional<FileCloudState> LocalFileCloudStateProvider::localState(const VaultWalkEntry &entry)
 {
-    // A name the listing could not give exactly names no file to ask about.
-    if (!entry.nameIsExact)
-        return std::nullopt;
     FileCloudState result;
     // A link is not an ordinary file, whatever it points to.
     result.isRegularFile = entry.kind == FolderEntry::Kind::file;

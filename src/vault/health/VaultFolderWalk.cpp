@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 
 #include <algorithm>
 
@@ -46,15 +47,18 @@ EntryKind kindOf(DIR *directory, const dirent &entry)
     }
 }
 
-FolderEntry entryNamed(QByteArrayView rawName, EntryKind kind)
+// The name as text, a leading byte-order mark kept as the name's first
+// character; nothing when it is not valid UTF-8.
+std::optional<QString> nameAsText(QByteArrayView rawName)
 {
     const bool ascii = std::all_of(rawName.begin(), rawName.end(), [](char c) { return uchar(c) < 0x80; });
     if (ascii)
-        return FolderEntry{QString::fromLatin1(rawName), kind, true};
-    const QByteArray bytes = rawName.toByteArray();
-    QString name = QFile::decodeName(bytes);
-    const bool exact = QFile::encodeName(name) == bytes;
-    return FolderEntry{std::move(name), kind, exact};
+        return QString::fromLatin1(rawName);
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QString name = decoder.decode(rawName);
+    if (decoder.hasError())
+        return std::nullopt;
+    return name;
 }
 
 bool isHidden(const QString &name)
@@ -71,9 +75,8 @@ void walk(const QString &folder, QList<VaultWalkEntry> &entries)
         if (isHidden(child.name))
             continue;
         QString path = appendingPathComponent(folder, child.name);
-        const bool enter = child.kind == EntryKind::folder && child.nameIsExact;
-        entries.append(VaultWalkEntry{path, child.kind, child.nameIsExact});
-        if (enter)
+        entries.append(VaultWalkEntry{path, child.kind});
+        if (child.kind == EntryKind::folder)
             walk(path, entries);
     }
 }
@@ -90,7 +93,8 @@ std::optional<QList<FolderEntry>> listFolderEntries(const QString &folder)
         const QByteArrayView rawName(entry->d_name);
         if (rawName == ".." || rawName == ".")
             continue;
-        entries.append(entryNamed(rawName, kindOf(directory, *entry)));
+        if (std::optional<QString> name = nameAsText(rawName))
+            entries.append(FolderEntry{std::move(*name), kindOf(directory, *entry)});
     }
     closedir(directory);
     std::stable_sort(entries.begin(), entries.end(),

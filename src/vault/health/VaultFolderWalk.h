@@ -13,30 +13,26 @@ namespace sarvinel {
 struct FolderEntry {
     enum class Kind { file, folder, symbolicLink, other };
 
-    // The name as text; bytes that are not valid UTF-8 are shown as U+FFFD.
     QString name;
     Kind kind = Kind::other;
-    // False when the name shown is not the name on disk: a path made of it
-    // names nothing.
-    bool nameIsExact = true;
 };
 
 // Every entry of `folder` except "." and "..", hidden ones included, in
-// name order (code units compared). Nothing when the folder cannot be
-// listed.
+// name order (code units compared). An entry whose name is not valid UTF-8
+// is left out, as Qt's own listings leave it out: no path names it. Nothing
+// when the folder cannot be listed.
 std::optional<QList<FolderEntry>> listFolderEntries(const QString &folder);
 
 // One visible entry below a vault folder, with its path.
 struct VaultWalkEntry {
     QString path;
     FolderEntry::Kind kind = FolderEntry::Kind::other;
-    bool nameIsExact = true;
 };
 
 // The visible entries below `folder`, depth first, each listed before its
 // contents and each folder's entries in name order. Hidden entries (a
-// leading ".") are neither listed nor entered, links are listed but never
-// entered, and a folder whose name is not exact cannot be entered. Nothing
+// leading ".") are neither listed nor entered, and links are listed but
+// never entered. Nothing
 // when `folder` is not a folder that may be listed and entered.
 std::optional<QList<VaultWalkEntry>> walkVisibleEntries(const QString &folder);
 
