@@ -54,7 +54,8 @@ std::optional<QString> nameAsText(QByteArrayView rawName)
     const bool ascii = std::all_of(rawName.begin(), rawName.end(), [](char c) { return uchar(c) < 0x80; });
     if (ascii)
         return QString::fromLatin1(rawName);
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QStringDecoder decoder(
+        QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     QString name = decoder.decode(rawName);
     if (decoder.hasError())
         return std::nullopt;
@@ -155,7 +156,7 @@ std::span<const VaultWalkEntry> VaultFolderWalk::cardEntries() const
         return {m_separateCardEntries.cbegin(), m_separateCardEntries.cend()};
     if (!m_vaultEntries)
         return {};
-    return std::span<const VaultWalkEntry>(m_vaultEntries->cbegin() + m_cardsBegin, m_vaultEntries->cbegin() + m_cardsEnd);
+    return {m_vaultEntries->cbegin() + m_cardsBegin, m_vaultEntries->cbegin() + m_cardsEnd};
 }
 
 std::optional<int> VaultFolderWalk::markdownFileCount() const
