@@ -18,14 +18,15 @@ using Kind = VaultHealthSection::Kind;
 // over.
 QStringList linkedCardFiles(const QString &cardsFolder, std::span<const VaultWalkEntry> cardEntries)
 {
+    const QString prefix = cardsFolder + u'/';
     QStringList links;
     for (const VaultWalkEntry &entry : cardEntries) {
-        if (entry.kind != FolderEntry::Kind::symbolicLink || !hasMarkdownExtension(entry.path))
+        if (entry.kind != FolderEntry::Kind::symbolicLink || !hasMarkdownExtension(entry.path)
+            || !entry.path.startsWith(prefix))
             continue;
-        const QStringView below = QStringView(entry.path).sliced(cardsFolder.size() + 1);
+        const QStringView below = QStringView(entry.path).sliced(prefix.size());
         const QStringView folders = below.left(std::max<qsizetype>(below.lastIndexOf(u'/'), 0));
-        const bool inTrash = !folders.isEmpty()
-            && folders.split(u'/').contains(QStringView(u"trash"));
+        const bool inTrash = !folders.isEmpty() && folders.split(u'/').contains(QStringView(u"trash"));
         if (!inTrash)
             links.append(entry.path);
     }
