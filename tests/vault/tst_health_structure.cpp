@@ -6,6 +6,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 using namespace sarvinel;
 
 using Status = VaultHealthCheckItem::Status;
@@ -27,11 +30,11 @@ public:
     QHash<QString, QStringList> conflicts;
     QStringList asked;
 
-    std::optional<FileCloudState> state(const QString &path) override
+    std::optional<FileCloudState> state(const VaultWalkEntry &entry) override
     {
-        if (states.contains(path))
-            return states.value(path);
-        return m_local.state(path);
+        if (states.contains(entry.path))
+            return states.value(entry.path);
+        return LocalFileCloudStateProvider::localState(entry);
     }
     std::optional<QStringList> unresolvedConflictVersions(const QString &path) override
     {
@@ -40,9 +43,6 @@ public:
             return conflicts.value(path);
         return std::nullopt;
     }
-
-private:
-    LocalFileCloudStateProvider m_local;
 };
 
 struct Row {
@@ -96,6 +96,8 @@ private slots:
     void unreadableVault();
     void linkedCardFilesAreNamed();
     void conflictCopiesBesideFiles();
+    void walkListsVisibleEntriesDepthFirst();
+    void cardsFolderReachedThroughALink();
     void conflictCopyNames_data();
     void conflictCopyNames();
 };
@@ -235,8 +237,14 @@ void HealthStructureTest::conflictCopiesBesideFiles()
     const QString v = dir.path();
     for (const char *name : {"cards/1--a.md", "cards/1--a.sync-conflict-20240105-093000-ABCDEF1.md", "cards/2--b.md",
                              "cards/2--b (conflicted copy 2024-01-05 093000).md", "cards/3--c.md",
-                             "cards/4--d (Alex's conflicted copy 2024-01-05).md", "notes.txt"})
+                             "cards/4--d (Alex's conflicted copy 2024-01-05).md",
+                             "cards/5--e.sync-conflict-20240105-093000-X1.md",
+                             "cards/6--f.sync-conflict-20240105-093000-X1.md",
+                             "cards/.7--g.sync-conflict-20240105-093000-X1.md", "notes.txt"})
         touch(v + QLatin1Char('/') + QLatin1String(name));
+    // An original that is a link to a file is there; a folder is no original.
+    QVERIFY(QFile::link(v + "/cards/3--c.md", v + "/cards/5--e.md"));
+    QVERIFY(QDir().mkpath(v + "/cards/6--f.md"));
 
     const auto section = checkSynchronizationHealth(v);
     QStringList revealed;
@@ -244,11 +252,63 @@ void HealthStructureTest::conflictCopiesBesideFiles()
         if (item.title == QLatin1String("Unresolved file versions require review"))
             revealed.append(item.fileURL.value_or(QString()));
     }
-    // The originals are reported; a copy whose original is gone reports itself.
+    // The originals are reported; a copy whose original is gone reports
+    // itself; hidden files are not looked at.
     QCOMPARE(revealed, (QStringList{v + "/cards/1--a.md", v + "/cards/2--b.md",
-                                    v + "/cards/4--d (Alex's conflicted copy 2024-01-05).md"}));
+                                    v + "/cards/4--d (Alex's conflicted copy 2024-01-05).md",
+                                    v + "/cards/6--f.sync-conflict-20240105-093000-X1.md"}));
     QCOMPARE(section.items.last().title, QStringLiteral("Vault files are available"));
-    QVERIFY(section.items.last().detail.startsWith(QStringLiteral("7 ordinary")));
+    QVERIFY(section.items.last().detail.startsWith(QStringLiteral("9 ordinary")));
+}
+
+void HealthStructureTest::walkListsVisibleEntriesDepthFirst()
+{
+    QTemporaryDir dir;
+    const QString v = dir.path();
+    for (const char *name : {"b.md", "A/x.md", "a-b.txt", ".hidden/y.md", "A/.z.md"})
+        touch(v + QLatin1Char('/') + QLatin1String(name));
+    QVERIFY(QFile::link(v + "/A", v + "/link"));
+    // A name that is not UTF-8: no path names it.
+    const int bad = ::open((QFile::encodeName(v) + "/bad\xff.md").constData(), O_CREAT | O_WRONLY, 0644);
+    QVERIFY(bad >= 0);
+    ::close(bad);
+
+    using Kind = FolderEntry::Kind;
+    const auto entries = walkVisibleEntries(v);
+    QVERIFY(entries);
+    QStringList found;
+    for (const auto &entry : *entries)
+        found.append(QStringLiteral("%1 %2").arg(QDir(v).relativeFilePath(entry.path)).arg(int(entry.kind)));
+    // Names compared by code unit, each folder before its contents; hidden
+    // entries and names that are no text are left out, and a link is
+    // listed, not entered.
+    const auto line = [](const char *path, Kind kind) { return QStringLiteral("%1 %2").arg(path).arg(int(kind)); };
+    QCOMPARE(found, (QStringList{line("A", Kind::folder), line("A/x.md", Kind::file), line("a-b.txt", Kind::file),
+                                 line("b.md", Kind::file), line("link", Kind::symbolicLink)}));
+    QVERIFY(!walkVisibleEntries(v + "/gone"));
+}
+
+// A cards folder that is a link is still where the cards are: its files are
+// counted and its linked card files named, but the vault's walk for the
+// synchronization check does not follow it.
+void HealthStructureTest::cardsFolderReachedThroughALink()
+{
+    QTemporaryDir dir;
+    const QString v = dir.path() + QStringLiteral("/Vault");
+    const QString elsewhere = dir.path() + QStringLiteral("/elsewhere");
+    for (const char *name : {"1--a.md", "trash/2--b.md", "notes.txt"})
+        touch(elsewhere + QLatin1Char('/') + QLatin1String(name));
+    QVERIFY(QFile::link(elsewhere + "/1--a.md", elsewhere + "/3--linked.md"));
+    touch(v + QStringLiteral("/top.md"));
+    QVERIFY(QFile::link(elsewhere, v + "/cards"));
+
+    const VaultFolderWalk walk = VaultFolderWalk::of(v);
+    QCOMPARE(walk.markdownFileCount(), std::optional(3));
+    const auto structure = checkVaultStructureHealth(VaultStatus{v, true, true, 3}, v, walk);
+    QCOMPARE(structure.items.size(), 4);
+    QCOMPARE(structure.items.last().fileURL, std::optional(v + "/cards/3--linked.md"));
+    LocalFileCloudStateProvider provider(walk);
+    QVERIFY(checkSynchronizationHealth(v, walk, provider).items.last().detail.startsWith(QStringLiteral("1 ordinary")));
 }
 
 void HealthStructureTest::conflictCopyNames_data()

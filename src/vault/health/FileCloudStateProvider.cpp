@@ -1,20 +1,18 @@
 #include "vault/health/FileCloudStateProvider.h"
 
-#include <QDir>
+#include "platform/PathNames.h"
+
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
 
 namespace sarvinel {
 
-std::optional<FileCloudState> LocalFileCloudStateProvider::state(const QString &path)
+std::optional<FileCloudState> LocalFileCloudStateProvider::localState(const VaultWalkEntry &entry)
 {
-    const QFileInfo info(path);
-    if (!info.exists() && !info.isSymLink())
-        return std::nullopt;
     FileCloudState result;
     // A link is not an ordinary file, whatever it points to.
-    result.isRegularFile = info.isFile() && !info.isSymLink();
+    result.isRegularFile = entry.kind == FolderEntry::Kind::file;
     result.isUbiquitous = false;
     return result;
 }
@@ -36,33 +34,67 @@ std::optional<QString> LocalFileCloudStateProvider::conflictOriginalName(const Q
     return std::nullopt;
 }
 
-const LocalFileCloudStateProvider::FolderConflicts &LocalFileCloudStateProvider::folderConflicts(const QString &folder)
+namespace {
+
+// Whether an entry counts among the files beside which versions are looked
+// for: anything but a folder or a link to one, links to nothing included.
+bool isFileLike(const VaultWalkEntry &entry)
 {
-    const auto found = m_folders.constFind(folder);
-    if (found != m_folders.constEnd())
-        return *found;
-    FolderConflicts conflicts;
-    const auto names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-    for (const auto &name : names) {
-        conflicts.names.insert(name);
-        if (const auto original = conflictOriginalName(name)) {
-            conflicts.copiesByOriginal[*original].append(QDir(folder).filePath(name));
-            conflicts.originalByCopy.insert(name, *original);
+    switch (entry.kind) {
+    case FolderEntry::Kind::folder:
+        return false;
+    case FolderEntry::Kind::symbolicLink:
+        return !QFileInfo(entry.path).isDir();
+    case FolderEntry::Kind::file:
+    case FolderEntry::Kind::other:
+        return true;
+    }
+    return true;
+}
+
+// Whether a name holds the fixed text of a conflict copy's name. Most names
+// do not, and a vault holds many thousands of them: those are passed over
+// without a match.
+bool mayBeConflictCopyName(QStringView name)
+{
+    return name.contains(u".sync-conflict-") || (name.contains(u'(') && name.contains(u')'));
+}
+
+} // namespace
+
+LocalFileCloudStateProvider::LocalFileCloudStateProvider(const VaultFolderWalk &walk)
+{
+    if (!walk.vaultEntries())
+        return;
+    const QList<VaultWalkEntry> &entries = *walk.vaultEntries();
+    for (const VaultWalkEntry &entry : entries) {
+        const qsizetype slash = entry.path.lastIndexOf(u'/');
+        const QStringView name = QStringView(entry.path).sliced(slash + 1);
+        if (!mayBeConflictCopyName(name) || !isFileLike(entry))
+            continue;
+        if (const auto original = conflictOriginalName(name.toString())) {
+            const QString originalPath = appendingPathComponent(QStringView(entry.path).left(slash), *original);
+            m_copiesByOriginal[originalPath].append(entry.path);
+            m_originalByCopy.insert(entry.path, originalPath);
         }
     }
-    return *m_folders.insert(folder, conflicts);
+    if (m_copiesByOriginal.isEmpty())
+        return;
+    for (const VaultWalkEntry &entry : entries) {
+        if (m_copiesByOriginal.contains(entry.path) && isFileLike(entry))
+            m_presentOriginals.insert(entry.path);
+    }
 }
 
 std::optional<QStringList> LocalFileCloudStateProvider::unresolvedConflictVersions(const QString &path)
 {
-    const QFileInfo info(path);
-    const auto &conflicts = folderConflicts(info.path());
-    const auto name = info.fileName();
-    const auto original = conflicts.originalByCopy.constFind(name);
-    if (original != conflicts.originalByCopy.constEnd())
+    if (m_originalByCopy.isEmpty())
+        return QStringList();
+    const auto original = m_originalByCopy.constFind(path);
+    if (original != m_originalByCopy.constEnd())
         // The original speaks for its copies; an orphaned copy speaks for itself.
-        return conflicts.names.contains(*original) ? QStringList() : QStringList{path};
-    return conflicts.copiesByOriginal.value(name);
+        return m_presentOriginals.contains(*original) ? QStringList() : QStringList{path};
+    return m_copiesByOriginal.value(path);
 }
 
 } // namespace sarvinel

@@ -14,7 +14,6 @@ namespace sarvinel {
 
 VaultHealthReport runVaultHealthCheck(const QString &vaultURL, const QDateTime &checkedAt)
 {
-    const VaultStatus status = makeVaultStatus(vaultURL, vaultURL);
     VaultIndex index;
     std::optional<QString> loadError;
     try {
@@ -23,9 +22,16 @@ VaultHealthReport runVaultHealthCheck(const QString &vaultURL, const QDateTime &
         loadError = error.description();
     }
 
+    // One walk of the vault serves the count of its Markdown files, the
+    // structure and the synchronization sections. It is made after the
+    // load, so that its list of paths is not held beside the load's work.
+    const VaultFolderWalk walk = VaultFolderWalk::of(vaultURL);
+    const VaultStatus status = makeVaultStatus(vaultURL, vaultURL, walk.markdownFileCount());
+    LocalFileCloudStateProvider provider(walk);
+
     VaultHealthReport report{QUuid::createUuid(), vaultURL, checkedAt, {}};
-    report.sections.append(checkVaultStructureHealth(status, vaultURL));
-    report.sections.append(checkSynchronizationHealth(vaultURL));
+    report.sections.append(checkVaultStructureHealth(status, vaultURL, walk));
+    report.sections.append(checkSynchronizationHealth(vaultURL, walk, provider));
     report.sections.append(checkIdentityHealth(index.diagnostics()));
     report.sections.append(checkReferenceHealth(index.diagnostics()));
     report.sections.append(checkBibliographyHealth(index, vaultURL));

@@ -4,7 +4,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
 
 namespace sarvinel {
 namespace {
@@ -12,54 +11,37 @@ namespace {
 using Status = VaultHealthCheckItem::Status;
 using Kind = VaultHealthSection::Kind;
 
-// Visible entries below folder, depth first, each listed before its
-// contents. Hidden entries (a leading ".") are neither listed nor entered;
-// links are listed but never entered.
-void walk(const QString &folder, QStringList &entries)
-{
-    const auto children = QDir(folder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System, QDir::Name);
-    for (const auto &child : children) {
-        if (child.fileName().startsWith(QLatin1Char('.')))
-            continue;
-        entries.append(child.filePath());
-        if (child.isDir() && !child.isSymLink())
-            walk(child.filePath(), entries);
-    }
-}
-
-// Nothing when the folder cannot be enumerated at all.
-std::optional<QStringList> enumerateVault(const QString &vaultURL)
-{
-    const QFileInfo info(vaultURL);
-    if (!info.isDir() || !info.isReadable() || !info.isExecutable())
-        return std::nullopt;
-    QStringList entries;
-    walk(vaultURL, entries);
-    return entries;
-}
-
 // The Markdown files below the cards folder that are symbolic links, in
-// name order. The load skips them (it never leaves the vault through a
-// link), so the check names them: nothing else would. Hidden entries, the
-// trash and linked folders are passed over as the load passes them over.
-void collectLinkedCardFiles(const QString &folder, QStringList &links)
+// the walk's order. The load skips them (it never leaves the vault through
+// a link), so the check names them: nothing else would. Hidden entries,
+// the trash and linked folders are passed over as the load passes them
+// over.
+QStringList linkedCardFiles(const QString &cardsFolder, std::span<const VaultWalkEntry> cardEntries)
 {
-    const auto children = QDir(folder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System, QDir::Name);
-    for (const auto &child : children) {
-        if (child.fileName().startsWith(QLatin1Char('.')))
+    const QString prefix = cardsFolder + u'/';
+    QStringList links;
+    for (const VaultWalkEntry &entry : cardEntries) {
+        if (entry.kind != FolderEntry::Kind::symbolicLink || !hasMarkdownExtension(entry.path)
+            || !entry.path.startsWith(prefix))
             continue;
-        if (child.isSymLink()) {
-            if (pathExtension(child.fileName()).toLower() == u"md")
-                links.append(child.filePath());
-        } else if (child.isDir() && child.fileName() != u"trash") {
-            collectLinkedCardFiles(child.filePath(), links);
-        }
+        const QStringView below = QStringView(entry.path).sliced(prefix.size());
+        const QStringView folders = below.left(std::max<qsizetype>(below.lastIndexOf(u'/'), 0));
+        const bool inTrash = !folders.isEmpty() && folders.split(u'/').contains(QStringView(u"trash"));
+        if (!inTrash)
+            links.append(entry.path);
     }
+    return links;
 }
 
 } // namespace
 
 VaultHealthSection checkVaultStructureHealth(const VaultStatus &status, const QString &vaultURL)
+{
+    return checkVaultStructureHealth(status, vaultURL, VaultFolderWalk::of(vaultURL));
+}
+
+VaultHealthSection checkVaultStructureHealth(
+    const VaultStatus &status, const QString &vaultURL, const VaultFolderWalk &walk)
 {
     VaultHealthSection section{Kind::structure, {}};
     section.items.append(VaultHealthCheckItem::make(status.isReadable ? Status::passed : Status::error,
@@ -82,9 +64,7 @@ VaultHealthSection checkVaultStructureHealth(const VaultStatus &status, const QS
             .arg(formatHealthCount(status.markdownFileCount)),
         revealed));
 
-    QStringList linkedCardFiles;
-    collectLinkedCardFiles(cardsFolder, linkedCardFiles);
-    for (const QString &link : std::as_const(linkedCardFiles)) {
+    for (const QString &link : linkedCardFiles(cardsFolder, walk.cardEntries())) {
         section.items.append(VaultHealthCheckItem::make(Status::warning,
             QCoreApplication::translate("VaultStructureHealth", "Card file is a symbolic link"),
             QCoreApplication::translate("VaultStructureHealth",
@@ -96,10 +76,11 @@ VaultHealthSection checkVaultStructureHealth(const VaultStatus &status, const QS
     return section;
 }
 
-VaultHealthSection checkSynchronizationHealth(const QString &vaultURL, FileCloudStateProvider &provider)
+VaultHealthSection checkSynchronizationHealth(
+    const QString &vaultURL, const VaultFolderWalk &walk, FileCloudStateProvider &provider)
 {
     VaultHealthSection section{Kind::synchronization, {}};
-    const auto entries = enumerateVault(vaultURL);
+    const auto &entries = walk.vaultEntries();
     if (!entries) {
         section.items.append(VaultHealthCheckItem::make(Status::warning,
             QCoreApplication::translate("VaultStructureHealth", "File availability could not be inspected"),
@@ -119,14 +100,14 @@ VaultHealthSection checkSynchronizationHealth(const QString &vaultURL, FileCloud
             continue;
         ++ordinaryFiles;
         if (state->downloadingError || state->uploadingError) {
-            transferErrors.append(entry);
+            transferErrors.append(entry.path);
         } else if (state->isUbiquitous == true && state->isDownloading != true
                    && state->downloadingStatus == FileCloudState::DownloadingStatus::notDownloaded) {
-            placeholders.append(entry);
+            placeholders.append(entry.path);
         }
-        const auto versions = provider.unresolvedConflictVersions(entry);
+        const auto versions = provider.unresolvedConflictVersions(entry.path);
         if (versions && !versions->isEmpty())
-            conflicts.append(entry);
+            conflicts.append(entry.path);
     }
 
     if (conflicts.isEmpty()) {
@@ -171,10 +152,16 @@ VaultHealthSection checkSynchronizationHealth(const QString &vaultURL, FileCloud
     return section;
 }
 
+VaultHealthSection checkSynchronizationHealth(const QString &vaultURL, FileCloudStateProvider &provider)
+{
+    return checkSynchronizationHealth(vaultURL, VaultFolderWalk::of(vaultURL), provider);
+}
+
 VaultHealthSection checkSynchronizationHealth(const QString &vaultURL)
 {
-    LocalFileCloudStateProvider provider;
-    return checkSynchronizationHealth(vaultURL, provider);
+    const VaultFolderWalk walk = VaultFolderWalk::of(vaultURL);
+    LocalFileCloudStateProvider provider(walk);
+    return checkSynchronizationHealth(vaultURL, walk, provider);
 }
 
 } // namespace sarvinel
