@@ -123,11 +123,24 @@ const QString &CardMarkdownHighlighter::text()
     return m_text;
 }
 
+void CardMarkdownHighlighter::takeKnownText(const QString &text, quint64 textChanges)
+{
+    if (!m_textMayHaveChanged || textChanges != m_textChanges)
+        return;
+    m_textMayHaveChanged = false;
+    if (text != m_text) {
+        m_text = text;
+        m_formatsStale = true;
+        ++m_generation;
+    }
+}
+
 void CardMarkdownHighlighter::noteContentsChange(int position, int removed, int added)
 {
     if (m_isRelaying)
         return;
     m_textMayHaveChanged = true;
+    ++m_textChanges;
     m_lastEdit = Edit{position, removed, added};
 }
 

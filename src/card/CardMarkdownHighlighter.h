@@ -49,6 +49,12 @@ public:
     // The document's text as a body (line feeds between blocks), read once
     // per change of the document.
     const QString &text();
+    // The number of changes of the document's text so far.
+    quint64 textChanges() const { return m_textChanges; }
+    // The document holds `text`, as it was after `textChanges` changes (a
+    // body put in as written): taken as the text without reading the whole
+    // document back, unless the document changed since.
+    void takeKnownText(const QString &text, quint64 textChanges);
 
     // Brings every block's formats up to date with the text, the card keys
     // and the style; after an edit of a long body, once its parse is back.
@@ -103,6 +109,7 @@ private:
     QString m_text;
     QList<LineFormats> m_lineFormats;
     bool m_textMayHaveChanged = true;
+    quint64 m_textChanges = 0;
     bool m_formatsStale = true;
     bool m_styleChanged = false;
     // Set while this highlighter re-lays blocks itself: the document reports

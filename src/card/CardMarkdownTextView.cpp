@@ -112,6 +112,8 @@ CardMarkdownTextView::~CardMarkdownTextView()
 
 const QString &CardMarkdownTextView::currentText() const
 {
+    if (m_lastKnownTextExactAt)
+        m_highlighter->takeKnownText(m_lastKnownText, *m_lastKnownTextExactAt);
     return m_highlighter->text();
 }
 
@@ -220,22 +222,37 @@ void CardMarkdownTextView::replaceText(const QString &text)
     } else {
         replaceDocumentText(document, difference, text);
     }
-    m_lastKnownText = currentText();
+    // The document held the text read before, with the middle replaced: it
+    // holds `text` now unless the middle did not go in as written.
+    if (isKeptAsWritten(QStringView(text).sliced(difference.prefixLength, difference.insertedLength))) {
+        m_lastKnownText = text;
+        noteLastKnownTextExact(true);
+    } else {
+        m_lastKnownText = currentText();
+    }
 }
 
 void CardMarkdownTextView::loadText(const QString &text)
 {
     if (text.size() < wholesaleReplacementLength) {
         m_textView->setPlainText(text);
-        return;
+    } else {
+        // A long body's blocks are formatted as they are shown.
+        m_highlighter->changeWithoutFormatting([&] { m_textView->setPlainText(text); });
     }
-    // A long body's blocks are formatted as they are shown.
-    m_highlighter->changeWithoutFormatting([&] { m_textView->setPlainText(text); });
+    m_lastKnownText = text;
+    noteLastKnownTextExact(isKeptAsWritten(text));
+}
+
+void CardMarkdownTextView::noteLastKnownTextExact(bool isExact)
+{
+    m_lastKnownTextExactAt = isExact ? std::optional(m_highlighter->textChanges()) : std::nullopt;
 }
 
 void CardMarkdownTextView::appendLoadedText(const QString &tail)
 {
     ProgrammaticUpdate guard(m_isProgrammaticUpdate);
+    const bool wasExact = m_lastKnownTextExactAt == m_highlighter->textChanges();
     QTextDocument &document = *m_textView->document();
     document.setUndoRedoEnabled(false);
     m_highlighter->changeWithoutFormatting([&] {
@@ -244,7 +261,10 @@ void CardMarkdownTextView::appendLoadedText(const QString &tail)
         cursor.insertText(tail);
     });
     document.setUndoRedoEnabled(true);
+    // Read back whole only once the body is in, and only if a part did not
+    // go in as written.
     m_lastKnownText += tail;
+    noteLastKnownTextExact(wasExact && isKeptAsWritten(tail));
     reportContentHeight();
     placeTextWindow();
 }

@@ -14,6 +14,14 @@ QString documentText(const QTextDocument &document)
     return text;
 }
 
+bool isKeptAsWritten(QStringView text)
+{
+    return std::none_of(text.begin(), text.end(), [](QChar character) {
+        const char16_t unit = character.unicode();
+        return unit == u'\r' || unit == QChar::ParagraphSeparator || unit == 0xFDD0 || unit == 0xFDD1;
+    });
+}
+
 TextDifference textDifference(const QString &before, const QString &after)
 {
     const qsizetype shorter = std::min(before.size(), after.size());

@@ -1,4 +1,5 @@
 #include "card/CardImagePreviewStrip.h"
+#include "card/CardMarkdownHighlighter.h"
 #include "card/EditableCardBody.h"
 #include "card/LargeCardBodyNotice.h"
 #include "card/PlainTextEditing.h"
@@ -143,6 +144,7 @@ private slots:
     void longBodyKeepsWhatIsTypedAndNoUndoEmptiesIt();
     void bodyBeyondTheParseLimitIsShownReadOnly();
     void keysTypedWhileALongBodyGoesInAreKept();
+    void longBodyWithCarriageReturnsReadsAsItsDocument();
     void tallBodyScrollsWithThePane_data();
     void tallBodyScrollsWithThePane();
 };
@@ -464,6 +466,26 @@ void EditableCardBodyTest::keysTypedWhileALongBodyGoesInAreKept()
         QTest::keyClick(host.textView(), Qt::Key_Z, Qt::ControlModifier);
         QVERIFY(host.shownText().startsWith(text));
     }
+}
+
+// A long body whose lines end in carriage returns goes in over several
+// turns; the document holds plain line breaks in their place, and the text
+// the editor works from (its highlighting, the reference at the caret, what
+// a keystroke reports) is the document's, not the body as handed over.
+void EditableCardBodyTest::longBodyWithCarriageReturnsReadsAsItsDocument()
+{
+    QString text;
+    while (text.size() < 400 * 1024)
+        text += QStringLiteral("A line ending the old way.\r\n");
+    text += QStringLiteral("See [[4a1]] here.");
+    Host host(text, quick);
+    QTRY_VERIFY_WITH_TIMEOUT(!host.textView()->isReadOnly(), 20000);
+    const QString shown = host.shownText();
+    QVERIFY(!shown.contains(u'\r'));
+    QVERIFY(shown.endsWith(QStringLiteral("\nSee [[4a1]] here.")));
+    auto *highlighter = host.body->editor()->findChild<CardMarkdownHighlighter *>();
+    QVERIFY(highlighter);
+    QCOMPARE(highlighter->text(), shown);
 }
 
 void EditableCardBodyTest::editorHeight_data()
