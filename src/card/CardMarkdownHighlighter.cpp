@@ -187,7 +187,12 @@ void CardMarkdownHighlighter::startBackgroundParse()
 void CardMarkdownHighlighter::takeBackgroundFormats(quint64 generation, const QList<LineFormats> &lineFormats)
 {
     m_backgroundParse.reset();
-    text();
+    // Changes nobody has read yet (a long body still going in, a part per
+    // turn): the parse is stale, and reading the text to be sure copies all
+    // of it. The refresh that follows every change parses the text as it is
+    // by then.
+    if (m_textMayHaveChanged)
+        return;
     if (generation != m_generation) {
         if (m_formatsStale && defersParse())
             startBackgroundParse();

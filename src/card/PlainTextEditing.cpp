@@ -16,10 +16,21 @@ QString documentText(const QTextDocument &document)
 
 bool isKeptAsWritten(QStringView text)
 {
-    return std::none_of(text.begin(), text.end(), [](QChar character) {
-        const char16_t unit = character.unicode();
-        return unit == u'\r' || unit == QChar::ParagraphSeparator || unit == 0xFDD0 || unit == 0xFDD1;
-    });
+    // Looked for a run of units at a time, without a branch per unit: a
+    // body of megabytes is checked as it goes into the editor.
+    constexpr qsizetype run = 512;
+    const char16_t *units = text.utf16();
+    for (qsizetype start = 0; start < text.size(); start += run) {
+        const qsizetype end = std::min(start + run, text.size());
+        bool found = false;
+        for (qsizetype index = start; index < end; ++index) {
+            const char16_t unit = units[index];
+            found |= (unit == u'\r') | (unit == u'\u2029') | ((unit & 0xFFFE) == 0xFDD0);
+        }
+        if (found)
+            return false;
+    }
+    return true;
 }
 
 TextDifference textDifference(const QString &before, const QString &after)

@@ -145,6 +145,7 @@ private slots:
     void bodyBeyondTheParseLimitIsShownReadOnly();
     void keysTypedWhileALongBodyGoesInAreKept();
     void longBodyWithCarriageReturnsReadsAsItsDocument();
+    void longBodyIsHighlightedOnceItIsIn();
     void tallBodyScrollsWithThePane_data();
     void tallBodyScrollsWithThePane();
 };
@@ -486,6 +487,24 @@ void EditableCardBodyTest::longBodyWithCarriageReturnsReadsAsItsDocument()
     auto *highlighter = host.body->editor()->findChild<CardMarkdownHighlighter *>();
     QVERIFY(highlighter);
     QCOMPARE(highlighter->text(), shown);
+}
+
+// A long body is parsed for its highlighting once it is all in, although
+// the parses begun while it went in come back stale.
+void EditableCardBodyTest::longBodyIsHighlightedOnceItIsIn()
+{
+    QString text = QStringLiteral("**bold** start\n");
+    while (text.size() < 700 * 1024)
+        text += QStringLiteral("A line of a long body.\n");
+    Host host(text, quick);
+    QTRY_VERIFY_WITH_TIMEOUT(!host.textView()->isReadOnly(), 20000);
+    const auto *highlighter = host.body->editor()->findChild<CardMarkdownHighlighter *>();
+    QTRY_VERIFY_WITH_TIMEOUT(!highlighter->isParsingInBackground(), 20000);
+    const QList<QTextLayout::FormatRange> formats = host.textView()->document()->begin().layout()->formats();
+    QCOMPARE(formats.size(), 1);
+    QCOMPARE(formats.first().start, 2);
+    QCOMPARE(formats.first().length, 4);
+    QCOMPARE(formats.first().format.fontWeight(), QFont::Bold);
 }
 
 void EditableCardBodyTest::editorHeight_data()
