@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 
 namespace sarvinel {
 
@@ -16,16 +17,19 @@ std::atomic<qsizetype> limitInForce{defaultCardBodyParseLimit};
 qsizetype utf8LengthUpTo(QStringView text, qsizetype limit)
 {
     constexpr qsizetype run = 4096;
+    static_assert(run * 3 <= 0xFFFF);
     const char16_t *units = text.utf16();
     qsizetype bytes = 0;
     for (qsizetype start = 0; start < text.size() && bytes <= limit; start += run) {
         const qsizetype end = std::min(start + run, text.size());
-        qsizetype runBytes = 0;
+        // At most three bytes a unit: a run's count fits 16 bits, which
+        // lets the compiler count many units at once.
+        std::uint16_t runBytes = 0;
         for (qsizetype index = start; index < end; ++index) {
             const char16_t code = units[index];
             // A surrogate pair makes four bytes, two for each half.
             const bool isSurrogate = (code & 0xF800) == 0xD800;
-            runBytes += 1 + qsizetype(code >= 0x80) + qsizetype(code >= 0x800 && !isSurrogate);
+            runBytes += std::uint16_t(1 + int(code >= 0x80) + int(code >= 0x800 && !isSurrogate));
         }
         bytes += runBytes;
     }
