@@ -261,8 +261,8 @@ void CardMarkdownTextView::appendLoadedText(const QString &tail)
         cursor.insertText(tail);
     });
     document.setUndoRedoEnabled(true);
-    // Read back whole only once the body is in, and only if a part did not
-    // go in as written.
+    // The text before with the part added, as long as every part went in
+    // as written: the document need not be read back when the body is in.
     m_lastKnownText += tail;
     noteLastKnownTextExact(wasExact && isKeptAsWritten(tail));
     reportContentHeight();
