@@ -4,6 +4,7 @@
 #include <QTextDocument>
 
 #include <algorithm>
+#include <cstdint>
 
 namespace sarvinel {
 
@@ -22,10 +23,12 @@ bool isKeptAsWritten(QStringView text)
     const char16_t *units = text.utf16();
     for (qsizetype start = 0; start < text.size(); start += run) {
         const qsizetype end = std::min(start + run, text.size());
-        bool found = false;
+        // A 16-bit flag, like the units: the compiler then looks at many
+        // units at once (a bool it does not).
+        std::uint16_t found = 0;
         for (qsizetype index = start; index < end; ++index) {
             const char16_t unit = units[index];
-            found |= (unit == u'\r') | (unit == u'\u2029') | ((unit & 0xFFFE) == 0xFDD0);
+            found |= std::uint16_t((unit == u'\r') | (unit == u'\u2029') | ((unit & 0xFFFE) == 0xFDD0));
         }
         if (found)
             return false;
