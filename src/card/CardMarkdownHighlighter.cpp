@@ -6,6 +6,7 @@
 #include "platform/BackgroundWork.h" // no file work: the body is parsed off the main thread
 
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 
 #include <algorithm>
@@ -139,9 +140,41 @@ void CardMarkdownHighlighter::noteContentsChange(int position, int removed, int 
 {
     if (m_isRelaying)
         return;
-    m_textMayHaveChanged = true;
     ++m_textChanges;
     m_lastEdit = Edit{position, removed, added};
+    // A keystroke in a body of megabytes reads the few units it changed
+    // rather than the whole text again.
+    m_textMayHaveChanged = m_textMayHaveChanged || added > followedChangeLength || !followChange(position, removed, added);
+    Q_ASSERT(m_textMayHaveChanged || m_text == documentText(*document()));
+}
+
+bool CardMarkdownHighlighter::followChange(int position, int removed, int added)
+{
+    QTextDocument *const changed = document();
+    const qsizetype oldLength = m_text.size();
+    const qsizetype newLength = changed->characterCount() - 1;
+    if (position < 0 || position > oldLength || removed < 0 || added < 0)
+        return false;
+    // The last block's separator is no part of the text: a change that
+    // reaches it ends at the text's end.
+    const qsizetype removedInText = std::min<qsizetype>(removed, oldLength - position);
+    const qsizetype addedInText = std::min<qsizetype>(added, newLength - position);
+    if (addedInText < 0 || oldLength - removedInText + addedInText != newLength)
+        return false;
+    QTextCursor range(changed);
+    range.setPosition(position);
+    range.setPosition(int(position + addedInText), QTextCursor::KeepAnchor);
+    QString piece = range.selectedText();
+    if (piece.size() != addedInText)
+        return false;
+    piece.replace(QChar::ParagraphSeparator, u'\n');
+    // A pass that laid formats over the blocks is reported as a change too.
+    if (QStringView(m_text).sliced(position, removedInText) == piece)
+        return true;
+    m_text.replace(position, removedInText, piece);
+    m_formatsStale = true;
+    ++m_generation;
+    return true;
 }
 
 bool CardMarkdownHighlighter::defersParse() const

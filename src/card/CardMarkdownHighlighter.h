@@ -35,6 +35,9 @@ public:
     // Bodies of at least this many UTF-16 units are long: parsed off the
     // main thread, and formatted as their blocks are shown.
     static constexpr qsizetype backgroundParseLength = 32 * 1024;
+    // A change that puts in at most this many units is read alone; a
+    // longer one (a body going in) has the whole text read once it is asked.
+    static constexpr int followedChangeLength = 64 * 1024;
 
     // Installs itself on the document; `parent` owns it.
     CardMarkdownHighlighter(QTextDocument *document, QObject *parent);
@@ -97,6 +100,9 @@ private:
     };
 
     void noteContentsChange(int position, int removed, int added);
+    // Brings the text, current before a change, up to date by the changed
+    // part alone; false when the change cannot be followed so.
+    bool followChange(int position, int removed, int added);
     void ensureCurrent();
     bool defersParse() const;
     void startBackgroundParse();
