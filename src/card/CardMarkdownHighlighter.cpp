@@ -4,12 +4,15 @@
 #include "model/CardBodyParseLimit.h"
 #include "model/ZettelMarkdownProfile.h"
 #include "platform/BackgroundWork.h" // no file work: the body is parsed off the main thread
+#include "platform/BackgroundWorkPool.h"
 
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QThreadPool>
 
 #include <algorithm>
+#include <utility>
 
 namespace sarvinel {
 
@@ -82,7 +85,24 @@ QList<LineFormats> parsedLineFormats(const QString &text, const QSet<QString> &c
     return formatsByLine(text, CardMarkdownPresentation::spans(parsed, cardKeys, looks));
 }
 
+// Drops formats no longer shown. A long body's are a list for each of its
+// lines, whose freeing took tens of milliseconds of the main thread after
+// every parse and when the card was left: it happens on a worker instead.
+void releaseFormats(QList<LineFormats> &&formats)
+{
+    if (formats.size() < 1024) {
+        formats = {};
+        return;
+    }
+    backgroundWorkPool()->start([released = std::move(formats)]() mutable { released = {}; });
+}
+
 } // namespace
+
+CardMarkdownHighlighter::~CardMarkdownHighlighter()
+{
+    releaseFormats(std::move(m_lineFormats));
+}
 
 CardMarkdownHighlighter::CardMarkdownHighlighter(QTextDocument *document, QObject *parent)
     : QSyntaxHighlighter(parent)
@@ -231,7 +251,7 @@ void CardMarkdownHighlighter::takeBackgroundFormats(quint64 generation, const QL
             startBackgroundParse();
         return;
     }
-    m_lineFormats = lineFormats;
+    releaseFormats(std::exchange(m_lineFormats, lineFormats));
     m_formatsStale = false;
     // A new style shows in the formats that differ.
     m_styleChanged = false;

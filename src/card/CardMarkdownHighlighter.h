@@ -41,6 +41,7 @@ public:
 
     // Installs itself on the document; `parent` owns it.
     CardMarkdownHighlighter(QTextDocument *document, QObject *parent);
+    ~CardMarkdownHighlighter() override;
 
     // The font and palette the formats are measured against; every block is
     // formatted again when they change.
