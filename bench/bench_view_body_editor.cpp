@@ -29,7 +29,9 @@ using namespace sarvinel;
 namespace {
 
 // A card body of about `size` UTF-16 units with every kind of Markdown the
-// editor presents, ending in an attachment block.
+// editor presents, ending in an attachment block, in the form the editor
+// keeps it (one blank line before the block): a card shown and left again
+// is not saved.
 QString markdownBody(int size)
 {
     static const QString paragraph = QStringLiteral(
@@ -42,7 +44,7 @@ QString markdownBody(int size)
     body.reserve(size + 200);
     while (body.size() < size)
         body += paragraph;
-    body += QStringLiteral("\n![figure](../images/figure.png)\n[paper](../attachments/paper.pdf)");
+    body += QStringLiteral("![figure](../images/figure.png)\n[paper](../attachments/paper.pdf)");
     return body;
 }
 
@@ -239,10 +241,14 @@ struct BigCardWorkbench {
 
     EditableCardBody *body() const { return window.findChild<EditableCardBody *>(); }
 
-    // The caret in the middle of the open body, with the keyboard.
+    // The caret in the middle of the open body, with the keyboard, once the
+    // whole body is in (a long one goes in over several turns, read-only
+    // meanwhile).
     CardMarkdownTextEdit *focusBodyMidText()
     {
         CardMarkdownTextEdit *textView = body()->editor()->textView();
+        while (textView->isReadOnly())
+            waitForEvents();
         textView->setFocus();
         QTextCursor cursor = textView->textCursor();
         cursor.setPosition(textView->document()->characterCount() / 2);
@@ -432,13 +438,18 @@ void keystrokeInWorkbench(benchmark::State &state)
             const double saveBefore = threadCPUMilliseconds();
             body->flushBodySave();
             cpu += threadCPUMilliseconds() - saveBefore;
+            // Until the saved body is back in the index and everything it
+            // brings is done: the next keystroke is timed on its own.
             QElapsedTimer waited;
             waited.start();
-            while (workbench.state().selectedZettelCard().value_or(ZettelCard()).body != draft
+            int quietTurns = 0;
+            while ((quietTurns < 3 || workbench.state().selectedZettelCard().value_or(ZettelCard()).body != draft)
                 && waited.elapsed() < 30000) {
                 const double turnBefore = threadCPUMilliseconds();
                 waitForEvents();
-                cpu += threadCPUMilliseconds() - turnBefore;
+                const double turn = threadCPUMilliseconds() - turnBefore;
+                cpu += turn;
+                quietTurns = turn < 0.5 ? quietTurns + 1 : 0;
             }
             const double paintBefore = threadCPUMilliseconds();
             settleAndPaint(workbench.window);

@@ -3,11 +3,15 @@
 #include "card/PlainTextEditing.h"
 #include "model/CardBodyParseLimit.h"
 #include "platform/BackgroundWork.h" // no file work: the body is parsed off the main thread
+#include "platform/BackgroundWorkPool.h"
 
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <QThreadPool>
 
 #include <algorithm>
+#include <utility>
 
 namespace sarvinel {
 
@@ -79,7 +83,24 @@ QList<LineFormats> parsedLineFormats(const QString &text, const QSet<QString> &c
     return formatsByLine(text, CardMarkdownPresentation::spans(text, cardKeys, looks));
 }
 
+// Drops formats no longer shown. A long body's are a list for each of its
+// lines, whose freeing took tens of milliseconds of the main thread after
+// every parse and when the card was left: it happens on a worker instead.
+void releaseFormats(QList<LineFormats> &&formats)
+{
+    if (formats.size() < 1024) {
+        formats = {};
+        return;
+    }
+    backgroundWorkPool()->start([released = std::move(formats)]() mutable { released = {}; });
+}
+
 } // namespace
+
+CardMarkdownHighlighter::~CardMarkdownHighlighter()
+{
+    releaseFormats(std::move(m_lineFormats));
+}
 
 CardMarkdownHighlighter::CardMarkdownHighlighter(QTextDocument *document, QObject *parent)
     : QSyntaxHighlighter(parent)
@@ -121,12 +142,57 @@ const QString &CardMarkdownHighlighter::text()
     return m_text;
 }
 
+void CardMarkdownHighlighter::takeKnownText(const QString &text, quint64 textChanges)
+{
+    if (!m_textMayHaveChanged || textChanges != m_textChanges)
+        return;
+    m_textMayHaveChanged = false;
+    if (text != m_text) {
+        m_text = text;
+        m_formatsStale = true;
+        ++m_generation;
+    }
+}
+
 void CardMarkdownHighlighter::noteContentsChange(int position, int removed, int added)
 {
     if (m_isRelaying)
         return;
-    m_textMayHaveChanged = true;
+    ++m_textChanges;
     m_lastEdit = Edit{position, removed, added};
+    // A keystroke in a body of megabytes reads the few units it changed
+    // rather than the whole text again.
+    m_textMayHaveChanged = m_textMayHaveChanged || added > followedChangeLength || !followChange(position, removed, added);
+    Q_ASSERT(m_textMayHaveChanged || m_text == documentText(*document()));
+}
+
+bool CardMarkdownHighlighter::followChange(int position, int removed, int added)
+{
+    QTextDocument *const changed = document();
+    const qsizetype oldLength = m_text.size();
+    const qsizetype newLength = changed->characterCount() - 1;
+    if (position < 0 || position > oldLength || removed < 0 || added < 0)
+        return false;
+    // The last block's separator is no part of the text: a change that
+    // reaches it ends at the text's end.
+    const qsizetype removedInText = std::min<qsizetype>(removed, oldLength - position);
+    const qsizetype addedInText = std::min<qsizetype>(added, newLength - position);
+    if (addedInText < 0 || oldLength - removedInText + addedInText != newLength)
+        return false;
+    QTextCursor range(changed);
+    range.setPosition(position);
+    range.setPosition(int(position + addedInText), QTextCursor::KeepAnchor);
+    QString piece = range.selectedText();
+    if (piece.size() != addedInText)
+        return false;
+    piece.replace(QChar::ParagraphSeparator, u'\n');
+    // A pass that laid formats over the blocks is reported as a change too.
+    if (QStringView(m_text).sliced(position, removedInText) == piece)
+        return true;
+    m_text.replace(position, removedInText, piece);
+    m_formatsStale = true;
+    ++m_generation;
+    return true;
 }
 
 bool CardMarkdownHighlighter::defersParse() const
@@ -172,13 +238,18 @@ void CardMarkdownHighlighter::startBackgroundParse()
 void CardMarkdownHighlighter::takeBackgroundFormats(quint64 generation, const QList<LineFormats> &lineFormats)
 {
     m_backgroundParse.reset();
-    text();
+    // Changes nobody has read yet (a long body still going in, a part per
+    // turn): the parse is stale, and reading the text to be sure copies all
+    // of it. The refresh that follows every change parses the text as it is
+    // by then.
+    if (m_textMayHaveChanged)
+        return;
     if (generation != m_generation) {
         if (m_formatsStale && defersParse())
             startBackgroundParse();
         return;
     }
-    m_lineFormats = lineFormats;
+    releaseFormats(std::exchange(m_lineFormats, lineFormats));
     m_formatsStale = false;
     // A new style shows in the formats that differ.
     m_styleChanged = false;

@@ -35,9 +35,13 @@ public:
     // Bodies of at least this many UTF-16 units are long: parsed off the
     // main thread, and formatted as their blocks are shown.
     static constexpr qsizetype backgroundParseLength = 32 * 1024;
+    // A change that puts in at most this many units is read alone; a
+    // longer one (a body going in) has the whole text read once it is asked.
+    static constexpr int followedChangeLength = 64 * 1024;
 
     // Installs itself on the document; `parent` owns it.
     CardMarkdownHighlighter(QTextDocument *document, QObject *parent);
+    ~CardMarkdownHighlighter() override;
 
     // The font and palette the formats are measured against; every block is
     // formatted again when they change.
@@ -49,6 +53,12 @@ public:
     // The document's text as a body (line feeds between blocks), read once
     // per change of the document.
     const QString &text();
+    // The number of changes of the document's text so far.
+    quint64 textChanges() const { return m_textChanges; }
+    // The document holds `text`, as it was after `textChanges` changes (a
+    // body put in as written): taken as the text without reading the whole
+    // document back, unless the document changed since.
+    void takeKnownText(const QString &text, quint64 textChanges);
 
     // Brings every block's formats up to date with the text, the card keys
     // and the style; after an edit of a long body, once its parse is back.
@@ -91,6 +101,9 @@ private:
     };
 
     void noteContentsChange(int position, int removed, int added);
+    // Brings the text, current before a change, up to date by the changed
+    // part alone; false when the change cannot be followed so.
+    bool followChange(int position, int removed, int added);
     void ensureCurrent();
     bool defersParse() const;
     void startBackgroundParse();
@@ -103,6 +116,7 @@ private:
     QString m_text;
     QList<LineFormats> m_lineFormats;
     bool m_textMayHaveChanged = true;
+    quint64 m_textChanges = 0;
     bool m_formatsStale = true;
     bool m_styleChanged = false;
     // Set while this highlighter re-lays blocks itself: the document reports

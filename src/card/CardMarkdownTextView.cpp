@@ -113,6 +113,8 @@ CardMarkdownTextView::~CardMarkdownTextView()
 
 const QString &CardMarkdownTextView::currentText() const
 {
+    if (m_lastKnownTextExactAt)
+        m_highlighter->takeKnownText(m_lastKnownText, *m_lastKnownTextExactAt);
     return m_highlighter->text();
 }
 
@@ -221,22 +223,37 @@ void CardMarkdownTextView::replaceText(const QString &text)
     } else {
         replaceDocumentText(document, difference, text);
     }
-    m_lastKnownText = currentText();
+    // The document held the text read before, with the middle replaced: it
+    // holds `text` now unless the middle did not go in as written.
+    if (isKeptAsWritten(QStringView(text).sliced(difference.prefixLength, difference.insertedLength))) {
+        m_lastKnownText = text;
+        noteLastKnownTextExact(true);
+    } else {
+        m_lastKnownText = currentText();
+    }
 }
 
 void CardMarkdownTextView::loadText(const QString &text)
 {
     if (text.size() < wholesaleReplacementLength) {
         m_textView->setPlainText(text);
-        return;
+    } else {
+        // A long body's blocks are formatted as they are shown.
+        m_highlighter->changeWithoutFormatting([&] { m_textView->setPlainText(text); });
     }
-    // A long body's blocks are formatted as they are shown.
-    m_highlighter->changeWithoutFormatting([&] { m_textView->setPlainText(text); });
+    m_lastKnownText = text;
+    noteLastKnownTextExact(isKeptAsWritten(text));
+}
+
+void CardMarkdownTextView::noteLastKnownTextExact(bool isExact)
+{
+    m_lastKnownTextExactAt = isExact ? std::optional(m_highlighter->textChanges()) : std::nullopt;
 }
 
 void CardMarkdownTextView::appendLoadedText(const QString &tail)
 {
     ProgrammaticUpdate guard(m_isProgrammaticUpdate);
+    const bool wasExact = m_lastKnownTextExactAt == m_highlighter->textChanges();
     QTextDocument &document = *m_textView->document();
     document.setUndoRedoEnabled(false);
     m_highlighter->changeWithoutFormatting([&] {
@@ -245,7 +262,10 @@ void CardMarkdownTextView::appendLoadedText(const QString &tail)
         cursor.insertText(tail);
     });
     document.setUndoRedoEnabled(true);
+    // The text before with the part added, as long as every part went in
+    // as written: the document need not be read back when the body is in.
     m_lastKnownText += tail;
+    noteLastKnownTextExact(wasExact && isKeptAsWritten(tail));
     reportContentHeight();
     placeTextWindow();
 }

@@ -139,6 +139,7 @@ private:
     void replaceText(const QString &text);
     // Puts a document's text in, with no undo history.
     void loadText(const QString &text);
+    void noteLastKnownTextExact(bool isExact);
     void setSelection(TextRange selection);
     const QString &currentText() const;
 
@@ -161,6 +162,10 @@ private:
     // highlighter, which the document reports as changes, are told apart
     // from edits.
     QString m_lastKnownText;
+    // The highlighter's count of text changes after which the document held
+    // `m_lastKnownText` as written (a body put in or appended while loading),
+    // so that the whole text need not be read back from the document.
+    std::optional<quint64> m_lastKnownTextExactAt;
     std::optional<TextRange> m_lastSeenSelection;
 };
 

@@ -4,6 +4,7 @@
 #include <QTextDocument>
 
 #include <algorithm>
+#include <cstdint>
 
 namespace sarvinel {
 
@@ -12,6 +13,27 @@ QString documentText(const QTextDocument &document)
     QString text = document.toRawText();
     text.replace(QChar::ParagraphSeparator, u'\n');
     return text;
+}
+
+bool isKeptAsWritten(QStringView text)
+{
+    // Looked for a run of units at a time, without a branch per unit: a
+    // body of megabytes is checked as it goes into the editor.
+    constexpr qsizetype run = 512;
+    const char16_t *units = text.utf16();
+    for (qsizetype start = 0; start < text.size(); start += run) {
+        const qsizetype end = std::min(start + run, text.size());
+        // A 16-bit flag, like the units: the compiler then looks at many
+        // units at once (a bool it does not).
+        std::uint16_t found = 0;
+        for (qsizetype index = start; index < end; ++index) {
+            const char16_t unit = units[index];
+            found |= std::uint16_t((unit == u'\r') | (unit == u'\u2029') | ((unit & 0xFFFE) == 0xFDD0));
+        }
+        if (found)
+            return false;
+    }
+    return true;
 }
 
 TextDifference textDifference(const QString &before, const QString &after)

@@ -14,6 +14,12 @@ namespace sarvinel {
 // feeds, which a later save would write into the card.)
 QString documentText(const QTextDocument &document);
 
+// Whether a plain-text document given this text holds it as written, so that
+// `documentText` would give it back unchanged: true unless it has a
+// character the document takes for a block break of its own (a carriage
+// return, a paragraph separator, a frame mark).
+bool isKeptAsWritten(QStringView text);
+
 // Where the two texts differ: the length of their common start, and the
 // lengths of the differing middle in each. The common end is what follows.
 struct TextDifference {

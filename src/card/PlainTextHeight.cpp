@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace sarvinel {
 
@@ -132,17 +133,22 @@ void PlainTextBlockHeights::documentChanged(int position, int charsRemoved, int 
     m_lastStale = std::max(m_lastStale, last);
 }
 
-qreal PlainTextBlockHeights::estimatedBlockHeight(const QTextBlock &block) const
+PlainTextBlockHeights::EstimateMeasures PlainTextBlockHeights::estimateMeasures() const
+{
+    const QTextDocument &document = *m_view.document();
+    const QFontMetricsF metrics(document.defaultFont());
+    return EstimateMeasures{metrics.averageCharWidth(), metrics.lineSpacing(),
+        std::max<qreal>(m_view.viewport()->width() - 2 * document.documentMargin(), 1), document.documentMargin()};
+}
+
+qreal PlainTextBlockHeights::estimatedBlockHeight(const QTextBlock &block, const EstimateMeasures &measures)
 {
     // As many lines as the block's characters fill at an average width,
     // each as tall as a line of the plain font.
-    const QTextDocument &document = *m_view.document();
-    const QFontMetricsF metrics(document.defaultFont());
-    const qreal lineWidth = std::max<qreal>(m_view.viewport()->width() - 2 * document.documentMargin(), 1);
-    const qreal textWidth = qreal(std::max(block.length() - 1, 0)) * metrics.averageCharWidth();
-    const qreal lines = std::max<qreal>(1, std::ceil(textWidth / lineWidth));
-    const qreal lastBlockMargin = block.next().isValid() ? 0 : document.documentMargin();
-    return lines * metrics.lineSpacing() + lastBlockMargin;
+    const qreal textWidth = qreal(std::max(block.length() - 1, 0)) * measures.averageCharWidth;
+    const qreal lines = std::max<qreal>(1, std::ceil(textWidth / measures.lineWidth));
+    const qreal lastBlockMargin = block.next().isValid() ? 0 : measures.documentMargin;
+    return lines * measures.lineSpacing + lastBlockMargin;
 }
 
 bool PlainTextBlockHeights::measure(qsizetype number, const QTextBlock &block)
@@ -179,6 +185,7 @@ void PlainTextBlockHeights::update()
         return;
     const QTextDocument &document = *m_view.document();
     const bool isExact = document.characterCount() <= exactLength;
+    std::optional<EstimateMeasures> measures;
     QTextBlock block = document.findBlockByNumber(int(m_firstStale));
     for (qsizetype number = m_firstStale; number <= m_lastStale && block.isValid(); ++number, block = block.next()) {
         if (m_states[size_t(number)] != State::stale)
@@ -188,7 +195,9 @@ void PlainTextBlockHeights::update()
             continue;
         }
         setState(number, State::estimated);
-        const qreal height = estimatedBlockHeight(block);
+        if (!measures)
+            measures = estimateMeasures();
+        const qreal height = estimatedBlockHeight(block, *measures);
         addToSums(number, height - m_heights[size_t(number)]);
         m_heights[size_t(number)] = height;
     }

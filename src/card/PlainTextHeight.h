@@ -85,7 +85,16 @@ private:
     // Lays a block out and takes its real height in place of the one
     // known (stale or an estimate); true when the height changed.
     bool measure(qsizetype number, const QTextBlock &block);
-    qreal estimatedBlockHeight(const QTextBlock &block) const;
+    // What an estimate takes from the font and the view, found once per
+    // pass over the blocks: the font's metrics are slow to ask for.
+    struct EstimateMeasures {
+        qreal averageCharWidth = 0;
+        qreal lineSpacing = 0;
+        qreal lineWidth = 1;
+        qreal documentMargin = 0;
+    };
+    EstimateMeasures estimateMeasures() const;
+    static qreal estimatedBlockHeight(const QTextBlock &block, const EstimateMeasures &measures);
     void setState(qsizetype number, State state);
 
     QPlainTextEdit &m_view;

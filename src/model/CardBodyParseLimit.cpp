@@ -1,6 +1,8 @@
 #include "model/CardBodyParseLimit.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
 
 namespace sarvinel {
 
@@ -9,16 +11,27 @@ namespace {
 // Read by every thread that loads cards; set only by tests.
 std::atomic<qsizetype> limitInForce{defaultCardBodyParseLimit};
 
-// The UTF-8 length of `text`, counted up to just past `limit`.
+// The UTF-8 length of `text`, counted until it is past `limit` (then some
+// more: a run of units is counted at a time, without a branch per unit,
+// which a body of megabytes shown in the editor is asked about).
 qsizetype utf8LengthUpTo(QStringView text, qsizetype limit)
 {
+    constexpr qsizetype run = 4096;
+    static_assert(run * 3 <= 0xFFFF);
+    const char16_t *units = text.utf16();
     qsizetype bytes = 0;
-    for (const QChar unit : text) {
-        const char16_t code = unit.unicode();
-        // A surrogate pair makes four bytes, two for each half.
-        bytes += code < 0x80 ? 1 : code < 0x800 || unit.isSurrogate() ? 2 : 3;
-        if (bytes > limit)
-            break;
+    for (qsizetype start = 0; start < text.size() && bytes <= limit; start += run) {
+        const qsizetype end = std::min(start + run, text.size());
+        // At most three bytes a unit: a run's count fits 16 bits, which
+        // lets the compiler count many units at once.
+        std::uint16_t runBytes = 0;
+        for (qsizetype index = start; index < end; ++index) {
+            const char16_t code = units[index];
+            // A surrogate pair makes four bytes, two for each half.
+            const bool isSurrogate = (code & 0xF800) == 0xD800;
+            runBytes += std::uint16_t(1 + int(code >= 0x80) + int(code >= 0x800 && !isSurrogate));
+        }
+        bytes += runBytes;
     }
     return bytes;
 }

@@ -1,4 +1,5 @@
 #include "card/CardImagePreviewStrip.h"
+#include "card/CardMarkdownHighlighter.h"
 #include "card/EditableCardBody.h"
 #include "card/LargeCardBodyNotice.h"
 #include "card/PlainTextEditing.h"
@@ -143,6 +144,8 @@ private slots:
     void longBodyKeepsWhatIsTypedAndNoUndoEmptiesIt();
     void bodyBeyondTheParseLimitIsShownReadOnly();
     void keysTypedWhileALongBodyGoesInAreKept();
+    void longBodyWithCarriageReturnsReadsAsItsDocument();
+    void longBodyIsHighlightedOnceItIsIn();
     void tallBodyScrollsWithThePane_data();
     void tallBodyScrollsWithThePane();
 };
@@ -464,6 +467,44 @@ void EditableCardBodyTest::keysTypedWhileALongBodyGoesInAreKept()
         QTest::keyClick(host.textView(), Qt::Key_Z, Qt::ControlModifier);
         QVERIFY(host.shownText().startsWith(text));
     }
+}
+
+// A long body whose lines end in carriage returns goes in over several
+// turns; the document holds plain line breaks in their place, and the text
+// the editor works from (its highlighting, the reference at the caret, what
+// a keystroke reports) is the document's, not the body as handed over.
+void EditableCardBodyTest::longBodyWithCarriageReturnsReadsAsItsDocument()
+{
+    QString text;
+    while (text.size() < 400 * 1024)
+        text += QStringLiteral("A line ending the old way.\r\n");
+    text += QStringLiteral("See [[4a1]] here.");
+    Host host(text, quick);
+    QTRY_VERIFY_WITH_TIMEOUT(!host.textView()->isReadOnly(), 20000);
+    const QString shown = host.shownText();
+    QVERIFY(!shown.contains(u'\r'));
+    QVERIFY(shown.endsWith(QStringLiteral("\nSee [[4a1]] here.")));
+    auto *highlighter = host.body->editor()->findChild<CardMarkdownHighlighter *>();
+    QVERIFY(highlighter);
+    QCOMPARE(highlighter->text(), shown);
+}
+
+// A long body is parsed for its highlighting once it is all in, although
+// the parses begun while it went in come back stale.
+void EditableCardBodyTest::longBodyIsHighlightedOnceItIsIn()
+{
+    QString text = QStringLiteral("**bold** start\n");
+    while (text.size() < 700 * 1024)
+        text += QStringLiteral("A line of a long body.\n");
+    Host host(text, quick);
+    QTRY_VERIFY_WITH_TIMEOUT(!host.textView()->isReadOnly(), 20000);
+    const auto *highlighter = host.body->editor()->findChild<CardMarkdownHighlighter *>();
+    QTRY_VERIFY_WITH_TIMEOUT(!highlighter->isParsingInBackground(), 20000);
+    const QList<QTextLayout::FormatRange> formats = host.textView()->document()->begin().layout()->formats();
+    QCOMPARE(formats.size(), 1);
+    QCOMPARE(formats.first().start, 2);
+    QCOMPARE(formats.first().length, 4);
+    QCOMPARE(formats.first().format.fontWeight(), QFont::Bold);
 }
 
 void EditableCardBodyTest::editorHeight_data()

@@ -9,6 +9,9 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+#include <functional>
+#include <vector>
+
 using namespace sarvinel;
 
 namespace {
@@ -115,6 +118,7 @@ private slots:
     void aNewGenerationWithTheSameTextChangesNothing();
     void anotherDocumentLoadsIntoTheSameEditor();
     void nonBreakingSpacesSurviveTheRoundTrip();
+    void everyEditReachesTheHostAsTheDocumentHoldsIt();
     void editorKeys_data();
     void editorKeys();
     void tabIsAlwaysConsumed();
@@ -311,6 +315,40 @@ void MarkdownTextViewTest::nonBreakingSpacesSurviveTheRoundTrip()
     window.select(host.text.size());
     QTest::keyClicks(window.textView(), QStringLiteral("!"));
     QCOMPARE(host.text, QStringLiteral("a\u00A0b\u2028c\nd!"));
+}
+
+// The editor follows each edit by the part it changed: whatever the edit,
+// the text it reports is the document's, line breaks pasted in other forms
+// included.
+void MarkdownTextViewTest::everyEditReachesTheHostAsTheDocumentHoldsIt()
+{
+    Host host;
+    for (int line = 0; line < 400; ++line)
+        host.text += QStringLiteral("Line %1 with **bold** words and [[4a]].\n").arg(line);
+    host.text += QStringLiteral("Last line.");
+    Window window(host);
+    window.focusEditor();
+    CardMarkdownTextEdit *view = window.textView();
+    const auto at = [&window](const QString &text) { return window.shownText().indexOf(text); };
+    const std::vector<std::pair<const char *, std::function<void()>>> edits = {
+        {"a letter mid-line", [&] { window.select(at(QStringLiteral("Line 200")) + 3); QTest::keyClick(view, Qt::Key_X); }},
+        {"a line joined to the one above", [&] { window.select(at(QStringLiteral("Line 201"))); QTest::keyClick(view, Qt::Key_Backspace); }},
+        {"a selection across lines typed over",
+            [&] { window.select(at(QStringLiteral("Line 10")), 60); QTest::keyClick(view, Qt::Key_Y); }},
+        {"a paste with other line breaks",
+            [&] { window.select(at(QStringLiteral("Line 300"))); view->insertPlainText(QStringLiteral("one\r\ntwo\u2029three\rfour\n")); }},
+        {"a new line at the end", [&] { window.select(window.shownText().size()); QTest::keyClick(view, Qt::Key_Return); }},
+        {"a letter at the end", [&] { QTest::keyClick(view, Qt::Key_Z); }},
+        {"undone", [&] { QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier); }},
+        {"redone", [&] { QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier); }},
+        {"everything deleted", [&] { view->selectAll(); QTest::keyClick(view, Qt::Key_Delete); }},
+        {"typed into the empty body", [&] { QTest::keyClicks(view, QStringLiteral("new")); }},
+    };
+    for (const auto &[name, edit] : edits) {
+        edit();
+        QVERIFY2(host.text == window.shownText(), name);
+    }
+    QCOMPARE(host.text, QStringLiteral("new"));
 }
 
 void MarkdownTextViewTest::editorKeys_data()
