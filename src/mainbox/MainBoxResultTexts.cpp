@@ -4,7 +4,6 @@
 #include "vault/CardOperationError.h"
 
 #include <QCoreApplication>
-#include <QRegularExpression>
 
 namespace sarvinel {
 
@@ -23,19 +22,26 @@ QString resultKindLabel(CardFieldItem::Kind kind)
 QString resultSnippet(const CardFieldItem &item)
 {
     // Every line break the body may hold: LF, VT, FF, CR (CR LF as one),
-    // NEL, LS and PS.
-    static const QRegularExpression lineBreak(QStringLiteral("\\r\\n|[\\n\\x{0B}\\x{0C}\\r\\x{85}\\x{2028}\\x{2029}]"));
+    // NEL, LS and PS. Looked for by hand: a regular expression checks the
+    // whole body for valid UTF-16 at each match, which for a body of tens of
+    // megabytes took tens of milliseconds of every paint of its row.
+    const auto isLineBreak = [](QChar c) {
+        const char16_t u = c.unicode();
+        return u == u'\n' || u == 0x0B || u == 0x0C || u == u'\r' || u == 0x85 || u == 0x2028 || u == 0x2029;
+    };
     const QString &body = item.body();
     qsizetype start = 0;
-    while (start <= body.size()) {
-        const QRegularExpressionMatch next = lineBreak.match(body, start);
-        const qsizetype end = next.hasMatch() ? next.capturedStart() : body.size();
-        const QString line = body.mid(start, end - start).trimmed();
+    while (start < body.size()) {
+        qsizetype end = start;
+        while (end < body.size() && !isLineBreak(body.at(end)))
+            ++end;
+        const QString line = QStringView(body).mid(start, end - start).trimmed().toString();
         if (!line.isEmpty())
             return line;
-        if (!next.hasMatch())
+        if (end == body.size())
             break;
-        start = next.capturedEnd();
+        const bool isCRLF = body.at(end) == u'\r' && end + 1 < body.size() && body.at(end + 1) == u'\n';
+        start = end + (isCRLF ? 2 : 1);
     }
     return item.fileName();
 }

@@ -17,6 +17,19 @@ bool startsWithSegments(const FolgezettelSegments &segments, const FolgezettelSe
     return segments.size() >= prefix.size() && std::equal(prefix.cbegin(), prefix.cend(), segments.cbegin());
 }
 
+// A link target in lower case. Targets are nearly always lower-case
+// addresses already, and lower-casing each anew made a copy per link: for a
+// card of tens of thousands of links, tens of milliseconds of the window's
+// time whenever it was selected.
+QString lowered(const QString &target)
+{
+    const bool isLowerASCII = std::all_of(target.cbegin(), target.cend(), [](QChar c) {
+        const char16_t u = c.unicode();
+        return u < 0x80 && !(u >= u'A' && u <= u'Z');
+    });
+    return isLowerASCII ? target : target.toLower();
+}
+
 qsizetype incomingLinks(const ZettelCard &selected, const VaultIndex &index)
 {
     const QString key = selected.zettelID.toLower();
@@ -25,7 +38,7 @@ qsizetype incomingLinks(const ZettelCard &selected, const VaultIndex &index)
         if (card.id == selected.id)
             continue;
         for (const CardLinkReference &link : card.references.cardLinks) {
-            if (link.targetZettelID.toLower() == key)
+            if (lowered(link.targetZettelID) == key)
                 ++count;
         }
     }
@@ -36,7 +49,7 @@ qsizetype outgoingLinks(const ZettelCard &selected, const VaultIndex &index)
 {
     qsizetype count = 0;
     for (const CardLinkReference &link : selected.references.cardLinks) {
-        const ZettelCard *target = index.placedCardAtZettelID(link.targetZettelID.toLower());
+        const ZettelCard *target = index.placedCardAtZettelID(lowered(link.targetZettelID));
         if (target && target->id != selected.id)
             ++count;
     }

@@ -107,6 +107,10 @@ void ResultTableTest::snippets_data()
     QTest::newRow("blank first line") << "   \n  Second line  \nThird" << "Second line";
     QTest::newRow("carriage returns") << "\r\n\rAfter breaks" << "After breaks";
     QTest::newRow("line separator") << QStringLiteral("\u2028\u2029Para") << "Para";
+    QTest::newRow("vertical tab, form feed, next line")
+        << QStringLiteral("\u000B\u000C\u0085 Text \u0085More") << "Text";
+    QTest::newRow("a lone surrogate is kept") << QStringLiteral("\n") + QChar(0xD800) + QStringLiteral("x\ny")
+                                              << QString(QChar(0xD800)) + QStringLiteral("x");
     QTest::newRow("empty body gives the file name") << "" << "7--card.md";
     QTest::newRow("blank lines give the file name") << " \n\t\n" << "7--card.md";
 }
