@@ -1,14 +1,13 @@
 #include "card/CardMarkdownHighlighter.h"
 
 #include "card/PlainTextEditing.h"
+#include "index/BackgroundRelease.h"
 #include "model/CardBodyParseLimit.h"
 #include "platform/BackgroundWork.h" // no file work: the body is parsed off the main thread
-#include "platform/BackgroundWorkPool.h"
 
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QThreadPool>
 
 #include <algorithm>
 #include <utility>
@@ -85,14 +84,15 @@ QList<LineFormats> parsedLineFormats(const QString &text, const QSet<QString> &c
 
 // Drops formats no longer shown. A long body's are a list for each of its
 // lines, whose freeing took tens of milliseconds of the main thread after
-// every parse and when the card was left: it happens on a worker instead.
+// every parse and when the card was left: it happens on the release thread
+// instead.
 void releaseFormats(QList<LineFormats> &&formats)
 {
     if (formats.size() < 1024) {
         formats = {};
         return;
     }
-    backgroundWorkPool()->start([released = std::move(formats)]() mutable { released = {}; });
+    releaseInBackground([released = std::move(formats)]() mutable { released = {}; });
 }
 
 } // namespace
