@@ -1,5 +1,6 @@
 #include "model/CardDocumentScan.h"
 
+#include "platform/FolderEntries.h"
 #include "platform/PathNames.h"
 #include "platform/TextCompare.h"
 #include "platform/Utf8File.h"
@@ -9,9 +10,6 @@
 
 #include <algorithm>
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
 
 namespace sarvinel {
 
@@ -29,23 +27,10 @@ bool isMarkdownFileName(const QString &name)
 // the vault through a link. Hidden entries (a leading ".") are skipped.
 void collectMarkdownFiles(const QString &folder, const std::function<void(const QString &)> &found)
 {
-    DIR *directory = opendir(QFile::encodeName(folder).constData());
-    if (!directory)
-        return;
     QStringList undecodableFiles;
-    while (const dirent *entry = readdir(directory)) {
-        const QByteArrayView rawName(entry->d_name);
-        if (rawName.startsWith('.'))
-            continue;
-        unsigned char type = entry->d_type;
-        if (type == DT_UNKNOWN) {
-            struct stat status {};
-            if (fstatat(dirfd(directory), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0)
-                continue;
-            type = S_ISREG(status.st_mode) ? DT_REG : S_ISDIR(status.st_mode) ? DT_DIR : DT_UNKNOWN;
-        }
-        if (type != DT_REG && type != DT_DIR)
-            continue;
+    forEachFolderEntry(folder, [&](QByteArrayView rawName, FolderEntryKind kind) {
+        if (rawName.startsWith('.') || (kind != FolderEntryKind::file && kind != FolderEntryKind::folder))
+            return;
         const bool ascii = std::all_of(rawName.begin(), rawName.end(), [](char c) { return uchar(c) < 0x80; });
         const std::optional<QString> name
             = ascii ? std::optional<QString>(QString::fromLatin1(rawName)) : decodeStrictUTF8(rawName.toByteArray());
@@ -55,19 +40,18 @@ void collectMarkdownFiles(const QString &folder, const std::function<void(const 
             // its read fails and the load reports it as undecodable. Folders
             // so named are not entered.
             const QString shown = QString::fromUtf8(rawName);
-            if (type == DT_REG && !shown.startsWith(u'.') && isMarkdownFileName(shown))
+            if (kind == FolderEntryKind::file && !shown.startsWith(u'.') && isMarkdownFileName(shown))
                 undecodableFiles.append(appendingPathComponent(folder, shown));
-            continue;
+            return;
         }
         const QString path = appendingPathComponent(folder, *name);
-        if (type == DT_DIR) {
+        if (kind == FolderEntryKind::folder) {
             if (*name != u"trash")
                 collectMarkdownFiles(path, found);
         } else if (isMarkdownFileName(*name)) {
             found(path);
         }
-    }
-    closedir(directory);
+    });
     for (const QString &path : std::as_const(undecodableFiles)) {
         // A file whose name is exactly the shown name is listed already.
         if (!QFileInfo::exists(path))

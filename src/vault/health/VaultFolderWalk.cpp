@@ -1,5 +1,6 @@
 #include "vault/health/VaultFolderWalk.h"
 
+#include "platform/FolderEntries.h"
 #include "platform/PathNames.h"
 
 #include <QFile>
@@ -8,44 +9,10 @@
 
 #include <algorithm>
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-
 namespace sarvinel {
 namespace {
 
 using EntryKind = FolderEntry::Kind;
-
-EntryKind kindOfMode(mode_t mode)
-{
-    if (S_ISREG(mode))
-        return EntryKind::file;
-    if (S_ISDIR(mode))
-        return EntryKind::folder;
-    if (S_ISLNK(mode))
-        return EntryKind::symbolicLink;
-    return EntryKind::other;
-}
-
-// The kind the listing tells, asked of the system only where the listing
-// does not say: a vault of many cards is listed without a status call per
-// file.
-EntryKind kindOf(DIR *directory, const dirent &entry)
-{
-    switch (entry.d_type) {
-    case DT_REG: return EntryKind::file;
-    case DT_DIR: return EntryKind::folder;
-    case DT_LNK: return EntryKind::symbolicLink;
-    case DT_UNKNOWN: {
-        struct stat status {};
-        if (fstatat(dirfd(directory), entry.d_name, &status, AT_SYMLINK_NOFOLLOW) != 0)
-            return EntryKind::other;
-        return kindOfMode(status.st_mode);
-    }
-    default: return EntryKind::other;
-    }
-}
 
 // The name as text, a leading byte-order mark kept as the name's first
 // character; nothing when it is not valid UTF-8.
@@ -86,18 +53,13 @@ void walk(const QString &folder, QList<VaultWalkEntry> &entries)
 
 std::optional<QList<FolderEntry>> listFolderEntries(const QString &folder)
 {
-    DIR *directory = opendir(QFile::encodeName(folder).constData());
-    if (!directory)
-        return std::nullopt;
     QList<FolderEntry> entries;
-    while (const dirent *entry = readdir(directory)) {
-        const QByteArrayView rawName(entry->d_name);
-        if (rawName == ".." || rawName == ".")
-            continue;
+    const bool listed = forEachFolderEntry(folder, [&entries](QByteArrayView rawName, FolderEntryKind kind) {
         if (std::optional<QString> name = nameAsText(rawName))
-            entries.append(FolderEntry{std::move(*name), kindOf(directory, *entry)});
-    }
-    closedir(directory);
+            entries.append(FolderEntry{std::move(*name), kind});
+    });
+    if (!listed)
+        return std::nullopt;
     std::stable_sort(entries.begin(), entries.end(),
         [](const FolderEntry &a, const FolderEntry &b) { return a.name < b.name; });
     return entries;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FolderEntries.h"
+
 #include <QList>
 #include <QString>
 
@@ -11,7 +13,7 @@ namespace sarvinel {
 // One entry of a folder as the system's listing tells it: a symbolic link
 // is a link, whatever it points to.
 struct FolderEntry {
-    enum class Kind { file, folder, symbolicLink, other };
+    using Kind = FolderEntryKind;
 
     QString name;
     Kind kind = Kind::other;
