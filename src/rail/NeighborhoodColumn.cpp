@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace sarvinel {
 
 namespace {
@@ -24,7 +26,10 @@ RailCapsuleButton::RailCapsuleButton(QWidget *parent)
     setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
     setFont(RailPalette::caption(font(), QFont::Medium));
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // Not fixed in height: a fixed height is that of one line.
+    QSizePolicy policy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
 }
 
 QSize RailCapsuleButton::sizeHint() const
@@ -34,6 +39,22 @@ QSize RailCapsuleButton::sizeHint() const
         metrics.height() + 2 * capsuleVerticalMargin);
 }
 
+QSize RailCapsuleButton::minimumSizeHint() const
+{
+    const QFontMetrics metrics(font());
+    int widestWord = 0;
+    for (const QString &word : text().split(u' ', Qt::SkipEmptyParts))
+        widestWord = std::max(widestWord, metrics.horizontalAdvance(word));
+    return QSize(widestWord + 2 * capsuleHorizontalMargin, sizeHint().height());
+}
+
+int RailCapsuleButton::heightForWidth(int width) const
+{
+    const QRect lines = QFontMetrics(font()).boundingRect(
+        QRect(0, 0, std::max(1, width - 2 * capsuleHorizontalMargin), QWIDGETSIZE_MAX), textFlags, text());
+    return lines.height() + 2 * capsuleVerticalMargin;
+}
+
 void RailCapsuleButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
@@ -41,8 +62,7 @@ void RailCapsuleButton::paintEvent(QPaintEvent *)
     paintRailSurface(painter, QRectF(rect()), {RailPalette::badgeBackground(colors), RailPalette::border(colors)},
         capsuleRadius);
     painter.setPen(RailPalette::link(colors));
-    painter.drawText(rect().adjusted(capsuleHorizontalMargin, 0, -capsuleHorizontalMargin, 0),
-        Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
+    painter.drawText(rect().adjusted(capsuleHorizontalMargin, 0, -capsuleHorizontalMargin, 0), textFlags, text());
     if (hasFocus()) {
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(QPen(RailPalette::accent(colors), 2));

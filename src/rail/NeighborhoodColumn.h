@@ -28,7 +28,8 @@ struct NeighborhoodCards {
 };
 
 // A flat button with a rounded capsule behind its caption: the toggle of a
-// card list.
+// card list. On one line where it fits; in a column narrower than that its
+// words go on more lines, so that no word is cut.
 class RailCapsuleButton final : public QAbstractButton {
     Q_OBJECT
 
@@ -36,10 +37,15 @@ public:
     explicit RailCapsuleButton(QWidget *parent = nullptr);
 
     QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
+    // As wide as its widest word.
+    QSize minimumSizeHint() const override;
+    int heightForWidth(int width) const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+
+private:
+    static constexpr int textFlags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap;
 };
 
 // The mini cards of a column: the first `limit` of them, and a toggle that

@@ -137,6 +137,8 @@ private slots:
     void linkCounts_data();
     void linkCounts();
     void columnsShowFiveThenExpand();
+    void columnsFitTheNarrowestRail_data();
+    void columnsFitTheNarrowestRail();
     void cardsKeepTheirWidgetsAcrossSnapshots();
     void clickingACardWalksTheTree();
     void linkBadgesAskTheMapToFocus();
@@ -261,6 +263,67 @@ void NearbyTabTest::columnsShowFiveThenExpand()
     QCOMPARE(shown(under), QStringLiteral("(None)"));
     fixture.select("4");
     QCOMPARE(shown(under), QStringLiteral("4a 4b 4b 4c 4d [Show 2 more]"));
+}
+
+// The workbench's rail is never narrower than 340 points. Long addresses,
+// long titles and a "Show 3 more" toggle in every column must still lie
+// inside the scrolling area, which never scrolls sideways: in the default
+// font and in the larger one a desktop's theme may set.
+void NearbyTabTest::columnsFitTheNarrowestRail_data()
+{
+    QTest::addColumn<qreal>("fontScale");
+    QTest::newRow("default font") << 1.0;
+    QTest::newRow("a third larger") << 4.0 / 3.0;
+    QTest::newRow("half as large again") << 1.5;
+}
+
+void NearbyTabTest::columnsFitTheNarrowestRail()
+{
+    QFETCH(qreal, fontScale);
+    const QFont defaultFont = QApplication::font();
+    QFont font = defaultFont;
+    font.setPointSizeF(defaultFont.pointSizeF() * fontScale);
+    QApplication::setFont(font);
+    const auto restoreFont = qScopeGuard([&] { QApplication::setFont(defaultFont); });
+
+    QList<ZettelCard> cards = {placedCard("12", "Root")};
+    for (const char *child : {"12a", "12b", "12c", "12d", "12e", "12f", "12g", "12h"})
+        cards.append(placedCard(child, "Child"));
+    for (int root = 1; root <= 7; ++root)
+        cards.append(placedCard(QString::number(root), "A sibling root with a title of several words"));
+    for (int number = 1; number <= 8; ++number)
+        cards.append(placedCard(QStringLiteral("12a") + QString::number(number) + QStringLiteral("bcdefgh"),
+            "Deeper card with a long title"));
+    FakeBox box(cards);
+    LocalNeighborhoodRail rail({}, {});
+    const ZettelCard selected = box.card("12");
+    rail.setInputs(selected, box.neighborhood(selected), box.index);
+    rail.resize(340, 560);
+    rail.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&rail));
+    for (NeighborhoodColumn *column : {rail.besideColumn(), rail.underColumn(), rail.deeperColumn()}) {
+        QVERIFY2(column->list() && column->list()->toggle(), qPrintable(shown(column)));
+        QCOMPARE(column->list()->toggle()->text(), QStringLiteral("Show 3 more"));
+    }
+
+    const QWidget *viewport = rail.besideColumn()->parentWidget()->parentWidget();
+    const QList<QWidget *> shownWidgets = viewport->findChildren<QWidget *>();
+    for (const QWidget *widget : shownWidgets) {
+        if (!widget->isVisibleTo(&rail))
+            continue;
+        const QRect inViewport(widget->mapTo(viewport, QPoint(0, 0)), widget->size());
+        QVERIFY2(inViewport.left() >= 0 && inViewport.right() < viewport->width(),
+            qPrintable(QStringLiteral("%1 %2 spans %3..%4 of %5")
+                           .arg(QString::fromLatin1(widget->metaObject()->className()), widget->objectName())
+                           .arg(inViewport.left())
+                           .arg(inViewport.right())
+                           .arg(viewport->width())));
+    }
+    // A toggle narrower than its line shows its words on more lines, none cut.
+    for (NeighborhoodColumn *column : {rail.besideColumn(), rail.underColumn(), rail.deeperColumn()}) {
+        const RailCapsuleButton *toggle = column->list()->toggle();
+        QVERIFY(toggle->height() >= toggle->heightForWidth(toggle->width()));
+    }
 }
 
 // Each save makes a new snapshot: the rail changes its mini cards in place
