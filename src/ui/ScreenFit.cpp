@@ -1,6 +1,9 @@
 #include "ui/ScreenFit.h"
 
+#include <QApplication>
+#include <QMainWindow>
 #include <QScreen>
+#include <QScrollArea>
 #include <QWidget>
 #include <QWindow>
 
@@ -13,6 +16,36 @@ namespace {
 // Before a window is mapped its frame is unknown; a title bar and thin
 // borders are what window managers commonly add.
 constexpr QMargins assumedFrame{4, 32, 4, 4};
+
+// On a screen smaller than the window's least size its panes would be laid
+// over one another; in a scroll area they keep the room they need and the
+// window scrolls instead, to the focused widget too. Only main windows, and
+// only there: elsewhere nothing changes.
+void scrollCentralWidget(QWidget *window)
+{
+    auto *mainWindow = qobject_cast<QMainWindow *>(window);
+    if (!mainWindow || !mainWindow->centralWidget() || qobject_cast<QScrollArea *>(mainWindow->centralWidget()))
+        return;
+    QWidget *content = mainWindow->takeCentralWidget();
+    auto *area = new QScrollArea(mainWindow);
+    area->setObjectName(QStringLiteral("window.scrolledContent"));
+    area->setFrameShape(QFrame::NoFrame);
+    area->setFocusPolicy(Qt::NoFocus);
+    area->setWidgetResizable(true);
+    // The window may be made no smaller than the content's least size,
+    // already lowered to the screen. The content itself is as small as its
+    // panes may be, no smaller: a least size of its own would override them.
+    area->setMinimumSize(content->minimumSize());
+    content->setMinimumSize(0, 0);
+    area->setWidget(content);
+    mainWindow->setCentralWidget(area);
+    content->show();
+    area->show();
+    QObject::connect(qApp, &QApplication::focusChanged, area, [area](QWidget *, QWidget *now) {
+        if (now && area->widget() && area->widget()->isAncestorOf(now))
+            area->ensureWidgetVisible(now, 0, 0);
+    });
+}
 
 } // namespace
 
@@ -62,6 +95,8 @@ void fitWindowToScreen(QWidget *window, QWidget *minimumHolder)
     minimumHolder->setMinimumSize(minimumHolder->minimumSize().boundedTo(lowered));
     if (window != minimumHolder)
         window->setMinimumSize(window->minimumSize().boundedTo(fitted.minimumSize));
+    if (fitted.minimumSize != windowMinimum)
+        scrollCentralWidget(window);
     // A place set by the program is one the window manager keeps.
     window->setGeometry(fitted.geometry);
 }

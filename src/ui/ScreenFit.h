@@ -34,7 +34,9 @@ FittedWindow fitNewWindow(const QRect &available, const QMargins &frame, const Q
 // is first shown: lowers the minimum size that `minimumHolder` (the window
 // or the content widget that carries it) sets by as much as the window does
 // not fit, then shrinks and moves the window into the area, centring it
-// there when it has no place of its own yet.
+// there when it has no place of its own yet. A main window that does not
+// fit gets its central widget in a scroll area: panes whose own least sizes
+// add up to more than the screen then scroll instead of overlapping.
 void fitWindowToScreen(QWidget *window, QWidget *minimumHolder = nullptr);
 
 } // namespace sarvinel

@@ -1,5 +1,10 @@
 #include "ui/ScreenFit.h"
 
+#include <QHBoxLayout>
+#include <QMainWindow>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QtTest>
 
 #include <optional>
@@ -19,6 +24,8 @@ class ScreenFitTest final : public QObject {
 private slots:
     void fitsTheAvailableArea_data();
     void fitsTheAvailableArea();
+    void panesScrollWhereTheScreenIsTooSmall_data();
+    void panesScrollWhereTheScreenIsTooSmall();
 };
 
 void ScreenFitTest::fitsTheAvailableArea_data()
@@ -96,5 +103,58 @@ void ScreenFitTest::fitsTheAvailableArea()
                        .arg(fitted.geometry.width()).arg(fitted.geometry.height())));
 }
 
-QTEST_GUILESS_MAIN(ScreenFitTest)
+void ScreenFitTest::panesScrollWhereTheScreenIsTooSmall_data()
+{
+    QTest::addColumn<QSize>("leastPanes");
+    QTest::addColumn<bool>("scrolls");
+    // A Main Box and a rail side by side, as the workbench has them.
+    QTest::newRow("wider than the screen") << QSize(480 + 340, 300) << true;
+    QTest::newRow("fitting") << QSize(300 + 200, 200) << false;
+}
+
+void ScreenFitTest::panesScrollWhereTheScreenIsTooSmall()
+{
+    QFETCH(QSize, leastPanes);
+    QFETCH(bool, scrolls);
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    if (available.width() >= 900)
+        QSKIP("the screen is larger than the window's least size");
+
+    QMainWindow window;
+    auto *content = new QWidget;
+    auto *row = new QHBoxLayout(content);
+    auto *mainBox = new QWidget(content);
+    auto *rail = new QWidget(content);
+    rail->setFocusPolicy(Qt::StrongFocus);
+    const int railWidth = 340 * leastPanes.width() / (480 + 340);
+    mainBox->setMinimumSize(leastPanes.width() - railWidth, leastPanes.height());
+    rail->setMinimumSize(railWidth, leastPanes.height());
+    row->addWidget(mainBox);
+    row->addWidget(rail);
+    content->setMinimumSize(scrolls ? QSize(900, 700) : leastPanes);
+    window.setCentralWidget(content);
+    window.resize(1200, 800);
+    fitWindowToScreen(&window, content);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    QVERIFY(window.width() <= available.width() && window.height() <= available.height());
+    auto *area = qobject_cast<QScrollArea *>(window.centralWidget());
+    QCOMPARE(area != nullptr, scrolls);
+    // Side by side, each at least as large as it must be.
+    QVERIFY2(mainBox->geometry().right() < rail->geometry().left(),
+        qPrintable(QStringLiteral("main box ends at %1, rail starts at %2")
+                       .arg(mainBox->geometry().right())
+                       .arg(rail->geometry().left())));
+    QVERIFY(content->rect().contains(rail->geometry()));
+    if (!area)
+        return;
+    // The keyboard brings the rail into view.
+    rail->setFocus();
+    QTRY_VERIFY(area->horizontalScrollBar()->value() > 0);
+    const QRect railInView(rail->mapTo(area->viewport(), QPoint(0, 0)), rail->size());
+    QVERIFY(railInView.left() >= 0 && railInView.right() < area->viewport()->width());
+}
+
+QTEST_MAIN(ScreenFitTest)
 #include "tst_screen_fit.moc"
