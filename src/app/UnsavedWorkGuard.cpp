@@ -5,10 +5,12 @@
 #include "ui/Identifiers.h"
 #include "workbench/CardMutationQueue.h"
 #include "workbench/CardSaveActions.h"
+#include "workbench/VaultCommands.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 
 #include <algorithm>
@@ -56,12 +58,16 @@ UnsavedWorkGuard &UnsavedWorkGuard::shared()
 void UnsavedWorkGuard::watchWindow(QWidget *window)
 {
     window->installEventFilter(this);
+    if (auto *workbench = qobject_cast<WorkbenchWindow *>(window)) {
+        workbench->workbench().vaultCommands().setConfirmLeavingVault(
+            [this, workbench = QPointer<WorkbenchWindow>(workbench)] { return !workbench || mayLeaveVault(*workbench); });
+    }
 }
 
 void UnsavedWorkGuard::quit()
 {
     const QStringList unsaved = unsavedWork(nullptr, true);
-    if (!unsaved.isEmpty() && !confirmDiscarding(QApplication::activeWindow(), unsaved, true))
+    if (!unsaved.isEmpty() && !confirmDiscarding(QApplication::activeWindow(), unsaved, Departure::quit))
         return;
     // Closing the windows first lets each one save what is being typed.
     m_quitConfirmed = true;
@@ -86,10 +92,25 @@ bool UnsavedWorkGuard::eventFilter(QObject *watched, QEvent *event)
     auto *window = static_cast<QWidget *>(watched);
     const bool endsProgram = isLastOpenWindow(window);
     const QStringList unsaved = unsavedWork(window, endsProgram);
-    if (unsaved.isEmpty() || confirmDiscarding(window, unsaved, endsProgram))
+    if (unsaved.isEmpty()
+        || confirmDiscarding(window, unsaved, endsProgram ? Departure::quit : Departure::closeWindow))
         return false;
     event->ignore();
     return true;
+}
+
+bool UnsavedWorkGuard::mayLeaveVault(WorkbenchWindow &window)
+{
+    QStringList unsaved = failedCardSaves(window);
+    // The boards follow the workbench's vault and are replaced by the next
+    // vault's boards.
+    WritingAssemblySession &boards = WritingAssemblySession::shared();
+    if (boards.vaultURL() && boards.vaultURL() == window.workbench().state().vaultStatus().url) {
+        boards.finishSaving();
+        if (boards.saveFailure())
+            unsaved.append(*boards.saveFailure());
+    }
+    return unsaved.isEmpty() || confirmDiscarding(&window, unsaved, Departure::switchVault);
 }
 
 QStringList UnsavedWorkGuard::unsavedWork(QWidget *window, bool endsProgram)
@@ -114,19 +135,32 @@ QStringList UnsavedWorkGuard::unsavedWork(QWidget *window, bool endsProgram)
     return unsaved;
 }
 
-bool UnsavedWorkGuard::confirmDiscarding(QWidget *parent, const QStringList &unsaved, bool endsProgram)
+bool UnsavedWorkGuard::confirmDiscarding(QWidget *parent, const QStringList &unsaved, Departure departure)
 {
     const QString text = tr("Some changes could not be saved.");
-    const QString details = unsaved.join(u'\n') + QStringLiteral("\n\n")
-        + (endsProgram ? tr("If you quit now, these changes are lost.")
-                       : tr("If you close the window now, these changes are lost."));
+    QString consequence;
+    QString goOn;
+    switch (departure) {
+    case Departure::quit:
+        consequence = tr("If you quit now, these changes are lost.");
+        goOn = tr("Quit Anyway");
+        break;
+    case Departure::closeWindow:
+        consequence = tr("If you close the window now, these changes are lost.");
+        goOn = tr("Close Anyway");
+        break;
+    case Departure::switchVault:
+        consequence = tr("If you open another vault now, these changes are lost.");
+        goOn = tr("Open Anyway");
+        break;
+    }
+    const QString details = unsaved.join(u'\n') + QStringLiteral("\n\n") + consequence;
     if (m_answer)
         return m_answer(text + u'\n' + details);
     QMessageBox box(QMessageBox::Warning, tr("Unsaved Changes"), text, QMessageBox::NoButton, parent);
     setIdentifier(&box, QStringLiteral("unsavedWork.question"));
     box.setInformativeText(details);
-    QPushButton *discard
-        = box.addButton(endsProgram ? tr("Quit Anyway") : tr("Close Anyway"), QMessageBox::DestructiveRole);
+    QPushButton *discard = box.addButton(goOn, QMessageBox::DestructiveRole);
     QPushButton *cancel = box.addButton(tr("Cancel"), QMessageBox::RejectRole);
     box.setDefaultButton(cancel);
     box.setEscapeButton(cancel);

@@ -41,7 +41,7 @@ void VaultCommands::createVault()
 {
     const std::optional<QString> folder = m_workbench.filePanels().chooseFolder({{QStringLiteral("panel.createVault"),
         tr("Create Duduradiduza Vault"), tr("Choose or create an empty folder for the new vault."), tr("Create Vault")}});
-    if (!folder)
+    if (!folder || !mayReplaceVaultWith(*folder))
         return;
     CardCommand<UnplacedCard> command;
     command.worker = [folder = *folder] { return sarvinel::createVault(folder, QDateTime::currentDateTimeUtc()); };
@@ -62,7 +62,7 @@ void VaultCommands::createTutorialVault()
         {{QStringLiteral("panel.createTutorialVault"), tr("Create Tutorial Demo Vault"),
              tr("Choose where to create a disposable tutorial vault."), tr("Create Tutorial Vault")},
             tr("Duduradiduza Tutorial Vault"), documentsFolder(), std::nullopt});
-    if (!answer)
+    if (!answer || !mayReplaceVaultWith(answer->path))
         return;
     CardCommand<bool> command;
     command.worker = [folder = answer->path] {
@@ -84,11 +84,18 @@ void VaultCommands::openVault()
 {
     const std::optional<QString> folder = m_workbench.filePanels().chooseFolder({{QStringLiteral("panel.openVault"),
         tr("Open Duduradiduza Vault"), tr("Choose the folder that contains your card files."), tr("Open Vault")}});
-    if (!folder)
+    if (!folder || !mayReplaceVaultWith(*folder))
         return;
     m_workbench.loadVault(*folder, std::nullopt);
     rememberVaultFolder(*folder);
     m_workbench.focusSearchField();
+}
+
+bool VaultCommands::mayReplaceVaultWith(const QString &folder) const
+{
+    // Opening the open vault again reloads it and keeps what is unsaved.
+    const std::optional<QString> &open = m_workbench.state().vaultStatus().url;
+    return !open || *open == folder || !m_confirmLeavingVault || m_confirmLeavingVault();
 }
 
 void VaultCommands::revealVaultInFinder()

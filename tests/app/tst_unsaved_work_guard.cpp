@@ -1,8 +1,13 @@
+#include "app/SecondaryWindowSessions.h"
 #include "app/UnsavedWorkGuard.h"
 #include "app/WorkbenchWindow.h"
 #include "assembly/WritingAssemblyPersistence.h"
 #include "assembly/WritingAssemblySession.h"
 #include "card/EditableCardBody.h"
+#include "map/VaultMapSession.h"
+#include "workbench/VaultCommands.h"
+#include "workbench/Workbench.h"
+#include "support/FakeDesktop.h"
 #include "support/FileSizeLimit.h"
 #include "support/TestCards.h"
 
@@ -32,10 +37,11 @@ QString cardText(const QTemporaryDir &vault)
 
 // A watched window on a new empty vault, whose first load writes and
 // selects a starter card; its body editor once shown, else none.
-EditableCardBody *openStarterCard(const QTemporaryDir &vault, QPointer<WorkbenchWindow> &window)
+EditableCardBody *openStarterCard(const QTemporaryDir &vault, QPointer<WorkbenchWindow> &window,
+    WorkbenchSessions *sessions = nullptr)
 {
     QDir(vault.path()).mkpath(QStringLiteral("cards"));
-    window = new WorkbenchWindow(vault.path());
+    window = new WorkbenchWindow(vault.path(), sessions);
     UnsavedWorkGuard::shared().watchWindow(window);
     window->show();
     const bool shown = QTest::qWaitFor([&] {
@@ -64,6 +70,7 @@ private slots:
 
     void closingWithAnUnsavedCardAsks();
     void quitWithUnsavedBoardsAsks();
+    void openingAnotherVaultWithUnsavedWorkAsks();
 };
 
 void UnsavedWorkGuardTest::closingWithAnUnsavedCardAsks()
@@ -150,6 +157,79 @@ void UnsavedWorkGuardTest::quitWithUnsavedBoardsAsks()
     QCOMPARE(questions.size(), 2);
     QVERIFY(!other.isVisible());
     QVERIFY(!QFileInfo::exists(WritingAssemblyPersistence::boardFileURL(vault.path())));
+}
+
+void UnsavedWorkGuardTest::openingAnotherVaultWithUnsavedWorkAsks()
+{
+    QStringList questions;
+    bool discard = false;
+    UnsavedWorkGuard::shared().setAnswerForTesting([&](const QString &question) {
+        questions.append(question);
+        return discard;
+    });
+
+    // The boards follow the window's vault.
+    WritingAssemblySession &boards = WritingAssemblySession::shared();
+    SecondaryWindowSessions sessions(boards, VaultMapSession::shared());
+    sessions.followWritingAssembly();
+    QTemporaryDir vault;
+    QTemporaryDir other;
+    QDir(other.path()).mkpath(QStringLiteral("cards"));
+    QPointer<WorkbenchWindow> window;
+    EditableCardBody *body = openStarterCard(vault, window, &sessions);
+    QVERIFY(body);
+    auto panels = std::make_shared<FakePanels>();
+    window->workbench().setDesktop(panels, std::make_shared<RecordingOpener>());
+    const auto openVault = [&](const QString &folder) {
+        panels->folderAnswers.append(folder);
+        window->workbench().vaultCommands().openVault();
+    };
+    const auto openFolder = [&] { return window->workbench().state().vaultStatus().url; };
+    QTRY_VERIFY(boards.vaultURL() == vault.path());
+    {
+        const FileSizeLimit limit(fullDisk);
+        typeAtTheEnd(*body, QStringLiteral(" Switching words"));
+        boards.addCardToPool(placedCard("7", QStringLiteral("Seven")));
+        QTRY_VERIFY(boards.saveFailure());
+
+        // Opening the open vault again only reloads it: nothing is lost.
+        openVault(vault.path());
+        QCOMPARE(questions.size(), 0);
+
+        // Cancel keeps the vault, the text and the boards.
+        openVault(other.path());
+        QCOMPARE(questions.size(), 1);
+        QVERIFY2(questions[0].contains(u"could not be saved") && questions[0].contains(u"start-here")
+                && questions[0].contains(u"writing-assemblies.json")
+                && questions[0].contains(u"If you open another vault now"),
+            qPrintable(questions[0]));
+        QCOMPARE(openFolder(), vault.path());
+        QVERIFY(body->draft().contains(u"Switching words"));
+        QVERIFY(boards.saveFailure());
+    }
+
+    // With room again the switch first saves the text and the boards and
+    // asks nothing.
+    openVault(other.path());
+    QCOMPARE(questions.size(), 1);
+    QCOMPARE(openFolder(), other.path());
+    QVERIFY(cardText(vault).contains(u"Switching words"));
+    QVERIFY(QFileInfo::exists(WritingAssemblyPersistence::boardFileURL(vault.path())));
+
+    // Open Anyway goes on to the other vault without the text.
+    QTemporaryDir third;
+    QTRY_VERIFY((body = window->findChild<EditableCardBody *>()) && !body->draft().isEmpty()
+        && !body->draft().contains(u"Switching words"));
+    discard = true;
+    {
+        const FileSizeLimit limit(fullDisk);
+        typeAtTheEnd(*body, QStringLiteral(" Lost words"));
+        openVault(third.path());
+    }
+    QCOMPARE(questions.size(), 2);
+    QCOMPARE(openFolder(), third.path());
+    window->close();
+    QTRY_VERIFY(!window);
 }
 
 QTEST_MAIN(UnsavedWorkGuardTest)
