@@ -1,7 +1,8 @@
 """Work that cannot be saved is never thrown away unasked: in a vault that
 turned read-only, a failing autosave alerts once, quitting asks first
-("Quit Anyway" / "Cancel") and Cancel keeps the program and the text; a
-termination signal still ends the program at once. A vault that is
+("Quit Anyway" / "Cancel") and Cancel keeps the program and the text, and
+so does opening another vault; a termination signal still ends the
+program at once. A vault that is
 read-only when it opens says so in its status line.
 
 Making a folder read-only for the superuser takes a read-only bind mount;
@@ -108,6 +109,50 @@ def case_quit_asks_before_discarding_unsaved_text(app):
         if code != 0:
             raise CaseFailure(f"the application ended with code {code}:\n{session.output()}")
         assert "Unsaved words" not in read(card), read(card)
+
+
+def case_opening_another_vault_asks_before_discarding_unsaved_text(app):
+    vault = make_vault(app.tmp, {}, name="Unsaved")
+    other = make_vault(app.tmp, {"cards/1--one.md": ":ZETTEL:\n:id: A-1\n:type: zettel\n:zettel-id: 1\n"
+                                 ":title: One\n:END:\n\n# One\n"}, name="Other")
+    session = app(vault=vault)
+    window = session.wait_for_title("Unsaved")
+    session.wait_for_state(selection=lambda s: len(s) == 14 and s.isdigit())
+    cards = os.path.join(vault, "cards")
+    card = os.path.join(cards, os.listdir(cards)[0])
+    session.xdotool("windowactivate", "--sync", window, check=False)
+    click_into_body(session, window)
+    session.key("ctrl+End")
+    with read_only(vault) as ready:
+        if not ready:
+            print("SKIP: the vault cannot be made read-only here", flush=True)
+            return
+        session.type(" Kept words")
+        session.wait_for_title("Card Error")
+        session.key("Return")
+        wait_until("the alert closed", lambda: not window_titled(session, "Card Error"))
+
+        # Opening another vault asks; Cancel keeps this vault and the text.
+        click_into_body(session, window)
+        session.key("ctrl+o")
+        session.wait_for_title("Open Duduradiduza Vault")
+        session.type(other)
+        session.key("Return")
+        question = session.wait_for_title("Unsaved Changes")
+        keep_screenshot(session, question, "unsaved-work-open-vault-question.png")
+        session.key("Escape")
+        wait_until("the question closed", lambda: not window_titled(session, "Unsaved Changes"))
+
+    # With the vault writable again, opening the other vault first saves
+    # the text that Cancel kept, and asks nothing.
+    click_into_body(session, window)
+    session.key("ctrl+o")
+    session.wait_for_title("Open Duduradiduza Vault")
+    session.type(other)
+    session.key("Return")
+    session.wait_for_title("Other")
+    assert "Kept words" in read(card), read(card)
+    assert not window_titled(session, "Unsaved Changes")
 
 
 def case_read_only_vault_says_so_in_its_status(app):
