@@ -63,6 +63,8 @@ private slots:
     void createTutorialVaultShowsTheVaultTab();
     void cancelledPanelsEndSilently();
     void openVaultLoadsAndRemembers();
+    void leavingTheOpenVaultAsksFirst_data();
+    void leavingTheOpenVaultAsksFirst();
     void commandsThatNeedAVault_data();
     void commandsThatNeedAVault();
     void revealVaultShowsTheFolder();
@@ -182,6 +184,62 @@ void VaultCommandsTest::openVaultLoadsAndRemembers()
     QCOMPARE(remembered(), std::optional(other.vault()));
     backgroundWorkPool()->waitForDone();
     QTest::qWait(50);
+}
+
+void VaultCommandsTest::leavingTheOpenVaultAsksFirst_data()
+{
+    QTest::addColumn<int>("command");
+    QTest::newRow("Open Vault") << 0;
+    QTest::newRow("Create Vault") << 1;
+    QTest::newRow("Create Tutorial Demo Vault") << 2;
+}
+
+// The window's owner is asked once a folder is chosen; while it says no,
+// the open vault stays and nothing is created.
+void VaultCommandsTest::leavingTheOpenVaultAsksFirst()
+{
+    QFETCH(int, command);
+    TestWorkbench open;
+    EmptyWorkbench window;
+    window.panels->folderAnswers = {open.vault()};
+    window.workbench.vaultCommands().openVault();
+    waitForLoadOf(window.workbench, open.vault());
+    int asked = 0;
+    bool mayLeave = false;
+    window.workbench.vaultCommands().setConfirmLeavingVault([&] {
+        ++asked;
+        return mayLeave;
+    });
+
+    QTemporaryDir parent;
+    const QString next = parent.path() + QStringLiteral("/Next");
+    if (command == 0)
+        write(next + QStringLiteral("/cards/1--one.md"), ":ZETTEL:\n:type: zettel\n:zettel-id: 1\n:title: One\n:END:\n");
+    else if (command == 1)
+        QDir().mkpath(next);
+    const auto run = [&] {
+        window.panels->folderAnswers = {next};
+        window.panels->saveAnswers = {SavePanelAnswer{next}};
+        VaultCommands &commands = window.workbench.vaultCommands();
+        if (command == 0)
+            commands.openVault();
+        else if (command == 1)
+            commands.createVault();
+        else
+            commands.createTutorialVault();
+    };
+
+    run();
+    QCOMPARE(asked, 1);
+    backgroundWorkPool()->waitForDone();
+    QTest::qWait(50);
+    QCOMPARE(window.workbench.state().vaultStatus().url, std::optional(open.vault()));
+    QCOMPARE(QDir(next).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), command != 0);
+
+    mayLeave = true;
+    run();
+    QCOMPARE(asked, 2);
+    waitForLoadOf(window.workbench, next);
 }
 
 void VaultCommandsTest::commandsThatNeedAVault_data()
