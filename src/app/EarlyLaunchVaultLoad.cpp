@@ -11,6 +11,9 @@ namespace sarvinel {
 
 std::optional<StartedVaultLoad> startLaunchVaultLoadEarly(int argc, char *argv[])
 {
+    // The call the application object makes. Made again there with the same
+    // environment, it finds the same locale and keeps its data and names in
+    // place, so the load that runs meanwhile sees no change.
     std::setlocale(LC_ALL, "");
     QStringList arguments;
     arguments.reserve(argc);
