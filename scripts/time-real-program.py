@@ -9,6 +9,8 @@
         the median of several runs. The cards count as listed when a
         key typed as soon as the window shows reaches the Main Box filter,
         which appears with the loaded list (the runtime-state file says so).
+        One untimed load of the folder comes first, so that no run reads
+        it from the disk while its core load finds it cached.
 
     time-real-program.py idle BUILD_DIR VAULT [--seconds S]
         The processor time and the wakeups of the whole process while it sits
@@ -67,6 +69,12 @@ def core_load_milliseconds(build_dir, vault):
 
 def time_start(build_dir, vault, runs):
     binary = os.path.join(build_dir, "sarvinel")
+    # A vault that other work pushed out of the page cache is read from the
+    # disk by the first run alone (three times as long at 30,000 cards),
+    # while the core's load right after it finds it cached: one untimed load
+    # first, so that every run and its core load meet the same cache.
+    warm_ms, _ = core_load_milliseconds(build_dir, vault)
+    print(f"warm-up load {warm_ms:.0f} ms; load average {load_average()}", flush=True)
     listed, core, ratios = [], [], []
     for run in range(runs):
         case = Case(binary, "time-start")

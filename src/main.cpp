@@ -1,4 +1,5 @@
 #include "app/DuduradiduzaApp.h"
+#include "app/EarlyLaunchVaultLoad.h"
 #include "app/TerminationSignals.h"
 #include "index/BackgroundRelease.h"
 #include "platform/BackgroundWorkPool.h"
@@ -13,8 +14,10 @@ int main(int argc, char *argv[])
 {
     sarvinel::tuneHeapForParallelWork();
     // Qt connects to the session bus while it makes the application and
-    // its first window.
+    // its first window. The environment is changed before any thread runs.
     std::optional<sarvinel::SessionBusAutolaunchBlocker> noBusAutolaunch(std::in_place);
+    // The vault the user waits for loads while the application is made.
+    std::optional<sarvinel::StartedVaultLoad> launchVaultLoad = sarvinel::startLaunchVaultLoadEarly(argc, argv);
     QApplication application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Sarvinel"));
     QApplication::setApplicationName(QStringLiteral("Sarvinel"));
@@ -23,7 +26,7 @@ int main(int argc, char *argv[])
     {
         // Before the windows: a quit by signal closes them like a quit by the user.
         sarvinel::TerminationSignals terminationSignals;
-        sarvinel::DuduradiduzaApp app;
+        sarvinel::DuduradiduzaApp app(std::move(launchVaultLoad));
         app.showMainWindow();
         noBusAutolaunch.reset();
         exitCode = QApplication::exec();

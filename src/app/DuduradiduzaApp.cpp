@@ -19,9 +19,23 @@
 
 namespace sarvinel {
 
-DuduradiduzaApp::DuduradiduzaApp()
+namespace {
+
+std::optional<StartedVaultLoad> launchVaultLoad(
+    const std::optional<QString> &launchVault, std::optional<StartedVaultLoad> started)
+{
+    if (!launchVault)
+        return std::nullopt;
+    if (started && started->folderURL == *launchVault)
+        return started;
+    return startVaultLoad(*launchVault);
+}
+
+} // namespace
+
+DuduradiduzaApp::DuduradiduzaApp(std::optional<StartedVaultLoad> startedLaunchLoad)
     : m_launchVault(launchVaultURL())
-    , m_launchVaultLoad(m_launchVault ? std::optional(startVaultLoad(*m_launchVault)) : std::nullopt)
+    , m_launchVaultLoad(launchVaultLoad(m_launchVault, std::move(startedLaunchLoad)))
     , m_sessions(std::make_unique<SecondaryWindowSessions>(WritingAssemblySession::shared(), VaultMapSession::shared()))
     , m_menus(std::make_unique<ApplicationMenus>())
 {

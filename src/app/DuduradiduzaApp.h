@@ -19,7 +19,10 @@ class WorkbenchWindow;
 // workbench. The launch vault comes from "--vault".
 class DuduradiduzaApp final {
 public:
-    DuduradiduzaApp();
+    // `startedLaunchLoad` is the launch vault's load started before the
+    // application object existed (startLaunchVaultLoadEarly), taken over
+    // when it is of the launch vault; otherwise the load starts here.
+    explicit DuduradiduzaApp(std::optional<StartedVaultLoad> startedLaunchLoad = std::nullopt);
     ~DuduradiduzaApp();
 
     // Builds and shows the workbench window; returns it. Closing the window
