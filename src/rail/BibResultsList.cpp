@@ -5,6 +5,7 @@
 #include "rail/RailControls.h"
 #include "ui/RailPalette.h"
 #include "ui/Identifiers.h"
+#include "ui/PicturedScrollBar.h"
 #include "ui/SymbolIcon.h"
 
 #include <QHBoxLayout>
@@ -164,6 +165,8 @@ BibResultsList::BibResultsList(QWidget *parent)
     m_rows->addStretch(1);
     m_scrollArea = railScrollArea(content, this);
     m_scrollArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // The bar changes with every keystroke that changes the results.
+    PicturedScrollBar::install(*m_scrollArea);
     // Tab goes from the search field straight to the first row's buttons.
     m_scrollArea->setFocusPolicy(Qt::NoFocus);
     setIdentifier(m_scrollArea, QStringLiteral("mainBox.bib.results"));
