@@ -193,6 +193,13 @@ BibResultsList::BibResultsList(QWidget *parent)
     m_scrollArea->setFocusPolicy(Qt::NoFocus);
     setIdentifier(m_scrollArea, QStringLiteral("mainBox.bib.results"));
     layout->addWidget(m_scrollArea);
+
+    m_fillTimer = new QTimer(this);
+    m_fillTimer->setSingleShot(true);
+    connect(m_fillTimer, &QTimer::timeout, this, [this] {
+        fillRows(rowsPerTurn);
+        scheduleFill(std::chrono::milliseconds(0));
+    });
 }
 
 QList<BibResultRow *> BibResultsList::rows() const
@@ -254,7 +261,7 @@ void BibResultsList::render(const BibResultsListContent &content)
     }
     for (BibResultRow *row : std::as_const(kept))
         discardLater(row);
-    scheduleFill();
+    scheduleFill(fillPause);
 }
 
 BibResultRow *BibResultsList::makeRow(const BibTeXEntry &entry)
@@ -287,16 +294,13 @@ void BibResultsList::fillRows(qsizetype count)
     }
 }
 
-void BibResultsList::scheduleFill()
+void BibResultsList::scheduleFill(std::chrono::milliseconds delay)
 {
-    if (!isFillingRows() || m_isFillScheduled)
+    if (!isFillingRows()) {
+        m_fillTimer->stop();
         return;
-    m_isFillScheduled = true;
-    QTimer::singleShot(0, this, [this] {
-        m_isFillScheduled = false;
-        fillRows(rowsPerTurn);
-        scheduleFill();
-    });
+    }
+    m_fillTimer->start(delay);
 }
 
 } // namespace sarvinel
