@@ -1,8 +1,9 @@
 // Typing into the Bib tab's search field over a generated bibliography,
 // offscreen: per keystroke, the time from the key press until the list of
 // results is laid out and painted (the search, the rows made or kept, the
-// detail when the text is a key, the layout and one paint of the tab),
-// median and 95th percentile over a typed sequence of queries.
+// rows it discards deleted, the detail when the text is a key, the layout
+// and the paint), median and 95th percentile over a typed sequence of
+// queries.
 //
 // Run by hand for real numbers (5,000 sources):
 //   build/Release/bench/bench_view_bib_tab
@@ -77,17 +78,22 @@ void keystrokeToPaintedList(benchmark::State &state)
     tab.show();
     QCoreApplication::processEvents();
 
+    // The rows a keystroke discards are deleted in the same turn of the
+    // application's event loop; a benchmark that runs no loop must ask.
+    const auto deleteDiscardedRows = [] { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); };
     TypingSteps steps;
     steps.type = [&](QChar character) {
         QTest::keyClicks(tab.searchField(), QString(character));
         snapshot.query = query;
         tab.setSnapshot(snapshot);
+        deleteDiscardedRows();
     };
     steps.clear = [&] {
         tab.searchField()->clear();
         query.clear();
         snapshot.query = query;
         tab.setSnapshot(snapshot);
+        deleteDiscardedRows();
     };
     steps.shownRows = [&tab] { return qsizetype(tab.resultsList()->rows().size()); };
     timeKeystrokes(state, tab, typedQueries, steps);

@@ -212,8 +212,11 @@ std::optional<BibTeXEntry> BibTeXBibliography::entry(const QString &citationKey)
     return *it;
 }
 
-std::optional<BibTeXSearchMatch> bibTeXSearchScore(const BibTeXSearchRecord &record, const QStringList &words,
-                                                   const QString &query)
+namespace {
+
+// The score of a record, or nothing when one of the words is missing from
+// its search text; the entry is not copied, as a search scores thousands.
+std::optional<int> searchScore(const BibTeXSearchRecord &record, const QStringList &words, const QString &query)
 {
     for (const QString &word : words) {
         if (!record.searchText.contains(word))
@@ -228,7 +231,17 @@ std::optional<BibTeXSearchMatch> bibTeXSearchScore(const BibTeXSearchRecord &rec
         score += 20;
     if (record.displayTitle.contains(query))
         score += 10;
-    return BibTeXSearchMatch{record.entry, score};
+    return score;
+}
+
+} // namespace
+
+std::optional<BibTeXSearchMatch> bibTeXSearchScore(const BibTeXSearchRecord &record, const QStringList &words,
+                                                   const QString &query)
+{
+    if (std::optional<int> score = searchScore(record, words, query))
+        return BibTeXSearchMatch{record.entry, *score};
+    return std::nullopt;
 }
 
 QList<BibTeXEntry> BibTeXBibliography::search(const QString &text) const
@@ -236,12 +249,24 @@ QList<BibTeXEntry> BibTeXBibliography::search(const QString &text) const
     return searchBibliography(*this, text, std::numeric_limits<qsizetype>::max());
 }
 
+BibTeXQueryWords bibTeXQueryWords(const QString &text)
+{
+    const QString query = text.trimmed().toLower();
+    return {query, splitAtWhitespace(query)};
+}
+
 QList<BibTeXEntry> searchBibliography(const BibTeXBibliography &bibliography, const QString &text, qsizetype limit)
 {
-    const QString trimmed = text.trimmed();
-    const QString query = trimmed.toLower();
-    const QStringList words = splitAtWhitespace(query);
-    if (words.isEmpty())
+    return searchBibliographyAmong(bibliography, bibTeXQueryWords(text), limit, nullptr, nullptr);
+}
+
+QList<BibTeXEntry> searchBibliographyAmong(const BibTeXBibliography &bibliography, const BibTeXQueryWords &query,
+                                           qsizetype limit, const std::vector<qsizetype> *candidates,
+                                           std::vector<qsizetype> *matches)
+{
+    if (matches)
+        matches->clear();
+    if (query.words.isEmpty())
         return bibliography.sortedEntries.mid(0, std::min(blankQueryLimit, limit));
 
     struct Ranked {
@@ -251,10 +276,20 @@ QList<BibTeXEntry> searchBibliography(const BibTeXBibliography &bibliography, co
     };
     std::vector<Ranked> ranked;
     const QList<BibTeXSearchRecord> &records = bibliography.searchRecords;
-    for (qsizetype position = 0; position < records.size(); ++position) {
+    const auto consider = [&](qsizetype position) {
         const BibTeXSearchRecord &record = records.at(position);
-        if (std::optional<BibTeXSearchMatch> match = bibTeXSearchScore(record, words, query))
-            ranked.push_back({match->score, record.titleRank, position});
+        if (std::optional<int> score = searchScore(record, query.words, query.text)) {
+            ranked.push_back({*score, record.titleRank, position});
+            if (matches)
+                matches->push_back(position);
+        }
+    };
+    if (candidates) {
+        for (const qsizetype position : *candidates)
+            consider(position);
+    } else {
+        for (qsizetype position = 0; position < records.size(); ++position)
+            consider(position);
     }
     // Better scores first, then titles; bibliography order settles the rest,
     // so that a cut list is the head of the whole one.

@@ -136,13 +136,7 @@ void BibContextRail::closeBibEntryDetail(const BibTeXEntry &entry)
 
 const QList<BibTeXEntry> &BibContextRail::searchResults()
 {
-    const QString query = m_queryText.value_or(QString());
-    const BibTeXBibliography &bibliography = snapshot()->bibliography;
-    if (!m_resultsSearch || m_resultsSearch->first != query || !(m_resultsSearch->second == bibliography)) {
-        m_results = bibSearchResults(bibliography, query);
-        m_resultsSearch = std::pair(query, bibliography);
-    }
-    return m_results;
+    return m_sourceSearch.search(snapshot()->bibliography, m_queryText.value_or(QString()));
 }
 
 std::shared_ptr<BibResultActionRelay> BibContextRail::refreshedResultActions()

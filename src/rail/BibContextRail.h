@@ -1,10 +1,12 @@
 #pragma once
 
 #include "bibliography/BibTeXBibliography.h"
+#include "bibliography/BibTeXNarrowingSearch.h"
 #include "index/VaultIndexDiagnostic.h"
 #include "model/CardKinds.h"
 #include "rail/BibEntryDetail.h"
 #include "rail/BibResultsList.h"
+#include "rail/BibTabRules.h"
 #include "rail/PinnedItemRow.h"
 #include "search/CardFieldItem.h"
 #include "ui/Binding.h"
@@ -130,9 +132,9 @@ private:
     bool m_showsDiagnostics = false;
     std::shared_ptr<BibResultActionRelay> m_resultActions = std::make_shared<BibResultActionRelay>();
 
-    // The capped results of the last search, and what they were searched for.
-    QList<BibTeXEntry> m_results;
-    std::optional<std::pair<QString, BibTeXBibliography>> m_resultsSearch;
+    // The capped results, searched anew only when the query or the
+    // bibliography changes, and among the last matches when it narrows.
+    BibTeXNarrowingSearch m_sourceSearch{bibResultLimit};
 
     QLineEdit *m_search = nullptr;
     RailTextLabel *m_fileLine = nullptr;

@@ -5,6 +5,7 @@
 #include "rail/RailControls.h"
 #include "ui/RailPalette.h"
 #include "ui/Identifiers.h"
+#include "ui/PicturedScrollBar.h"
 #include "ui/SymbolIcon.h"
 
 #include <QHBoxLayout>
@@ -20,6 +21,28 @@ namespace {
 
 constexpr int listInset = 12;
 constexpr int rowSpacing = 8;
+
+// Holds the rows' layout still while rows go in and out of it and lays it
+// out once at the end. Each row shown in a laid-out list would otherwise
+// lay the whole list out again before the next one goes in.
+class RowsPlacement {
+public:
+    explicit RowsPlacement(QLayout &rows)
+        : m_rows(rows)
+    {
+        m_rows.setEnabled(false);
+    }
+    ~RowsPlacement()
+    {
+        m_rows.setEnabled(true);
+        m_rows.activate();
+    }
+    RowsPlacement(const RowsPlacement &) = delete;
+    RowsPlacement &operator=(const RowsPlacement &) = delete;
+
+private:
+    QLayout &m_rows;
+};
 
 } // namespace
 
@@ -164,10 +187,19 @@ BibResultsList::BibResultsList(QWidget *parent)
     m_rows->addStretch(1);
     m_scrollArea = railScrollArea(content, this);
     m_scrollArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // The bar changes with every keystroke that changes the results.
+    PicturedScrollBar::install(*m_scrollArea);
     // Tab goes from the search field straight to the first row's buttons.
     m_scrollArea->setFocusPolicy(Qt::NoFocus);
     setIdentifier(m_scrollArea, QStringLiteral("mainBox.bib.results"));
     layout->addWidget(m_scrollArea);
+
+    m_fillTimer = new QTimer(this);
+    m_fillTimer->setSingleShot(true);
+    connect(m_fillTimer, &QTimer::timeout, this, [this] {
+        fillRows(rowsPerTurn);
+        scheduleFill(std::chrono::milliseconds(0));
+    });
 }
 
 QList<BibResultRow *> BibResultsList::rows() const
@@ -182,6 +214,7 @@ void BibResultsList::render(const BibResultsListContent &content)
     // Rows that show the same as before stay: typing one more letter keeps
     // most of the sources listed, and a row is costlier to make than to keep.
     QHash<QString, BibResultRow *> kept;
+    const RowsPlacement placement(*m_rows);
     while (m_rows->count() > 1) {
         QLayoutItem *item = m_rows->takeAt(0);
         auto *row = qobject_cast<BibResultRow *>(item->widget());
@@ -228,7 +261,7 @@ void BibResultsList::render(const BibResultsListContent &content)
     }
     for (BibResultRow *row : std::as_const(kept))
         discardLater(row);
-    scheduleFill();
+    scheduleFill(fillPause);
 }
 
 BibResultRow *BibResultsList::makeRow(const BibTeXEntry &entry)
@@ -236,11 +269,18 @@ BibResultRow *BibResultsList::makeRow(const BibTeXEntry &entry)
     const BibResultsListContent &content = *snapshot();
     const std::optional<LiteratureNote> note = literatureNoteForBibEntry(entry, content.literatureNotes);
     const bool isSelected = content.selectedEntryID && *content.selectedEntryID == entry.id();
-    return new BibResultRow(entry, note, isSelected, content.capabilities, content.actions, m_scrollArea->widget());
+    QWidget *holder = m_scrollArea->widget();
+    auto *row = new BibResultRow(entry, note, isSelected, content.capabilities, content.actions, holder);
+    // At the width the list will give it: shown at its first size, a row
+    // would wrap its texts to a width it never has.
+    if (const int width = holder->width() - 2 * listInset; width > 0)
+        row->resize(width, row->height());
+    return row;
 }
 
 void BibResultsList::fillRows(qsizetype count)
 {
+    const RowsPlacement placement(*m_rows);
     for (qsizetype made = 0; made < count && m_filledRows < m_entries.size();) {
         const BibTeXEntry &entry = m_entries.at(m_filledRows);
         auto *next = qobject_cast<BibResultRow *>(m_rows->itemAt(int(m_filledRows))->widget());
@@ -254,16 +294,13 @@ void BibResultsList::fillRows(qsizetype count)
     }
 }
 
-void BibResultsList::scheduleFill()
+void BibResultsList::scheduleFill(std::chrono::milliseconds delay)
 {
-    if (!isFillingRows() || m_isFillScheduled)
+    if (!isFillingRows()) {
+        m_fillTimer->stop();
         return;
-    m_isFillScheduled = true;
-    QTimer::singleShot(0, this, [this] {
-        m_isFillScheduled = false;
-        fillRows(rowsPerTurn);
-        scheduleFill();
-    });
+    }
+    m_fillTimer->start(delay);
 }
 
 } // namespace sarvinel

@@ -9,12 +9,15 @@
 #include <QList>
 #include <QWidget>
 
+#include <chrono>
+
 #include <functional>
 #include <memory>
 #include <optional>
 
 class QMenu;
 class QScrollArea;
+class QTimer;
 class QToolButton;
 class QVBoxLayout;
 
@@ -129,11 +132,14 @@ public:
 
     explicit BibResultsList(QWidget *parent = nullptr);
 
-    // Rows made at once when the results change; the rest follow a few at
-    // a time on the next turns of the event loop, below what the first
-    // ones fill.
+    // Rows made at once when the results change; the rest, below what the
+    // first ones fill, follow a few at a time on the turns of the event
+    // loop once the results have stood still for `fillPause`: while the
+    // user types, every keystroke would otherwise also make rows nobody
+    // sees before the list it shows is painted.
     static constexpr qsizetype immediateRows = 10;
     static constexpr qsizetype rowsPerTurn = 3;
+    static constexpr std::chrono::milliseconds fillPause{50};
 
     void render(const BibResultsListContent &content);
 
@@ -148,7 +154,8 @@ public:
 private:
     BibResultRow *makeRow(const BibTeXEntry &entry);
     void fillRows(qsizetype count);
-    void scheduleFill();
+    // Starts the filling after the pause, or after none while it runs.
+    void scheduleFill(std::chrono::milliseconds delay);
 
     QScrollArea *m_scrollArea = nullptr;
     QVBoxLayout *m_rows = nullptr;
@@ -156,7 +163,7 @@ private:
     // The results shown; the rows of the first `m_filledRows` are made.
     QList<BibTeXEntry> m_entries;
     qsizetype m_filledRows = 0;
-    bool m_isFillScheduled = false;
+    QTimer *m_fillTimer = nullptr;
 };
 
 } // namespace sarvinel

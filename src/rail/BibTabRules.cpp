@@ -12,7 +12,6 @@ namespace sarvinel {
 
 namespace {
 
-constexpr qsizetype resultLimit = 50;
 constexpr qsizetype listedAttachmentNames = 4;
 
 // A stored file URL as a plain path: diagnostics and cards may name one
@@ -133,7 +132,7 @@ std::optional<LiteratureNote> literatureNoteForBibEntry(const BibTeXEntry &entry
 
 QList<BibTeXEntry> bibSearchResults(const BibTeXBibliography &bibliography, const QString &query)
 {
-    return searchBibliography(bibliography, query, resultLimit);
+    return searchBibliography(bibliography, query, bibResultLimit);
 }
 
 std::optional<BibTeXEntry> exactBibEntryForQuery(const BibTeXBibliography &bibliography, const QString &query,

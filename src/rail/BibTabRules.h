@@ -56,7 +56,11 @@ QString bibAttachmentNamesText(const QList<BibTeXAttachment> &attachments);
 // The first note whose citation key equals the entry's key ignoring case.
 std::optional<LiteratureNote> literatureNoteForBibEntry(const BibTeXEntry &entry, const QList<LiteratureNote> &notes);
 
-// The sources the list shows for a query: the search's results, at most 50.
+// The most sources the list shows.
+constexpr qsizetype bibResultLimit = 50;
+
+// The sources the list shows for a query: the search's results, at most
+// `bibResultLimit`.
 QList<BibTeXEntry> bibSearchResults(const BibTeXBibliography &bibliography, const QString &query);
 
 // The source whose detail the tab shows. A query that is exactly a key

@@ -131,8 +131,10 @@ QSize RailWrappedTextLabel::minimumSizeHint() const
 
 void RailWrappedTextLabel::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::FontChange)
+    if (event->type() == QEvent::FontChange) {
         m_linesByWidth.clear();
+        m_drawnTexts.clear();
+    }
     QWidget::changeEvent(event);
 }
 
@@ -141,12 +143,24 @@ void RailWrappedTextLabel::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setFont(font());
     painter.setPen(m_color(palette()));
-    const QFontMetrics metrics(font());
+    const QStringList shown = lines();
+    if (shown != m_drawnTexts) {
+        m_drawnTexts = shown;
+        m_drawnLines.clear();
+        for (const QString &line : shown) {
+            QStaticText text(line);
+            text.setTextFormat(Qt::PlainText);
+            m_drawnLines.append(text);
+        }
+    }
+    // Each line centred in its line spacing, as a single-line text drawn
+    // into a rectangle that high would be.
+    const int lineSpacing = QFontMetrics(font()).lineSpacing();
+    const qreal inset = (lineSpacing - QFontMetricsF(font()).height()) / 2;
     int top = 0;
-    for (const QString &line : lines()) {
-        painter.drawText(QRect(0, top, width(), metrics.lineSpacing()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-            line);
-        top += metrics.lineSpacing();
+    for (const QStaticText &line : std::as_const(m_drawnLines)) {
+        painter.drawStaticText(QPointF(0, top + inset), line);
+        top += lineSpacing;
     }
 }
 

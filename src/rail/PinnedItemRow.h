@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <QStaticText>
 #include <QWidget>
 
 #include <functional>
@@ -60,6 +61,10 @@ private:
     // changed: a layout pass asks for the height at the same width several
     // times, and the paint asks for the lines once more.
     mutable QHash<int, QStringList> m_linesByWidth;
+    // The lines as last drawn, shaped once: a list repaints its rows at
+    // every keystroke, and drawing a plain string shapes it anew.
+    QList<QStaticText> m_drawnLines;
+    QStringList m_drawnTexts;
 };
 
 // One pinned item: its display identifier and title (a click there

@@ -2,10 +2,13 @@
 
 #include <QAbstractScrollArea>
 #include <QDataStream>
+#include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionSlider>
+
+#include <algorithm>
 
 namespace sarvinel {
 
@@ -24,6 +27,12 @@ QByteArray pictureKey(const QStyleOptionSlider &option, const QStyle *style, qre
            << int(option.tickPosition) << option.tickInterval << devicePixelRatio;
     return key;
 }
+
+// The raster engine hands a fill of 96 pixel rows or more to worker
+// threads and waits for them. For a bar a few pixels wide, waking them
+// costs more than the fill, and on a busy machine the wait for a free core
+// is longer still; a bar drawn in bands of fewer rows is filled here.
+constexpr int bandPixelRows = 64;
 
 } // namespace
 
@@ -58,12 +67,32 @@ void PicturedScrollBar::paintEvent(QPaintEvent *event)
         m_picture.setDevicePixelRatio(ratio);
         m_picture.fill(Qt::transparent);
         QPainter painter(&m_picture);
-        style()->drawComplexControl(QStyle::CC_ScrollBar, &option, &painter, this);
+        drawInBands(painter, option);
         painter.end();
         m_pictureKey = key;
     }
     QPainter painter(this);
     painter.drawPixmap(0, 0, m_picture);
+}
+
+void PicturedScrollBar::drawInBands(QPainter &painter, const QStyleOptionSlider &option) const
+{
+    // Each band is drawn whole into an image of its own: the style sets
+    // clips of its own, so drawing the bar once per band clipped to it
+    // would lay its translucent edges over each other.
+    const qreal ratio = painter.device()->devicePixelRatioF();
+    const QSize pixels(painter.device()->width(), painter.device()->height());
+    QImage band(pixels.width(), bandPixelRows, QImage::Format_ARGB32_Premultiplied);
+    band.setDevicePixelRatio(ratio);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    for (int top = 0; top < pixels.height(); top += bandPixelRows) {
+        band.fill(Qt::transparent);
+        QPainter bandPainter(&band);
+        bandPainter.translate(0, -top / ratio);
+        style()->drawComplexControl(QStyle::CC_ScrollBar, &option, &bandPainter, this);
+        bandPainter.end();
+        painter.drawImage(QPointF(0, top / ratio), band);
+    }
 }
 
 void PicturedScrollBar::mousePressEvent(QMouseEvent *event)

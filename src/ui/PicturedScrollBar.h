@@ -4,6 +4,7 @@
 #include <QScrollBar>
 
 class QAbstractScrollArea;
+class QStyleOptionSlider;
 
 namespace sarvinel {
 
@@ -12,8 +13,10 @@ namespace sarvinel {
 // fills that the raster engine hands to worker threads and waits for, so a
 // window that repaints around an unchanged bar (a board opened beside it,
 // a whole window painted again) pays for every bar it shows; kept, the
-// picture is one copy. A bar under the pointer or held down is drawn as
-// usual, since its hovered and pressed parts are known to the bar alone.
+// picture is one copy. A bar that did change (a list that grew as the user
+// typed) is drawn in bands that the engine fills on this thread. A bar
+// under the pointer or held down is drawn as usual, since its hovered and
+// pressed parts are known to the bar alone.
 class PicturedScrollBar final : public QScrollBar {
     Q_OBJECT
 
@@ -31,6 +34,10 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    // Draws the bar in horizontal bands: the style's fills stay on this
+    // thread (see the source).
+    void drawInBands(QPainter &painter, const QStyleOptionSlider &option) const;
+
     bool m_pressed = false;
     // What the picture shows, as the style was asked to draw it.
     QByteArray m_pictureKey;

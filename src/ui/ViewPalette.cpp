@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace sarvinel::ViewPalette {
 
@@ -63,10 +64,10 @@ double contrastRatio(const QColor &text, const QColor &background)
     return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
 }
 
-QColor readableOn(const QColor &color, const QList<QColor> &backgrounds, double minimum)
+namespace {
+
+QColor searchedReadableOn(const QColor &color, const QList<QColor> &backgrounds, double minimum)
 {
-    if (backgrounds.isEmpty())
-        return color;
     const QColor start = laidOver(color, laidOver(backgrounds.first(), Qt::white));
     if (color.alpha() == 255 && leastContrast(color, backgrounds) >= minimum)
         return color;
@@ -81,6 +82,35 @@ QColor readableOn(const QColor &color, const QList<QColor> &backgrounds, double 
             return candidate;
     }
     return target;
+}
+
+// One answer of `readableOn`, kept for its exact arguments.
+struct ReadableColor {
+    QColor color;
+    QList<QColor> backgrounds;
+    double minimum;
+    QColor readable;
+};
+
+} // namespace
+
+QColor readableOn(const QColor &color, const QList<QColor> &backgrounds, double minimum)
+{
+    if (backgrounds.isEmpty())
+        return color;
+    // Views ask for the same few colours at every paint, and the search
+    // costs dozens of powers: the last answers are kept.
+    constexpr size_t keptAnswers = 32;
+    thread_local std::vector<ReadableColor> answers;
+    for (const ReadableColor &answer : answers) {
+        if (answer.minimum == minimum && answer.color == color && answer.backgrounds == backgrounds)
+            return answer.readable;
+    }
+    if (answers.size() >= keptAnswers)
+        answers.clear();
+    const QColor readable = searchedReadableOn(color, backgrounds, minimum);
+    answers.push_back({color, backgrounds, minimum, readable});
+    return readable;
 }
 
 QColor readableText(const QPalette &palette, const QColor &color)

@@ -1,5 +1,6 @@
 #include "bibliography/BibTeXBibliography.h"
 #include "bibliography/BibTeXLimitedSearch.h"
+#include "bibliography/BibTeXNarrowingSearch.h"
 #include "bibliography/BibTeXParser.h"
 
 #include <QLocale>
@@ -47,6 +48,9 @@ private slots:
     void ranksMatches();
     void blankQueryShowsTheFirstForty();
     void limitedSearchIsTheHeadOfTheWholeOne();
+    void typedQueriesFindWhatAFreshSearchFinds_data();
+    void typedQueriesFindWhatAFreshSearchFinds();
+    void aNewBibliographyIsSearchedWhole();
     void emptyBibliographyFindsNothing();
 };
 
@@ -158,6 +162,53 @@ void BibliographySearchTest::limitedSearchIsTheHeadOfTheWholeOne()
         for (const qsizetype limit : {0, 1, 5, 12, 100})
             QCOMPARE(searchBibliography(bibliography, query, limit), whole.mid(0, limit));
     }
+}
+
+void BibliographySearchTest::typedQueriesFindWhatAFreshSearchFinds_data()
+{
+    QTest::addColumn<QStringList>("queries");
+
+    const auto typed = [](const QString &text) {
+        QStringList steps;
+        for (qsizetype length = 1; length <= text.size(); ++length)
+            steps.append(text.left(length));
+        return steps;
+    };
+    QTest::newRow("typed letter by letter") << typed(QStringLiteral("smith 2020 studies"));
+    QTest::newRow("typed, then erased") << typed(QStringLiteral("doe na")) + QStringList{"doe n", "doe ", "doe", "do", "d"};
+    QTest::newRow("a word typed in front") << QStringList{"2020", "s 2020", "sm 2020", "smith 2020"};
+    QTest::newRow("a word changed in the middle") << QStringList{"smith ban 2020", "smith b 2020", "smith a 2020"};
+    QTest::newRow("words swapped") << QStringList{"anna smith", "smith anna"};
+    QTest::newRow("blank between") << QStringList{"doe", "", "  ", "doe", "doe jane"};
+    QTest::newRow("one word split in two") << QStringList{"smith2020", "smith 2020"};
+    QTest::newRow("case and accents") << QStringList{"M\u00DC", "m\u00FCl", "caf", "CAF\u00C9", "cafe"};
+    QTest::newRow("nothing, then more") << QStringList{"zeb", "zebr", "zebra", "zebra doe"};
+}
+
+// Typing narrows most queries: each must still list exactly what a search
+// from scratch lists, in its order, also when the list is cut short of the
+// matches the next query narrows.
+void BibliographySearchTest::typedQueriesFindWhatAFreshSearchFinds()
+{
+    QFETCH(QStringList, queries);
+    const BibTeXBibliography bibliography = bibliographyOf(searched);
+    for (const qsizetype limit : {1, 2, 50}) {
+        BibTeXNarrowingSearch search(limit);
+        for (const QString &query : std::as_const(queries))
+            QCOMPARE(keysOf(search.search(bibliography, query)), keysOf(searchBibliography(bibliography, query, limit)));
+    }
+}
+
+void BibliographySearchTest::aNewBibliographyIsSearchedWhole()
+{
+    BibTeXNarrowingSearch search(50);
+    QCOMPARE(keysOf(search.search(bibliographyOf(searched), QStringLiteral("jane"))), (QStringList{"doe", "doe-b"}));
+    const BibTeXBibliography grown = bibliographyOf(searched + QStringLiteral("@misc{roe, author = {Roe, Jane}}\n"));
+    // The same query over a bibliography that gained a source finds it.
+    const QList<BibTeXEntry> found = search.search(grown, QStringLiteral("jane"));
+    QVERIFY(keysOf(found).contains(QStringLiteral("roe")));
+    QCOMPARE(found, searchBibliography(grown, QStringLiteral("jane"), 50));
+    QCOMPARE(search.search(grown, QStringLiteral("jane roe")), searchBibliography(grown, QStringLiteral("jane roe"), 50));
 }
 
 void BibliographySearchTest::emptyBibliographyFindsNothing()

@@ -38,6 +38,7 @@ private slots:
     void itemSurfaceColors_data();
     void itemSurfaceColors();
     void labelsAndEmptySlot();
+    void wrappedLabelDrawsItsLinesAsPlainText();
     void miniCard();
     void surfacePaintedAgainFromCopy();
     void wrappedLabelFollowsTextAndFont();
@@ -208,6 +209,43 @@ void RailSurfacesTest::wrappedLabelFollowsTextAndFont()
     font.setPixelSize(24);
     label.setFont(font);
     QVERIFY(label.lines().size() > linesAtTwelve);
+}
+
+// The label draws its lines shaped once; the picture must be what drawing
+// each line as plain text shows, also after its text or font changed.
+void RailSurfacesTest::wrappedLabelDrawsItsLinesAsPlainText()
+{
+    QFont font = QApplication::font();
+    font.setPixelSize(12);
+    RailWrappedTextLabel label(QString(), font, RailPalette::primaryText, 2);
+    const auto expected = [&label] {
+        QImage image(label.size() * label.devicePixelRatio(), QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(label.devicePixelRatio());
+        image.fill(label.palette().color(QPalette::Window));
+        QPainter painter(&image);
+        painter.setFont(label.font());
+        painter.setPen(RailPalette::primaryText(label.palette()));
+        const int lineSpacing = QFontMetrics(label.font()).lineSpacing();
+        int top = 0;
+        for (const QString &line : label.lines()) {
+            painter.drawText(QRect(0, top, label.width(), lineSpacing), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                line);
+            top += lineSpacing;
+        }
+        return image;
+    };
+    const auto drawn = [&label] { return label.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied); };
+    const auto fit = [&label] { label.resize(150, label.heightForWidth(150)); };
+    for (const QString &text : {QStringLiteral("Memory and the Retention of Knowledge: a title cut after two lines"),
+             QStringLiteral("<b>Bold</b> &amp; <i>tags</i> shown as typed"), QStringLiteral("Dvořák · 漢字 · テキスト")}) {
+        label.setText(text);
+        fit();
+        QCOMPARE(drawn(), expected());
+    }
+    font.setPixelSize(17);
+    label.setFont(font);
+    fit();
+    QCOMPARE(drawn(), expected());
 }
 
 QTEST_MAIN(RailSurfacesTest)

@@ -139,6 +139,7 @@ class TextContrastTest final : public QObject {
 private slots:
     void colorHelpersKeepReadableContrast_data();
     void colorHelpersKeepReadableContrast();
+    void readableColorsAskedAgainFollowTheirArguments();
     void accentTextsAreReadableWhereTheyAreShown();
     void smallAndStatusTextsAreReadableWhereTheyAreShown();
 };
@@ -182,6 +183,21 @@ void TextContrastTest::colorHelpersKeepReadableContrast()
                 qPrintable(QStringLiteral("%1 on %2").arg(QLatin1String(markName), QLatin1String(backgroundName))));
     QVERIFY(ViewPalette::contrastRatio(palette.color(QPalette::Highlight), palette.color(QPalette::Window))
         < ViewPalette::minimumTextContrast);
+}
+
+// Views ask for the same colours at every paint and get kept answers:
+// asked again with another minimum or background, the answer must change.
+void TextContrastTest::readableColorsAskedAgainFollowTheirArguments()
+{
+    const QColor grey(140, 140, 140);
+    const QColor forMarks = ViewPalette::readableOn(grey, {Qt::white}, ViewPalette::minimumMarkContrast);
+    QCOMPARE(forMarks, grey);
+    const QColor forSmallText = ViewPalette::readableOn(grey, {Qt::white}, ViewPalette::minimumSmallTextContrast);
+    QVERIFY(ViewPalette::contrastRatio(forSmallText, Qt::white) >= ViewPalette::minimumSmallTextContrast);
+    const QColor onBlack = ViewPalette::readableOn(grey, {Qt::black}, ViewPalette::minimumSmallTextContrast);
+    QVERIFY(ViewPalette::contrastRatio(onBlack, Qt::black) >= ViewPalette::minimumSmallTextContrast);
+    QCOMPARE(ViewPalette::readableOn(grey, {Qt::white}, ViewPalette::minimumMarkContrast), forMarks);
+    QCOMPARE(ViewPalette::readableOn(grey, {Qt::white}, ViewPalette::minimumSmallTextContrast), forSmallText);
 }
 
 // Citation keys on the Bib tab, a nested card's address and link mark on
