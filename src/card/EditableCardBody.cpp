@@ -33,7 +33,7 @@ constexpr qsizetype loadStepLength = 256 * 1024;
 // time, at a speed that differs between machines and bodies: a step of
 // fixed length took 20 to 30 ms, and on a busy machine the wait for a core
 // came on top. Sized by time, the window is never still for long.
-constexpr qint64 loadStepNanoseconds = 10'000'000;
+constexpr qint64 loadStepNanoseconds = 8'000'000;
 // The first step shares its turn with the pane being built: a small one.
 constexpr qsizetype firstLoadStepLength = loadStepLength / 4;
 constexpr qsizetype shortestLoadStepLength = 8 * 1024;
