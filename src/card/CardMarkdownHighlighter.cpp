@@ -3,13 +3,13 @@
 #include "card/PlainTextEditing.h"
 #include "index/BackgroundRelease.h"
 #include "model/CardBodyParseLimit.h"
+#include "platform/ThreadProcessorTime.h"
 #include "platform/BackgroundWork.h" // no file work: the body is parsed off the main thread
 
-#include <QElapsedTimer>
 #include <QTextBlock>
-#include <QTimer>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTimer>
 
 #include <algorithm>
 #include <utility>
@@ -261,14 +261,13 @@ void CardMarkdownHighlighter::takeBackgroundFormats(quint64 generation, const QL
 
 void CardMarkdownHighlighter::relayBackgroundFormatsFrom(int firstBlock)
 {
-    // How long one part may take.
+    // How much of the main thread's processor time one part may take.
     constexpr qint64 partNanoseconds = 8'000'000;
     m_relayedFrom.reset();
     // A change since: its own parse lays the formats.
     if (!document() || m_relayGeneration != m_generation || m_formatsStale || m_textMayHaveChanged)
         return;
-    QElapsedTimer took;
-    took.start();
+    const qint64 partStart = threadProcessorNanoseconds();
     m_isRelaying = true;
     int line = firstBlock;
     QTextBlock block = document()->findBlockByNumber(firstBlock);
@@ -276,7 +275,8 @@ void CardMarkdownHighlighter::relayBackgroundFormatsFrom(int firstBlock)
         // Blocks never formatted are formatted when shown.
         if (block.userData())
             relayIfChanged(block, line);
-        if (line % 512 == 511 && block.next().isValid() && took.nsecsElapsed() > partNanoseconds) {
+        if (line % 512 == 511 && block.next().isValid()
+            && threadProcessorNanoseconds() - partStart > partNanoseconds) {
             m_relayedFrom = line + 1;
             break;
         }

@@ -5,10 +5,10 @@
 #include "card/LargeCardBodyNotice.h"
 #include "model/CardBodyParseLimit.h"
 #include "model/CardReferences.h"
+#include "platform/ThreadProcessorTime.h"
 #include "search/CardBodyInsertion.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHideEvent>
 #include <QScrollArea>
@@ -29,10 +29,13 @@ constexpr qreal minimumEditorHeight = 84;
 // A body longer than this goes into the editor over several turns of the
 // event loop.
 constexpr qsizetype loadStepLength = 256 * 1024;
-// How long each of those turns may take. Qt's document takes a line at a
-// time, at a speed that differs between machines and bodies: a step of
-// fixed length took 20 to 30 ms, and on a busy machine the wait for a core
-// came on top. Sized by time, the window is never still for long.
+// How much of the main thread's processor time each of those turns may
+// take. Qt's document takes a line at a time, at a speed that differs
+// between machines and bodies: a step of fixed length took 20 to 30 ms,
+// and on a busy machine the wait for a core came on top. Sized by time,
+// the window is never still for long. Processor time rather than the clock:
+// a step that waited for a core would otherwise make the next ones small,
+// and many small steps cost more in all.
 constexpr qint64 loadStepNanoseconds = 8'000'000;
 // The first step shares its turn with the pane being built: a small one.
 constexpr qsizetype firstLoadStepLength = loadStepLength / 4;
@@ -256,8 +259,7 @@ void EditableCardBody::continueLoading()
         finishLoading();
         return;
     }
-    QElapsedTimer took;
-    took.start();
+    const qint64 stepStart = threadProcessorNanoseconds();
     const qsizetype loaded = std::exchange(*m_loadedLength, end);
     if (loaded == 0) {
         // The first step loads the document.
@@ -266,7 +268,7 @@ void EditableCardBody::continueLoading()
     } else {
         m_editor->appendLoadedText(draft.mid(loaded, end - loaded));
     }
-    m_loadStepLength = nextLoadStepLength(end - loaded, took.nsecsElapsed());
+    m_loadStepLength = nextLoadStepLength(end - loaded, threadProcessorNanoseconds() - stepStart);
     QTimer::singleShot(0, this, &EditableCardBody::continueLoading);
 }
 
