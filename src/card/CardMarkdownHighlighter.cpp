@@ -3,11 +3,13 @@
 #include "card/PlainTextEditing.h"
 #include "index/BackgroundRelease.h"
 #include "model/CardBodyParseLimit.h"
+#include "platform/ThreadProcessorTime.h"
 #include "platform/BackgroundWork.h" // no file work: the body is parsed off the main thread
 
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTimer>
 
 #include <algorithm>
 #include <utility>
@@ -253,8 +255,46 @@ void CardMarkdownHighlighter::takeBackgroundFormats(quint64 generation, const QL
     m_formatsStale = false;
     // A new style shows in the formats that differ.
     m_styleChanged = false;
-    relayChangedBlocks();
-    emit backgroundFormatsApplied();
+    m_relayGeneration = m_generation;
+    relayBackgroundFormatsFrom(0);
+}
+
+void CardMarkdownHighlighter::relayBackgroundFormatsFrom(int firstBlock)
+{
+    // How much of the main thread's processor time one part may take.
+    constexpr qint64 partNanoseconds = 8'000'000;
+    m_relayedFrom.reset();
+    // A change since: its own parse lays the formats.
+    if (!document() || m_relayGeneration != m_generation || m_formatsStale || m_textMayHaveChanged)
+        return;
+    const qint64 partStart = threadProcessorNanoseconds();
+    m_isRelaying = true;
+    int line = firstBlock;
+    QTextBlock block = document()->findBlockByNumber(firstBlock);
+    for (; block.isValid(); block = block.next(), ++line) {
+        // Blocks never formatted are formatted when shown.
+        if (block.userData())
+            relayIfChanged(block, line);
+        if (line % 512 == 511 && block.next().isValid()
+            && threadProcessorNanoseconds() - partStart > partNanoseconds) {
+            m_relayedFrom = line + 1;
+            break;
+        }
+    }
+    m_isRelaying = false;
+    if (!m_relayedFrom) {
+        emit backgroundFormatsApplied();
+        return;
+    }
+    // One turn is asked for at a time: a parse that comes back meanwhile
+    // starts again from the top, and that turn goes on from there.
+    if (std::exchange(m_relayTurnAsked, true))
+        return;
+    QTimer::singleShot(0, this, [this] {
+        m_relayTurnAsked = false;
+        if (m_relayedFrom)
+            relayBackgroundFormatsFrom(*m_relayedFrom);
+    });
 }
 
 void CardMarkdownHighlighter::refresh()
@@ -277,20 +317,24 @@ void CardMarkdownHighlighter::refresh()
 
 void CardMarkdownHighlighter::relayChangedBlocks()
 {
-    static const LineFormats none;
     m_styleChanged = false;
     // A long body's blocks never formatted are formatted when shown.
     const bool everyBlock = !isLong();
     m_isRelaying = true;
     qsizetype line = 0;
     for (QTextBlock block = document()->begin(); block.isValid(); block = block.next(), ++line) {
-        if (!everyBlock && !block.userData())
-            continue;
-        const LineFormats &wanted = line < m_lineFormats.size() ? m_lineFormats.at(line) : none;
-        if (wanted != appliedFormats(block))
-            rehighlightBlock(block);
+        if (everyBlock || block.userData())
+            relayIfChanged(block, line);
     }
     m_isRelaying = false;
+}
+
+void CardMarkdownHighlighter::relayIfChanged(const QTextBlock &block, qsizetype line)
+{
+    static const LineFormats none;
+    const LineFormats &wanted = line < m_lineFormats.size() ? m_lineFormats.at(line) : none;
+    if (wanted != appliedFormats(block))
+        rehighlightBlock(block);
 }
 
 void CardMarkdownHighlighter::changeWithoutFormatting(const std::function<void()> &change)

@@ -77,8 +77,8 @@ public:
     bool isRelaying() const { return m_isRelaying; }
 
     // Whether an edit's formats are still being worked out off the main
-    // thread.
-    bool isParsingInBackground() const { return m_backgroundParse.has_value(); }
+    // thread, or being laid over a long body's blocks a part per turn.
+    bool isParsingInBackground() const { return m_backgroundParse.has_value() || m_relayedFrom.has_value(); }
 
 signals:
     // The formats of a parse made off the main thread were laid over the
@@ -109,6 +109,13 @@ private:
     void startBackgroundParse();
     void takeBackgroundFormats(quint64 generation, const QList<LineFormats> &lineFormats);
     void relayChangedBlocks();
+    // Lays the formats of line `line` over its block when they differ from
+    // those it was given.
+    void relayIfChanged(const QTextBlock &block, qsizetype line);
+    // A parse made off the main thread is laid over a long body's blocks a
+    // part per turn of the event loop, from `firstBlock` on: going over the
+    // blocks of a body of megabytes took tens of milliseconds.
+    void relayBackgroundFormatsFrom(int firstBlock);
     bool isLong() const { return m_text.size() >= backgroundParseLength; }
 
     CardMarkdownPresentation::Style m_style;
@@ -136,6 +143,11 @@ private:
     std::optional<Edit> m_lastEdit;
     // The generation of the parse running off the main thread.
     std::optional<quint64> m_backgroundParse;
+    // Where the laying of a parse's formats goes on at the next turn, and
+    // for which generation; none when it is done.
+    std::optional<int> m_relayedFrom;
+    quint64 m_relayGeneration = 0;
+    bool m_relayTurnAsked = false;
 };
 
 } // namespace sarvinel

@@ -5,6 +5,7 @@
 #include "card/LargeCardBodyNotice.h"
 #include "model/CardBodyParseLimit.h"
 #include "model/CardReferences.h"
+#include "platform/ThreadProcessorTime.h"
 #include "search/CardBodyInsertion.h"
 
 #include <QCoreApplication>
@@ -25,9 +26,31 @@ namespace sarvinel {
 namespace {
 
 constexpr qreal minimumEditorHeight = 84;
-// How much of a long body goes into the editor per turn of the event loop:
-// a few tens of milliseconds of work.
+// A body longer than this goes into the editor over several turns of the
+// event loop.
 constexpr qsizetype loadStepLength = 256 * 1024;
+// How much of the main thread's processor time each of those turns may
+// take. Qt's document takes a line at a time, at a speed that differs
+// between machines and bodies: a step of fixed length took 20 to 30 ms,
+// and on a busy machine the wait for a core came on top. Sized by time,
+// the window is never still for long. Processor time rather than the clock:
+// a step that waited for a core would otherwise make the next ones small,
+// and many small steps cost more in all.
+constexpr qint64 loadStepNanoseconds = 8'000'000;
+// The first step shares its turn with the pane being built: a small one.
+constexpr qsizetype firstLoadStepLength = loadStepLength / 4;
+constexpr qsizetype shortestLoadStepLength = 8 * 1024;
+constexpr qsizetype longestLoadStepLength = 1024 * 1024;
+
+// The next step's length, from how long the last one took: as many
+// characters as fit the time at the same speed, growing at most twofold
+// from step to step so that one fast step does not make a long one.
+qsizetype nextLoadStepLength(qsizetype lastLength, qint64 lastNanoseconds)
+{
+    const double fitting = double(lastLength) * double(loadStepNanoseconds) / double(std::max<qint64>(lastNanoseconds, 1));
+    return qsizetype(std::clamp(fitting, double(shortestLoadStepLength),
+        double(std::min(2 * lastLength, longestLoadStepLength))));
+}
 // What the pane leaves below an editor that fills the available height.
 constexpr qreal editorBottomAllowance = 72;
 
@@ -214,6 +237,7 @@ void EditableCardBody::startLoading()
     if (m_shownPartOfLargeBody || m_draft->text().size() <= loadStepLength)
         return;
     m_loadedLength = 0;
+    m_loadStepLength = firstLoadStepLength;
     m_editor->textView()->setReadOnly(true);
     continueLoading();
 }
@@ -223,9 +247,7 @@ void EditableCardBody::continueLoading()
     if (!m_loadedLength)
         return;
     const QString &draft = m_draft->text();
-    // The first step shares its turn with the pane being built: a smaller
-    // one.
-    const qsizetype step = *m_loadedLength == 0 ? loadStepLength / 4 : loadStepLength;
+    const qsizetype step = m_loadStepLength;
     qsizetype end = std::min(*m_loadedLength + step, draft.size());
     // A step ends after a line when one ends in its second half.
     if (end < draft.size()) {
@@ -237,6 +259,7 @@ void EditableCardBody::continueLoading()
         finishLoading();
         return;
     }
+    const qint64 stepStart = threadProcessorNanoseconds();
     const qsizetype loaded = std::exchange(*m_loadedLength, end);
     if (loaded == 0) {
         // The first step loads the document.
@@ -245,6 +268,7 @@ void EditableCardBody::continueLoading()
     } else {
         m_editor->appendLoadedText(draft.mid(loaded, end - loaded));
     }
+    m_loadStepLength = nextLoadStepLength(end - loaded, threadProcessorNanoseconds() - stepStart);
     QTimer::singleShot(0, this, &EditableCardBody::continueLoading);
 }
 

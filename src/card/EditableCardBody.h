@@ -130,7 +130,8 @@ private:
     void updateLargeBodyState();
     void openCardFileElsewhere();
     // A long body goes into the editor a step per turn of the event loop,
-    // the editor read-only meanwhile: the window keeps answering. Keys
+    // each step sized by how long the last one took, the editor read-only
+    // meanwhile: the window keeps answering. Keys
     // typed into it meanwhile are kept and handed to it once it holds the
     // whole body (at once when the body is saved or replaced first).
     void startLoading();
@@ -170,8 +171,10 @@ private:
     // What the editor shows of a body beyond the parse limit.
     std::optional<QString> m_shownPartOfLargeBody;
     // While a long body goes in: how much of the draft the editor holds,
-    // the steps taken, and the key events typed meanwhile.
+    // the length of the next step, the steps taken, and the key events
+    // typed meanwhile.
     std::optional<qsizetype> m_loadedLength;
+    qsizetype m_loadStepLength = 0;
     int m_loadSteps = 0;
     std::vector<std::unique_ptr<QEvent>> m_keysWhileLoading;
 };

@@ -11,6 +11,9 @@ namespace sarvinel {
 namespace {
 
 constexpr int branchColorCount = 5;
+// The most links out that are counted with the rest of the content: a few
+// milliseconds at most.
+constexpr qsizetype outgoingLinksCountedAtOnce = 4096;
 
 bool startsWithSegments(const FolgezettelSegments &segments, const FolgezettelSegments &prefix)
 {
@@ -45,7 +48,9 @@ qsizetype incomingLinks(const ZettelCard &selected, const VaultIndex &index)
     return count;
 }
 
-qsizetype outgoingLinks(const ZettelCard &selected, const VaultIndex &index)
+} // namespace
+
+qsizetype outgoingLinkCount(const ZettelCard &selected, const VaultIndex &index)
 {
     qsizetype count = 0;
     for (const CardLinkReference &link : selected.references.cardLinks) {
@@ -56,10 +61,8 @@ qsizetype outgoingLinks(const ZettelCard &selected, const VaultIndex &index)
     return count;
 }
 
-} // namespace
-
 LocalNeighborhoodContent localNeighborhoodContent(const std::optional<ZettelCard> &selectedCard,
-    const CardNeighborhood &neighborhood, const VaultIndex &index)
+    const CardNeighborhood &neighborhood, const VaultIndex &index, OutgoingLinkCounting counting)
 {
     LocalNeighborhoodContent content;
     if (!selectedCard)
@@ -93,7 +96,11 @@ LocalNeighborhoodContent localNeighborhoodContent(const std::optional<ZettelCard
     }
 
     content.incomingLinkCount = incomingLinks(*selectedCard, index);
-    content.outgoingLinkCount = outgoingLinks(*selectedCard, index);
+    if (counting == OutgoingLinkCounting::always
+        || selectedCard->references.cardLinks.size() <= outgoingLinksCountedAtOnce)
+        content.outgoingLinkCount = outgoingLinkCount(*selectedCard, index);
+    else
+        content.outgoingLinkCount.reset();
     return content;
 }
 

@@ -28,16 +28,28 @@ struct LocalNeighborhoodContent {
     QHash<QString, BranchMarker> deeperBranchMarkers;
     // Card-link occurrences, addresses compared in lower case: links of
     // other cards to the selected card, and links of the selected card to
-    // another placed card (unheld addresses and itself not counted).
+    // another placed card (unheld addresses and itself not counted). The
+    // links out of a card with a long list of them are absent when they are
+    // left to be counted apart.
     qsizetype incomingLinkCount = 0;
-    qsizetype outgoingLinkCount = 0;
+    std::optional<qsizetype> outgoingLinkCount = 0;
 
     bool operator==(const LocalNeighborhoodContent &) const = default;
 };
 
+// Whether the links out of a card are counted with the rest of its content
+// or, for a long list of them, left to be counted apart (`outgoingLinkCount`
+// below): each link is a lookup among the placed cards, and a card of tens
+// of thousands of links took tens of milliseconds of the window's time.
+enum class OutgoingLinkCounting { always, shortListsOnly };
+
 // The content for a selected card; the empty content for none. `index`
 // supplies the placed cards the link counts look at.
 LocalNeighborhoodContent localNeighborhoodContent(const std::optional<ZettelCard> &selectedCard,
-    const CardNeighborhood &neighborhood, const VaultIndex &index);
+    const CardNeighborhood &neighborhood, const VaultIndex &index,
+    OutgoingLinkCounting counting = OutgoingLinkCounting::always);
+
+// The links of `selected` to another placed card of `index`, by occurrence.
+qsizetype outgoingLinkCount(const ZettelCard &selected, const VaultIndex &index);
 
 } // namespace sarvinel

@@ -5,6 +5,7 @@
 #include "rail/NeighborhoodColumn.h"
 #include "ui/RailSurfaces.h"
 #include "ui/Identifiers.h"
+#include "platform/BackgroundWork.h" // no file work: the links out of a long card are counted off the main thread
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -55,7 +56,9 @@ LocalNeighborhoodRail::LocalNeighborhoodRail(Binding<std::optional<QString>> sel
 
 void LocalNeighborhoodRail::render(const LocalNeighborhoodSnapshot &snapshot)
 {
-    m_content = localNeighborhoodContent(snapshot.selectedCard, snapshot.neighborhood, snapshot.index);
+    ++m_renders;
+    m_content = localNeighborhoodContent(snapshot.selectedCard, snapshot.neighborhood, snapshot.index,
+        OutgoingLinkCounting::shortListsOnly);
     m_selectedCardIDShown = snapshot.selectedCard ? std::optional<QString>(snapshot.selectedCard->id) : std::nullopt;
 
     // The parent's section is kept while there is a parent, like the
@@ -81,7 +84,30 @@ void LocalNeighborhoodRail::render(const LocalNeighborhoodSnapshot &snapshot)
     m_beside->setCards({m_content.besideCards, m_selectedCardIDShown, {}});
     m_under->setCards({m_content.directChildren, std::nullopt, m_content.childBranchMarkers});
     m_deeper->setCards({m_content.deeperCards, std::nullopt, m_content.deeperBranchMarkers});
-    m_summary->setCounts(m_content.incomingLinkCount, m_content.outgoingLinkCount);
+    if (m_content.outgoingLinkCount || m_outgoingCountCardID != m_selectedCardIDShown) {
+        m_summary->setCounts(m_content.incomingLinkCount, m_content.outgoingLinkCount);
+        m_outgoingCountCardID = m_content.outgoingLinkCount ? m_selectedCardIDShown : std::nullopt;
+    } else {
+        m_summary->incomingBadge()->setCount(m_content.incomingLinkCount);
+    }
+    if (!m_content.outgoingLinkCount)
+        countOutgoingLinksApart(*snapshot.selectedCard, snapshot.index);
+}
+
+void LocalNeighborhoodRail::countOutgoingLinksApart(const ZettelCard &card, const VaultIndex &index)
+{
+    const quint64 render = m_renders;
+    const auto show = [this, render](qsizetype count) {
+        if (render != m_renders)
+            return;
+        m_content.outgoingLinkCount = count;
+        m_summary->outgoingBadge()->setCount(count);
+        m_outgoingCountCardID = m_selectedCardIDShown;
+    };
+    // Counting fails only when memory runs out; then it is tried here.
+    runInBackground<qsizetype>( // no file work: a count over the index in hand
+        this, [card, index] { return outgoingLinkCount(card, index); }, show,
+        [show, card, index](const QString &) { show(outgoingLinkCount(card, index)); });
 }
 
 void LocalNeighborhoodRail::showInVaultMap(VaultMapRequestedLinkOverlay direction)

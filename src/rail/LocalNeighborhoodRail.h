@@ -63,10 +63,21 @@ public:
     void showInVaultMap(VaultMapRequestedLinkOverlay direction);
 
 private:
+    // Counts the links out of a card with a long list of them on the
+    // background pool; the count is shown when it comes back for the content
+    // still shown. Meanwhile the badge keeps the count it shows of the same
+    // card (an edit seldom changes it much) and is blank for another card.
+    void countOutgoingLinksApart(const ZettelCard &card, const VaultIndex &index);
+
     Binding<std::optional<QString>> m_selectedCardID;
     Action<const QString &> m_openWindow;
     std::optional<QString> m_selectedCardIDShown;
     LocalNeighborhoodContent m_content;
+    // Which render a count coming back belongs to: one of an earlier render
+    // is dropped.
+    quint64 m_renders = 0;
+    // The card whose links out the badge counts, if it shows a count.
+    std::optional<QString> m_outgoingCountCardID;
     QScrollArea *m_scroll = nullptr;
     QVBoxLayout *m_stack = nullptr;
     QWidget *m_parentSection = nullptr;

@@ -33,11 +33,11 @@ NearbyLinkCountBadge::NearbyLinkCountBadge(const QString &title, qsizetype count
     setCount(count);
 }
 
-void NearbyLinkCountBadge::setCount(qsizetype count)
+void NearbyLinkCountBadge::setCount(std::optional<qsizetype> count)
 {
     m_count = count;
-    setText(QString::number(count));
-    setAccessibleName(m_title + QLatin1Char(' ') + QString::number(count) + tr(". Show in Vault Map."));
+    setText(count ? QString::number(*count) : QString());
+    setAccessibleName((count ? m_title + QLatin1Char(' ') + text() : m_title) + tr(". Show in Vault Map."));
     update();
 }
 
@@ -121,7 +121,7 @@ NearbyLinkCountSummary::NearbyLinkCountSummary(std::function<void()> showIncomin
     stack->addLayout(badges);
 }
 
-void NearbyLinkCountSummary::setCounts(qsizetype incomingCount, qsizetype outgoingCount)
+void NearbyLinkCountSummary::setCounts(qsizetype incomingCount, std::optional<qsizetype> outgoingCount)
 {
     m_incoming->setCount(incomingCount);
     m_outgoing->setCount(outgoingCount);

@@ -4,12 +4,13 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 namespace sarvinel {
 
 // One link count of the Nearby tab as a button: the title, and the count
 // at the trailing edge, on a bordered capsule. A count of 0 is clickable
-// like any other.
+// like any other; a count still being worked out is left blank.
 class NearbyLinkCountBadge final : public QAbstractButton {
     Q_OBJECT
 
@@ -18,8 +19,8 @@ public:
         QWidget *parent = nullptr);
 
     QString title() const { return m_title; }
-    qsizetype count() const { return m_count; }
-    void setCount(qsizetype count);
+    std::optional<qsizetype> count() const { return m_count; }
+    void setCount(std::optional<qsizetype> count);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -32,7 +33,7 @@ private:
     QFont countFont() const;
 
     QString m_title;
-    qsizetype m_count = 0;
+    std::optional<qsizetype> m_count = 0;
 };
 
 // The footer of the Nearby tab: "Links In" and "Links Out" side by side,
@@ -44,7 +45,7 @@ public:
     NearbyLinkCountSummary(std::function<void()> showIncoming, std::function<void()> showOutgoing,
         QWidget *parent = nullptr);
 
-    void setCounts(qsizetype incomingCount, qsizetype outgoingCount);
+    void setCounts(qsizetype incomingCount, std::optional<qsizetype> outgoingCount);
     NearbyLinkCountBadge *incomingBadge() const { return m_incoming; }
     NearbyLinkCountBadge *outgoingBadge() const { return m_outgoing; }
 

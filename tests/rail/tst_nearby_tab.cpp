@@ -142,6 +142,7 @@ private slots:
     void cardsKeepTheirWidgetsAcrossSnapshots();
     void clickingACardWalksTheTree();
     void linkBadgesAskTheMapToFocus();
+    void longLinkListsAreCountedApart();
 #ifdef SARVINEL_SCREENSHOT_TOOL
     // Built into the screenshot tool only (tests/screenshots).
     void screenshots();
@@ -239,7 +240,7 @@ void NearbyTabTest::linkCounts()
     const ZettelCard selected = *box.index.card(cards.first().id);
     const LocalNeighborhoodContent content = localNeighborhoodContent(selected, box.neighborhood(selected), box.index);
     QCOMPARE(content.incomingLinkCount, qsizetype(incoming));
-    QCOMPARE(content.outgoingLinkCount, qsizetype(outgoing));
+    QCOMPARE(content.outgoingLinkCount, std::optional<qsizetype>(outgoing));
 }
 
 void NearbyTabTest::columnsShowFiveThenExpand()
@@ -424,6 +425,51 @@ void NearbyTabTest::linkBadgesAskTheMapToFocus()
     in->click();
     QCOMPARE(map.nextFocusRequestSequence(), before + 2);
     QVERIFY(!requestWhenOpened);
+}
+
+// A card of many links has its links out counted off the window's thread:
+// the badge is blank until the count is back, keeps the count of the same
+// card across an edit, and never takes the count of a card no longer shown.
+void NearbyTabTest::longLinkListsAreCountedApart()
+{
+    // Per round: one link to 4a, one to an address no card holds, one to
+    // itself; only the first counts out.
+    const auto manyLinks = [](int rounds) {
+        QStringList targets;
+        for (int round = 0; round < rounds; ++round)
+            targets << QStringLiteral("4A") << QStringLiteral("12z") << QStringLiteral("9");
+        return targets;
+    };
+    QList<ZettelCard> cards = treeCards();
+    cards.last() = linking(cards.last(), manyLinks(2000));
+    RailFixture fixture;
+    fixture.box = FakeBox(cards);
+    NearbyLinkCountBadge *out = fixture.rail.linkSummary()->outgoingBadge();
+
+    fixture.select("9");
+    QCOMPARE(out->count(), std::nullopt);
+    QCOMPARE(out->accessibleName(), QStringLiteral("Links Out. Show in Vault Map."));
+    QTRY_COMPARE(out->count(), std::optional<qsizetype>(2000));
+    QCOMPARE(out->accessibleName(), QStringLiteral("Links Out 2000. Show in Vault Map."));
+    QCOMPARE(fixture.rail.content().outgoingLinkCount, std::optional<qsizetype>(2000));
+
+    // An edit: the count shown stays until the new one is back.
+    ZettelCard edited = fixture.box.card("9");
+    edited.references = linking(placedCard("9", "Alone"), manyLinks(2500)).references;
+    fixture.box.index = fixture.box.index.applyPlacedCardEdit(edited);
+    fixture.select("9");
+    QCOMPARE(out->count(), std::optional<qsizetype>(2000));
+    QTRY_COMPARE(out->count(), std::optional<qsizetype>(2500));
+
+    // Another card before the count is back: its own count holds.
+    edited.references = linking(placedCard("9", "Alone"), manyLinks(3000)).references;
+    fixture.box.index = fixture.box.index.applyPlacedCardEdit(edited);
+    fixture.select("9");
+    fixture.select("4");
+    QCOMPARE(out->count(), std::optional<qsizetype>(0));
+    QTest::qWait(50);
+    QCOMPARE(out->count(), std::optional<qsizetype>(0));
+    QCOMPARE(fixture.rail.content().outgoingLinkCount, std::optional<qsizetype>(0));
 }
 
 #ifdef SARVINEL_SCREENSHOT_TOOL
