@@ -74,21 +74,22 @@ LineFormats movedThroughEdit(const LineFormats &formats, int position, int remov
 // The formats of every line of a body. A body too large for the index to
 // parse is shown plain: its Markdown tree would take many times its size and
 // minutes of the main thread.
-QList<LineFormats> parsedLineFormats(const QString &text, const QSet<QString> &cardKeys,
-                                     const CardMarkdownPresentation::Looks &looks)
+LineFormatTable parsedLineFormats(const QString &text, const QSet<QString> &cardKeys,
+                                  const CardMarkdownPresentation::Looks &looks)
 {
     if (isBeyondCardBodyParseLimit(text))
         return {};
-    return formatsByLine(text, CardMarkdownPresentation::spans(text, cardKeys, looks));
+    LineFormatTable formats = formatsByLine(text, CardMarkdownPresentation::spans(text, cardKeys), looks);
+    return formats;
 }
 
-// Drops formats no longer shown. A long body's are a list for each of its
-// lines, whose freeing took tens of milliseconds of the main thread after
-// every parse and when the card was left: it happens on the release thread
-// instead.
-void releaseFormats(QList<LineFormats> &&formats)
+// Drops formats no longer shown. A long body's are hundreds of thousands,
+// each holding a shared format, whose freeing took milliseconds of the main
+// thread after every parse and when the card was left: it happens on the
+// release thread instead.
+void releaseFormats(LineFormatTable &&formats)
 {
-    if (formats.size() < 1024) {
+    if (formats.rangeCount() < 4096) {
         formats = {};
         return;
     }
@@ -221,12 +222,12 @@ void CardMarkdownHighlighter::startBackgroundParse()
         return;
     const quint64 generation = m_generation;
     m_backgroundParse = generation;
-    runInBackground<QList<LineFormats>>( // no file work: a parse of the text in hand
+    runInBackground<LineFormatTable>( // no file work: a parse of the text in hand
         this,
         [text = m_text, cardKeys = m_cardKeys, looks = CardMarkdownPresentation::looks(m_style)] {
             return parsedLineFormats(text, cardKeys, looks);
         },
-        [this, generation](const QList<LineFormats> &lineFormats) { takeBackgroundFormats(generation, lineFormats); },
+        [this, generation](const LineFormatTable &lineFormats) { takeBackgroundFormats(generation, lineFormats); },
         [this](const QString &) {
             // The parse never fails; should it, the main thread parses.
             m_backgroundParse.reset();
@@ -235,7 +236,7 @@ void CardMarkdownHighlighter::startBackgroundParse()
         });
 }
 
-void CardMarkdownHighlighter::takeBackgroundFormats(quint64 generation, const QList<LineFormats> &lineFormats)
+void CardMarkdownHighlighter::takeBackgroundFormats(quint64 generation, const LineFormatTable &lineFormats)
 {
     m_backgroundParse.reset();
     // Changes nobody has read yet (a long body still going in, a part per
@@ -277,7 +278,6 @@ void CardMarkdownHighlighter::refresh()
 
 void CardMarkdownHighlighter::relayChangedBlocks()
 {
-    static const LineFormats none;
     m_styleChanged = false;
     // A long body's blocks never formatted are formatted when shown.
     const bool everyBlock = !isLong();
@@ -286,8 +286,8 @@ void CardMarkdownHighlighter::relayChangedBlocks()
     for (QTextBlock block = document()->begin(); block.isValid(); block = block.next(), ++line) {
         if (!everyBlock && !block.userData())
             continue;
-        const LineFormats &wanted = line < m_lineFormats.size() ? m_lineFormats.at(line) : none;
-        if (wanted != appliedFormats(block))
+        const std::span<const QTextLayout::FormatRange> wanted = m_lineFormats.line(line);
+        if (!std::ranges::equal(wanted, appliedFormats(block)))
             rehighlightBlock(block);
     }
     m_isRelaying = false;
@@ -339,18 +339,12 @@ void CardMarkdownHighlighter::highlightBlock(const QString &blockText)
         setCurrentBlockUserData(new AppliedFormats(std::move(moved)));
         return;
     }
-    const int line = block.blockNumber();
-    if (line >= m_lineFormats.size()) {
-        // Formatted, with nothing to show.
-        setCurrentBlockUserData(new AppliedFormats({}));
-        return;
-    }
-    const LineFormats &formats = m_lineFormats.at(line);
+    const std::span<const QTextLayout::FormatRange> formats = m_lineFormats.line(block.blockNumber());
     for (const QTextLayout::FormatRange &range : formats)
         setFormat(range.start, range.length, range.format);
     // Every block formatted carries what it was given, also nothing: the
     // blocks of a long body without it were never formatted.
-    setCurrentBlockUserData(new AppliedFormats(formats));
+    setCurrentBlockUserData(new AppliedFormats(LineFormats(formats.begin(), formats.end())));
 }
 
 } // namespace sarvinel

@@ -107,14 +107,14 @@ private:
     void ensureCurrent();
     bool defersParse() const;
     void startBackgroundParse();
-    void takeBackgroundFormats(quint64 generation, const QList<LineFormats> &lineFormats);
+    void takeBackgroundFormats(quint64 generation, const LineFormatTable &lineFormats);
     void relayChangedBlocks();
     bool isLong() const { return m_text.size() >= backgroundParseLength; }
 
     CardMarkdownPresentation::Style m_style;
     QSet<QString> m_cardKeys;
     QString m_text;
-    QList<LineFormats> m_lineFormats;
+    LineFormatTable m_lineFormats;
     bool m_textMayHaveChanged = true;
     quint64 m_textChanges = 0;
     bool m_formatsStale = true;
