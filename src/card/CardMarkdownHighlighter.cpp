@@ -4,6 +4,7 @@
 #include "index/BackgroundRelease.h"
 #include "model/CardBodyParseLimit.h"
 #include "platform/BackgroundWork.h" // no file work: the body is parsed off the main thread
+#include "platform/HeapTuning.h"
 
 #include <QTextBlock>
 #include <QTextCursor>
@@ -80,6 +81,8 @@ LineFormatTable parsedLineFormats(const QString &text, const QSet<QString> &card
     if (isBeyondCardBodyParseLimit(text))
         return {};
     LineFormatTable formats = formatsByLine(text, CardMarkdownPresentation::spans(text, cardKeys), looks);
+    if (text.size() >= longParsedBodyLength)
+        returnFreedHeapToSystem();
     return formats;
 }
 

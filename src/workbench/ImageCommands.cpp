@@ -1,8 +1,10 @@
 #include "workbench/ImageCommands.h"
 
+#include "model/CardBodyParseLimit.h"
 #include "platform/BackgroundWork.h"
 #include "platform/CoordinatedFileAccess.h"
 #include "platform/FileError.h"
+#include "platform/HeapTuning.h"
 #include "platform/PathNames.h"
 #include "search/ImageImport.h"
 #include "workbench/DesktopHandOff.h"
@@ -86,7 +88,14 @@ void readCardImagePreviewsInBackground(const QString &body, const QString &cardF
     std::function<void(const QList<CardImagePreview> &)> done)
 {
     runInBackground<QList<CardImagePreview>>(
-        receiver, [body, cardFileURL] { return cardImagePreviews(body, cardFileURL); }, std::move(done),
+        receiver,
+        [body, cardFileURL] {
+            QList<CardImagePreview> previews = cardImagePreviews(body, cardFileURL);
+            if (body.size() >= longParsedBodyLength && !isBeyondCardBodyParseLimit(body))
+                returnFreedHeapToSystem();
+            return previews;
+        },
+        std::move(done),
         [](const QString &) {});
 }
 
