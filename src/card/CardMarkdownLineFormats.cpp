@@ -1,5 +1,7 @@
 #include "card/CardMarkdownLineFormats.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <vector>
 
@@ -22,13 +24,54 @@ std::vector<qsizetype> lineStartsOf(const QString &text)
     return starts;
 }
 
+// The formats made by merging looks in an order, each made once: a body of
+// megabytes has tens of thousands of parts under the same looks (emphasis
+// in a heading), and a merged copy for each took a format of its own.
+class MergedLooks {
+public:
+    explicit MergedLooks(const CardMarkdownPresentation::Looks &looks)
+        : m_looks(looks)
+    {
+    }
+
+    // The looks in order, the later winning for the properties it sets.
+    QTextCharFormat merged(const std::vector<CardMarkdownPresentation::Look> &order)
+    {
+        if (order.size() == 1)
+            return m_looks.of(order.front());
+        // Four bits a look; an order too long for the key is merged anew.
+        static_assert(CardMarkdownPresentation::lookCount < 16);
+        const bool keyed = order.size() <= 16;
+        quint64 key = 0;
+        for (const CardMarkdownPresentation::Look look : order)
+            key = (key << 4) | quint64(look);
+        if (keyed) {
+            const auto found = m_merged.constFind({key, order.size()});
+            if (found != m_merged.constEnd())
+                return *found;
+        }
+        QTextCharFormat format = m_looks.of(order.front());
+        for (size_t i = 1; i < order.size(); ++i)
+            format.merge(m_looks.of(order[i]));
+        if (keyed)
+            m_merged.insert({key, order.size()}, format);
+        return format;
+    }
+
+private:
+    const CardMarkdownPresentation::Looks &m_looks;
+    QHash<std::pair<quint64, size_t>, QTextCharFormat> m_merged;
+};
+
 // Composes one line's pieces, in span order, onto the end of `formats`.
 void appendComposed(std::span<const Piece> pieces, const QList<CardMarkdownPresentation::Span> &spans,
-                    const CardMarkdownPresentation::Looks &looks, QList<QTextLayout::FormatRange> &formats)
+                    MergedLooks &looks, QList<QTextLayout::FormatRange> &formats)
 {
+    std::vector<CardMarkdownPresentation::Look> covering;
     if (pieces.size() == 1) {
         const Piece &piece = pieces.front();
-        formats.append(QTextLayout::FormatRange{piece.start, piece.end - piece.start, looks.of(spans.at(piece.spanIndex).look)});
+        covering.push_back(spans.at(piece.spanIndex).look);
+        formats.append(QTextLayout::FormatRange{piece.start, piece.end - piece.start, looks.merged(covering)});
         return;
     }
     std::vector<int> bounds;
@@ -44,24 +87,16 @@ void appendComposed(std::span<const Piece> pieces, const QList<CardMarkdownPrese
     for (size_t i = 0; i + 1 < bounds.size(); ++i) {
         const int from = bounds[i];
         const int to = bounds[i + 1];
-        QTextCharFormat format;
-        int covering = 0;
         // Pieces stand in span order, so merging in list order lets the
-        // later span win for the properties it sets. A part that one span
-        // covers shares that span's format: a merged copy of each would
-        // take a format of its own for every such part of a long body.
+        // later span win for the properties it sets.
+        covering.clear();
         for (const Piece &piece : pieces) {
-            if (piece.start <= from && to <= piece.end) {
-                const QTextCharFormat &spanFormat = looks.of(spans.at(piece.spanIndex).look);
-                if (covering == 0)
-                    format = spanFormat;
-                else
-                    format.merge(spanFormat);
-                ++covering;
-            }
+            if (piece.start <= from && to <= piece.end)
+                covering.push_back(spans.at(piece.spanIndex).look);
         }
-        if (covering == 0)
+        if (covering.empty())
             continue;
+        const QTextCharFormat format = looks.merged(covering);
         if (formats.size() > lineStart && formats.last().start + formats.last().length == from
             && formats.last().format == format)
             formats.last().length += to - from;
@@ -116,6 +151,7 @@ LineFormatTable formatsByLine(const QString &text, const QList<CardMarkdownPrese
     forEachPiece([&](qsizetype line, const Piece &piece) { pieces[size_t(placed[size_t(line)]++)] = piece; });
     placed = {};
 
+    MergedLooks mergedLooks(looks);
     LineFormatTable table;
     table.m_lineStarts.reserve(lineCount + 1);
     table.m_ranges.reserve(qsizetype(pieces.size()));
@@ -124,7 +160,7 @@ LineFormatTable formatsByLine(const QString &text, const QList<CardMarkdownPrese
         const auto first = pieces.begin() + pieceStarts[size_t(line)];
         const auto last = pieces.begin() + pieceStarts[size_t(line) + 1];
         if (first != last)
-            appendComposed(std::span<const Piece>(first, last), spans, looks, table.m_ranges);
+            appendComposed(std::span<const Piece>(first, last), spans, mergedLooks, table.m_ranges);
     }
     table.m_lineStarts.append(qint32(table.m_ranges.size()));
     return table;
