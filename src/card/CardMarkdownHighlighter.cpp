@@ -80,9 +80,20 @@ LineFormatTable parsedLineFormats(const QString &text, const QSet<QString> &card
 {
     if (isBeyondCardBodyParseLimit(text))
         return {};
-    LineFormatTable formats = formatsByLine(text, CardMarkdownPresentation::spans(text, cardKeys), looks);
-    if (text.size() >= longParsedBodyLength)
-        returnFreedHeapToSystem();
+    // A long body's parse builds and frees tens of megabytes in steps, and
+    // each step's large lists are made anew beside what the step before
+    // freed, which the heaps keep: what is freed goes back to the system
+    // before each step (first what the body's loading left) and after the
+    // last.
+    const auto handBackFreedPages = [isLong = text.size() >= longParsedBodyLength] {
+        if (isLong)
+            returnFreedHeapToSystem();
+    };
+    handBackFreedPages();
+    const QList<CardMarkdownPresentation::Span> spans = CardMarkdownPresentation::spans(text, cardKeys);
+    handBackFreedPages();
+    LineFormatTable formats = formatsByLine(text, spans, looks);
+    handBackFreedPages();
     return formats;
 }
 
