@@ -176,12 +176,29 @@ CardReferences parseReferences(const QString &body, QByteArrayView bodyUTF8)
     return collectReferences(collector);
 }
 
-QList<ArtifactReference> parseArtifactReferences(const QString &body)
+void forEachArtifactReference(const QString &body, const std::function<void(ArtifactReference &&)> &visit)
 {
     if (isBeyondCardBodyParseLimit(body))
-        return {};
+        return;
     MarkdownBodyCollector collector(body, MarkdownBodyCollector::Scope::artifacts);
-    return collectReferences(collector).artifactReferences;
+    // Only code spans shield artifacts, and a code span needs a backtick.
+    if (body.contains(u'`'))
+        collector.walkTree();
+    int occurrence = 0;
+    for (const ArtifactLinkShape &shape : collector.artifactShapes(ExcludedTextRanges(collector.codeSpanRanges()))) {
+        Artifact artifact = collector.artifactMatch(shape);
+        visit(ArtifactReference{artifact.kind, std::move(artifact.label), std::move(artifact.destination),
+                                std::move(artifact.rawText), occurrence++});
+    }
+}
+
+QList<ArtifactReference> parseArtifactReferences(const QString &body)
+{
+    QList<ArtifactReference> references;
+    forEachArtifactReference(body, [&references](ArtifactReference &&reference) {
+        references.append(std::move(reference));
+    });
+    return references;
 }
 
 } // namespace sarvinel::ZettelMarkdownProfile

@@ -133,6 +133,9 @@ CardReferences parseReferences(const QString &body);
 // parseReferences(body).artifactReferences, without looking for card links
 // and citations.
 QList<ArtifactReference> parseArtifactReferences(const QString &body);
+// Visits those references in their order, one at a time, without a list of
+// them all: a long body may have tens of thousands, each with its texts.
+void forEachArtifactReference(const QString &body, const std::function<void(ArtifactReference &&)> &visit);
 
 } // namespace ZettelMarkdownProfile
 
