@@ -90,8 +90,14 @@ void readCardImagePreviewsInBackground(const QString &body, const QString &cardF
     runInBackground<QList<CardImagePreview>>(
         receiver,
         [body, cardFileURL] {
+            // As the highlighter's parse of a long body does: the pages the
+            // heaps hold freed go back before the parse builds beside them,
+            // and what the parse freed after it.
+            const bool isLongParse = body.size() >= longParsedBodyLength && !isBeyondCardBodyParseLimit(body);
+            if (isLongParse)
+                returnFreedHeapToSystem();
             QList<CardImagePreview> previews = cardImagePreviews(body, cardFileURL);
-            if (body.size() >= longParsedBodyLength && !isBeyondCardBodyParseLimit(body))
+            if (isLongParse)
                 returnFreedHeapToSystem();
             return previews;
         },
