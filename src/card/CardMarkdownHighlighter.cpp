@@ -75,18 +75,18 @@ LineFormats movedThroughEdit(const LineFormats &formats, int position, int remov
 // The formats of every line of a body. A body too large for the index to
 // parse is shown plain: its Markdown tree would take many times its size and
 // minutes of the main thread.
+// A long body's parse builds and frees tens of megabytes in steps, and each
+// step's large lists are made anew beside what the step before freed, which
+// the heaps keep: with `handsBackFreedPages`, what is freed goes back to the
+// system before each step (first what the body's loading left) and after
+// the last.
 LineFormatTable parsedLineFormats(const QString &text, const QSet<QString> &cardKeys,
-                                  const CardMarkdownPresentation::Looks &looks)
+                                  const CardMarkdownPresentation::Looks &looks, bool handsBackFreedPages = false)
 {
     if (isBeyondCardBodyParseLimit(text))
         return {};
-    // A long body's parse builds and frees tens of megabytes in steps, and
-    // each step's large lists are made anew beside what the step before
-    // freed, which the heaps keep: what is freed goes back to the system
-    // before each step (first what the body's loading left) and after the
-    // last.
-    const auto handBackFreedPages = [isLong = text.size() >= longParsedBodyLength] {
-        if (isLong)
+    const auto handBackFreedPages = [handBack = handsBackFreedPages && text.size() >= longParsedBodyLength] {
+        if (handBack)
             returnFreedHeapToSystem();
     };
     handBackFreedPages();
@@ -175,6 +175,7 @@ void CardMarkdownHighlighter::noteContentsChange(int position, int removed, int 
         return;
     ++m_textChanges;
     m_lastEdit = Edit{position, removed, added};
+    m_largeChangeSinceParse = m_largeChangeSinceParse || added > followedChangeLength;
     // A keystroke in a body of megabytes reads the few units it changed
     // rather than the whole text again.
     m_textMayHaveChanged = m_textMayHaveChanged || added > followedChangeLength || !followChange(position, removed, added);
@@ -238,8 +239,9 @@ void CardMarkdownHighlighter::startBackgroundParse()
     m_backgroundParse = generation;
     runInBackground<LineFormatTable>( // no file work: a parse of the text in hand
         this,
-        [text = m_text, cardKeys = m_cardKeys, looks = CardMarkdownPresentation::looks(m_style)] {
-            return parsedLineFormats(text, cardKeys, looks);
+        [text = m_text, cardKeys = m_cardKeys, looks = CardMarkdownPresentation::looks(m_style),
+         handBack = std::exchange(m_largeChangeSinceParse, false)] {
+            return parsedLineFormats(text, cardKeys, looks, handBack);
         },
         [this, generation](const LineFormatTable &lineFormats) { takeBackgroundFormats(generation, lineFormats); },
         [this](const QString &) {

@@ -131,6 +131,10 @@ private:
     quint64 m_generation = 0;
     // A parse off the main thread failed: the main thread parses.
     bool m_backgroundParseFailed = false;
+    // A change of more than `followedChangeLength` units (a body going in,
+    // a long paste) came since the last parse began: the next one hands the
+    // heaps' freed pages back. A keystroke's parse does not.
+    bool m_largeChangeSinceParse = false;
     // The last edit, for the formats of the edited block while its parse
     // runs.
     std::optional<Edit> m_lastEdit;
