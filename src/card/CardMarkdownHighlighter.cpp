@@ -5,6 +5,7 @@
 #include "model/CardBodyParseLimit.h"
 #include "platform/ThreadProcessorTime.h"
 #include "platform/BackgroundWork.h" // no file work: the body is parsed off the main thread
+#include "platform/HeapTuning.h"
 
 #include <QTextBlock>
 #include <QTextCursor>
@@ -76,21 +77,35 @@ LineFormats movedThroughEdit(const LineFormats &formats, int position, int remov
 // The formats of every line of a body. A body too large for the index to
 // parse is shown plain: its Markdown tree would take many times its size and
 // minutes of the main thread.
-QList<LineFormats> parsedLineFormats(const QString &text, const QSet<QString> &cardKeys,
-                                     const CardMarkdownPresentation::Looks &looks)
+// A long body's parse builds and frees tens of megabytes in steps, and each
+// step's large lists are made anew beside what the step before freed, which
+// the heaps keep: with `handsBackFreedPages`, what is freed goes back to the
+// system before each step (first what the body's loading left) and after
+// the last.
+LineFormatTable parsedLineFormats(const QString &text, const QSet<QString> &cardKeys,
+                                  const CardMarkdownPresentation::Looks &looks, bool handsBackFreedPages = false)
 {
     if (isBeyondCardBodyParseLimit(text))
         return {};
-    return formatsByLine(text, CardMarkdownPresentation::spans(text, cardKeys, looks));
+    const auto handBackFreedPages = [handBack = handsBackFreedPages && text.size() >= longParsedBodyLength] {
+        if (handBack)
+            returnFreedHeapToSystem();
+    };
+    handBackFreedPages();
+    const QList<CardMarkdownPresentation::Span> spans = CardMarkdownPresentation::spans(text, cardKeys);
+    handBackFreedPages();
+    LineFormatTable formats = formatsByLine(text, spans, looks);
+    handBackFreedPages();
+    return formats;
 }
 
-// Drops formats no longer shown. A long body's are a list for each of its
-// lines, whose freeing took tens of milliseconds of the main thread after
-// every parse and when the card was left: it happens on the release thread
-// instead.
-void releaseFormats(QList<LineFormats> &&formats)
+// Drops formats no longer shown. A long body's are hundreds of thousands,
+// each holding a shared format, whose freeing took milliseconds of the main
+// thread after every parse and when the card was left: it happens on the
+// release thread instead.
+void releaseFormats(LineFormatTable &&formats)
 {
-    if (formats.size() < 1024) {
+    if (formats.rangeCount() < 4096) {
         formats = {};
         return;
     }
@@ -162,6 +177,7 @@ void CardMarkdownHighlighter::noteContentsChange(int position, int removed, int 
         return;
     ++m_textChanges;
     m_lastEdit = Edit{position, removed, added};
+    m_largeChangeSinceParse = m_largeChangeSinceParse || added > followedChangeLength;
     // A keystroke in a body of megabytes reads the few units it changed
     // rather than the whole text again.
     m_textMayHaveChanged = m_textMayHaveChanged || added > followedChangeLength || !followChange(position, removed, added);
@@ -223,12 +239,13 @@ void CardMarkdownHighlighter::startBackgroundParse()
         return;
     const quint64 generation = m_generation;
     m_backgroundParse = generation;
-    runInBackground<QList<LineFormats>>( // no file work: a parse of the text in hand
+    runInBackground<LineFormatTable>( // no file work: a parse of the text in hand
         this,
-        [text = m_text, cardKeys = m_cardKeys, looks = CardMarkdownPresentation::looks(m_style)] {
-            return parsedLineFormats(text, cardKeys, looks);
+        [text = m_text, cardKeys = m_cardKeys, looks = CardMarkdownPresentation::looks(m_style),
+         handBack = std::exchange(m_largeChangeSinceParse, false)] {
+            return parsedLineFormats(text, cardKeys, looks, handBack);
         },
-        [this, generation](const QList<LineFormats> &lineFormats) { takeBackgroundFormats(generation, lineFormats); },
+        [this, generation](const LineFormatTable &lineFormats) { takeBackgroundFormats(generation, lineFormats); },
         [this](const QString &) {
             // The parse never fails; should it, the main thread parses.
             m_backgroundParse.reset();
@@ -237,7 +254,7 @@ void CardMarkdownHighlighter::startBackgroundParse()
         });
 }
 
-void CardMarkdownHighlighter::takeBackgroundFormats(quint64 generation, const QList<LineFormats> &lineFormats)
+void CardMarkdownHighlighter::takeBackgroundFormats(quint64 generation, const LineFormatTable &lineFormats)
 {
     m_backgroundParse.reset();
     // Changes nobody has read yet (a long body still going in, a part per
@@ -331,9 +348,8 @@ void CardMarkdownHighlighter::relayChangedBlocks()
 
 void CardMarkdownHighlighter::relayIfChanged(const QTextBlock &block, qsizetype line)
 {
-    static const LineFormats none;
-    const LineFormats &wanted = line < m_lineFormats.size() ? m_lineFormats.at(line) : none;
-    if (wanted != appliedFormats(block))
+    const std::span<const QTextLayout::FormatRange> wanted = m_lineFormats.line(line);
+    if (!std::ranges::equal(wanted, appliedFormats(block)))
         rehighlightBlock(block);
 }
 
@@ -383,18 +399,12 @@ void CardMarkdownHighlighter::highlightBlock(const QString &blockText)
         setCurrentBlockUserData(new AppliedFormats(std::move(moved)));
         return;
     }
-    const int line = block.blockNumber();
-    if (line >= m_lineFormats.size()) {
-        // Formatted, with nothing to show.
-        setCurrentBlockUserData(new AppliedFormats({}));
-        return;
-    }
-    const LineFormats &formats = m_lineFormats.at(line);
+    const std::span<const QTextLayout::FormatRange> formats = m_lineFormats.line(block.blockNumber());
     for (const QTextLayout::FormatRange &range : formats)
         setFormat(range.start, range.length, range.format);
     // Every block formatted carries what it was given, also nothing: the
     // blocks of a long body without it were never formatted.
-    setCurrentBlockUserData(new AppliedFormats(formats));
+    setCurrentBlockUserData(new AppliedFormats(LineFormats(formats.begin(), formats.end())));
 }
 
 } // namespace sarvinel

@@ -107,7 +107,7 @@ private:
     void ensureCurrent();
     bool defersParse() const;
     void startBackgroundParse();
-    void takeBackgroundFormats(quint64 generation, const QList<LineFormats> &lineFormats);
+    void takeBackgroundFormats(quint64 generation, const LineFormatTable &lineFormats);
     void relayChangedBlocks();
     // Lays the formats of line `line` over its block when they differ from
     // those it was given.
@@ -121,7 +121,7 @@ private:
     CardMarkdownPresentation::Style m_style;
     QSet<QString> m_cardKeys;
     QString m_text;
-    QList<LineFormats> m_lineFormats;
+    LineFormatTable m_lineFormats;
     bool m_textMayHaveChanged = true;
     quint64 m_textChanges = 0;
     bool m_formatsStale = true;
@@ -138,6 +138,10 @@ private:
     quint64 m_generation = 0;
     // A parse off the main thread failed: the main thread parses.
     bool m_backgroundParseFailed = false;
+    // A change of more than `followedChangeLength` units (a body going in,
+    // a long paste) came since the last parse began: the next one hands the
+    // heaps' freed pages back. A keystroke's parse does not.
+    bool m_largeChangeSinceParse = false;
     // The last edit, for the formats of the edited block while its parse
     // runs.
     std::optional<Edit> m_lastEdit;

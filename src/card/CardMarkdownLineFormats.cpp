@@ -1,5 +1,7 @@
 #include "card/CardMarkdownLineFormats.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <vector>
 
@@ -22,11 +24,55 @@ std::vector<qsizetype> lineStartsOf(const QString &text)
     return starts;
 }
 
-LineFormats composed(const QList<Piece> &pieces, const QList<CardMarkdownPresentation::Span> &spans)
+// The formats made by merging looks in an order, each made once: a body of
+// megabytes has tens of thousands of parts under the same looks (emphasis
+// in a heading), and a merged copy for each took a format of its own.
+class MergedLooks {
+public:
+    explicit MergedLooks(const CardMarkdownPresentation::Looks &looks)
+        : m_looks(looks)
+    {
+    }
+
+    // The looks in order, the later winning for the properties it sets.
+    QTextCharFormat merged(const std::vector<CardMarkdownPresentation::Look> &order)
+    {
+        if (order.size() == 1)
+            return m_looks.of(order.front());
+        // Four bits a look; an order too long for the key is merged anew.
+        static_assert(CardMarkdownPresentation::lookCount < 16);
+        const bool keyed = order.size() <= 16;
+        quint64 key = 0;
+        for (const CardMarkdownPresentation::Look look : order)
+            key = (key << 4) | quint64(look);
+        if (keyed) {
+            const auto found = m_merged.constFind({key, order.size()});
+            if (found != m_merged.constEnd())
+                return *found;
+        }
+        QTextCharFormat format = m_looks.of(order.front());
+        for (size_t i = 1; i < order.size(); ++i)
+            format.merge(m_looks.of(order[i]));
+        if (keyed)
+            m_merged.insert({key, order.size()}, format);
+        return format;
+    }
+
+private:
+    const CardMarkdownPresentation::Looks &m_looks;
+    QHash<std::pair<quint64, size_t>, QTextCharFormat> m_merged;
+};
+
+// Composes one line's pieces, in span order, onto the end of `formats`.
+void appendComposed(std::span<const Piece> pieces, const QList<CardMarkdownPresentation::Span> &spans,
+                    MergedLooks &looks, QList<QTextLayout::FormatRange> &formats)
 {
+    std::vector<CardMarkdownPresentation::Look> covering;
     if (pieces.size() == 1) {
-        const Piece &piece = pieces.first();
-        return {QTextLayout::FormatRange{piece.start, piece.end - piece.start, spans.at(piece.spanIndex).format}};
+        const Piece &piece = pieces.front();
+        covering.push_back(spans.at(piece.spanIndex).look);
+        formats.append(QTextLayout::FormatRange{piece.start, piece.end - piece.start, looks.merged(covering)});
+        return;
     }
     std::vector<int> bounds;
     bounds.reserve(pieces.size() * 2);
@@ -37,66 +83,87 @@ LineFormats composed(const QList<Piece> &pieces, const QList<CardMarkdownPresent
     std::sort(bounds.begin(), bounds.end());
     bounds.erase(std::unique(bounds.begin(), bounds.end()), bounds.end());
 
-    LineFormats result;
+    const qsizetype lineStart = formats.size();
     for (size_t i = 0; i + 1 < bounds.size(); ++i) {
         const int from = bounds[i];
         const int to = bounds[i + 1];
-        QTextCharFormat format;
-        int covering = 0;
         // Pieces stand in span order, so merging in list order lets the
-        // later span win for the properties it sets. A part that one span
-        // covers shares that span's format: a merged copy of each would
-        // take a format of its own for every such part of a long body.
+        // later span win for the properties it sets.
+        covering.clear();
         for (const Piece &piece : pieces) {
-            if (piece.start <= from && to <= piece.end) {
-                const QTextCharFormat &spanFormat = spans.at(piece.spanIndex).format;
-                if (covering == 0)
-                    format = spanFormat;
-                else
-                    format.merge(spanFormat);
-                ++covering;
-            }
+            if (piece.start <= from && to <= piece.end)
+                covering.push_back(spans.at(piece.spanIndex).look);
         }
-        if (covering == 0)
+        if (covering.empty())
             continue;
-        if (!result.isEmpty() && result.last().start + result.last().length == from && result.last().format == format)
-            result.last().length += to - from;
+        const QTextCharFormat format = looks.merged(covering);
+        if (formats.size() > lineStart && formats.last().start + formats.last().length == from
+            && formats.last().format == format)
+            formats.last().length += to - from;
         else
-            result.append(QTextLayout::FormatRange{from, to - from, format});
+            formats.append(QTextLayout::FormatRange{from, to - from, format});
     }
-    return result;
 }
 
 } // namespace
 
-QList<LineFormats> formatsByLine(const QString &text, const QList<CardMarkdownPresentation::Span> &spans)
+std::span<const QTextLayout::FormatRange> LineFormatTable::line(qsizetype line) const
+{
+    if (line < 0 || line >= lineCount())
+        return {};
+    const qsizetype start = m_lineStarts.at(line);
+    return std::span(m_ranges.constData() + start, size_t(m_lineStarts.at(line + 1) - start));
+}
+
+LineFormatTable formatsByLine(const QString &text, const QList<CardMarkdownPresentation::Span> &spans,
+                              const CardMarkdownPresentation::Looks &looks)
 {
     const std::vector<qsizetype> starts = lineStartsOf(text);
     const qsizetype lineCount = qsizetype(starts.size());
     auto lineEnd = [&](qsizetype line) { return line + 1 < lineCount ? starts[line + 1] - 1 : text.size(); };
-
-    QList<QList<Piece>> pieces(lineCount);
-    for (qsizetype k = 0; k < spans.size(); ++k) {
-        const TextRange &range = spans.at(k).range;
-        const qsizetype from = std::clamp<qsizetype>(range.location, 0, text.size());
-        const qsizetype to = std::clamp<qsizetype>(range.end(), from, text.size());
-        if (to <= from)
-            continue;
-        qsizetype line = qsizetype(std::upper_bound(starts.begin(), starts.end(), from) - starts.begin()) - 1;
-        for (; line < lineCount && starts[line] < to; ++line) {
-            const qsizetype start = std::max(from, starts[line]);
-            const qsizetype end = std::min(to, lineEnd(line));
-            if (end > start)
-                pieces[line].append(Piece{int(start - starts[line]), int(end - starts[line]), k});
+    // Calls `take(line, piece)` for every part of a span on a line, in span
+    // order.
+    const auto forEachPiece = [&](const auto &take) {
+        for (qsizetype k = 0; k < spans.size(); ++k) {
+            const CardMarkdownPresentation::Span &span = spans.at(k);
+            const qsizetype from = std::clamp<qsizetype>(span.location, 0, text.size());
+            const qsizetype to = std::clamp<qsizetype>(span.end(), from, text.size());
+            if (to <= from)
+                continue;
+            qsizetype line = qsizetype(std::upper_bound(starts.begin(), starts.end(), from) - starts.begin()) - 1;
+            for (; line < lineCount && starts[line] < to; ++line) {
+                const qsizetype start = std::max(from, starts[line]);
+                const qsizetype end = std::min(to, lineEnd(line));
+                if (end > start)
+                    take(line, Piece{int(start - starts[line]), int(end - starts[line]), k});
+            }
         }
-    }
+    };
 
-    QList<LineFormats> result(lineCount);
+    // The pieces of all lines in one list, each line's together in span
+    // order: counted per line first, then placed.
+    std::vector<qsizetype> pieceStarts(size_t(lineCount) + 1, 0);
+    forEachPiece([&](qsizetype line, const Piece &) { ++pieceStarts[size_t(line) + 1]; });
+    for (size_t line = 1; line < pieceStarts.size(); ++line)
+        pieceStarts[line] += pieceStarts[line - 1];
+    std::vector<Piece> pieces(size_t(pieceStarts.back()));
+    std::vector<qsizetype> placed(pieceStarts.begin(), pieceStarts.end() - 1);
+    forEachPiece([&](qsizetype line, const Piece &piece) { pieces[size_t(placed[size_t(line)]++)] = piece; });
+    placed = {};
+
+    MergedLooks mergedLooks(looks);
+    LineFormatTable table;
+    table.m_lineStarts.reserve(lineCount + 1);
+    table.m_ranges.reserve(qsizetype(pieces.size()));
     for (qsizetype line = 0; line < lineCount; ++line) {
-        if (!pieces.at(line).isEmpty())
-            result[line] = composed(pieces.at(line), spans);
+        table.m_lineStarts.append(qint32(table.m_ranges.size()));
+        const auto first = pieces.begin() + pieceStarts[size_t(line)];
+        const auto last = pieces.begin() + pieceStarts[size_t(line) + 1];
+        if (first != last)
+            appendComposed(std::span<const Piece>(first, last), spans, mergedLooks, table.m_ranges);
     }
-    return result;
+    table.m_lineStarts.append(qint32(table.m_ranges.size()));
+    return table;
 }
 
 } // namespace sarvinel

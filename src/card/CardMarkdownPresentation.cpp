@@ -81,54 +81,60 @@ QTextCharFormat baseFormat(const Style &style)
 
 Looks looks(const Style &style)
 {
-    // One format per look, shared by every span that has it: copies are
+    // One format per look, shared by every range that has it: copies are
     // cheap and compare equal at a glance.
     const Fonts fonts = fontsFor(style.bodyFont);
     const QPalette &palette = style.palette;
     Looks result;
-    result.bold = fonts.bold;
-    result.italic = fonts.italic;
-    result.strikethrough.setFontStrikeOut(true);
-    result.code = fonts.monospaced;
-    result.code.setBackground(ViewPalette::controlBackground(palette));
-    result.listMarker = foregroundFormat(ViewPalette::secondaryText(palette));
+    const auto set = [&result](Look look, const QTextCharFormat &format) { result.formats[std::size_t(look)] = format; };
+    set(Look::bold, fonts.bold);
+    set(Look::italic, fonts.italic);
+    QTextCharFormat strikethrough;
+    strikethrough.setFontStrikeOut(true);
+    set(Look::strikethrough, strikethrough);
+    QTextCharFormat code = fonts.monospaced;
+    code.setBackground(ViewPalette::controlBackground(palette));
+    set(Look::code, code);
+    set(Look::listMarker, foregroundFormat(ViewPalette::secondaryText(palette)));
     // The palette's link colour is often the deep blue of a light scheme,
     // unreadable on a dark editor: take it as readable as any other text.
-    result.link = underlinedFormat(ViewPalette::link(palette));
-    result.missingLink = underlinedFormat(ViewPalette::red(palette));
-    result.headings.append(QTextCharFormat());
+    set(Look::link, underlinedFormat(ViewPalette::link(palette)));
+    set(Look::missingLink, underlinedFormat(ViewPalette::red(palette)));
     for (int level = 1; level <= 6; ++level)
-        result.headings.append(fontFormat(fonts.bodyFamilies, headingPointSize(level), QFont::Bold, false));
+        set(Look(int(Look::heading1) + level - 1),
+            fontFormat(fonts.bodyFamilies, headingPointSize(level), QFont::Bold, false));
     return result;
 }
 
-QList<Span> spans(const QString &body, const QSet<QString> &cardKeys, const Looks &looks)
+QList<Span> spans(const QString &body, const QSet<QString> &cardKeys)
 {
     QList<Span> result;
+    const auto append = [&result](const TextRange &range, Look look) {
+        result.append(Span{qint32(range.location), qint32(range.length), look});
+    };
     // Element by element, not from a list of them all, which for a long
     // body took several times what its spans take.
-    const auto reserve = [&result](qsizetype count) { result.reserve(count); };
-    ZettelMarkdownProfile::forEachElement(body, reserve, [&](const Element &element) {
+    ZettelMarkdownProfile::forEachElement(body, [&](const Element &element) {
         switch (element.kind()) {
         case Element::Kind::heading: {
-            const int level = std::clamp(element.heading()->level, 1, int(looks.headings.size()) - 1);
-            result.append(Span{element.heading()->range, looks.headings.at(level)});
+            const int level = std::clamp(element.heading()->level, 1, 6);
+            append(element.heading()->range, Look(int(Look::heading1) + level - 1));
             break;
         }
-        case Element::Kind::strong: result.append(Span{element.span()->range, looks.bold}); break;
-        case Element::Kind::emphasis: result.append(Span{element.span()->range, looks.italic}); break;
-        case Element::Kind::strikethrough: result.append(Span{element.span()->range, looks.strikethrough}); break;
-        case Element::Kind::code: result.append(Span{element.span()->range, looks.code}); break;
-        case Element::Kind::listMarker: result.append(Span{element.span()->range, looks.listMarker}); break;
+        case Element::Kind::strong: append(element.span()->range, Look::bold); break;
+        case Element::Kind::emphasis: append(element.span()->range, Look::italic); break;
+        case Element::Kind::strikethrough: append(element.span()->range, Look::strikethrough); break;
+        case Element::Kind::code: append(element.span()->range, Look::code); break;
+        case Element::Kind::listMarker: append(element.span()->range, Look::listMarker); break;
         case Element::Kind::cardLink: {
             const ZettelMarkdownProfile::CardLink &cardLink = *element.cardLink();
             // An empty table counts every link as missing, which the lookup
             // gives by itself.
             const bool exists = cardKeys.contains(cardLink.target.toLower());
-            result.append(Span{cardLink.range, exists ? looks.link : looks.missingLink});
+            append(cardLink.range, exists ? Look::link : Look::missingLink);
             break;
         }
-        case Element::Kind::citation: result.append(Span{element.citation()->keyRange, looks.link}); break;
+        case Element::Kind::citation: append(element.citation()->keyRange, Look::link); break;
         case Element::Kind::artifact: break;
         }
     });

@@ -118,6 +118,13 @@ const QString &CardMarkdownTextView::currentText() const
     return m_highlighter->text();
 }
 
+bool CardMarkdownTextView::holdsText(const QString &text) const
+{
+    if (m_loading && m_loading->exactAt == m_highlighter->textChanges())
+        return QStringView(m_loading->text).first(m_loading->length) == text;
+    return currentText() == text;
+}
+
 void CardMarkdownTextView::updateConfiguration(const Configuration &configuration)
 {
     m_parent = configuration;
@@ -127,7 +134,7 @@ void CardMarkdownTextView::updateConfiguration(const Configuration &configuratio
 
     const QString text = configuration.text.value();
     if (m_documentID == configuration.accessibilityIdentifier) {
-        if (currentText() != text) {
+        if (!holdsText(text)) {
             if (configuration.textUpdateGeneration != m_textUpdateGeneration) {
                 // The host replaced the text: it wins even over typing.
                 m_textUpdateGeneration = configuration.textUpdateGeneration;
@@ -167,7 +174,10 @@ void CardMarkdownTextView::updateConfiguration(const Configuration &configuratio
         setSelection(TextRange{std::min<qint64>(previousLocation, text.size()), 0});
     }
 
-    applyPresentationIfNeeded();
+    // A part of a text still going in is not presented: a parse of it would
+    // be stale before it came back.
+    if (!m_loading)
+        applyPresentationIfNeeded();
     reportContentHeight();
     placeTextWindow();
     if (!configuration.autoFocus)
@@ -207,6 +217,7 @@ QSize CardMarkdownTextView::minimumSizeHint() const
 
 void CardMarkdownTextView::replaceText(const QString &text)
 {
+    m_loading.reset();
     QTextDocument &document = *m_textView->document();
     const TextDifference difference = textDifference(currentText(), text);
     // The first text of an editor that was empty and never edited is the
@@ -235,6 +246,7 @@ void CardMarkdownTextView::replaceText(const QString &text)
 
 void CardMarkdownTextView::loadText(const QString &text)
 {
+    m_loading.reset();
     if (text.size() < wholesaleReplacementLength) {
         m_textView->setPlainText(text);
     } else {
@@ -250,22 +262,34 @@ void CardMarkdownTextView::noteLastKnownTextExact(bool isExact)
     m_lastKnownTextExactAt = isExact ? std::optional(m_highlighter->textChanges()) : std::nullopt;
 }
 
-void CardMarkdownTextView::appendLoadedText(const QString &tail)
+void CardMarkdownTextView::appendLoadedText(const QString &text, qsizetype from, qsizetype to)
 {
     ProgrammaticUpdate guard(m_isProgrammaticUpdate);
-    const bool wasExact = m_lastKnownTextExactAt == m_highlighter->textChanges();
+    const quint64 changesBefore = m_highlighter->textChanges();
+    // Whether the document held the first `from` units of `text` as written.
+    const bool wasExact = m_loading ? m_loading->exactAt == changesBefore && m_loading->length == from
+                                    : m_lastKnownTextExactAt == changesBefore && m_lastKnownText.size() == from;
+    const QString part = text.sliced(from, to - from);
     QTextDocument &document = *m_textView->document();
     document.setUndoRedoEnabled(false);
     m_highlighter->changeWithoutFormatting([&] {
         QTextCursor cursor(&document);
         cursor.movePosition(QTextCursor::End);
-        cursor.insertText(tail);
+        cursor.insertText(part);
     });
     document.setUndoRedoEnabled(true);
-    // The text before with the part added, as long as every part went in
-    // as written: the document need not be read back when the body is in.
-    m_lastKnownText += tail;
-    noteLastKnownTextExact(wasExact && isKeptAsWritten(tail));
+    const bool isExact = wasExact && isKeptAsWritten(part);
+    if (to < text.size()) {
+        m_lastKnownText = QString();
+        m_lastKnownTextExactAt.reset();
+        m_loading = LoadingText{text, to, isExact ? std::optional(m_highlighter->textChanges()) : std::nullopt};
+    } else {
+        // The whole text is in: when every part went in as written, the
+        // document need not be read back, and the host's text is kept.
+        m_loading.reset();
+        m_lastKnownText = isExact ? text : documentText(document);
+        noteLastKnownTextExact(isExact);
+    }
     reportContentHeight();
     placeTextWindow();
 }

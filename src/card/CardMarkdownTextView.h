@@ -110,11 +110,13 @@ public:
     // Puts a text and a selection into the editor as one undoable edit and
     // reports both to the host.
     void applyEdit(const QString &text, TextRange selection);
-    // Adds the next part of a text that the host puts in over several
-    // turns, at the end, with nothing to undo; the text as a whole reaches
-    // the editor as ever once it is complete. (Cheaper than a new
-    // configuration per part, which compares and copies the whole text.)
-    void appendLoadedText(const QString &tail);
+    // Adds `text`'s units from `from` to `to` at the end, with nothing to
+    // undo: the next part of a text that the host puts in over several
+    // turns, of which the editor holds the first `from` units. Once `to`
+    // reaches the end, the editor keeps the host's text itself rather than
+    // a copy of its own. (Cheaper than a new configuration per part, which
+    // compares and copies the whole text.)
+    void appendLoadedText(const QString &text, qsizetype from, qsizetype to);
     // Takes the focus asked for by the configuration now rather than on
     // the turn it waits for: a key typed before that turn belongs here,
     // not to the control that had the focus. True when it took the focus.
@@ -142,6 +144,9 @@ private:
     void noteLastKnownTextExact(bool isExact);
     void setSelection(TextRange selection);
     const QString &currentText() const;
+    // Whether the document holds `text`; while a text goes in, without
+    // reading the document back or copying the part already in.
+    bool holdsText(const QString &text) const;
 
     Configuration m_parent;
     CardMarkdownTextEdit *m_textView = nullptr;
@@ -166,6 +171,17 @@ private:
     // `m_lastKnownText` as written (a body put in or appended while loading),
     // so that the whole text need not be read back from the document.
     std::optional<quint64> m_lastKnownTextExactAt;
+    // A text going in part by part: the host's whole text (shared, not
+    // copied), how much of it the document holds, and the highlighter's
+    // count of text changes after which it held that part as written.
+    // Meanwhile `m_lastKnownText` is left empty: a second copy growing
+    // beside the document's took twice the body's bytes.
+    struct LoadingText {
+        QString text;
+        qsizetype length = 0;
+        std::optional<quint64> exactAt;
+    };
+    std::optional<LoadingText> m_loading;
     std::optional<TextRange> m_lastSeenSelection;
 };
 

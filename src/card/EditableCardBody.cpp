@@ -266,7 +266,7 @@ void EditableCardBody::continueLoading()
         ++m_loadSteps;
         syncEditor();
     } else {
-        m_editor->appendLoadedText(draft.mid(loaded, end - loaded));
+        m_editor->appendLoadedText(draft, loaded, end);
     }
     m_loadStepLength = nextLoadStepLength(end - loaded, threadProcessorNanoseconds() - stepStart);
     QTimer::singleShot(0, this, &EditableCardBody::continueLoading);
@@ -279,7 +279,7 @@ void EditableCardBody::finishLoading()
     const qsizetype loaded = *m_loadedLength;
     m_loadedLength.reset();
     if (loaded > 0 && loaded < m_draft->text().size())
-        m_editor->appendLoadedText(m_draft->text().mid(loaded));
+        m_editor->appendLoadedText(m_draft->text(), loaded, m_draft->text().size());
     ++m_loadSteps;
     m_editor->textView()->setReadOnly(m_shownPartOfLargeBody.has_value());
     syncEditor();

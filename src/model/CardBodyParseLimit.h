@@ -14,6 +14,13 @@ namespace sarvinel {
 // nothing is written to its file because of it.
 inline constexpr qsizetype defaultCardBodyParseLimit = qsizetype(8) << 20;
 
+// A body parsed off the main thread leaves the pages of its parse in the
+// heap of the thread that parsed it, which keeps them for that thread's
+// next allocations: for a body this long (in UTF-16 units) and longer, tens
+// of megabytes held for nothing. Its parse hands them back to the system
+// (`returnFreedHeapToSystem`) when it is done.
+inline constexpr qsizetype longParsedBodyLength = qsizetype(512) << 10;
+
 // The limit in force: the default, or the one a test put in place.
 qsizetype cardBodyParseLimit();
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/ArtifactLinkScan.h"
 #include "model/ExcludedTextRanges.h"
 #include "model/MarkdownSourceRangeMapper.h"
 #include "model/MarkdownTree.h"
@@ -9,6 +10,8 @@
 #include <QRegularExpression>
 #include <QRegularExpressionMatch>
 #include <QString>
+
+#include <functional>
 
 namespace sarvinel {
 
@@ -42,15 +45,24 @@ public:
     // code spans, then card links and citations shielded by code spans and
     // the artifacts just found.
     void collectPatternMatches();
+    // The ranges of the code spans found, which shield the pattern matches.
+    QList<TextRange> codeSpanRanges() const;
     void collectStrikethrough(const ExcludedTextRanges &exclusions);
-    void collectArtifacts(const ExcludedTextRanges &exclusions);
-    void collectCardLinks(const ExcludedTextRanges &exclusions);
+    // The links and images outside the exclusions whose destination is not
+    // blank, as shapes: their texts are made apart (`artifactMatch`), so
+    // that they need not all be held at once.
+    QList<ArtifactLinkShape> artifactShapes(const ExcludedTextRanges &exclusions) const;
+    ArtifactMatch artifactMatch(const ArtifactLinkShape &shape) const;
+    // The card links and citations outside the exclusions, in text order,
+    // each handed over as it is found rather than kept: a link-dense body
+    // of megabytes has tens of thousands, each with texts of its own.
+    void forEachCardLink(const ExcludedTextRanges &exclusions, const std::function<void(CardLinkMatch &&)> &take) const;
+    void forEachCitation(const ExcludedTextRanges &exclusions, const std::function<void(CitationMatch &&)> &take) const;
     // The card link of one match of the card-link expression, or nothing
     // when it overlaps an exclusion, its target is blank or starts with
     // "bib:" in any case.
     std::optional<CardLinkMatch> cardLinkMatch(const QRegularExpressionMatch &match,
                                                const ExcludedTextRanges &exclusions) const;
-    void collectCitations(const ExcludedTextRanges &exclusions);
 
     QString source;
     MarkdownSourceRangeMapper rangeMapper;

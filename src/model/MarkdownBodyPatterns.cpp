@@ -39,23 +39,32 @@ TextRange capturedRange(const QRegularExpressionMatch &match, int group)
 
 void MarkdownBodyCollector::collectPatternMatches()
 {
-    QList<TextRange> excluded;
-    excluded.reserve(codeSpans.size() + artifacts.size());
-    for (const InlineSpan &span : std::as_const(codeSpans))
-        excluded.append(span.range);
+    QList<TextRange> excluded = codeSpanRanges();
     const ExcludedTextRanges codeOnly(excluded);
     if (m_scope == Scope::everything)
         collectStrikethrough(codeOnly);
-    collectArtifacts(codeOnly);
+    const QList<ArtifactLinkShape> shapes = artifactShapes(codeOnly);
+    artifacts.reserve(shapes.size());
+    for (const ArtifactLinkShape &shape : shapes)
+        artifacts.append(artifactMatch(shape));
     if (m_scope == Scope::artifacts)
         return;
     // Links and images shield their text from card links and citations;
     // card links do not shield citations.
     for (const ArtifactMatch &artifact : std::as_const(artifacts))
         excluded.append(artifact.range);
-    const ExcludedTextRanges codeAndArtifacts(excluded);
-    collectCardLinks(codeAndArtifacts);
-    collectCitations(codeAndArtifacts);
+    const ExcludedTextRanges codeAndArtifacts(std::move(excluded));
+    forEachCardLink(codeAndArtifacts, [this](CardLinkMatch &&link) { cardLinks.append(std::move(link)); });
+    forEachCitation(codeAndArtifacts, [this](CitationMatch &&citation) { citations.append(std::move(citation)); });
+}
+
+QList<TextRange> MarkdownBodyCollector::codeSpanRanges() const
+{
+    QList<TextRange> ranges;
+    ranges.reserve(codeSpans.size());
+    for (const InlineSpan &span : codeSpans)
+        ranges.append(span.range);
+    return ranges;
 }
 
 void MarkdownBodyCollector::collectStrikethrough(const ExcludedTextRanges &exclusions)
@@ -76,25 +85,30 @@ void MarkdownBodyCollector::collectStrikethrough(const ExcludedTextRanges &exclu
     }
 }
 
-void MarkdownBodyCollector::collectArtifacts(const ExcludedTextRanges &exclusions)
+QList<ArtifactLinkShape> MarkdownBodyCollector::artifactShapes(const ExcludedTextRanges &exclusions) const
 {
     // Neither the label nor the destination may hold a line end; the
     // destination ends at the first closing parenthesis, so a title written
     // after it becomes part of it. A scan of our own instead of an
     // expression: the expression took quadratic time on a long line of "![".
-    for (const ArtifactLinkShape &link : scanArtifactLinks(m_subject)) {
-        if (exclusions.overlaps(link.start, link.end))
-            continue;
-        const QStringView text(source);
-        const QString destination = trimBlanksAndLineEnds(
-            text.mid(link.destinationStart, link.destinationEnd - link.destinationStart));
-        if (destination.isEmpty())
-            continue;
-        const auto kind = link.image ? ArtifactReference::Kind::image : ArtifactReference::Kind::link;
-        artifacts.append(ArtifactMatch{kind, text.mid(link.labelStart, link.labelEnd - link.labelStart).toString(),
-                                       destination, text.mid(link.start, link.end - link.start).toString(), 0,
-                                       TextRange{link.start, link.end - link.start}});
-    }
+    QList<ArtifactLinkShape> shapes = scanArtifactLinks(m_subject);
+    const QStringView text(source);
+    shapes.removeIf([&](const ArtifactLinkShape &link) {
+        return exclusions.overlaps(link.start, link.end)
+            || trimBlanksAndLineEndsView(text.mid(link.destinationStart, link.destinationEnd - link.destinationStart))
+                   .isEmpty();
+    });
+    return shapes;
+}
+
+MarkdownBodyCollector::ArtifactMatch MarkdownBodyCollector::artifactMatch(const ArtifactLinkShape &link) const
+{
+    const QStringView text(source);
+    const auto kind = link.image ? ArtifactReference::Kind::image : ArtifactReference::Kind::link;
+    return ArtifactMatch{kind, text.mid(link.labelStart, link.labelEnd - link.labelStart).toString(),
+                         trimBlanksAndLineEnds(text.mid(link.destinationStart, link.destinationEnd - link.destinationStart)),
+                         text.mid(link.start, link.end - link.start).toString(), 0,
+                         TextRange{link.start, link.end - link.start}};
 }
 
 std::optional<MarkdownBodyCollector::CardLinkMatch>
@@ -123,7 +137,8 @@ MarkdownBodyCollector::cardLinkMatch(const QRegularExpressionMatch &match,
     return link;
 }
 
-void MarkdownBodyCollector::collectCardLinks(const ExcludedTextRanges &exclusions)
+void MarkdownBodyCollector::forEachCardLink(const ExcludedTextRanges &exclusions,
+                                          const std::function<void(CardLinkMatch &&)> &take) const
 {
     // "[^\S\x{180E}]" is "\s" without U+180E, which PCRE2 counts as white
     // space and ICU, whose semantics the pattern follows, does not.
@@ -133,11 +148,12 @@ void MarkdownBodyCollector::collectCardLinks(const ExcludedTextRanges &exclusion
     QRegularExpressionMatchIterator matches = scan(cardLink);
     while (matches.hasNext()) {
         if (std::optional<CardLinkMatch> link = cardLinkMatch(matches.next(), exclusions))
-            cardLinks.append(std::move(*link));
+            take(std::move(*link));
     }
 }
 
-void MarkdownBodyCollector::collectCitations(const ExcludedTextRanges &exclusions)
+void MarkdownBodyCollector::forEachCitation(const ExcludedTextRanges &exclusions,
+                                          const std::function<void(CitationMatch &&)> &take) const
 {
     static const QRegularExpression citation =
         compiled(QLatin1String(R"(\[@([A-Za-z0-9_:#.-]+)([^\]\r\n]*)\])"));
@@ -160,7 +176,7 @@ void MarkdownBodyCollector::collectCitations(const ExcludedTextRanges &exclusion
         found.rawText = capturedSource(match, 0).toString();
         found.range = capturedRange(match, 0);
         found.keyRange = capturedRange(match, 1);
-        citations.append(std::move(found));
+        take(std::move(found));
     }
 }
 

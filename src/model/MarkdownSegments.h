@@ -24,7 +24,7 @@ namespace sarvinel {
 int walkMarkdownInSegments(QByteArrayView utf8, const std::function<void(const MarkdownTree::Node &)> &visit);
 
 // The length of a segment in bytes; a text no longer is parsed whole.
-inline constexpr qsizetype defaultMarkdownSegmentBytes = qsizetype(64) << 10;
+inline constexpr qsizetype defaultMarkdownSegmentBytes = qsizetype(16) << 10;
 qsizetype markdownSegmentBytes();
 
 // Puts a smaller segment length in force for the life of the object, so

@@ -34,10 +34,10 @@ qsizetype elementCount(const MarkdownBodyCollector &collector)
         + collector.cardLinks.size() + collector.citations.size() + collector.artifacts.size();
 }
 
-// Grouped by kind in the order of Element::Kind, each group in text order;
-// `visit` takes each element as a temporary.
+// The elements before the card links, in the order of Element::Kind, each
+// group in text order; `visit` takes each element as a temporary.
 template <typename Visit>
-void visitElements(const MarkdownBodyCollector &collector, const Visit &visit)
+void visitSpanElements(const MarkdownBodyCollector &collector, const Visit &visit)
 {
     for (const Heading &heading : collector.headings)
         visit(Element(heading));
@@ -50,6 +50,13 @@ void visitElements(const MarkdownBodyCollector &collector, const Visit &visit)
     visitSpans(Element::Kind::strikethrough, collector.strikethroughSpans);
     visitSpans(Element::Kind::code, collector.codeSpans);
     visitSpans(Element::Kind::listMarker, collector.listMarkers);
+}
+
+// Grouped by kind in the order of Element::Kind, each group in text order.
+template <typename Visit>
+void visitElements(const MarkdownBodyCollector &collector, const Visit &visit)
+{
+    visitSpanElements(collector, visit);
     for (const CardLink &link : collector.cardLinks)
         visit(Element(link));
     for (const Citation &citation : collector.citations)
@@ -86,13 +93,38 @@ Document parse(const QString &body)
     return document;
 }
 
-void forEachElement(const QString &body, const std::function<void(qsizetype count)> &announce,
-                    const std::function<void(const Element &)> &visit)
+void forEachElement(const QString &body, const std::function<void(const Element &)> &visit)
 {
+    // The passes of parse(), keeping only the tree's elements, the struck
+    // spans and the shapes of the artifacts: card links and citations are
+    // visited as they are found and artifacts made one at a time, each
+    // numbered as parse() numbers them.
     MarkdownBodyCollector collector(body);
-    collectEverything(collector);
-    announce(elementCount(collector));
-    visitElements(collector, [&visit](const Element &element) { visit(element); });
+    collector.walkTree();
+    QList<TextRange> excluded = collector.codeSpanRanges();
+    const ExcludedTextRanges codeOnly(excluded);
+    collector.collectStrikethrough(codeOnly);
+    const QList<ArtifactLinkShape> artifactShapes = collector.artifactShapes(codeOnly);
+    for (const ArtifactLinkShape &shape : artifactShapes)
+        excluded.append(TextRange{shape.start, shape.end - shape.start});
+    const ExcludedTextRanges codeAndArtifacts(std::move(excluded));
+    visitSpanElements(collector, visit);
+    int occurrence = 0;
+    collector.forEachCardLink(codeAndArtifacts, [&](CardLink &&link) {
+        link.occurrence = occurrence++;
+        visit(Element(link));
+    });
+    occurrence = 0;
+    collector.forEachCitation(codeAndArtifacts, [&](Citation &&citation) {
+        citation.occurrence = occurrence++;
+        visit(Element(citation));
+    });
+    occurrence = 0;
+    for (const ArtifactLinkShape &shape : artifactShapes) {
+        Artifact artifact = collector.artifactMatch(shape);
+        artifact.occurrence = occurrence++;
+        visit(Element(artifact));
+    }
 }
 
 namespace {
@@ -144,12 +176,29 @@ CardReferences parseReferences(const QString &body, QByteArrayView bodyUTF8)
     return collectReferences(collector);
 }
 
-QList<ArtifactReference> parseArtifactReferences(const QString &body)
+void forEachArtifactReference(const QString &body, const std::function<void(ArtifactReference &&)> &visit)
 {
     if (isBeyondCardBodyParseLimit(body))
-        return {};
+        return;
     MarkdownBodyCollector collector(body, MarkdownBodyCollector::Scope::artifacts);
-    return collectReferences(collector).artifactReferences;
+    // Only code spans shield artifacts, and a code span needs a backtick.
+    if (body.contains(u'`'))
+        collector.walkTree();
+    int occurrence = 0;
+    for (const ArtifactLinkShape &shape : collector.artifactShapes(ExcludedTextRanges(collector.codeSpanRanges()))) {
+        Artifact artifact = collector.artifactMatch(shape);
+        visit(ArtifactReference{artifact.kind, std::move(artifact.label), std::move(artifact.destination),
+                                std::move(artifact.rawText), occurrence++});
+    }
+}
+
+QList<ArtifactReference> parseArtifactReferences(const QString &body)
+{
+    QList<ArtifactReference> references;
+    forEachArtifactReference(body, [&references](ArtifactReference &&reference) {
+        references.append(std::move(reference));
+    });
+    return references;
 }
 
 } // namespace sarvinel::ZettelMarkdownProfile

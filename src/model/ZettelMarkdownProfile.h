@@ -122,9 +122,8 @@ struct Document {
 Document parse(const QString &body);
 // Visits the elements of parse(body) in their order, one at a time, without
 // a list of them: for a long body that list takes several times its size.
-// `announce` is told their number before the first.
-void forEachElement(const QString &body, const std::function<void(qsizetype count)> &announce,
-                    const std::function<void(const Element &)> &visit);
+// Card links and citations are visited as they are found, never all held.
+void forEachElement(const QString &body, const std::function<void(const Element &)> &visit);
 // Only the references of a card body: the same as parse(body).references,
 // without collecting the highlight elements the references do not need.
 // None for a body beyond the card body parse limit (CardBodyParseLimit.h),
@@ -134,6 +133,9 @@ CardReferences parseReferences(const QString &body);
 // parseReferences(body).artifactReferences, without looking for card links
 // and citations.
 QList<ArtifactReference> parseArtifactReferences(const QString &body);
+// Visits those references in their order, one at a time, without a list of
+// them all: a long body may have tens of thousands, each with its texts.
+void forEachArtifactReference(const QString &body, const std::function<void(ArtifactReference &&)> &visit);
 
 } // namespace ZettelMarkdownProfile
 

@@ -46,15 +46,16 @@ QString CardImagePreview::title() const
 QList<CardImagePreview> cardImagePreviews(const QString &body, const QString &cardFileURL)
 {
     QList<CardImagePreview> previews;
-    for (const ArtifactReference &reference : ZettelMarkdownProfile::parseArtifactReferences(body)) {
+    // One reference at a time: a long body's links are not all held.
+    ZettelMarkdownProfile::forEachArtifactReference(body, [&](ArtifactReference &&reference) {
         if (reference.kind != ArtifactReference::Kind::image || !reference.isLocalFile())
-            continue;
+            return;
         const QString url = resolveArtifactURL(reference.destination, cardFileURL);
         std::optional<QByteArray> bytes = readImageFile(url);
         if (!bytes || !decodesToImage(*bytes))
-            continue;
-        previews.append(CardImagePreview{reference, url, std::move(*bytes)});
-    }
+            return;
+        previews.append(CardImagePreview{std::move(reference), url, std::move(*bytes)});
+    });
     return previews;
 }
 

@@ -1,8 +1,10 @@
 #include "workbench/ImageCommands.h"
 
+#include "model/CardBodyParseLimit.h"
 #include "platform/BackgroundWork.h"
 #include "platform/CoordinatedFileAccess.h"
 #include "platform/FileError.h"
+#include "platform/HeapTuning.h"
 #include "platform/PathNames.h"
 #include "search/ImageImport.h"
 #include "workbench/DesktopHandOff.h"
@@ -86,7 +88,20 @@ void readCardImagePreviewsInBackground(const QString &body, const QString &cardF
     std::function<void(const QList<CardImagePreview> &)> done)
 {
     runInBackground<QList<CardImagePreview>>(
-        receiver, [body, cardFileURL] { return cardImagePreviews(body, cardFileURL); }, std::move(done),
+        receiver,
+        [body, cardFileURL] {
+            // As the highlighter's parse of a long body does: the pages the
+            // heaps hold freed go back before the parse builds beside them,
+            // and what the parse freed after it.
+            const bool isLongParse = body.size() >= longParsedBodyLength && !isBeyondCardBodyParseLimit(body);
+            if (isLongParse)
+                returnFreedHeapToSystem();
+            QList<CardImagePreview> previews = cardImagePreviews(body, cardFileURL);
+            if (isLongParse)
+                returnFreedHeapToSystem();
+            return previews;
+        },
+        std::move(done),
         [](const QString &) {});
 }
 

@@ -144,6 +144,7 @@ private slots:
     void longBodyKeepsWhatIsTypedAndNoUndoEmptiesIt();
     void bodyBeyondTheParseLimitIsShownReadOnly();
     void keysTypedWhileALongBodyGoesInAreKept();
+    void longBodyWithCarriageReturnsReadsAsItsDocument_data();
     void longBodyWithCarriageReturnsReadsAsItsDocument();
     void longBodyIsHighlightedOnceItIsIn();
     void tallBodyScrollsWithThePane_data();
@@ -472,13 +473,24 @@ void EditableCardBodyTest::keysTypedWhileALongBodyGoesInAreKept()
 // A long body whose lines end in carriage returns goes in over several
 // turns; the document holds plain line breaks in their place, and the text
 // the editor works from (its highlighting, the reference at the caret, what
-// a keystroke reports) is the document's, not the body as handed over.
+// a keystroke reports) is the document's, not the body as handed over: also
+// when only the last part has one, after parts that went in as written.
+void EditableCardBodyTest::longBodyWithCarriageReturnsReadsAsItsDocument_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("lastLine");
+    QTest::newRow("every line") << QStringLiteral("A line ending the old way.\r\n") << QStringLiteral("End.\r\n");
+    QTest::newRow("only the last") << QStringLiteral("A line of a long body.\n") << QStringLiteral("End.\r\n");
+}
+
 void EditableCardBodyTest::longBodyWithCarriageReturnsReadsAsItsDocument()
 {
+    QFETCH(QString, line);
+    QFETCH(QString, lastLine);
     QString text;
     while (text.size() < 400 * 1024)
-        text += QStringLiteral("A line ending the old way.\r\n");
-    text += QStringLiteral("See [[4a1]] here.");
+        text += line;
+    text += lastLine + QStringLiteral("See [[4a1]] here.");
     Host host(text, quick);
     QTRY_VERIFY_WITH_TIMEOUT(!host.textView()->isReadOnly(), 20000);
     const QString shown = host.shownText();

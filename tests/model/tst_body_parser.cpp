@@ -71,6 +71,14 @@ QStringList dump(const Document &document)
     return lines;
 }
 
+// The elements as visited one at a time, without a list of them all.
+QList<Element> visitedElements(const QString &body)
+{
+    QList<Element> elements;
+    forEachElement(body, [&elements](const Element &element) { elements.append(element); });
+    return elements;
+}
+
 } // namespace
 
 class BodyParserTest : public QObject {
@@ -169,6 +177,7 @@ void BodyParserTest::markdownElements()
     const Document document = parse(body);
     QCOMPARE(dump(document).join(u'\n'), expected.join(u'\n'));
     QCOMPARE(document.source, body);
+    QVERIFY(visitedElements(body) == document.elements);
 }
 
 void BodyParserTest::patternPasses_data()
@@ -263,6 +272,8 @@ void BodyParserTest::patternPasses()
     QCOMPARE(dump(document).join(u'\n'), expected.join(u'\n'));
     // The references-only parse skips the highlights but finds the same.
     QCOMPARE(parseReferences(body), document.references);
+    // So does the visit that hands over card links and citations as found.
+    QVERIFY(visitedElements(body) == document.elements);
 }
 
 void BodyParserTest::referencesFollowTheMatches()
