@@ -405,6 +405,28 @@ VaultIndexSources VaultIndex::sources() const
     return sources;
 }
 
+QList<const ZettelCard *> VaultIndex::placedCardsLinkingTo(const QString &lowerCasedAddress) const
+{
+    // The table may offer a card twice, or one whose links have changed
+    // since: each offer is checked against the card as it is now.
+    QList<const ZettelCard *> linking;
+    QSet<QString> offered;
+    d->cardLinks.forEachCardLinking({lowerCasedAddress}, [&](const CardLinkTable::Entry &entry) {
+        if (entry.id.kind != CardFieldItem::Kind::placed || offered.contains(entry.id.id))
+            return;
+        offered.insert(entry.id.id);
+        const auto card = d->cardsByID.constFind(entry.id.id);
+        if (card == d->cardsByID.cend())
+            return;
+        const QList<CardLinkReference> &links = card->references.cardLinks;
+        if (std::any_of(links.cbegin(), links.cend(), [&](const CardLinkReference &link) {
+                return lowersTo(link.targetZettelID, lowerCasedAddress);
+            }))
+            linking.append(&*card);
+    });
+    return linking;
+}
+
 void VaultIndex::prepareForEditsInBackground() const
 {
     prepareOnReleaseThread([data = d] { data->cardLinks.prepare(); });

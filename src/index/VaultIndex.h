@@ -102,6 +102,10 @@ public:
         const auto card = d->cardsByZettelID.constFind(lowerCasedAddress);
         return card == d->cardsByZettelID.cend() ? nullptr : &*card;
     }
+    // The placed cards with at least one card link to this lower-cased
+    // address, each once, in no set order: looked up in the table of links,
+    // not found by reading every card.
+    QList<const ZettelCard *> placedCardsLinkingTo(const QString &lowerCasedAddress) const;
     // Placed cards by trimmed, lower-cased uuid; blank uuids have no entry.
     const PlacedCardTable &cardsByUUID() const { return d->cardsByUUID; }
     // Notes by trimmed, lower-cased uuid, an empty key included.

@@ -1,6 +1,7 @@
 #include "rail/LocalNeighborhoodContent.h"
 
 #include "model/CardOrders.h"
+#include "platform/TextCompare.h"
 
 #include <QSet>
 
@@ -33,15 +34,18 @@ QString lowered(const QString &target)
     return isLowerASCII ? target : target.toLower();
 }
 
+// The links of other cards to the selected card's address, by occurrence:
+// only the cards the index's link table names are read, so choosing another
+// card costs no walk over the vault.
 qsizetype incomingLinks(const ZettelCard &selected, const VaultIndex &index)
 {
     const QString key = selected.zettelID.toLower();
     qsizetype count = 0;
-    for (const ZettelCard &card : index.cards()) {
-        if (card.id == selected.id)
+    for (const ZettelCard *card : index.placedCardsLinkingTo(key)) {
+        if (card->id == selected.id)
             continue;
-        for (const CardLinkReference &link : card.references.cardLinks) {
-            if (lowered(link.targetZettelID) == key)
+        for (const CardLinkReference &link : card->references.cardLinks) {
+            if (lowersTo(link.targetZettelID, key))
                 ++count;
         }
     }

@@ -136,6 +136,7 @@ private slots:
     void branchMarkersFollowTheDirectChildren();
     void linkCounts_data();
     void linkCounts();
+    void incomingCountsFollowEdits();
     void columnsShowFiveThenExpand();
     void columnsFitTheNarrowestRail_data();
     void columnsFitTheNarrowestRail();
@@ -241,6 +242,117 @@ void NearbyTabTest::linkCounts()
     const LocalNeighborhoodContent content = localNeighborhoodContent(selected, box.neighborhood(selected), box.index);
     QCOMPARE(content.incomingLinkCount, qsizetype(incoming));
     QCOMPARE(content.outgoingLinkCount, std::optional<qsizetype>(outgoing));
+}
+
+// The links into `selected` counted by reading every placed card: what the
+// looked-up count must always equal.
+qsizetype incomingByReadingEveryCard(const ZettelCard &selected, const VaultIndex &index)
+{
+    const QString key = selected.zettelID.toLower();
+    qsizetype count = 0;
+    for (const ZettelCard &card : index.cards()) {
+        if (card.id == selected.id)
+            continue;
+        for (const CardLinkReference &link : card.references.cardLinks)
+            count += link.targetZettelID.toLower() == key ? 1 : 0;
+    }
+    return count;
+}
+
+void NearbyTabTest::incomingCountsFollowEdits()
+{
+    // Links of every kind: repeated, upper-case, non-ASCII, to a twin's
+    // address, to the card itself, and from an inbox card (never counted).
+    VaultIndexSources sources;
+    sources.placedCards = {linking(placedCard("1", "One"), {"4a", "4A", "2", "Ä"}),
+        linking(placedCard("2", "Two"), {"1", "4b"}), linking(placedCard("4a", "Four a"), {"4a", "1"}),
+        linking(placedCard("4a", "Twin", {}, {}, "4a--twin.md"), {"4A", "ä"}), placedCard("4b", "Four b"),
+        linking(placedCard("ä", "Umlaut"), {"1"})};
+    UnplacedCard inbox = inboxCard("inbox.md", "Inbox");
+    inbox.references.cardLinks = {linkTo("4a"), linkTo("1")};
+    sources.inboxCards = {inbox};
+    const VaultIndex loaded = buildVaultIndex(sources);
+
+    const auto cardAt = [](const VaultIndex &index, const QString &fileName) {
+        return *index.card(cardPath(fileName));
+    };
+    using Edit = std::function<VaultIndex(const VaultIndex &)>;
+    const struct {
+        const char *name;
+        Edit edit;
+    } edits[] = {
+        {"nothing changed", [](const VaultIndex &index) { return index; }},
+        {"a card added", [](const VaultIndex &index) {
+             return index.insertPlacedCard(linking(placedCard("5", "Five"), {"4a", "4b", "4B"}));
+         }},
+        {"links dropped", [&](const VaultIndex &index) {
+             ZettelCard one = cardAt(index, "1--card.md");
+             one.references.cardLinks = {linkTo("2")};
+             return index.applyPlacedCardEdit(one);
+         }},
+        {"links added", [&](const VaultIndex &index) {
+             return index.applyPlacedCardEdit(linking(cardAt(index, "4b--card.md"), {"4a", "1", "1"}));
+         }},
+        {"a linking card moved to another address", [&](const VaultIndex &index) {
+             ZettelCard moved = linking(placedCard("3", "Two", {}, {}, "3--card.md"), {"1", "4b", "4a"});
+             moved.uuid = cardAt(index, "2--card.md").uuid;
+             return index.removingPlacedCard(cardPath("2--card.md")).insertPlacedCard(moved);
+         }},
+        {"a linked card renamed", [&](const VaultIndex &index) {
+             ZettelCard renamed = cardAt(index, "4b--card.md");
+             renamed.fileURL = cardPath("4b--renamed.md");
+             renamed.id = renamed.fileURL;
+             return index.applyPlacedCardEdit(renamed);
+         }},
+        {"a linked card given another address", [&](const VaultIndex &index) {
+             ZettelCard readdressed = cardAt(index, "4b--card.md");
+             readdressed.zettelID = QStringLiteral("1");
+             readdressed.folgezettel = FolgezettelID::parse(QStringLiteral("1"));
+             return index.applyPlacedCardEdit(readdressed);
+         }},
+        {"a linking card removed", [](const VaultIndex &index) {
+             return index.removingPlacedCard(cardPath("1--card.md"));
+         }},
+        {"the inbox card removed", [](const VaultIndex &index) {
+             return index.removingUnplacedCard(cardPath("inbox.md"));
+         }},
+        {"hundreds of edits", [&](const VaultIndex &index) {
+             VaultIndex edited = index;
+             for (int round = 0; round < 300; ++round) {
+                 ZettelCard four = cardAt(edited, "4b--card.md");
+                 four.references.cardLinks = round % 2 ? QList<CardLinkReference>{linkTo("4a")}
+                                                       : QList<CardLinkReference>{linkTo("1"), linkTo("1")};
+                 edited = edited.applyPlacedCardEdit(four);
+             }
+             return edited;
+         }},
+    };
+
+    const auto compareEveryCard = [](const VaultIndex &index, const QString &when) {
+        for (const ZettelCard &card : index.cards()) {
+            const LocalNeighborhoodContent content = localNeighborhoodContent(
+                card, index.neighborhoodProjection().neighborhood(card), index);
+            QVERIFY2(content.incomingLinkCount == incomingByReadingEveryCard(card, index),
+                qPrintable(when + QStringLiteral(": ") + card.fileURL));
+        }
+    };
+    for (const auto &[name, edit] : edits) {
+        // Counted once before the edit, so that the index's tables are
+        // made and the edit patches them.
+        compareEveryCard(loaded, QString::fromLatin1(name) + QStringLiteral(", before"));
+        const VaultIndex edited = edit(loaded);
+        compareEveryCard(edited, QString::fromLatin1(name));
+        // And after another card's edit on top of it.
+        ZettelCard twin = cardAt(edited, "4a--twin.md");
+        twin.references.cardLinks.append(linkTo("1"));
+        compareEveryCard(edited.applyPlacedCardEdit(twin), QString::fromLatin1(name) + QStringLiteral(", then another"));
+    }
+    // The fixture counts what it should: the loaded card 4a has the links
+    // of card 1 (two) and of its twin (one), not its own or the inbox's.
+    QCOMPARE(localNeighborhoodContent(cardAt(loaded, "4a--card.md"),
+                 loaded.neighborhoodProjection().neighborhood(cardAt(loaded, "4a--card.md")), loaded)
+                 .incomingLinkCount,
+        qsizetype(3));
 }
 
 void NearbyTabTest::columnsShowFiveThenExpand()
