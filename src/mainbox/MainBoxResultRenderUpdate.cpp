@@ -7,6 +7,10 @@ bool haveSameIDs(const QList<CardFieldItem> &a, const QList<CardFieldItem> &b)
 {
     if (a.size() != b.size())
         return false;
+    // The same list again (a render for another selection): comparing tens
+    // of thousands of rows would tell nothing new.
+    if (a.constData() == b.constData())
+        return true;
     for (qsizetype row = 0; row < a.size(); ++row) {
         if (a[row].kind() != b[row].kind() || a[row].cardID() != b[row].cardID())
             return false;
@@ -29,6 +33,8 @@ QSet<int> contentChangedRows(const QList<CardFieldItem> &oldItems, const QList<C
                              const std::optional<CardFieldItem::ID> &highlightedID)
 {
     QSet<int> rows;
+    if (oldItems.constData() == newItems.constData())
+        return rows;
     for (qsizetype row = 0; row < newItems.size() && row < oldItems.size(); ++row) {
         const CardFieldItem &before = oldItems[row];
         const CardFieldItem &after = newItems[row];
