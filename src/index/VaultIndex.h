@@ -188,9 +188,10 @@ public:
     // sorted order: a build of it derives the same tables and projections.
     VaultIndexSources sources() const;
 
-    // Makes the lookup aids that single-card edits and refreshes use, which
-    // are otherwise made by the first of them, on the background thread:
-    // the first edit after a load then waits for none of it.
+    // Makes the lookup aids that single-card edits, refreshes and the count
+    // of the links into a card use, which are otherwise made by the first of
+    // them, on the background thread: the first edit or selection after a
+    // load then waits for none of it.
     void prepareForEditsInBackground() const;
 
     bool operator==(const VaultIndex &other) const;

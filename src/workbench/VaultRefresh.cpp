@@ -16,6 +16,9 @@ LoadedVault refreshVaultSnapshot(const std::optional<QSet<QString>> &changedURLs
         loaded.status = status;
         loaded.status.markdownFileCount = int(patched->cardDocumentURLs().size());
         loaded.index = std::move(*patched);
+        // As after a full load: the window's first use of the link table
+        // (the Nearby tab's count at the next selection) finds it made.
+        loaded.index.prepareForEditsInBackground();
     } else {
         VaultProjectionSnapshot snapshot = loadVaultProjectionSnapshot(vaultURL);
         loaded.status = std::move(snapshot.status);
