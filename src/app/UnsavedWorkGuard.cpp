@@ -28,6 +28,13 @@ bool isLastOpenWindow(const QWidget *closing)
     });
 }
 
+// What of the boards stays unsaved after one more try to save them.
+QStringList unsavedBoards(WritingAssemblySession &boards)
+{
+    boards.finishSaving();
+    return boards.saveFailure() ? QStringList{*boards.saveFailure()} : QStringList{};
+}
+
 // Saves the drafts of the window's editors and the saves that failed before
 // once more, waits for the card saves and gives their outcomes to the
 // window now: the list then holds every card whose text is still not on
@@ -105,11 +112,8 @@ bool UnsavedWorkGuard::mayLeaveVault(WorkbenchWindow &window)
     // The boards follow the workbench's vault and are replaced by the next
     // vault's boards.
     WritingAssemblySession &boards = WritingAssemblySession::shared();
-    if (boards.vaultURL() && boards.vaultURL() == window.workbench().state().vaultStatus().url) {
-        boards.finishSaving();
-        if (boards.saveFailure())
-            unsaved.append(*boards.saveFailure());
-    }
+    if (boards.vaultURL() && boards.vaultURL() == window.workbench().state().vaultStatus().url)
+        unsaved += unsavedBoards(boards);
     return unsaved.isEmpty() || confirmDiscarding(&window, unsaved, Departure::switchVault);
 }
 
@@ -126,12 +130,8 @@ QStringList UnsavedWorkGuard::unsavedWork(QWidget *window, bool endsProgram)
         }
     }
     // The boards outlive every window but not the program.
-    if (endsProgram) {
-        WritingAssemblySession &boards = WritingAssemblySession::shared();
-        boards.finishSaving();
-        if (boards.saveFailure())
-            unsaved.append(*boards.saveFailure());
-    }
+    if (endsProgram)
+        unsaved += unsavedBoards(WritingAssemblySession::shared());
     return unsaved;
 }
 
