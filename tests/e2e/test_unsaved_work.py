@@ -67,25 +67,39 @@ def window_titled(session, title):
     return any(session.xdotool("getwindowname", wid, check=False) == title for wid in session.window_ids())
 
 
-def case_quit_asks_before_discarding_unsaved_text(app):
-    vault = make_vault(app.tmp, {}, name="Unsaved")
+def open_first_card(app, vault, title):
+    """Starts the application on `vault`, whose window has `title`, with the
+    caret at the end of its first card's body; returns the session, its
+    window and the card's file."""
     session = app(vault=vault)
-    window = session.wait_for_title("Unsaved")
+    window = session.wait_for_title(title)
     session.wait_for_state(selection=lambda s: len(s) == 14 and s.isdigit())
     cards = os.path.join(vault, "cards")
     card = os.path.join(cards, os.listdir(cards)[0])
     session.xdotool("windowactivate", "--sync", window, check=False)
     click_into_body(session, window)
     session.key("ctrl+End")
+    return session, window, card
+
+
+def type_through_failing_save(session, words):
+    """Types `words` into a body whose saves fail, and dismisses the one
+    alert the failing autosave shows."""
+    session.type(words)
+    session.wait_for_title("Card Error")
+    session.key("Return")
+    wait_until("the alert closed", lambda: not window_titled(session, "Card Error"))
+
+
+def case_quit_asks_before_discarding_unsaved_text(app):
+    vault = make_vault(app.tmp, {}, name="Unsaved")
+    session, window, card = open_first_card(app, vault, "Unsaved")
     with read_only(vault) as ready:
         if not ready:
             print("SKIP: the vault cannot be made read-only here", flush=True)
             return
-        session.type(" Unsaved words")
         # The failing autosave alerts once; dismissed, the typing goes on.
-        session.wait_for_title("Card Error")
-        session.key("Return")
-        wait_until("the alert closed", lambda: not window_titled(session, "Card Error"))
+        type_through_failing_save(session, " Unsaved words")
         click_into_body(session, window)
         session.key("ctrl+End")
         session.type(" and more")
@@ -115,22 +129,12 @@ def case_opening_another_vault_asks_before_discarding_unsaved_text(app):
     vault = make_vault(app.tmp, {}, name="Unsaved")
     other = make_vault(app.tmp, {"cards/1--one.md": ":ZETTEL:\n:id: A-1\n:type: zettel\n:zettel-id: 1\n"
                                  ":title: One\n:END:\n\n# One\n"}, name="Other")
-    session = app(vault=vault)
-    window = session.wait_for_title("Unsaved")
-    session.wait_for_state(selection=lambda s: len(s) == 14 and s.isdigit())
-    cards = os.path.join(vault, "cards")
-    card = os.path.join(cards, os.listdir(cards)[0])
-    session.xdotool("windowactivate", "--sync", window, check=False)
-    click_into_body(session, window)
-    session.key("ctrl+End")
+    session, window, card = open_first_card(app, vault, "Unsaved")
     with read_only(vault) as ready:
         if not ready:
             print("SKIP: the vault cannot be made read-only here", flush=True)
             return
-        session.type(" Kept words")
-        session.wait_for_title("Card Error")
-        session.key("Return")
-        wait_until("the alert closed", lambda: not window_titled(session, "Card Error"))
+        type_through_failing_save(session, " Kept words")
 
         # Opening another vault asks; Cancel keeps this vault and the text.
         click_into_body(session, window)
