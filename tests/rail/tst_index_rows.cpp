@@ -120,7 +120,10 @@ private slots:
     void footerCommitAndDismiss();
     void footerMemberships();
     void footerClosesDialogOnCardChangeAndTakesFocusRequests();
+#ifdef SARVINEL_SCREENSHOT_TOOL
+    // Built into the screenshot tool only (tests/screenshots).
     void screenshots();
+#endif
 };
 
 void IndexRowsTest::texts()
@@ -559,6 +562,7 @@ void IndexRowsTest::footerClosesDialogOnCardChangeAndTakesFocusRequests()
     QTRY_VERIFY(fresh->termField()->hasFocus());
 }
 
+#ifdef SARVINEL_SCREENSHOT_TOOL
 void IndexRowsTest::screenshots()
 {
     const ZettelCard card = placedCard(QStringLiteral("4a"), QStringLiteral("Oil lamps in the reading room"));
@@ -579,6 +583,7 @@ void IndexRowsTest::screenshots()
     row.show();
     screenshot(&row, QStringLiteral("index-entry-row"));
 }
+#endif
 
 QTEST_MAIN(IndexRowsTest)
 #include "tst_index_rows.moc"

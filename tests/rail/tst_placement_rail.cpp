@@ -173,7 +173,10 @@ private slots:
     void vaultWithoutPlacedCards();
     void rootAvailability_data();
     void rootAvailability();
+#ifdef SARVINEL_SCREENSHOT_TOOL
+    // Built into the screenshot tool only (tests/screenshots).
     void screenshots();
+#endif
 };
 
 void PlacementRailTest::neighborhood_data()
@@ -324,6 +327,7 @@ void PlacementRailTest::rootAvailability()
     QCOMPARE(isRootIDAvailable(indexWith(cardsAt(addresses)), text), available);
 }
 
+#ifdef SARVINEL_SCREENSHOT_TOOL
 void PlacementRailTest::screenshots()
 {
     QList<ZettelCard> cards;
@@ -342,6 +346,7 @@ void PlacementRailTest::screenshots()
     window.rail.anchorFinder()->modePicker()->segment(2)->click();
     screenshot(&window.rail, QStringLiteral("rail-placement-browse"));
 }
+#endif
 
 QTEST_MAIN(PlacementRailTest)
 #include "tst_placement_rail.moc"

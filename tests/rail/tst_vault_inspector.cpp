@@ -119,7 +119,10 @@ private slots:
     void accessibilityFollowsTheSelectedTab();
     void arrowKeysStepAndStopAtTheEnds();
     void vaultRowClickMovesToNearby();
+#ifdef SARVINEL_SCREENSHOT_TOOL
+    // Built into the screenshot tool only (tests/screenshots).
     void screenshots();
+#endif
 };
 
 void VaultInspectorTest::tabSteps_data()
@@ -329,6 +332,7 @@ void VaultInspectorTest::vaultRowClickMovesToNearby()
     QCOMPARE(view.inspector->property("accessibilityValue").toString(), QStringLiteral("nearby"));
 }
 
+#ifdef SARVINEL_SCREENSHOT_TOOL
 void VaultInspectorTest::screenshots()
 {
     RailWindow view;
@@ -348,6 +352,7 @@ void VaultInspectorTest::screenshots()
     view.strip()->selectTab(ContextRailTab::nearby);
     screenshot(view.inspector, QStringLiteral("rail-nearby-unavailable"));
 }
+#endif
 
 QTEST_MAIN(VaultInspectorTest)
 #include "tst_vault_inspector.moc"

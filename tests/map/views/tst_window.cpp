@@ -80,7 +80,10 @@ private slots:
     void cardsAroundTheFocusAreAccessibleChildren();
     void toolbarFollowsTheState();
     void toolbarKeepsEveryButtonAtTheMinimumWidth();
+#ifdef SARVINEL_SCREENSHOT_TOOL
+    // Built into the screenshot tool only (tests/screenshots).
     void screenshots();
+#endif
 };
 
 void MapWindowTest::initTestCase()
@@ -407,6 +410,7 @@ void MapWindowTest::toolbarKeepsEveryButtonAtTheMinimumWidth()
     QTRY_COMPARE(toolbar->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
 }
 
+#ifdef SARVINEL_SCREENSHOT_TOOL
 void MapWindowTest::screenshots()
 {
     VaultMapSession session(RecordingLoader().loader());
@@ -432,6 +436,7 @@ void MapWindowTest::screenshots()
     empty.show();
     screenshot(&empty, QStringLiteral("vault-map-no-vault"));
 }
+#endif
 
 QTEST_MAIN(MapWindowTest)
 #include "tst_window.moc"
