@@ -66,8 +66,10 @@ private slots:
     void copiesAreEqualUntilOneChanges()
     {
         DrawerMetadata first{{QStringLiteral("type"), QStringLiteral("zettel")}, {QStringLiteral("id"), QStringLiteral("7")}};
+        // Equal whatever order the entries were given in: the list is kept sorted.
+        const DrawerMetadata reordered{{QStringLiteral("id"), QStringLiteral("7")}, {QStringLiteral("type"), QStringLiteral("zettel")}};
+        QCOMPARE(reordered, first);
         DrawerMetadata second = first;
-        QCOMPARE(second, first);
         second.insert(QStringLiteral("id"), QStringLiteral("8"));
         QVERIFY(second != first);
         QCOMPARE(first.value(QStringLiteral("id")), QStringLiteral("7"));

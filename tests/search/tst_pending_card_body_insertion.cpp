@@ -1,5 +1,6 @@
 #include "search/PendingCardBodyInsertion.h"
 
+#include <QSet>
 #include <QtTest>
 
 using namespace sarvinel;
@@ -34,10 +35,14 @@ void PendingCardBodyInsertionTest::requestsAreToldApart()
     const PendingCardBodyInsertion second = PendingCardBodyInsertion::make(target, "[@a]", Placement::lastSelection);
     QVERIFY(!first.id.isNull());
     QVERIFY(first != second);
-    // A copy is the same request; the same id with another text is not.
-    const PendingCardBodyInsertion copy = first;
-    QCOMPARE(copy, first);
-    QCOMPARE(qHash(first), qHash(copy));
+    // The same request rebuilt from its parts (as the request queue holds
+    // it) is the same key; the same text asked for again is another one.
+    const PendingCardBodyInsertion rebuilt{QUuid(first.id.toString()),
+        CardFieldItem::ID::placed(QStringLiteral("/v/cards/1--a.md")), QStringLiteral("[@a]"), first.placement};
+    const QSet<PendingCardBodyInsertion> requests{first, second, rebuilt};
+    QCOMPARE(requests.size(), 2);
+    QVERIFY(requests.contains(rebuilt));
+    // The same id with another text is not the same request.
     PendingCardBodyInsertion otherText = first;
     otherText.text = QStringLiteral("[@b]");
     QVERIFY(otherText != first);
