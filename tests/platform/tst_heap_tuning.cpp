@@ -13,9 +13,19 @@
 
 using namespace sarvinel;
 
+// Under AddressSanitizer malloc is the sanitizer's own: no size word sits in
+// front of a block (a redzone does) and there are no per-thread heaps to test.
+#if defined(__SANITIZE_ADDRESS__)
+#define SARVINEL_HEAP_IS_SANITIZERS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SARVINEL_HEAP_IS_SANITIZERS 1
+#endif
+#endif
+
 namespace {
 
-#ifdef __GLIBC__
+#if defined(__GLIBC__) && !defined(SARVINEL_HEAP_IS_SANITIZERS)
 // The C library marks a block that comes from a heap other than the main
 // thread's with a bit in the size word just before it (given its address:
 // the block's own bytes are never read).
@@ -41,8 +51,10 @@ private slots:
     // holding that heap's lock kept the main thread asleep on it.
     void workersNeverUseTheMainThreadsHeap()
     {
-#ifndef __GLIBC__
+#if !defined(__GLIBC__)
         QSKIP("the heap's layout is the GNU C library's");
+#elif defined(SARVINEL_HEAP_IS_SANITIZERS)
+        QSKIP("AddressSanitizer replaces the C library's heap");
 #else
         void *onMainThread = std::malloc(64);
         QVERIFY(isFromTheMainThreadsHeap(reinterpret_cast<std::uintptr_t>(onMainThread)));
