@@ -57,24 +57,25 @@ QStringList missingFolders(const QString &folder)
     return missing;
 }
 
+// The hidden folder of a run whose process has ended.
+bool isAbandonedRunFolderName(const QString &name)
+{
+    const QRegularExpressionMatch match = runFolderNamePattern().match(name);
+    return match.hasMatch() && isProcessGone(match.captured(1).toLongLong());
+}
+
 void removeAbandonedRunFolders(const QString &exportFolder)
 {
     const QFileInfoList folders =
         QDir(exportFolder).entryInfoList({QStringLiteral(".physical-export-*")},
                                          QDir::Dirs | QDir::Hidden | QDir::NoSymLinks | QDir::NoDotAndDotDot);
     for (const QFileInfo &folder : folders) {
-        if (PhysicalExportRunFolder::isAbandonedRunFolderName(folder.fileName()))
+        if (isAbandonedRunFolderName(folder.fileName()))
             QDir(folder.absoluteFilePath()).removeRecursively();
     }
 }
 
 } // namespace
-
-bool PhysicalExportRunFolder::isAbandonedRunFolderName(const QString &name)
-{
-    const QRegularExpressionMatch match = runFolderNamePattern().match(name);
-    return match.hasMatch() && isProcessGone(match.captured(1).toLongLong());
-}
 
 PhysicalExportRunFolder::PhysicalExportRunFolder(QString exportFolder)
     : m_exportFolder(std::move(exportFolder))

@@ -34,10 +34,6 @@ public:
     // Folders in the way are refused (FileError) before any file moves.
     void commit(const QStringList &finalPaths);
 
-    // True when `name` is the hidden folder of a run whose process has
-    // ended.
-    static bool isAbandonedRunFolderName(const QString &name);
-
 private:
     void takeBack() noexcept;
 
