@@ -3,6 +3,7 @@
 #include "app/UnsavedWorkGuard.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QSocketNotifier>
 
 #include <csignal>
@@ -58,8 +59,18 @@ void TerminationSignals::handleSignal()
     char bytes[16];
     while (::read(signalSockets[1], bytes, sizeof bytes) > 0) {
     }
+    // The quit below is on its way already.
+    if (m_isHandlingSignal)
+        return;
+    m_isHandlingSignal = true;
+    // Keys typed just before the signal may still wait, unread, in the
+    // connection to the display server: one round trip there brings in
+    // every event it sent before, and they are handled now, so that the
+    // windows that close next save the text they made.
+    QGuiApplication::sync();
     // Nobody may be there to answer a question.
     UnsavedWorkGuard::shared().quitWithoutAsking();
+    m_isHandlingSignal = false;
 }
 
 } // namespace sarvinel

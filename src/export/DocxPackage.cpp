@@ -14,6 +14,8 @@
 #include <QRegularExpression>
 #include <QUuid>
 
+#include <cerrno>
+
 namespace sarvinel {
 
 QString docxEscapedText(QStringView text)
@@ -117,11 +119,13 @@ void removeExportStagingFolder(const QString &folder)
 void makeStagedFolder(const QString &stagingFolder, const QString &relativePath)
 {
     const QString path = QDir(stagingFolder).filePath(relativePath);
+    errno = 0;
     if (!QDir().mkpath(path)) {
+        const QString cause = errno == 0 ? QString() : qt_error_string(errno);
         throw FileError(FileError::Code::fileWriteUnknown,
             QCoreApplication::translate("DocxPackage", "The folder \u201C%1\u201D couldn\u2019t be created.")
                 .arg(relativePath),
-            path);
+            path, cause);
     }
 }
 
@@ -149,11 +153,13 @@ void prepareExportDestination(const QString &destination)
 
 void copyReplacingItem(const QString &source, const QString &destination)
 {
+    // Reading the source is what fails here; writing the copy fails in
+    // FileReplacement, which names the copy.
     const auto failure = [&](const QFile &file) {
-        return FileError(FileError::Code::fileWriteUnknown,
+        return FileError(FileError::Code::fileReadUnknown,
             QCoreApplication::translate("DocxPackage", "\u201C%1\u201D couldn\u2019t be copied. (%2)")
                 .arg(QFileInfo(source).fileName(), file.errorString()),
-            destination);
+            source, file.errorString());
     };
     if (!QFileInfo(source).isFile()) {
         throw FileError(FileError::Code::fileReadUnknown,
@@ -177,6 +183,33 @@ void copyReplacingItem(const QString &source, const QString &destination)
         copy.write(chunk);
     }
     copy.commit(FileReplacement::Durability::unflushed);
+}
+
+void writeStagedDocx(const QString &prefix, const QString &destination,
+                     const std::function<QStringList(const QString &stagingFolder)> &stage,
+                     FileReplacement::Durability durability)
+{
+    const ExportStagingFolder staging(prefix);
+    try {
+        const QStringList entryNames = stage(staging.path());
+        packStagedDocx(staging.path(), entryNames, destination, durability);
+    } catch (const FileError &error) {
+        if (!error.path().startsWith(staging.path() + u'/'))
+            throw;
+        const QString name = QFileInfo(destination).fileName();
+        const QString temporary = QDir::toNativeSeparators(QDir::tempPath());
+        throw FileError(error.code(),
+            error.cause().isEmpty()
+                ? QCoreApplication::translate("DocxPackage",
+                      "The file \u201C%1\u201D couldn\u2019t be saved: its parts couldn\u2019t be written to the "
+                      "temporary folder \u201C%2\u201D.")
+                      .arg(name, temporary)
+                : QCoreApplication::translate("DocxPackage",
+                      "The file \u201C%1\u201D couldn\u2019t be saved: its parts couldn\u2019t be written to the "
+                      "temporary folder \u201C%2\u201D. (%3)")
+                      .arg(name, temporary, error.cause()),
+            destination, error.cause());
+    }
 }
 
 void packStagedDocx(const QString &stagingFolder, const QStringList &entryNames, const QString &destination,

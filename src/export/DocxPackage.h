@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <functional>
 #include <optional>
 
 namespace sarvinel {
@@ -80,6 +81,16 @@ void prepareExportDestination(const QString &destination);
 // stays until the copy is complete. A source that is no regular file is
 // refused.
 void copyReplacingItem(const QString &source, const QString &destination);
+
+// Writes a Word package to the destination: `stage` writes its parts into
+// a fresh staging folder of the temporary directory (named by `prefix`) and
+// gives the entry names in archive order; they are packed and put in place
+// of a file at the destination, and the staging folder goes. A failure in
+// the temporary directory (full, say) is told as the destination's, with
+// the system's cause: the user knows that file, not the parts.
+void writeStagedDocx(const QString &prefix, const QString &destination,
+                     const std::function<QStringList(const QString &stagingFolder)> &stage,
+                     FileReplacement::Durability durability = FileReplacement::Durability::flushed);
 
 // Packs the staged entries, in the given order and stored uncompressed, into
 // an archive in the staging folder and puts it in place of a file at the

@@ -33,20 +33,23 @@ PhysicalDocxWriter::PhysicalDocxWriter(QString title, QString subtitle, QList<Ph
 
 void PhysicalDocxWriter::write(const QString &destination)
 {
-    const ExportStagingFolder staging(QStringLiteral("DuduradiduzaPhysicalExport-"));
-    writeParts(staging.path());
-    QStringList entries{
-        QStringLiteral("[Content_Types].xml"), QStringLiteral("_rels/.rels"),
-        QStringLiteral("word/document.xml"),   QStringLiteral("word/_rels/document.xml.rels"),
-        QStringLiteral("word/styles.xml"),     QStringLiteral("word/settings.xml"),
+    const auto stage = [this](const QString &stagingFolder) {
+        writeParts(stagingFolder);
+        QStringList entries{
+            QStringLiteral("[Content_Types].xml"), QStringLiteral("_rels/.rels"),
+            QStringLiteral("word/document.xml"),   QStringLiteral("word/_rels/document.xml.rels"),
+            QStringLiteral("word/styles.xml"),     QStringLiteral("word/settings.xml"),
+        };
+        for (const MediaEntry &entry : std::as_const(m_mediaEntries))
+            entries.append(entry.packagePath);
+        return entries;
     };
-    for (const MediaEntry &entry : std::as_const(m_mediaEntries))
-        entries.append(entry.packagePath);
     // Unflushed: an export writes hundreds of documents, which a flush each
     // made 40% slower, and it can be made again after a power cut. The
     // rename still keeps an earlier document whole through a kill or a
     // full disk.
-    packStagedDocx(staging.path(), entries, destination, FileReplacement::Durability::unflushed);
+    writeStagedDocx(QStringLiteral("DuduradiduzaPhysicalExport-"), destination, stage,
+                    FileReplacement::Durability::unflushed);
 }
 
 void PhysicalDocxWriter::writeParts(const QString &stagingFolder)

@@ -3,6 +3,7 @@
 #include "export/DocxPackage.h"
 #include "export/PhysicalDocxWriter.h"
 #include "export/PhysicalExportRendering.h"
+#include "export/PhysicalExportRunFolder.h"
 #include "export/WritingAssemblyExportOutline.h"
 #include "index/VaultIndex.h"
 #include "model/FileNameSlug.h"
@@ -26,16 +27,6 @@
 namespace sarvinel {
 
 namespace {
-
-void makeFolder(const QString &path)
-{
-    if (!QDir().mkpath(path)) {
-        throw FileError(FileError::Code::fileWriteUnknown,
-            QCoreApplication::translate("PhysicalExport", "The folder \u201C%1\u201D couldn\u2019t be created.")
-                .arg(lastPathComponent(path)),
-            path);
-    }
-}
 
 // Document names already given out in this export: a repeated name gets
 // "-2", "-3" ... so that no document of this export replaces another.
@@ -145,8 +136,7 @@ PhysicalDuduradiduzaExportResult exportPhysicalDuduradiduza(const QString &vault
         < 1) {
         throw PhysicalDuduradiduzaExportError(PhysicalDuduradiduzaExportError::Case::emptyVault);
     }
-    const bool madeExportFolder = !QFileInfo::exists(exportFolder);
-    makeFolder(exportFolder);
+    PhysicalExportRunFolder run(exportFolder);
 
     QList<BibTeXEntry> referenced;
     for (const QString &key : referencedCitationKeys(index)) {
@@ -167,19 +157,11 @@ PhysicalDuduradiduzaExportResult exportPhysicalDuduradiduza(const QString &vault
     const PhysicalExportContext context{vaultURL, index.cardsByZettelID(), index.bibliography()};
     DocumentNames names;
     QStringList documents;
-    std::optional<QString> madeIndexFolder;
-    // Between documents: a cancelled export takes back what it wrote, so no
-    // partial export is left to pass for a whole one.
+    // Between documents. What the run wrote so far is aside, and goes with
+    // `run` as the exception leaves.
     const auto stopIfCancelled = [&] {
-        if (!isCancelled || !isCancelled())
-            return;
-        for (const QString &path : std::as_const(documents))
-            QFile::remove(path);
-        if (madeIndexFolder)
-            QDir().rmdir(*madeIndexFolder);
-        if (madeExportFolder)
-            QDir().rmdir(exportFolder);
-        throw PhysicalExportCancelled();
+        if (isCancelled && isCancelled())
+            throw PhysicalExportCancelled();
     };
     const auto written = [&](const QString &path) {
         documents.append(path);
@@ -192,7 +174,8 @@ PhysicalDuduradiduzaExportResult exportPhysicalDuduradiduza(const QString &vault
                                 const QList<PhysicalExportItem> &items) {
         stopIfCancelled();
         const QString path = names.unique(exportFolder, name);
-        writePhysicalStackDocument(title, subtitle + stamp, items, context, options.includeMetadata, path);
+        writePhysicalStackDocument(title, subtitle + stamp, items, context, options.includeMetadata,
+                                   run.stagedPath(path));
         written(path);
     };
 
@@ -227,23 +210,21 @@ PhysicalDuduradiduzaExportResult exportPhysicalDuduradiduza(const QString &vault
     }
     if (!index.indexEntries().isEmpty()) {
         const QString indexFolder = appendingPathComponent(exportFolder, u"index");
-        if (!QFileInfo::exists(indexFolder))
-            madeIndexFolder = indexFolder;
-        makeFolder(indexFolder);
         for (const auto &[letter, entries] : indexGroups) {
             stopIfCancelled();
             const QString path = names.unique(indexFolder, QStringLiteral("index-") + letter);
             writePhysicalIndexDocument(QStringLiteral("Physical Duduradiduza: Index ") + letter,
-                                       QStringLiteral("Index entries exported ") + stamp, entries, path);
+                                       QStringLiteral("Index entries exported ") + stamp, entries,
+                                       run.stagedPath(path));
             written(path);
         }
     }
 
     stopIfCancelled();
     const QString manifest = appendingPathComponent(exportFolder, u"manifest.md");
-    prepareExportDestination(manifest);
-    replaceFileWith(manifest,
+    replaceFileWith(run.stagedPath(manifest),
         physicalExportManifestText(vaultURL, index, documents, referenced, options, exportTime, chunkSize).toUtf8());
+    run.commit(documents + QStringList{manifest});
     return {exportFolder, manifest, documents + QStringList{manifest}};
 }
 

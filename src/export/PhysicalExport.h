@@ -52,8 +52,8 @@ using PhysicalExportProgress = std::function<void(int written, int total)>;
 // Asked before each document, on the export's thread: true stops it.
 using PhysicalExportCancellation = std::function<bool()>;
 
-// Thrown when the export was cancelled. The documents it had written and the
-// folders it had made are gone by then; nothing else was touched.
+// Thrown when the export was cancelled. The export folder is as it was
+// before the run by then (a folder the run made is gone again).
 class PhysicalExportCancelled final : public std::runtime_error {
 public:
     PhysicalExportCancelled();
@@ -63,9 +63,12 @@ public:
 // box order, `chunkSize` to a document, the inbox, the literature notes,
 // the cited sources, one Index document per initial letter in "index", and
 // "manifest.md". Only one document's cards are held rendered at a time.
-// Throws PhysicalDuduradiduzaExportError before anything is written, or the
-// FileError of what failed; documents written before a failure stay. A
-// cancellation is looked at between documents (PhysicalExportCancelled).
+// The documents are written aside and take their places, with the
+// manifest, only once all are written. Throws PhysicalDuduradiduzaExportError
+// before anything is written, or the FileError of what failed; a failed or
+// cancelled run (looked at between documents: PhysicalExportCancelled)
+// leaves an earlier export in the folder whole, and removes the folder it
+// made when nobody else put anything in it.
 PhysicalDuduradiduzaExportResult exportPhysicalDuduradiduza(const QString &vaultURL, const VaultIndex &index,
                                                             const QString &exportFolder,
                                                             const PhysicalDuduradiduzaExportOptions &options,

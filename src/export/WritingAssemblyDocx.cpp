@@ -26,9 +26,10 @@ WritingAssemblyDocxExportResult exportWritingAssemblyDocx(const WritingAssemblyB
     const WritingAssemblyExportOutline outline = buildWritingAssemblyExportOutline(board, index);
     if (outline.nodes.isEmpty())
         throw WritingAssemblyExportError(WritingAssemblyExportError::Case::emptyBoard);
-    const ExportStagingFolder staging(QStringLiteral("DuduradiduzaDocxExport-"));
-    writeWritingAssemblyDocxParts(outline.boardTitle, outline.nodes, exportTime, staging.path());
-    packStagedDocx(staging.path(), writingAssemblyDocxEntryNames(), destination);
+    writeStagedDocx(QStringLiteral("DuduradiduzaDocxExport-"), destination, [&](const QString &stagingFolder) {
+        writeWritingAssemblyDocxParts(outline.boardTitle, outline.nodes, exportTime, stagingFolder);
+        return writingAssemblyDocxEntryNames();
+    });
     return {destination};
 }
 

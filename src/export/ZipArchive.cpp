@@ -60,7 +60,7 @@ void ZipStoreWriter::fail(const QString &detail, bool exists) const
         = QCoreApplication::translate("ZipArchive", "The file \u201C%1\u201D couldn\u2019t be saved. (%2)")
               .arg(QFileInfo(m_path).fileName(), detail);
     throw FileError(exists ? FileError::Code::fileWriteFileExists : FileError::Code::fileWriteUnknown, description,
-                    m_path);
+                    m_path, detail);
 }
 
 QList<ZipArchiveEntry> readZipArchive(const QString &path)

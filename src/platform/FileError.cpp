@@ -4,11 +4,12 @@
 
 namespace sarvinel {
 
-FileError::FileError(Code code, const QString &description, const QString &path)
+FileError::FileError(Code code, const QString &description, const QString &path, const QString &cause)
     : std::runtime_error(description.toStdString())
     , m_code(code)
     , m_description(description)
     , m_path(path)
+    , m_cause(cause)
 {
 }
 

@@ -21,7 +21,8 @@ public:
         fileWriteFileExists = 516,
     };
 
-    FileError(Code code, const QString &description, const QString &path = QString());
+    FileError(Code code, const QString &description, const QString &path = QString(),
+              const QString &cause = QString());
 
     // The errors of a coordination whose accessor never ran: no path, no detail.
     static FileError readUnknown();
@@ -31,11 +32,16 @@ public:
     // The file concerned; empty when the error names none.
     const QString &path() const { return m_path; }
     const QString &description() const { return m_description; }
+    // The system's own words for why, when known ("No space left on
+    // device"), so that a caller can tell the failure about a file of its
+    // own choosing.
+    const QString &cause() const { return m_cause; }
 
 private:
     Code m_code;
     QString m_description;
     QString m_path;
+    QString m_cause;
 };
 
 } // namespace sarvinel

@@ -97,7 +97,7 @@ mode_t permissionsFor(const QString &destination)
     throw FileError(code,
         QCoreApplication::translate("FileReplacement", "The file \u201C%1\u201D couldn\u2019t be saved. (%2)")
             .arg(info.fileName(), detail),
-        destination);
+        destination, detail);
 }
 
 void refuseLink(const QString &destination)

@@ -115,6 +115,8 @@ void BibliographyExportCommands::exportPhysicalDuduradiduza()
     };
     command.lane = CommandLane::independent;
     command.failurePrefix = tr("Could not export physical Duduradiduza: ");
+    // A failed export is no failed card operation.
+    command.failureTitle = tr("Export Failed");
     command.ended = [this, run] {
         if (m_run == run)
             m_run.reset();
@@ -147,7 +149,7 @@ void BibliographyExportCommands::finishPhysicalExport(const std::optional<Physic
 {
     if (!result) {
         m_workbench.filePanels().announceWrittenFiles({tr("Export Cancelled"),
-            tr("The physical Duduradiduza export was cancelled. The documents it had written were removed."),
+            tr("The physical Duduradiduza export was cancelled. The export folder was left as it was."),
             QString()}, {});
         return;
     }

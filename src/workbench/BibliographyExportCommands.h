@@ -62,8 +62,8 @@ public:
 
     void chooseBibliography();
     void exportPhysicalDuduradiduza();
-    // Stops the running export at its next document; what it wrote is
-    // taken back.
+    // Stops the running export at its next document; the export folder
+    // stays as it was before the run.
     void cancelPhysicalExport();
     bool isExportingPhysically() const { return m_run != nullptr; }
 

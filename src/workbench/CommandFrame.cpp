@@ -45,9 +45,12 @@ void CommandFrame::failPrecondition(const QString &message)
     reportFailure(message);
 }
 
-void CommandFrame::reportFailure(const QString &message)
+void CommandFrame::reportFailure(const QString &message, const QString &title)
 {
-    m_state.reportCardError(message);
+    if (title.isEmpty())
+        m_state.reportCardError(message);
+    else
+        m_state.setCardError(CardOperationError::make(title, message));
 }
 
 // Counts a refresh as landed when its result handler ends, after its

@@ -40,6 +40,8 @@ struct CardCommand {
     CommandLane lane = CommandLane::openVault;
     // Put before the failure's description; empty for none.
     QString failurePrefix;
+    // The failure alert's title; empty for "Card Error".
+    QString failureTitle;
     // The files the worker changed. Without it, the command refreshes
     // nothing and `succeeded` does the rest.
     std::function<QSet<QString>(const Result &)> changedFiles;
@@ -87,6 +89,7 @@ public:
         auto *pool = command.lane == CommandLane::openVault ? m_openVaultLane.pool() : backgroundWorkPool();
         auto worker = std::move(command.worker);
         QString prefix = command.failurePrefix;
+        QString title = command.failureTitle;
         std::function<void()> ended = command.ended;
         runInBackground<Result>(
             this, std::move(worker),
@@ -107,10 +110,11 @@ public:
                 if (command.succeeded)
                     command.succeeded(result);
             },
-            [this, prefix = std::move(prefix), ended = std::move(ended)](const QString &description) {
+            [this, prefix = std::move(prefix), title = std::move(title), ended = std::move(ended)](
+                const QString &description) {
                 if (ended)
                     ended();
-                reportFailure(prefix + description);
+                reportFailure(prefix + description, title);
             },
             pool);
     }
@@ -136,7 +140,8 @@ signals:
 private:
     class RefreshLanded;
     std::optional<QString> currentVaultURL() const;
-    void reportFailure(const QString &message);
+    // Under the title "Card Error" when `title` is empty.
+    void reportFailure(const QString &message, const QString &title = QString());
 
     WorkbenchState &m_state;
     WorkbenchSessions &m_sessions;

@@ -8,6 +8,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
 from harness import DEFAULT_TIMEOUT, CaseFailure, list_files, make_vault, run_cases  # noqa: E402
+from test_card_body import open_starter_card  # noqa: E402
 
 PLACED_CARD = """:ZETTEL:
 :id: 5B0C1E3A-0000-4000-8000-000000000001
@@ -63,6 +64,29 @@ def case_termination_signal_while_the_vault_still_loads(app):
     # load still reads files on background threads.
     vault = make_vault(app.tmp, many_placed_cards(20000), name="Loading")
     quit_by_signal(app, vault, "Loading")
+
+
+def case_keys_queued_before_the_signal_are_saved(app):
+    # Keys that reached the display server before the signal but that the
+    # application has not read yet are part of the text the quit saves. The
+    # application is stopped while the keys are typed, so that they are
+    # surely still queued, unread, when it goes on and finds the signal:
+    # xdotool returns once the server has them (it closes its connection,
+    # which waits for the server), and the server hands them on to the
+    # application's connection in that order.
+    session, card = open_starter_card(app, "Queued")
+    session.process.send_signal(signal.SIGSTOP)
+    try:
+        session.type(" Queued words")
+        session.process.send_signal(signal.SIGTERM)
+    finally:
+        session.process.send_signal(signal.SIGCONT)
+    code = session.process.wait(timeout=DEFAULT_TIMEOUT)
+    if code != 0:
+        raise CaseFailure(f"the application ended with code {code}:\n{session.output()}")
+    with open(card, encoding="utf-8") as handle:
+        text = handle.read()
+    assert text.rstrip().endswith("Queued words"), text
 
 
 if __name__ == "__main__":

@@ -5,16 +5,21 @@
 #include "platform/FileError.h"
 
 #include "ExportTesting.h"
+#include "support/FileSizeLimit.h"
 #include "support/TestFiles.h"
 
 #include "model/ZettelMarkdownProfile.h"
 
+#include <QCryptographicHash>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimeZone>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
+#include <optional>
 
 using namespace sarvinel;
 using namespace sarvinel::testing;
@@ -32,6 +37,8 @@ private slots:
     void refusesBeforeWritingAnything();
     void cancellingTakesBackWhatItWrote_data();
     void cancellingTakesBackWhatItWrote();
+    void interruptedRunKeepsTheEarlierExport_data();
+    void interruptedRunKeepsTheEarlierExport();
     void itemRendering();
     void citationsAndMetadata();
     void indexGroups();
@@ -89,6 +96,33 @@ void verifyDocumentsParse(const QStringList &files)
                 QVERIFY2(xmlError(entry.bytes).isEmpty(), qPrintable(file + u' ' + entry.name));
         }
     }
+}
+
+// Every entry below the folder, hidden ones included, with a digest of
+// each file's bytes: what changed in the folder shows as a line that differs.
+QStringList folderSnapshot(const QString &folder)
+{
+    QStringList lines;
+    QDirIterator entries(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                         QDirIterator::Subdirectories);
+    while (entries.hasNext()) {
+        const QString path = entries.next();
+        const QByteArray digest = entries.fileInfo().isDir()
+            ? QByteArray("folder")
+            : QCryptographicHash::hash(contents(path), QCryptographicHash::Sha1).toHex().left(12);
+        lines.append(QDir(folder).relativeFilePath(path) + u' ' + QString::fromLatin1(digest));
+    }
+    lines.sort();
+    return lines;
+}
+
+VaultIndex threeCardBox(const QString &titlePrefix, const QStringList &extraAddresses = {})
+{
+    VaultIndexSources sources;
+    for (const QString &address : QStringList{u"1"_s, u"1a"_s, u"2"_s} + extraAddresses)
+        sources.placedCards.append(parsed(placedCard(address, titlePrefix + address)));
+    sources.indexEntries = {indexEntry(QStringLiteral("alpha")), indexEntry(QStringLiteral("beta"))};
+    return buildVaultIndex(sources);
 }
 
 } // namespace
@@ -241,6 +275,65 @@ void PhysicalExportTest::cancellingTakesBackWhatItWrote()
     else
         QVERIFY(!QFileInfo::exists(out()));
     QVERIFY(!QFileInfo::exists(out() + QStringLiteral("/index")));
+}
+
+void PhysicalExportTest::interruptedRunKeepsTheEarlierExport_data()
+{
+    QTest::addColumn<bool>("earlierExport");
+    // Documents written when the run is cancelled, or when the disk fills
+    // up; -1 for never.
+    QTest::addColumn<int>("cancelAfter");
+    QTest::addColumn<int>("fullAfter");
+    // A folder stands where the run's one new document would go.
+    QTest::addColumn<bool>("folderInTheWay");
+    QTest::newRow("cancelled after one document") << true << 1 << -1 << false;
+    QTest::newRow("cancelled after three documents") << true << 3 << -1 << false;
+    QTest::newRow("cancelled before the manifest") << true << 6 << -1 << false;
+    QTest::newRow("disk full after two documents") << true << -1 << 2 << false;
+    QTest::newRow("a folder in the way of the last document") << true << -1 << -1 << true;
+    QTest::newRow("disk full, into a folder of its own") << false << -1 << 2 << false;
+}
+
+// A run over an earlier export used to replace its documents one by one,
+// so that a cancel or a failure part way left a folder whose manifest
+// listed documents that were gone or of another run; a failed run into a
+// folder of its own left that folder behind.
+void PhysicalExportTest::interruptedRunKeepsTheEarlierExport()
+{
+    QFETCH(bool, earlierExport);
+    QFETCH(int, cancelAfter);
+    QFETCH(int, fullAfter);
+    QFETCH(bool, folderInTheWay);
+    if (earlierExport)
+        exportPhysicalDuduradiduza(vault(), threeCardBox(u"Earlier "_s), out(), {false}, 1, exportTime);
+    if (folderInTheWay)
+        QVERIFY(QDir().mkpath(out() + QStringLiteral("/zettels-4-to-4.docx")));
+    const QStringList before = folderSnapshot(out());
+
+    int written = 0;
+    std::optional<FileSizeLimit> fullDisk;
+    const auto run = [&] {
+        exportPhysicalDuduradiduza(vault(), threeCardBox(u"Later "_s, {u"4"_s}), out(), {true}, 1,
+            exportTime.addDays(1),
+            [&](int documents, int) {
+                written = documents;
+                if (documents == fullAfter)
+                    fullDisk.emplace(1);
+            },
+            [&] { return cancelAfter >= 0 && written >= cancelAfter; });
+    };
+    if (cancelAfter >= 0)
+        QVERIFY_THROWS_EXCEPTION(PhysicalExportCancelled, run());
+    else
+        QVERIFY_THROWS_EXCEPTION(FileError, run());
+    fullDisk.reset();
+
+    QCOMPARE(written, std::max({cancelAfter, fullAfter, folderInTheWay ? 6 : 0}));
+    if (earlierExport)
+        QCOMPARE(folderSnapshot(out()), before);
+    else
+        QVERIFY(!QFileInfo::exists(out()));
+    QCOMPARE(folderEntries(m_temp->path()), QStringList());
 }
 
 void PhysicalExportTest::refusesBeforeWritingAnything()

@@ -40,6 +40,8 @@ private slots:
     void crashBeforeLastStepKeepsEarlierFile_data() { exportRows(); }
     void crashBeforeLastStepKeepsEarlierFile();
     void leftoversOfCrashedExportsAreCleared();
+    void fullTemporaryFolderIsToldAsTheDocuments_data();
+    void fullTemporaryFolderIsToldAsTheDocuments();
 
 private:
     void exportRows();
@@ -240,14 +242,54 @@ void ReplacingExportsTest::leftoversOfCrashedExportsAreCleared()
     for (const QString &name : keptBeside + QStringList{abandonedBeside})
         write(out() + u'/' + name, "bytes");
 
+    // A physical export killed part way left its run folder; one of this
+    // process may still be in use.
+    const QString abandonedRun = QStringLiteral(".physical-export-") + goneProcess + u'-' + upperUuid();
+    const QString keptRun = QStringLiteral(".physical-export-") + ownProcess + u'-' + upperUuid();
+    for (const QString &name : {abandonedRun, keptRun})
+        write(out() + u'/' + name + QStringLiteral("/zettels-1-to-1.docx"), "document");
+
     runExport(Form::docx);
+    runExport(Form::physicalDocument);
 
     QStringList expectedTemp = keptStaging;
     expectedTemp.sort();
     QCOMPARE(folderEntries(m_temp->path()), expectedTemp);
-    QStringList expectedBeside = keptBeside + QStringList{QStringLiteral("board.docx")};
+    QStringList expectedBeside = keptBeside
+        + QStringList{QStringLiteral("board.docx"), keptRun, QStringLiteral("zettels-1-to-1.docx"),
+                      QStringLiteral("manifest.md")};
     expectedBeside.sort();
     QCOMPARE(folderEntries(out()), expectedBeside);
+}
+
+void ReplacingExportsTest::fullTemporaryFolderIsToldAsTheDocuments_data()
+{
+    QTest::addColumn<Form>("form");
+    QTest::newRow("Word outline") << Form::docx;
+    QTest::newRow("physical export's document") << Form::physicalDocument;
+}
+
+// A Word package is put together in the temporary folder; when that was
+// full, the failure named a part of the package ("[Content_Types].xml"),
+// which the user never chose, and not the document.
+void ReplacingExportsTest::fullTemporaryFolderIsToldAsTheDocuments()
+{
+    QFETCH(Form, form);
+    QVERIFY(QDir().mkpath(out()));
+    std::optional<FileError> failure;
+    {
+        const FileSizeLimit limit(4);
+        try {
+            runExport(form);
+        } catch (const FileError &error) {
+            failure = error;
+        }
+    }
+    QVERIFY2(failure, "the export did not fail");
+    QCOMPARE(failure->description(),
+             QStringLiteral("The file \u201C%1\u201D couldn\u2019t be saved: its parts couldn\u2019t be written to the "
+                            "temporary folder \u201C%2\u201D. (File too large)")
+                 .arg(QFileInfo(target(form)).fileName(), m_temp->path()));
 }
 
 QTEST_GUILESS_MAIN(ReplacingExportsTest)

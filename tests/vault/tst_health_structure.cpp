@@ -1,3 +1,4 @@
+#include "vault/health/VaultHealthCheck.h"
 #include "vault/health/VaultStructureHealth.h"
 
 #include <QDir>
@@ -220,7 +221,13 @@ void HealthStructureTest::linkedCardFilesAreNamed()
         QVERIFY(QFile::link(target, v + u'/' + QLatin1String(link)));
     }
 
-    const auto section = checkVaultStructureHealth(VaultStatus{v, true, true, 1}, v);
+    QVERIFY(QDir().mkpath(v + QStringLiteral("/cards/folder.md")));
+
+    // The whole check, as the sheet shows it: the count is of the files
+    // that were read, which the links named below it were not.
+    const VaultHealthReport report = runVaultHealthCheck(v, QDateTime::currentDateTimeUtc());
+    const VaultHealthSection &section = report.sections.first();
+    QCOMPARE(section.items.at(2).detail, QStringLiteral("2 files were read from the cards folder."));
     const QString why = QStringLiteral(
         "\u201C%1\u201D was not read: a card file that is a symbolic link is left out, so that nothing outside the "
         "vault is read or written through it. Put the file itself in its place.");
@@ -303,7 +310,7 @@ void HealthStructureTest::cardsFolderReachedThroughALink()
     QVERIFY(QFile::link(elsewhere, v + "/cards"));
 
     const VaultFolderWalk walk = VaultFolderWalk::of(v);
-    QCOMPARE(walk.markdownFileCount(), std::optional(3));
+    QCOMPARE(walk.markdownFileCount(), std::optional(2));
     const auto structure = checkVaultStructureHealth(VaultStatus{v, true, true, 3}, v, walk);
     QCOMPARE(structure.items.size(), 4);
     QCOMPARE(structure.items.last().fileURL, std::optional(v + "/cards/3--linked.md"));

@@ -518,6 +518,8 @@ void VaultCommandsTest::physicalExportFailures()
     window.workbench->bibliographyExportCommands().exportPhysicalDuduradiduza();
     window.settle();
     QCOMPARE(window.errorMessage(), message);
+    // It used to be titled as a failed card operation.
+    QCOMPARE(window.state().cardError()->title, QStringLiteral("Export Failed"));
     QVERIFY(window.opener->revealed.isEmpty());
     QVERIFY(window.panels->announced.isEmpty());
     QVERIFY(!window.state().workProgress());

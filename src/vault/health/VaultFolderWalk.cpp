@@ -125,9 +125,12 @@ std::optional<int> VaultFolderWalk::markdownFileCount() const
 {
     if (!m_vaultEntries && !m_cardsWalkedSeparately)
         return std::nullopt;
+    // Only regular files: a link is not read (the structure check says so
+    // beside the count), and neither is a folder that a name ends in ".md".
     const auto count = [](auto &&entries) {
-        return int(std::count_if(entries.begin(), entries.end(),
-            [](const VaultWalkEntry &entry) { return hasMarkdownExtension(entry.path); }));
+        return int(std::count_if(entries.begin(), entries.end(), [](const VaultWalkEntry &entry) {
+            return entry.kind == FolderEntry::Kind::file && hasMarkdownExtension(entry.path);
+        }));
     };
     if (m_hasCardsFolder)
         return count(cardEntries());

@@ -53,9 +53,9 @@ public:
     const std::optional<QList<VaultWalkEntry>> &vaultEntries() const { return m_vaultEntries; }
     // The visible entries below the cards folder; empty without one.
     std::span<const VaultWalkEntry> cardEntries() const;
-    // The entries named "*.md" below the cards folder, or below the vault
-    // when it has no cards folder, whatever their kind; nothing when the
-    // vault folder cannot be listed.
+    // The regular files named "*.md" below the cards folder, or below the
+    // vault when it has no cards folder; nothing when the vault folder
+    // cannot be listed.
     std::optional<int> markdownFileCount() const;
 
 private:
