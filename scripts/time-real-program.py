@@ -12,6 +12,13 @@
         One untimed load of the folder comes first, so that no run reads
         it from the disk while its core load finds it cached.
 
+    time-real-program.py memory BUILD_DIR VAULT [--runs N]
+        The peak resident memory (VmHWM) of the whole process over the
+        vault's bytes on disk, from the process's start until the vault is
+        listed and the program has gone quiet after it (its background work
+        on the loaded index done), together with the resident memory it
+        then holds.
+
     time-real-program.py idle BUILD_DIR VAULT [--seconds S]
         The processor time and the wakeups of the whole process while it sits
         idle with the workbench, the Writing Assembly and the Vault Map open
@@ -129,6 +136,60 @@ def switches_between(before, after):
     return sum(after[task] - before[task] for task in before if task in after)
 
 
+def folder_bytes(folder):
+    return sum(os.path.getsize(os.path.join(parent, name))
+               for parent, _, names in os.walk(folder) for name in names)
+
+
+def memory_kilobytes(pid):
+    """VmHWM and VmRSS of a process, in kilobytes."""
+    with open(f"/proc/{pid}/status") as handle:
+        fields = dict(line.split(":", 1) for line in handle if ":" in line)
+    return int(fields["VmHWM"].split()[0]), int(fields["VmRSS"].split()[0])
+
+
+def wait_until_quiet(pid, window_seconds=2.0, busy_share=0.05, timeout=300):
+    """Until the process has used under 5 % of a core over a whole window:
+    what it does in the background after the list is shown counts too,
+    while its timers at rest do not keep it from counting as quiet."""
+    deadline = time.monotonic() + timeout
+    ticks_per_second = os.sysconf("SC_CLK_TCK")
+    window_start, window_ticks = time.monotonic(), process_ticks(pid)
+    while time.monotonic() < deadline:
+        time.sleep(window_seconds)
+        now, ticks = time.monotonic(), process_ticks(pid)
+        if ticks - window_ticks <= busy_share * (now - window_start) * ticks_per_second:
+            return
+        window_start, window_ticks = now, ticks
+    raise RuntimeError("the program never went quiet")
+
+
+def measure_memory(build_dir, vault, runs):
+    binary = os.path.join(build_dir, "sarvinel")
+    vault_bytes = folder_bytes(vault)
+    peaks, held = [], []
+    for run in range(runs):
+        case = Case(binary, "memory")
+        try:
+            session = case(vault=vault)
+            wait_for_window(session)
+            session.type(PROBE_KEY)
+            wait_for_query(session, PROBE_KEY)
+            wait_until_quiet(session.process.pid)
+            peak_kb, resident_kb = memory_kilobytes(session.process.pid)
+            session.check_running()
+            session.stop()
+        finally:
+            case.close(keep=False)
+        peaks.append(peak_kb * 1024 / vault_bytes)
+        held.append(resident_kb * 1024 / vault_bytes)
+        print(f"run {run + 1}: peak {peak_kb / 1024:.1f} MB = {peaks[-1]:.3f}x the vault's "
+              f"{vault_bytes / 1e6:.1f} MB; resident when quiet {resident_kb / 1024:.1f} MB = {held[-1]:.3f}x; "
+              f"load average {load_average()}", flush=True)
+    print(f"peak:     median {statistics.median(peaks):.3f}x (min {min(peaks):.3f}, max {max(peaks):.3f})")
+    print(f"resident: median {statistics.median(held):.3f}x (min {min(held):.3f}, max {max(held):.3f})")
+
+
 def time_idle(build_dir, vault, seconds):
     binary = os.path.join(build_dir, "sarvinel")
     case = Case(binary, "time-idle")
@@ -163,7 +224,7 @@ def time_idle(build_dir, vault, seconds):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("what", choices=("start", "idle"))
+    parser.add_argument("what", choices=("start", "memory", "idle"))
     parser.add_argument("build_dir")
     parser.add_argument("vault")
     parser.add_argument("--runs", type=int, default=5)
@@ -173,6 +234,8 @@ def main():
     vault = os.path.abspath(arguments.vault)
     if arguments.what == "start":
         time_start(build_dir, vault, arguments.runs)
+    elif arguments.what == "memory":
+        measure_memory(build_dir, vault, arguments.runs)
     else:
         time_idle(build_dir, vault, arguments.seconds)
 

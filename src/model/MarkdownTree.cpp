@@ -6,6 +6,8 @@
 
 #include <QByteArray>
 
+#include <algorithm>
+#include <cstring>
 #include <mutex>
 
 namespace sarvinel {
@@ -97,6 +99,68 @@ cmark_node *nextInSubtree(cmark_node *node, cmark_node *root, bool descend)
     return nullptr;
 }
 
+bool hasPosition(cmark_node *node)
+{
+    return cmark_node_get_start_line(node) > 0;
+}
+
+cmark_node *enclosingBlock(cmark_node *node)
+{
+    while (node && (cmark_node_get_type(node) & CMARK_NODE_TYPE_MASK) == CMARK_NODE_TYPE_INLINE)
+        node = cmark_node_parent(node);
+    return node;
+}
+
+bool isTableNode(cmark_node *node, const char *typeName)
+{
+    return node && cmark_node_get_syntax_extension(node) == coreExtensions().table
+        && std::strcmp(cmark_node_get_type_string(node), typeName) == 0;
+}
+
+// The table extension finds a table's header row at the end of a paragraph
+// and turns that paragraph into the table, which keeps the paragraph's first
+// line and column. The lines above the header row become a new paragraph
+// before the table, without a position, its backslashes before "|"
+// removed: its inline nodes count lines from 0 and columns from 0 on each
+// line. The header row's nodes stay on the table's first line, their
+// columns counted on through the lines above it. The functions below find
+// such a paragraph and header row.
+
+// The table after a paragraph split off above its header row, or null.
+cmark_node *tableBelowSplitParagraph(cmark_node *paragraph)
+{
+    if (!paragraph || cmark_node_get_type(paragraph) != CMARK_NODE_PARAGRAPH || hasPosition(paragraph))
+        return nullptr;
+    cmark_node *next = cmark_node_next(paragraph);
+    return isTableNode(next, "table") && hasPosition(next) ? next : nullptr;
+}
+
+// The header row that holds a block (the row or one of its cells) when a
+// paragraph was split off above it, or null.
+cmark_node *headerRowBelowSplitParagraph(cmark_node *block)
+{
+    cmark_node *row = isTableNode(block, "table_cell") ? cmark_node_parent(block) : block;
+    if (!isTableNode(row, "table_header"))
+        return nullptr;
+    cmark_node *table = cmark_node_parent(row);
+    return table && tableBelowSplitParagraph(cmark_node_previous(table)) == table ? row : nullptr;
+}
+
+// The lines of a split paragraph: every line holds a visible character,
+// which lies in an inline node.
+int splitParagraphLineCount(cmark_node *paragraph)
+{
+    int lastLine = 0;
+    for (cmark_node *node = cmark_node_first_child(paragraph); node; node = nextInSubtree(node, paragraph, true))
+        lastLine = std::max(lastLine, cmark_node_get_end_line(node));
+    return lastLine + 1;
+}
+
+bool isEscapedPipe(QByteArrayView line, qsizetype at)
+{
+    return at + 1 < line.size() && line.at(at) == '\\' && line.at(at + 1) == '|';
+}
+
 } // namespace
 
 void MarkdownTree::NodeDeleter::operator()(cmark_node *node) const
@@ -107,16 +171,32 @@ void MarkdownTree::NodeDeleter::operator()(cmark_node *node) const
 MarkdownTree MarkdownTree::parse(QByteArrayView utf8, int lineOffset)
 {
     if (!utf8.contains('~'))
-        return MarkdownTree(parseWith(threadParser(false), utf8), lineOffset);
+        return MarkdownTree(parseWith(threadParser(false), utf8), utf8, lineOffset);
     const std::lock_guard lock(strikethroughMutex());
-    return MarkdownTree(parseWith(threadParser(true), utf8), lineOffset);
+    return MarkdownTree(parseWith(threadParser(true), utf8), utf8, lineOffset);
 }
 
 void MarkdownTree::walk(const std::function<void(const Node &)> &visit) const
 {
     cmark_node *root = m_root.get();
     for (cmark_node *node = root; node; node = nextInSubtree(node, root, true))
-        visit(Node(node, m_lineOffset));
+        visit(Node(node, this));
+}
+
+QByteArrayView MarkdownTree::lineText(int line) const
+{
+    if (m_lineStarts.empty()) {
+        m_lineStarts.push_back(0);
+        for (qsizetype at = m_utf8.indexOf('\n'); at >= 0; at = m_utf8.indexOf('\n', at + 1))
+            m_lineStarts.push_back(at + 1);
+    }
+    if (line < 1 || line > qsizetype(m_lineStarts.size()))
+        return {};
+    const qsizetype start = m_lineStarts[line - 1];
+    qsizetype end = line < qsizetype(m_lineStarts.size()) ? m_lineStarts[line] - 1 : m_utf8.size();
+    if (end > start && m_utf8.at(end - 1) == '\r')
+        --end;
+    return m_utf8.sliced(start, end - start);
 }
 
 bool MarkdownTree::lastBlockMayContinue() const
@@ -165,15 +245,65 @@ int MarkdownTree::Node::headingLevel() const
 
 std::optional<MarkdownSourceRange> MarkdownTree::Node::sourceRange() const
 {
-    const int startLine = cmark_node_get_start_line(m_node);
-    if (startLine <= 0)
+    cmark_node *block = enclosingBlock(m_node);
+    // Inline positions count on from their block's: without the block's
+    // they would fall on the text's first lines.
+    if (block != m_node && !hasPosition(block))
+        return rangeAboveHeaderRow(block);
+    if (!hasPosition(m_node))
         return std::nullopt;
+    if (cmark_node *headerRow = headerRowBelowSplitParagraph(block))
+        return rangeInHeaderRow(headerRow);
+    const int lineOffset = m_tree->m_lineOffset;
     // The library's end column is inclusive (and 0 for an item that ends
     // before a blank line, which then lies at the start of the next line);
     // our end lies just past the node.
     return MarkdownSourceRange{
-        {startLine + m_lineOffset, cmark_node_get_start_column(m_node)},
-        {cmark_node_get_end_line(m_node) + m_lineOffset, cmark_node_get_end_column(m_node) + 1},
+        {cmark_node_get_start_line(m_node) + lineOffset, cmark_node_get_start_column(m_node)},
+        {cmark_node_get_end_line(m_node) + lineOffset, cmark_node_get_end_column(m_node) + 1},
+    };
+}
+
+std::optional<MarkdownSourceRange> MarkdownTree::Node::rangeAboveHeaderRow(cmark_node *paragraph) const
+{
+    cmark_node *table = tableBelowSplitParagraph(paragraph);
+    if (!table)
+        return std::nullopt;
+    const cmark_node_type type = cmark_node_get_type(m_node);
+    // Breaks have no position in any paragraph.
+    if (type == CMARK_NODE_SOFTBREAK || type == CMARK_NODE_LINEBREAK)
+        return std::nullopt;
+    const int firstLine = cmark_node_get_start_line(table);
+    const int firstColumn = cmark_node_get_start_column(table);
+    // A column counts the line's bytes from the paragraph's column with the
+    // backslash of every "\|" left out. A node starts at such a backslash
+    // and ends at its "|".
+    const auto position = [&](int line, int column, bool isEnd) {
+        const QByteArrayView text = m_tree->lineText(firstLine + line);
+        qsizetype at = firstColumn - 1;
+        for (int skipped = 0; skipped < column && at < text.size(); ++skipped)
+            at += isEscapedPipe(text, at) ? 2 : 1;
+        if (isEnd && isEscapedPipe(text, at))
+            ++at;
+        return MarkdownSourcePosition{firstLine + line + m_tree->m_lineOffset, int(at) + 1 + (isEnd ? 1 : 0)};
+    };
+    return MarkdownSourceRange{
+        position(cmark_node_get_start_line(m_node), cmark_node_get_start_column(m_node), false),
+        position(cmark_node_get_end_line(m_node), cmark_node_get_end_column(m_node), true),
+    };
+}
+
+std::optional<MarkdownSourceRange> MarkdownTree::Node::rangeInHeaderRow(cmark_node *headerRow) const
+{
+    cmark_node *table = cmark_node_parent(headerRow);
+    const int headerLine = cmark_node_get_start_line(table) + splitParagraphLineCount(cmark_node_previous(table));
+    // The row's last column is its line's last byte.
+    const int shift = cmark_node_get_end_column(headerRow) - int(m_tree->lineText(headerLine).size());
+    const int line = headerLine + m_tree->m_lineOffset;
+    const int startShift = m_node == headerRow ? 0 : shift;
+    return MarkdownSourceRange{
+        {line, cmark_node_get_start_column(m_node) - startShift},
+        {line, cmark_node_get_end_column(m_node) - shift + 1},
     };
 }
 

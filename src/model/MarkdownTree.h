@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 struct cmark_node;
 
@@ -42,7 +43,10 @@ public:
         NodeKind kind() const;
         // 1 to 6 for a heading, 0 for any other node.
         int headingLevel() const;
-        // Absent when the library gives the node no position.
+        // Absent when the library gives the node no position, and for an
+        // inline node whose block has none. The lines above a table's
+        // header row and the header row itself get the positions they
+        // would have with a blank line before the header row.
         std::optional<MarkdownSourceRange> sourceRange() const;
         // The text of the node's inline content without markup: text, code
         // (without backticks) and inline HTML as written, a soft break as a
@@ -53,14 +57,16 @@ public:
 
     private:
         friend class MarkdownTree;
-        Node(cmark_node *node, int lineOffset) : m_node(node), m_lineOffset(lineOffset) {}
+        Node(cmark_node *node, const MarkdownTree *tree) : m_node(node), m_tree(tree) {}
+        std::optional<MarkdownSourceRange> rangeAboveHeaderRow(cmark_node *paragraph) const;
+        std::optional<MarkdownSourceRange> rangeInHeaderRow(cmark_node *headerRow) const;
         cmark_node *m_node;
-        int m_lineOffset;
+        const MarkdownTree *m_tree;
     };
 
-    // Parses UTF-8 Markdown. Safe to call from any thread. `lineOffset`
-    // lines are added to every position: the number of lines before the
-    // text when it is a piece of a longer one.
+    // Parses UTF-8 Markdown, which must outlive the tree. Safe to call from
+    // any thread. `lineOffset` lines are added to every position: the
+    // number of lines before the text when it is a piece of a longer one.
     static MarkdownTree parse(QByteArrayView utf8, int lineOffset = 0);
 
     // Visits every node depth first in document order, the document first.
@@ -77,10 +83,20 @@ private:
         void operator()(cmark_node *node) const;
     };
 
-    MarkdownTree(cmark_node *root, int lineOffset) : m_root(root), m_lineOffset(lineOffset) {}
+    MarkdownTree(cmark_node *root, QByteArrayView utf8, int lineOffset)
+        : m_root(root), m_utf8(utf8), m_lineOffset(lineOffset)
+    {
+    }
+
+    // The bytes of a line of the text (counted from 1), without its line
+    // end; empty past the last line.
+    QByteArrayView lineText(int line) const;
 
     std::unique_ptr<cmark_node, NodeDeleter> m_root;
+    QByteArrayView m_utf8;
     int m_lineOffset = 0;
+    // Where each line starts, found when a node first needs a line's text.
+    mutable std::vector<qsizetype> m_lineStarts;
 };
 
 } // namespace sarvinel

@@ -89,6 +89,8 @@ private slots:
     void markdownElements();
     void patternPasses_data();
     void patternPasses();
+    void tablesAfterParagraphs_data();
+    void tablesAfterParagraphs();
     void referencesFollowTheMatches();
     void rangeMapping();
     void rangeMappingOverWideCharacters_data();
@@ -274,6 +276,51 @@ void BodyParserTest::patternPasses()
     QCOMPARE(parseReferences(body), document.references);
     // So does the visit that hands over card links and citations as found.
     QVERIFY(visitedElements(body) == document.elements);
+}
+
+// A header row right below a paragraph's lines takes them apart: the lines
+// above it become a paragraph of their own, before the table.
+void BodyParserTest::tablesAfterParagraphs_data()
+{
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("links and code above the header row")
+        << QStringLiteral("See [[1]] and [[1a]] here.\n\nLook at `this` and\nthat `code` too\n"
+                          "| a | b |\n|---|---|\n| c | d |")
+        << QStringList{QStringLiteral("code @37+4"), QStringLiteral("code @53+4"),
+                       QStringLiteral("link \"1\" @4+5 t6+1 #0"), QStringLiteral("link \"1a\" @14+6 t16+2 #1")};
+    QTest::newRow("code span above the header row shields its link")
+        << QStringLiteral("Text `[[9]]` more\n| a | b |\n|---|---|\n| c | d |")
+        << QStringList{QStringLiteral("code @6+5")};
+    QTest::newRow("escaped bar in a code span above the header row")
+        << QStringLiteral("`a\\|b` [[2]] *e*\n| a |\n|---|")
+        << QStringList{QStringLiteral("emphasis @14+1"), QStringLiteral("code @1+4"),
+                       QStringLiteral("link \"2\" @7+5 t9+1 #0")};
+    QTest::newRow("code span in the header row")
+        << QStringLiteral("x [[3]]\n| `[[4]]` | *e* |\n|---|---|")
+        << QStringList{QStringLiteral("emphasis @21+1"), QStringLiteral("code @11+5"),
+                       QStringLiteral("link \"3\" @2+5 t4+1 #0")};
+    QTest::newRow("block quote")
+        << QStringLiteral("> x `[[3]]`\n> *e* [[4]]\n> | `[[5]]` |\n> |---|")
+        << QStringList{QStringLiteral("emphasis @15+1"), QStringLiteral("code @5+5"), QStringLiteral("code @29+5"),
+                       QStringLiteral("link \"4\" @18+5 t20+1 #0")};
+    QTest::newRow("list item")
+        << QStringLiteral("- a\n  `b` [[1]]\n  | `[[2]]` |\n  |---|")
+        << QStringList{QStringLiteral("code @7+1"), QStringLiteral("code @21+5"), QStringLiteral("marker @0+2"),
+                       QStringLiteral("link \"1\" @10+5 t12+1 #0")};
+    QTest::newRow("CR LF line ends")
+        << QStringLiteral("a\r\n`[[6]]` [[7]]\r\n| `[[8]]` |\r\n|---|")
+        << QStringList{QStringLiteral("code @4+5"), QStringLiteral("code @21+5"),
+                       QStringLiteral("link \"7\" @11+5 t13+1 #0")};
+}
+
+void BodyParserTest::tablesAfterParagraphs()
+{
+    QFETCH(QString, body);
+    QFETCH(QStringList, expected);
+    const Document document = parse(body);
+    QCOMPARE(dump(document).join(u'\n'), expected.join(u'\n'));
 }
 
 void BodyParserTest::referencesFollowTheMatches()

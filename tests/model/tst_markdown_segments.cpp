@@ -1,6 +1,7 @@
 #include "model/MarkdownSegments.h"
 #include "model/ZettelMarkdownProfile.h"
 
+#include <QRandomGenerator>
 #include <QtTest>
 
 using namespace sarvinel;
@@ -43,6 +44,92 @@ int segmentsWalked(const QString &body)
     return walkMarkdownInSegments(body.toUtf8(), [](const MarkdownTree::Node &) {});
 }
 
+// A long body of paragraphs that run straight into tables, with code
+// fences, HTML blocks, lists and block quotes between them, and the same
+// body with a blank line before every table's header row (in a quote, a
+// quote line), which puts the lines above a header row into a paragraph of
+// their own. References, some shielded by code spans, lie above, in and
+// below the header rows.
+struct TableBodies {
+    QString tight;
+    QString spaced;
+};
+
+TableBodies generatedTableBodies(quint32 seed, qsizetype minimumBytes)
+{
+    QRandomGenerator random(seed);
+    const auto pick = [&random](const QStringList &choices) { return choices.at(random.bounded(int(choices.size()))); };
+    const auto inlineText = [&] {
+        QStringList words;
+        const int count = random.bounded(3, 9);
+        for (int i = 0; i < count; ++i)
+            words << pick({QStringLiteral("word"), QStringLiteral("[[%1]]").arg(random.bounded(40)),
+                           QStringLiteral("`[[%1]]`").arg(random.bounded(40)), QStringLiteral("[@k%1]").arg(random.bounded(9)),
+                           QStringLiteral("`[@j]`"), QStringLiteral("`a\\|b [[7]]`"), QStringLiteral("*em*"),
+                           QStringLiteral("**st**"), QStringLiteral("`c`"), QStringLiteral("[x](p.png)"),
+                           QStringLiteral("`![i](q.png)`"), QStringLiteral("Ünï")});
+        return words.join(u' ');
+    };
+    const auto tableRows = [&](const QString &prefix) {
+        QString rows = prefix + QStringLiteral("| %1 | b |\n").arg(pick({QStringLiteral("a"), QStringLiteral("`[[8]]`"),
+                                                                          QStringLiteral("[[9]]")}));
+        rows += prefix + QStringLiteral("|---|---|\n");
+        for (int row = random.bounded(3); row > 0; --row)
+            rows += prefix + QStringLiteral("| %1 | `[[6]]` |\n").arg(inlineText());
+        return rows;
+    };
+
+    TableBodies bodies;
+    const auto both = [&bodies](const QString &text) {
+        bodies.tight += text;
+        bodies.spaced += text;
+    };
+    while (bodies.tight.size() < minimumBytes) {
+        switch (random.bounded(6)) {
+        case 0:
+        case 1: {
+            QString paragraph;
+            for (int line = random.bounded(1, 4); line > 0; --line)
+                paragraph += inlineText() + u'\n';
+            both(paragraph);
+            bodies.spaced += u'\n';
+            both(tableRows(QString()));
+            break;
+        }
+        case 2:
+            both(QStringLiteral("```\n[[1]] `x`\n\n| a |\n|---|\n\n[[2]]\n```\n"));
+            break;
+        case 3:
+            both(QStringLiteral("<div>\n[[3]] `y`\n| a |\n|---|\n\n<!--\n\n[[4]]\n\n-->\n"));
+            break;
+        case 4:
+            both(QStringLiteral("- %1\n  %2\n").arg(inlineText(), inlineText()));
+            bodies.spaced += u'\n';
+            both(tableRows(QStringLiteral("  ")) + QStringLiteral("- %1\n").arg(inlineText()));
+            break;
+        case 5:
+            both(QStringLiteral("> %1\n> %2\n").arg(inlineText(), inlineText()));
+            bodies.spaced += QStringLiteral(">\n");
+            both(tableRows(QStringLiteral("> ")));
+            break;
+        }
+        both(QStringLiteral("\n"));
+    }
+    return bodies;
+}
+
+// The text of every highlighted span in order: equal for two bodies when
+// their spans cover the same text, wherever it lies.
+QStringList spanTexts(const QString &body)
+{
+    QStringList texts;
+    for (const Element &element : parse(body).elements) {
+        if (const InlineSpan *span = element.span())
+            texts << QString::number(int(element.kind())) + u' ' + body.mid(span->range.location, span->range.length);
+    }
+    return texts;
+}
+
 } // namespace
 
 class MarkdownSegmentsTest : public QObject {
@@ -52,6 +139,7 @@ private slots:
     void segmentedWalkEqualsWholeWalk_data();
     void segmentedWalkEqualsWholeWalk();
     void shortTextIsOneSegment();
+    void tablesAfterParagraphsAcrossSegmentBorders();
 };
 
 void MarkdownSegmentsTest::segmentedWalkEqualsWholeWalk_data()
@@ -126,6 +214,29 @@ void MarkdownSegmentsTest::shortTextIsOneSegment()
     QCOMPARE(segmentsWalked(body), 1);
     const ScopedMarkdownSegmentBytes segmentLength(body.size());
     QCOMPARE(segmentsWalked(body), 1);
+}
+
+void MarkdownSegmentsTest::tablesAfterParagraphsAcrossSegmentBorders()
+{
+    // A body whose segments keep ending in a fence or an HTML block is
+    // parsed whole; most are not.
+    int segmentedBodies = 0;
+    const quint32 seeds = 24;
+    for (quint32 seed = 1; seed <= seeds; ++seed) {
+        TableBodies bodies = generatedTableBodies(seed, 3 * defaultMarkdownSegmentBytes);
+        if (seed % 4 == 0) {
+            bodies.tight.replace(u'\n', QStringLiteral("\r\n"));
+            bodies.spaced.replace(u'\n', QStringLiteral("\r\n"));
+        }
+        if (segmentsWalked(bodies.tight) > 1)
+            ++segmentedBodies;
+        const CardReferences segmented = parseReferences(bodies.tight);
+        QVERIFY2(segmented == parseReferences(bodies.spaced), qPrintable(QString::number(seed)));
+        QCOMPARE(spanTexts(bodies.tight), spanTexts(bodies.spaced));
+        const ScopedMarkdownSegmentBytes wholeText(bodies.tight.size());
+        QVERIFY2(segmented == parseReferences(bodies.tight), qPrintable(QString::number(seed)));
+    }
+    QVERIFY(segmentedBodies > int(seeds) / 2);
 }
 
 QTEST_APPLESS_MAIN(MarkdownSegmentsTest)
