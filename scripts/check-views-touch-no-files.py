@@ -38,7 +38,7 @@ from source_check import main, run_planted_cases
 VIEW_FOLDERS = ("ui", "mainbox", "card", "rail")
 FORBIDDEN_INCLUDES = re.compile(
     r'#include\s+"(store/[^"]+|search/ImageImport\.h|'
-    r'platform/(AtomicFile|Utf8File|FileBytes|FileCoordinator|CoordinatedFileAccess|BackgroundWork)\.h)"')
+    r'platform/(FileReplacement|Utf8File|FileBytes|FileCoordinator|CoordinatedFileAccess|BackgroundWork)\.h)"')
 FORBIDDEN_NAMES = re.compile(
     r"\b(QFile|QSaveFile|QTemporaryFile|QLockFile|QDirIterator|QFileSystemWatcher|QDesktopServices|"
     r"QSettings|QFileDialog|rememberVaultFolder|restoreRememberedVault|"

@@ -2,10 +2,10 @@
 
 #include "assembly/WritingAssemblyBoardFile.h"
 #include "model/VaultStateFolder.h"
-#include "platform/AtomicFile.h"
 #include "platform/CoordinatedFileAccess.h"
 #include "platform/FileBytes.h"
 #include "platform/FileError.h"
+#include "platform/FileReplacement.h"
 #include "platform/FolderCreation.h"
 #include "platform/PathNames.h"
 
@@ -59,7 +59,9 @@ std::optional<WritingAssemblyState> acceptedState(const QByteArray &bytes)
 }
 
 // Keeps `bytes` beside the board file under a name no file has yet; a copy
-// is never written over anything.
+// is never written over anything. When the copy cannot be written, nothing
+// is left of it and the error names the board file, which then is not
+// replaced either, and the system's cause.
 void setAside(const QString &folder, const QByteArray &bytes, bool readable)
 {
     const QString stem = boardFileName + (readable ? QStringLiteral(".replaced-") : QStringLiteral(".unreadable-"))
@@ -68,16 +70,32 @@ void setAside(const QString &folder, const QByteArray &bytes, bool readable)
         const QString path = appendingPathComponent(
             folder, attempt == 1 ? stem : stem + QLatin1Char('-') + QString::number(attempt));
         QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)
+        // Unbuffered, the close after a failed write has nothing left to
+        // write that could fail again and keep the copy from being removed.
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)
             && (QFileInfo(path).exists() || QFileInfo(path).isSymLink()))
             continue;
-        if (file.isOpen() && file.write(bytes) == bytes.size() && file.flush())
+        // A write the disk cuts short reports no error; the next one tells
+        // the system's cause.
+        qint64 written = 0;
+        while (file.isOpen() && written < bytes.size()) {
+            const qint64 step = file.write(bytes.constData() + written, bytes.size() - written);
+            if (step <= 0)
+                break;
+            written += step;
+        }
+        if (file.isOpen() && written == bytes.size())
             return;
-        file.remove();
+        const QString cause = file.errorString();
+        if (file.isOpen()) {
+            file.close();
+            QFile::remove(path);
+        }
         throw FileError(FileError::Code::fileWriteUnknown,
-            QCoreApplication::translate("WritingAssemblyPersistence", "The file \u201C%1\u201D couldn\u2019t be saved.")
-                .arg(lastPathComponent(path)),
-            path);
+            QCoreApplication::translate("WritingAssemblyPersistence",
+                "The file \u201C%1\u201D couldn\u2019t be saved. (%2)")
+                .arg(boardFileName, cause),
+            appendingPathComponent(folder, boardFileName));
     }
 }
 
@@ -139,7 +157,7 @@ void WritingAssemblyPersistence::save(const QByteArray &bytes, const QString &va
         const std::optional<QByteArray> existing = readExisting(path);
         if (existing && !ownContents.contains(contentDigest(*existing)))
             setAside(folder, *existing, acceptedState(*existing).has_value());
-        replaceFileAtomically(path, bytes);
+        replaceFileWith(path, bytes);
     });
 }
 
@@ -155,19 +173,6 @@ WritingAssemblyLoadedBoards WritingAssemblyPersistence::loadBoards(const QString
         // An unreadable file is treated like an undecodable one.
     }
     return {WritingAssemblyState::makeDefault(), std::nullopt};
-}
-
-QFuture<void> WritingAssemblyPersistence::enqueueSave(QByteArray bytes, QString vaultURL,
-                                                      QSet<QByteArray> ownContents)
-{
-    return runInOrder(m_executor, [bytes = std::move(bytes), vaultURL = std::move(vaultURL),
-                                   ownContents = std::move(ownContents)] {
-        try {
-            save(bytes, vaultURL, ownContents);
-        } catch (const FileError &) {
-            // A failed save is dropped; the next one writes the whole state.
-        }
-    });
 }
 
 QFuture<WritingAssemblySaveResult> WritingAssemblyPersistence::enqueueStateSave(WritingAssemblyState state,

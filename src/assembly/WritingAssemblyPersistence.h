@@ -68,11 +68,9 @@ public:
     static WritingAssemblyLoadedBoards loadBoards(const QString &vaultURL);
     static WritingAssemblyState load(const QString &vaultURL) { return loadBoards(vaultURL).state; }
 
-    // The same, queued behind everything asked for before. A failed save is
-    // dropped without a word; the future still finishes.
-    QFuture<void> enqueueSave(QByteArray bytes, QString vaultURL, QSet<QByteArray> ownContents);
-    // Encodes the state and saves it, both in the queue, so that the caller
-    // never waits for a large board to be encoded. Every state encoded this
+    // Encodes the state and saves it, queued behind everything asked for
+    // before; encoded in the queue too, so that the caller never waits for
+    // a large board to be encoded. Every state encoded this
     // way before counts as own content too, written or not. Gives the
     // digest and, for a save that failed, why.
     QFuture<WritingAssemblySaveResult> enqueueStateSave(WritingAssemblyState state, QString vaultURL,

@@ -86,13 +86,19 @@ void WritingAssemblySession::reloadState(const QString &vaultURL, const VaultInd
 
 void WritingAssemblySession::reloadIfChangedOnDisk(const QString &vaultURL)
 {
+    // Unsaved boards are never replaced by the file's: the next save that
+    // succeeds writes them and keeps the file's version aside.
+    if (m_saveFailure)
+        return;
     const quint64 savesBefore = m_saveRequests;
     m_persistence.enqueueLoad(vaultURL).then(this, [this, vaultURL, savesBefore](const WritingAssemblyLoadedBoards &loaded) {
         // Only boards read from a usable file the session neither read nor
         // wrote replace the state, and only when nothing was saved since:
         // that save wrote the state the user sees and kept the file aside.
-        if (m_vaultURL != vaultURL || m_boardsVaultURL != vaultURL || m_saveRequests != savesBefore || !loaded.bytes
-            || m_ownContents.contains(WritingAssemblyPersistence::contentDigest(*loaded.bytes)))
+        // A save that failed before the load (its result arrives first)
+        // left the state unsaved: it stays.
+        if (m_vaultURL != vaultURL || m_boardsVaultURL != vaultURL || m_saveRequests != savesBefore || m_saveFailure
+            || !loaded.bytes || m_ownContents.contains(WritingAssemblyPersistence::contentDigest(*loaded.bytes)))
             return;
         applyLoadedBoards(vaultURL, loaded, m_vaultIndex);
     });

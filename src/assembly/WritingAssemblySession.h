@@ -27,8 +27,8 @@ struct ZettelCard;
 // held back and cards added to the pool wait for the loaded boards; loads
 // and saves run one at a time in the order asked for. A board file changed
 // on disk while the session follows its vault is loaded again on the next
-// setVault; a save never replaces a file the session did not read without
-// keeping it aside first.
+// setVault, unless a save failed and the boards are unsaved; a save never
+// replaces a file the session did not read without keeping it aside first.
 //
 // A save that fails keeps the state as it is, unsaved: the failure is told
 // (saveFailure) until a later save writes the whole state, which the next

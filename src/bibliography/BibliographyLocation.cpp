@@ -1,9 +1,9 @@
 #include "bibliography/BibliographyLocation.h"
 
 #include "bibliography/BibTeXParser.h"
-#include "platform/AtomicFile.h"
 #include "platform/CoordinatedFileAccess.h"
 #include "platform/FileError.h"
+#include "platform/FileReplacement.h"
 #include "platform/PathNames.h"
 #include "platform/TextCompare.h"
 #include "platform/TextTrimming.h"
@@ -132,7 +132,8 @@ void saveBibliographyPath(const QString &folder, const QString &chosenFile, cons
                 .arg(lastPathComponent(stateFolder)),
             stateFolder);
     }
-    writeUTF8TextAtomically(target, vaultRelativePath(chosenFile, vaultFolder) + QLatin1Char('\n'));
+    replaceFileWith(target, (vaultRelativePath(chosenFile, vaultFolder) + QLatin1Char('\n')).toUtf8(),
+                    LinkAtDestination::refuse);
 }
 
 } // namespace sarvinel

@@ -1,10 +1,10 @@
 #include "bibliography/PendingSourceRewrites.h"
 
 #include "model/FileNameSlug.h"
-#include "platform/AtomicFile.h"
 #include "platform/CodePoints.h"
 #include "platform/FileBytes.h"
 #include "platform/FileError.h"
+#include "platform/FileReplacement.h"
 #include "platform/PathNames.h"
 #include "platform/UnicodeNormalization.h"
 
@@ -76,8 +76,10 @@ void writeHandOff(const QString &vaultFolder, qint64 version, const QString &now
         entries.append(renderPendingSourceBibTeX(source));
 
     const PendingBibliographyImportManifest manifest{version, now, std::move(sources)};
-    writeFileAtomically(pendingBibliographyManifestURL(vaultFolder), encodePendingBibliographyManifest(manifest));
-    writeUTF8TextAtomically(pendingSourcesBibTeXURL(vaultFolder), entries.join(QStringLiteral("\n\n")) + QLatin1Char('\n'));
+    replaceFileWith(pendingBibliographyManifestURL(vaultFolder), encodePendingBibliographyManifest(manifest),
+                    LinkAtDestination::refuse);
+    replaceFileWith(pendingSourcesBibTeXURL(vaultFolder),
+                    (entries.join(QStringLiteral("\n\n")) + QLatin1Char('\n')).toUtf8(), LinkAtDestination::refuse);
 }
 
 QString now()

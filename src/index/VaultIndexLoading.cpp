@@ -2,6 +2,7 @@
 
 #include "bibliography/BibliographyLocation.h"
 #include "bibliography/PendingBibliographySources.h"
+#include "index/AbandonedVaultWrites.h"
 #include "index/BackgroundRelease.h"
 #include "platform/ParallelWork.h"
 #include "index/VaultValidation.h"
@@ -311,13 +312,17 @@ VaultIndex loadVaultIndex(const QString &scanRoot, const QString &vaultURL, Vaul
             QElapsedTimer listingTimer;
             listingTimer.start();
             QStringList batch;
-            forEachMarkdownFile(cardsRootURL(scanRoot), [&](const QString &path) {
-                batch.append(path);
-                if (batch.size() == 64) {
-                    queue.add(batch);
-                    batch.clear();
-                }
-            });
+            QStringList replacements;
+            forEachMarkdownFile(
+                cardsRootURL(scanRoot),
+                [&](const QString &path) {
+                    batch.append(path);
+                    if (batch.size() == 64) {
+                        queue.add(batch);
+                        batch.clear();
+                    }
+                },
+                [&](const QString &path) { replacements.append(path); });
             queue.add(batch);
             queue.finish();
             const QStringList scannedURLs = queue.paths();
@@ -332,8 +337,8 @@ VaultIndex loadVaultIndex(const QString &scanRoot, const QString &vaultURL, Vaul
             sources.bibliography = loadBibliography(scanRoot);
             bibliographyNanoseconds = sideTimer.nsecsElapsed();
             sideTimer.restart();
-            // A rewrite killed in its last step left its file behind.
-            removeAbandonedIndexEntryWrites(scanRoot);
+            // Saves killed in their last step left their files behind.
+            removeAbandonedVaultWrites(scanRoot, replacements);
             sources.indexEntries = loadIndexEntries(scanRoot);
             indexEntriesNanoseconds = sideTimer.nsecsElapsed();
         }

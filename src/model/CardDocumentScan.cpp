@@ -24,12 +24,19 @@ bool isMarkdownFileName(const QString &name)
 // tells most entries' kinds without a status call per entry: a load lists
 // every card folder before it can finish.
 // Symbolic links count as neither folder nor file: the walk never leaves
-// the vault through a link. Hidden entries (a leading ".") are skipped.
-void collectMarkdownFiles(const QString &folder, const std::function<void(const QString &)> &found)
+// the vault through a link. Hidden entries (a leading ".") are skipped,
+// but for the names of unfinished replacements, told to `replacementFound`.
+void collectMarkdownFiles(const QString &folder, const std::function<void(const QString &)> &found,
+                          const std::function<void(const QString &)> &replacementFound)
 {
     QStringList undecodableFiles;
     forEachFolderEntry(folder, [&](QByteArrayView rawName, FolderEntryKind kind) {
-        if (rawName.startsWith('.') || (kind != FolderEntryKind::file && kind != FolderEntryKind::folder))
+        if (rawName.startsWith('.')) {
+            if (replacementFound && kind == FolderEntryKind::file && rawName.endsWith(".replacing"))
+                replacementFound(appendingPathComponent(folder, QFile::decodeName(rawName.toByteArray())));
+            return;
+        }
+        if (kind != FolderEntryKind::file && kind != FolderEntryKind::folder)
             return;
         const bool ascii = std::all_of(rawName.begin(), rawName.end(), [](char c) { return uchar(c) < 0x80; });
         const std::optional<QString> name
@@ -47,7 +54,7 @@ void collectMarkdownFiles(const QString &folder, const std::function<void(const 
         const QString path = appendingPathComponent(folder, *name);
         if (kind == FolderEntryKind::folder) {
             if (*name != u"trash")
-                collectMarkdownFiles(path, found);
+                collectMarkdownFiles(path, found, replacementFound);
         } else if (isMarkdownFileName(*name)) {
             found(path);
         }
@@ -72,10 +79,11 @@ QString cardsRootURL(const QString &vaultURL)
     return QFileInfo(cards).isDir() ? cards : vaultURL;
 }
 
-void forEachMarkdownFile(const QString &folderURL, const std::function<void(const QString &)> &found)
+void forEachMarkdownFile(const QString &folderURL, const std::function<void(const QString &)> &found,
+                         const std::function<void(const QString &)> &replacementFound)
 {
     if (QFileInfo(folderURL).isDir())
-        collectMarkdownFiles(folderURL, found);
+        collectMarkdownFiles(folderURL, found, replacementFound);
 }
 
 bool precedesInCardFileOrder(const QString &a, const QString &b)

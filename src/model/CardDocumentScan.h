@@ -22,8 +22,12 @@ QString cardsRootURL(const QString &vaultURL);
 // undecodable. Empty when the folder cannot be listed.
 QStringList enumerateMarkdownFiles(const QString &folderURL);
 // The same files, each handed to `found` as the walk meets it, unsorted: a
-// load starts reading the first while the walk goes on.
-void forEachMarkdownFile(const QString &folderURL, const std::function<void(const QString &)> &found);
+// load starts reading the first while the walk goes on. The hidden files
+// the walk passes whose names end in ".replacing", as a replacement that
+// never finished names its file, go to `replacementFound` (when given), so
+// that a load can clear them without listing the folders again.
+void forEachMarkdownFile(const QString &folderURL, const std::function<void(const QString &)> &found,
+                         const std::function<void(const QString &)> &replacementFound = {});
 // The order enumerateMarkdownFiles sorts the files in.
 bool precedesInCardFileOrder(const QString &a, const QString &b);
 

@@ -8,8 +8,12 @@
 #include <QtConcurrent>
 
 #include "platform/BackgroundWorkPool.h"
+#include "platform/SerialLane.h"
+
+#include <QPromise>
 
 #include <exception>
+#include <memory>
 #include <variant>
 
 namespace sarvinel {
@@ -54,6 +58,21 @@ BackgroundFuture<Result> startInBackground(Work work, QThreadPool *pool = backgr
         pool, [work = std::move(work)]() mutable -> BackgroundOutcome<Result> { return catchingFailure<Result>(work); });
 }
 
+// Starts `work` on `lane`, after the tasks started there before and at the
+// lane's own priority (a lane below the main thread runs it lowered).
+template <typename Result, typename Work>
+BackgroundFuture<Result> startInBackground(Work work, SerialLane &lane)
+{
+    auto promise = std::make_shared<QPromise<BackgroundOutcome<Result>>>();
+    BackgroundFuture<Result> future = promise->future();
+    promise->start();
+    lane.start([promise, work = std::move(work)]() mutable {
+        promise->addResult(catchingFailure<Result>(work));
+        promise->finish();
+    });
+    return future;
+}
+
 // Hands the value of started work to `done` on the main thread, or the
 // sentence of what it threw to `failed`, unless `context` is gone by then.
 template <typename Result, typename Done, typename Failed>
@@ -81,6 +100,14 @@ void runInBackground(QObject *context, Work work, Done done, Failed failed,
 {
     whenBackgroundWorkEnds<Result>(
         context, startInBackground<Result>(std::move(work), pool), std::move(done), std::move(failed));
+}
+
+// The same on a lane of its own.
+template <typename Result, typename Work, typename Done, typename Failed>
+void runInBackground(QObject *context, Work work, Done done, Failed failed, SerialLane &lane)
+{
+    whenBackgroundWorkEnds<Result>(
+        context, startInBackground<Result>(std::move(work), lane), std::move(done), std::move(failed));
 }
 
 } // namespace sarvinel

@@ -253,6 +253,30 @@ void moveFileReplacing(const QString &source, const QString &destination, FileRe
     in.remove();
 }
 
+void copyFileReplacing(const QString &source, const QString &destination, LinkAtDestination link)
+{
+    const auto unreadable = [&](const QString &detail) {
+        throw FileError(FileError::Code::fileWriteUnknown,
+            QCoreApplication::translate("FileReplacement", "The file \u201C%1\u201D couldn\u2019t be copied: %2")
+                .arg(QFileInfo(source).fileName(), detail),
+            destination);
+    };
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        unreadable(in.errorString());
+    FileReplacement copy(destination, link);
+    constexpr qint64 chunkSize = 1 << 16;
+    while (true) {
+        const QByteArray chunk = in.read(chunkSize);
+        if (in.error() != QFileDevice::NoError)
+            unreadable(in.errorString());
+        if (chunk.isEmpty())
+            break;
+        copy.write(chunk);
+    }
+    copy.commit();
+}
+
 bool isProcessGone(qint64 processID)
 {
     if (processID <= 0)

@@ -61,6 +61,13 @@ void replaceFileWith(const QString &destination, QByteArrayView bytes,
 void moveFileReplacing(const QString &source, const QString &destination,
                        FileReplacement::Durability durability = FileReplacement::Durability::flushed);
 
+// Copies the file at source to the destination through a FileReplacement,
+// in chunks, so a large file is never held in memory whole. Throws FileError:
+// "couldn’t be copied" (fileWriteUnknown) when the source cannot be
+// read, else as a FileReplacement does; the destination is then as it was.
+void copyFileReplacing(const QString &source, const QString &destination,
+                       LinkAtDestination link = LinkAtDestination::refuse);
+
 // True for a file a FileReplacement named in the folder of its destination
 // and never got to put in place because its process ended: the name carries
 // the process, which is gone.

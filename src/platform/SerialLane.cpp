@@ -32,6 +32,12 @@ void SerialLane::start(std::function<void()> task)
     m_pool->start(std::move(task));
 }
 
+QThreadPool *SerialLane::pool() const
+{
+    Q_ASSERT_X(m_priority == Priority::inherited, "SerialLane::pool", "a lowered lane runs its work through start");
+    return m_pool.get();
+}
+
 bool SerialLane::waitForDone(int milliseconds)
 {
     return m_pool->waitForDone(milliseconds);

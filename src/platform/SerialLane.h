@@ -38,8 +38,11 @@ public:
     // wait: a task that started is never cut short.
     bool waitForDone(int milliseconds = -1);
 
-    // The lane as a pool, for runInBackground.
-    QThreadPool *pool() const { return m_pool.get(); }
+    // The lane as a pool, for runInBackground, of a lane at its maker's
+    // priority only: a task started on the pool itself bypasses the
+    // lowering, so a lowered lane's work goes through start (or the
+    // runInBackground that takes the lane).
+    QThreadPool *pool() const;
 
 private:
     Priority m_priority;

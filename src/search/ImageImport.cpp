@@ -1,9 +1,9 @@
 #include "search/ImageImport.h"
 
-#include "platform/AtomicFile.h"
 #include "platform/CoordinatedFileAccess.h"
 #include "platform/FileBytes.h"
 #include "platform/FileError.h"
+#include "platform/FileReplacement.h"
 #include "platform/PathNames.h"
 #include "platform/TextTrimming.h"
 
@@ -103,6 +103,11 @@ QString vaultRootForCard(const QString &cardFileURL)
     }
 }
 
+QString imagesFolderURL(const QString &vaultRootURL)
+{
+    return appendingPathComponent(vaultRootURL, imagesFolderName);
+}
+
 QString sanitizedImageFileName(const QString &name)
 {
     const QString trimmed = trimBlanksAndLineEnds(name);
@@ -165,7 +170,7 @@ QString importImageIntoVault(const QString &imageFileURL, const QString &vaultRo
             imageFileURL);
     }
 
-    const QString imagesFolder = appendingPathComponent(vaultRootURL, imagesFolderName);
+    const QString imagesFolder = imagesFolderURL(vaultRootURL);
     if (!QDir().mkpath(imagesFolder)) {
         throw FileError(FileError::Code::fileWriteUnknown,
             QCoreApplication::translate("ImageImport", "The folder \u201C%1\u201D couldn\u2019t be created.")
@@ -178,7 +183,7 @@ QString importImageIntoVault(const QString &imageFileURL, const QString &vaultRo
         // Written atomically, so a failed copy never leaves a partial image
         // that a later import would take for this one.
         coordinatedReadWrite(imageFileURL, target, FileWritingOption::forReplacing,
-                             [](const QString &source, const QString &copy) { copyFileAtomically(source, copy); });
+                             [](const QString &source, const QString &copy) { copyFileReplacing(source, copy); });
     }
 
     const QString path = relativePath(deletingLastPathComponent(cardFileURL), target);

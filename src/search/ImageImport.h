@@ -32,6 +32,9 @@ QString imageTargetURL(const QString &imageFileURL, const QString &imagesFolderU
 // beyond the ones they share.
 QString relativePath(const QString &folderURL, const QString &fileURL);
 
+// The vault's images folder, where imported images go.
+QString imagesFolderURL(const QString &vaultRootURL);
+
 // Copies the image into the vault's images folder (unless an identical file
 // is already there) and returns the Markdown image link to it, relative to
 // the card file's folder: "![photo 2](../images/photo 2.png)", blanks kept.

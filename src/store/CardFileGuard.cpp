@@ -2,9 +2,9 @@
 
 #include "model/FileNameSlug.h"
 #include "model/VaultStateFolder.h"
-#include "platform/AtomicFile.h"
 #include "platform/FileBytes.h"
 #include "platform/FileError.h"
+#include "platform/FileReplacement.h"
 #include "platform/PathNames.h"
 #include "platform/Utf8File.h"
 #include "store/CardDocumentRendering.h"
@@ -160,14 +160,14 @@ void CardFileGuard::check(const QString &path, bool replacing)
     if (!extension.isEmpty())
         copyName += u'.' + extension;
     const QString copy = uniqueTrashDestination(copyName, folder);
-    writeFileAtomically(copy, *bytes);
+    replaceFileWith(copy, *bytes, LinkAtDestination::refuse);
     m_kept.append(KeptCardVersion{path, copy});
 }
 
 void writeCardText(const QString &path, const QString &text)
 {
     const QByteArray bytes = text.toUtf8();
-    writeFileAtomically(path, bytes);
+    replaceFileWith(path, bytes, LinkAtDestination::refuse);
     OwnVersions::shared().remember(path, bytes);
 }
 

@@ -2,9 +2,9 @@
 
 #include "index/VaultIndex.h"
 #include "model/VaultStateFolder.h"
-#include "platform/AtomicFile.h"
 #include "platform/CoordinatedFileAccess.h"
 #include "platform/FileBytes.h"
+#include "platform/FileReplacement.h"
 #include "platform/PathNames.h"
 #include "platform/FolderCreation.h"
 
@@ -170,7 +170,7 @@ void writeWorkbenchStateData(const QString &folderURL, const QByteArray &data)
 {
     const QString folder = appendingPathComponent(folderURL, vaultStateFolderName);
     createFolder(folder);
-    writeFileAtomically(appendingPathComponent(folder, stateFileName), data);
+    replaceFileWith(appendingPathComponent(folder, stateFileName), data, LinkAtDestination::refuse);
 }
 
 std::optional<WorkbenchStateStore::State> loadWorkbenchState(const QString &vaultURL)

@@ -99,7 +99,7 @@ void PinCommands::persistPins()
             m_savedChange = std::max(m_savedChange, change);
             m_workbench.state().reportCardError(tr("Could not save pins: ") + description);
         },
-        m_saveLane.pool());
+        m_saveLane);
     m_workbench.sessions().setVaultMapPinnedCardIDs(state.pinnedCardIDs());
 }
 

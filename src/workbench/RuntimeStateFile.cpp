@@ -1,6 +1,7 @@
 #include "workbench/RuntimeStateFile.h"
 
-#include <QSaveFile>
+#include "platform/FileError.h"
+#include "platform/FileReplacement.h"
 
 namespace sarvinel {
 
@@ -35,17 +36,16 @@ void writeRuntimeStateFile(const QString &text)
     const QString path = qEnvironmentVariable(runtimeStatePathVariable);
     if (path.isEmpty())
         return;
-    // The temporary file sits beside the target: a missing folder makes the
-    // open fail, and nothing is created anywhere.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    const QByteArray bytes = text.toUtf8();
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return;
+    // The new file is made in the target's folder: a missing folder makes
+    // it fail, and nothing is created anywhere. A scratch file for tests,
+    // so it is not flushed to the disk.
+    try {
+        FileReplacement file(path);
+        file.write(text.toUtf8());
+        file.commit(FileReplacement::Durability::unflushed);
+    } catch (const FileError &) {
+        // Nobody to tell: a test waiting on the file times out.
     }
-    file.commit();
 }
 
 } // namespace sarvinel

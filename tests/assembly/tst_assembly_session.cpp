@@ -68,6 +68,8 @@ private slots:
     void fileChangedOnDiskIsLoadedAgain();
     void failedSaveIsToldOnceAndWrittenAgain_data();
     void failedSaveIsToldOnceAndWrittenAgain();
+    void unsavedBoardsOutliveAChangedFile_data();
+    void unsavedBoardsOutliveAChangedFile();
     void savesWithoutVaultWriteNothing();
     void boardOperations();
     void loadBuildsTheIndex();
@@ -297,6 +299,57 @@ void AssemblySessionTest::failedSaveIsToldOnceAndWrittenAgain()
     settle(session);
     QVERIFY(!session.saveFailure());
     QCOMPARE(told.count(), 2);
+}
+
+void AssemblySessionTest::unsavedBoardsOutliveAChangedFile_data()
+{
+    QTest::addColumn<bool>("failureToldFirst");
+    QTest::newRow("refresh after the failure was told") << true;
+    QTest::newRow("refresh while the failing save runs") << false;
+}
+
+void AssemblySessionTest::unsavedBoardsOutliveAChangedFile()
+{
+    // A save failed, the bar says the changes are kept, and another program
+    // rewrites the board file: opening the window or a refresh of the vault
+    // (both a setVault of the same vault) must not replace the boards.
+    QFETCH(bool, failureToldFirst);
+    QTemporaryDir vault;
+    write(boardFile(vault), essayFile);
+    WritingAssemblySession session;
+    session.setVault(vault.path(), VaultIndex::empty());
+    settle(session);
+    const QString unsaved(2000, u'x');
+    const QByteArray outside = QByteArray(essayFile).replace("Essay", "Elsewhere");
+    {
+        const FileSizeLimit fullDisk(1024);
+        session.updateState([&](WritingAssemblyState &state) { state.renameBoard(unsaved); });
+        if (failureToldFirst) {
+            session.saveState();
+            settle(session);
+            QVERIFY(session.saveFailure());
+            write(boardFile(vault), outside);
+        } else {
+            write(boardFile(vault), outside);
+            session.saveState();
+        }
+        session.setVault(vault.path(), VaultIndex::empty());
+        settle(session);
+    }
+    QVERIFY(session.saveFailure());
+    QCOMPARE(session.state().activeBoard()->title, unsaved);
+    QCOMPARE(contents(boardFile(vault)), outside);
+
+    // The next save writes them and keeps the other program's file aside.
+    session.saveState();
+    settle(session);
+    QVERIFY(!session.saveFailure());
+    QCOMPARE(contents(boardFile(vault)), encodeWritingAssemblyState(session.state()));
+    const QDir stateFolder(vault.filePath(".duduradiduza"));
+    const QStringList kept = stateFolder.entryList({"*.replaced-*"}, QDir::Files);
+    QVERIFY(!kept.isEmpty());
+    for (const QString &name : kept)
+        QCOMPARE(contents(stateFolder.filePath(name)), outside);
 }
 
 void AssemblySessionTest::savesWithoutVaultWriteNothing()

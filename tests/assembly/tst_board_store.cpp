@@ -50,6 +50,7 @@ private slots:
     void fileChangedOnDiskIsKeptAside();
     void queuedSavesRunInOrder();
     void failedSaveLeavesOldFile();
+    void failedSetAsideLeavesNoCopy();
     void saveIntoFolderThatIsNoFolder();
     void symbolicLinkIsReplacedNotFollowed();
 };
@@ -155,15 +156,14 @@ void BoardStoreTest::queuedSavesRunInOrder()
 {
     QTemporaryDir vault;
     WritingAssemblyPersistence persistence;
-    const QByteArray first = encodeWritingAssemblyState(essay("One"));
-    const QByteArray second = encodeWritingAssemblyState(essay("Two"));
-    persistence.enqueueSave(first, vault.path(), known());
-    persistence.enqueueSave(second, vault.path(), known({first}));
+    persistence.enqueueStateSave(essay("One"), vault.path(), known());
+    persistence.enqueueStateSave(essay("Two"), vault.path(), known());
     // A load asked for after both reads what the second wrote.
     const auto loaded = persistence.enqueueLoad(vault.path()).result();
     QCOMPARE(loaded.state.boards[0].title, QStringLiteral("Two"));
     persistence.waitForIdle();
-    QCOMPARE(contents(WritingAssemblyPersistence::boardFileURL(vault.path())), second);
+    QCOMPARE(contents(WritingAssemblyPersistence::boardFileURL(vault.path())), encodeWritingAssemblyState(essay("Two")));
+    // The first save's file counts as the queue's own: nothing kept aside.
     QCOMPARE(stateFolder(vault.path()).size(), 1);
 }
 
@@ -174,12 +174,11 @@ void BoardStoreTest::failedSaveLeavesOldFile()
     const QByteArray old = encodeWritingAssemblyState(essay());
     WritingAssemblyPersistence::save(old, vault.path(), known());
     const QByteArray larger = encodeWritingAssemblyState(essay(QString(4000, u'x')));
+    WritingAssemblyPersistence persistence;
     {
         const FileSizeLimit limit(1024);
         QVERIFY_THROWS_EXCEPTION(FileError, WritingAssemblyPersistence::save(larger, vault.path(), known({old})));
-        // Queued, the failure is told and the queue goes on.
-        WritingAssemblyPersistence persistence;
-        persistence.enqueueSave(larger, vault.path(), known({old})).waitForFinished();
+        // Queued, the failure is told.
         const WritingAssemblySaveResult result
             = persistence.enqueueStateSave(essay(QString(4000, u'x')), vault.path(), known({old})).result();
         QVERIFY(result.failure);
@@ -189,6 +188,31 @@ void BoardStoreTest::failedSaveLeavesOldFile()
     }
     QCOMPARE(contents(file), old);
     QCOMPARE(stateFolder(vault.path()), QStringList{"writing-assemblies.json"});
+    // The queue goes on with the next save.
+    QVERIFY(!persistence.enqueueStateSave(essay("Next"), vault.path(), known({old})).result().failure);
+    QCOMPARE(contents(file), encodeWritingAssemblyState(essay("Next")));
+}
+
+void BoardStoreTest::failedSetAsideLeavesNoCopy()
+{
+    // Another program's file, too large to be copied aside on a full disk:
+    // the save fails whole, and no empty or partial copy is left.
+    QTemporaryDir vault;
+    const QString file = WritingAssemblyPersistence::boardFileURL(vault.path());
+    const QByteArray theirs = encodeWritingAssemblyState(essay(QString(4000, u'y')));
+    write(file, theirs);
+    QString failure;
+    try {
+        const FileSizeLimit limit(1024);
+        WritingAssemblyPersistence::save(encodeWritingAssemblyState(essay()), vault.path(), known());
+        QFAIL("saved");
+    } catch (const FileError &error) {
+        failure = error.description();
+    }
+    QCOMPARE(contents(file), theirs);
+    QCOMPARE(stateFolder(vault.path()), QStringList{"writing-assemblies.json"});
+    QCOMPARE(failure,
+        QStringLiteral("The file \u201Cwriting-assemblies.json\u201D couldn\u2019t be saved. (File too large)"));
 }
 
 void BoardStoreTest::saveIntoFolderThatIsNoFolder()

@@ -210,6 +210,45 @@ private slots:
             (QList<std::pair<Kind, QString>>{{Kind::invalidMetadata, "term.md"}}));
     }
 
+    // A save killed after it named its new file beside the one it replaces
+    // (".NAME.PID-XXXXXX.replacing") leaves a full copy under a name the
+    // program never shows. The next load removes those of processes that
+    // are gone wherever the program writes, and nothing else.
+    void loadClearsWhatKilledSavesLeft()
+    {
+        QTemporaryDir dir;
+        const QString vault = dir.path();
+        writeFile(vault + QStringLiteral("/cards/4--lamp.md"), placedText(QStringLiteral("4"), QStringLiteral("U-4")));
+        // Process 999999999 cannot exist; this one runs.
+        const QString gone = QStringLiteral("999999999");
+        const QString own = QString::number(QCoreApplication::applicationPid());
+        const QStringList abandoned{
+            "cards/.4--lamp.md." + gone + "-Ab12Cd.replacing",
+            "cards/inbox/.20260101000000--note.md." + gone + "-xY34zW.replacing",
+            "index/.habit.md." + gone + "-Ab12Cd.replacing",
+            ".duduradiduza/.writing-assemblies.json." + gone + "-Ab12Cd.replacing",
+            ".duduradiduza/conflicts/.4--lamp 20260101000000.md." + gone + "-Ab12Cd.replacing",
+            "images/.photo.png." + gone + "-Ab12Cd.replacing",
+            "bibliography-import/.manifest.json." + gone + "-Ab12Cd.replacing",
+        };
+        const QStringList kept{
+            "cards/.4--lamp.md." + own + "-Ab12Cd.replacing",
+            "cards/4--lamp.md.Ab12Cd",
+            "cards/.4--lamp.md.replacing",
+            "cards/.4--lamp.md." + gone + "-Ab12Cd.replacing.bak",
+            "notes/.draft.md." + gone + "-Ab12Cd.replacing",
+        };
+        for (const QString &name : abandoned + kept)
+            writeFile(vault + u'/' + name, placedText(QStringLiteral("4"), QStringLiteral("U-4")));
+
+        const VaultIndex index = loadVaultIndex(vault, vault);
+        QCOMPARE(fileNames(index.cards()), QStringList{"4--lamp.md"});
+        for (const QString &name : abandoned)
+            QVERIFY2(!QFileInfo::exists(vault + u'/' + name), qPrintable(name));
+        for (const QString &name : kept)
+            QVERIFY2(QFileInfo::exists(vault + u'/' + name), qPrintable(name));
+    }
+
     void fileURLsAreExpressedUnderTheVaultURLAsGiven()
     {
         QTemporaryDir dir;

@@ -1,6 +1,6 @@
-#include "platform/AtomicFile.h"
 #include "platform/CoordinatedFileAccess.h"
 #include "platform/FileCoordinator.h"
+#include "platform/FileReplacement.h"
 #include "support/FaultyFileCoordinator.h"
 
 #include <QDir>
@@ -316,8 +316,8 @@ void CoordinatedAccessTest::linkAndTargetShareOneKey()
 void CoordinatedAccessTest::atomicWriteReplacesContent()
 {
     const QString path = m_temp->filePath("a.md");
-    writeUTF8TextAtomically(path, QStringLiteral("old"));
-    writeUTF8TextAtomically(path, QStringLiteral("Caf\u00E9"));
+    replaceFileWith(path, "old", LinkAtDestination::refuse);
+    replaceFileWith(path, QStringLiteral("Caf\u00E9").toUtf8(), LinkAtDestination::refuse);
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("Caf\xC3\xA9"));
@@ -330,7 +330,7 @@ void CoordinatedAccessTest::atomicWriteThatCannotCommitKeepsWhatWasThere()
     // folder: the commit fails and must be reported.
     QVERIFY(QDir(m_temp->path()).mkpath("taken/inner"));
     try {
-        writeUTF8TextAtomically(m_temp->filePath("taken"), QStringLiteral("text"));
+        replaceFileWith(m_temp->filePath("taken"), "text", LinkAtDestination::refuse);
         QFAIL("no error");
     } catch (const FileError &error) {
         QCOMPARE(error.code(), FileError::Code::fileWriteUnknown);
@@ -345,7 +345,7 @@ void CoordinatedAccessTest::atomicWriteThatCannotCommitKeepsWhatWasThere()
 void CoordinatedAccessTest::atomicWriteIntoMissingFolderFails()
 {
     try {
-        writeUTF8TextAtomically(m_temp->filePath("missing/a.md"), QStringLiteral("text"));
+        replaceFileWith(m_temp->filePath("missing/a.md"), "text", LinkAtDestination::refuse);
         QFAIL("no error");
     } catch (const FileError &error) {
         QCOMPARE(error.code(), FileError::Code::noSuchFile);

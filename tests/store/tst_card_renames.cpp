@@ -128,25 +128,31 @@ private slots:
 
 // A process killed in the middle of a rename used to leave the old name with
 // the old text and the new name with the new text: one card in two files,
-// which the next load reports as a duplicate id.
+// which the next load reports as a duplicate id. Killed at any step, the
+// card is in one file under its old name, with its old text or its new one.
 void CardRenamesTest::crashBetweenStepsLeavesOneFile()
 {
     QFETCH(Writer, writer);
-    QTemporaryDir vault;
-    const RenameCase rename = renameCase(writer, vault);
-    const QByteArray oldText = contents(rename.oldPath);
-
-    FaultyFileCoordinator crashing(FaultyFileCoordinator::Fault::crashBetweenSteps);
-    {
-        ScopedFileCoordinator scope(crashing);
-        QVERIFY_THROWS_EXCEPTION(FaultyFileCoordinator::SimulatedCrash, rename.rename());
+    bool newTextUnderOldName = false;
+    for (int step = 1;; ++step) {
+        QTemporaryDir vault;
+        const RenameCase rename = renameCase(writer, vault);
+        const QByteArray oldText = contents(rename.oldPath);
+        FaultyFileCoordinator crashing(FaultyFileCoordinator::Fault::crashBetweenSteps, step);
+        try {
+            ScopedFileCoordinator scope(crashing);
+            rename.rename();
+        } catch (const FaultyFileCoordinator::SimulatedCrash &) {
+        }
+        if (crashing.stepsReached() < step)
+            break;
+        const QMap<QString, QByteArray> holders = filesHoldingID(vault.path(), "U1");
+        QCOMPARE(holders.keys(), QStringList{rename.oldPath});
+        QVERIFY(holders.first() == oldText || holders.first().contains(rename.newLine));
+        newTextUnderOldName = newTextUnderOldName || holders.first() != oldText;
     }
-
-    const QMap<QString, QByteArray> holders = filesHoldingID(vault.path(), "U1");
-    QCOMPARE(holders.keys(), QStringList{rename.oldPath});
-    // The old name holds the whole new text: the save itself was done.
-    QVERIFY(holders.first() != oldText);
-    QVERIFY(holders.first().contains(rename.newLine));
+    // The step between the save and the rename was among them.
+    QVERIFY(newTextUnderOldName);
 }
 
 void CardRenamesTest::renameLeavesOneFile()

@@ -14,17 +14,23 @@ public:
         failWithoutAccess, // an error, the accessor not called
         failAfterAccess, // an error although the accessor ran
         skipAccess, // no error, the accessor not called
-        crashBetweenSteps, // the accessor ends at its first betweenSteps()
+        crashBetweenSteps, // the accessor ends at its chosen betweenSteps()
     };
 
     // What crashBetweenSteps throws: nothing after that point runs, as if
     // the process had been killed there.
     struct SimulatedCrash {};
 
-    explicit FaultyFileCoordinator(Fault fault)
+    // A crash comes at the `crashStep`th betweenSteps() (the first, unless
+    // told otherwise), counted over every access of the coordinator.
+    explicit FaultyFileCoordinator(Fault fault, int crashStep = 1)
         : m_fault(fault)
+        , m_crashStep(crashStep)
     {
     }
+
+    // How many betweenSteps() were reached, the crash's included.
+    int stepsReached() const { return m_steps; }
 
     std::optional<FileError> coordinate(const QList<FileClaim> &claims, const std::function<void()> &access) override
     {
@@ -46,7 +52,7 @@ public:
 
     void betweenSteps() override
     {
-        if (m_fault == Fault::crashBetweenSteps)
+        if (m_fault == Fault::crashBetweenSteps && ++m_steps == m_crashStep)
             throw SimulatedCrash{};
     }
 
@@ -57,6 +63,8 @@ private:
     }
 
     Fault m_fault;
+    int m_crashStep;
+    int m_steps = 0;
 };
 
 } // namespace sarvinel::testing

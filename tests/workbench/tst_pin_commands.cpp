@@ -1,6 +1,7 @@
 #include "support/TestCards.h"
 #include "support/TestWorkbench.h"
 
+#include "platform/FileCoordinator.h"
 #include "vault/WorkbenchStateStore.h"
 #include "workbench/PinCommands.h"
 #include "workbench/VaultLoading.h"
@@ -10,6 +11,11 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QtTest>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <atomic>
 
 using namespace sarvinel;
 using namespace sarvinel::testing;
@@ -48,6 +54,7 @@ private slots:
     void pinsWithoutVaultStayInTheWindow();
     void refreshReadBeforeTheSaveKeepsTheLatestPins();
     void failedSaveKeepsTheWindowsPins();
+    void pinsAreSavedBelowTheMainThreadsPriority();
     void openingPinnedItems();
     void insertions_data();
     void insertions();
@@ -154,6 +161,26 @@ void PinCommandsTest::failedSaveKeepsTheWindowsPins()
     window.workbench->pinCommands().waitForSaves();
     QTRY_VERIFY(window.errorMessage().startsWith(QStringLiteral("Could not save pins: ")));
     QCOMPARE(window.state().pinnedCardIDs(), QList<QString>{window.path(one)});
+}
+
+void PinCommandsTest::pinsAreSavedBelowTheMainThreadsPriority()
+{
+    TestWorkbench window;
+    const auto niceness = [] { return getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())); };
+    // The coordinator tells its observers on the thread that wrote.
+    std::atomic<int> writerNiceness = niceness();
+    const int observer = FileCoordinator::shared().addObserver([&](const QList<FileClaim> &written) {
+        for (const FileClaim &claim : written) {
+            if (claim.path == window.vault())
+                writerNiceness = niceness();
+        }
+    });
+    window.state().setSelectedCardFieldItemID(window.placed(one));
+    window.workbench->pinCommands().togglePinForSelection();
+    window.workbench->pinCommands().waitForSaves();
+    FileCoordinator::shared().removeObserver(observer);
+    QCOMPARE(savedPins(window), std::optional(pins({"UUID-ONE"})));
+    QCOMPARE(writerNiceness.load(), std::min(niceness() + 10, 19));
 }
 
 void PinCommandsTest::openingPinnedItems()

@@ -1,5 +1,5 @@
-#include "platform/AtomicFile.h"
 #include "platform/FileError.h"
+#include "platform/FileReplacement.h"
 #include "support/FileSizeLimit.h"
 #include "support/TestFiles.h"
 
@@ -10,7 +10,7 @@
 using namespace sarvinel;
 using namespace sarvinel::testing;
 
-class AtomicFileTest : public QObject {
+class FileReplacementTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -18,7 +18,7 @@ private slots:
     void failedReplaceLeavesTheOldItem();
 };
 
-void AtomicFileTest::replaceTakesThePlaceOfWhatIsThere()
+void FileReplacementTest::replaceTakesThePlaceOfWhatIsThere()
 {
     QTemporaryDir folder;
     // A link is replaced itself; its target keeps its text.
@@ -26,7 +26,7 @@ void AtomicFileTest::replaceTakesThePlaceOfWhatIsThere()
     const QString link = folder.filePath("link");
     write(target, "kept");
     QVERIFY(QFile::link(target, link));
-    replaceFileAtomically(link, "new");
+    replaceFileWith(link, "new");
     QVERIFY(!QFileInfo(link).isSymLink());
     QCOMPARE(contents(link), QByteArray("new"));
     QCOMPARE(contents(target), QByteArray("kept"));
@@ -35,7 +35,7 @@ void AtomicFileTest::replaceTakesThePlaceOfWhatIsThere()
     const QString readOnly = folder.filePath("read-only");
     write(readOnly, "old");
     QVERIFY(QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ReadUser | QFile::ReadGroup));
-    replaceFileAtomically(readOnly, "new");
+    replaceFileWith(readOnly, "new");
     QCOMPARE(contents(readOnly), QByteArray("new"));
     QCOMPARE(QFileInfo(readOnly).permissions() & QFile::WriteOwner, QFile::Permissions());
 
@@ -44,17 +44,17 @@ void AtomicFileTest::replaceTakesThePlaceOfWhatIsThere()
              (QStringList{"link", "read-only", "target"}));
 }
 
-void AtomicFileTest::failedReplaceLeavesTheOldItem()
+void FileReplacementTest::failedReplaceLeavesTheOldItem()
 {
     QTemporaryDir folder;
     const QString occupied = folder.filePath("occupied");
     write(occupied + "/inside", "text");
-    QVERIFY_THROWS_EXCEPTION(FileError, replaceFileAtomically(occupied, "new"));
+    QVERIFY_THROWS_EXCEPTION(FileError, replaceFileWith(occupied, "new"));
     QCOMPARE(contents(occupied + "/inside"), QByteArray("text"));
     QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{"occupied"});
     try {
-        replaceFileAtomically(folder.filePath("missing/file"), "new");
+        replaceFileWith(folder.filePath("missing/file"), "new");
         QFAIL("written");
     } catch (const FileError &error) {
         QCOMPARE(error.code(), FileError::Code::noSuchFile);
@@ -66,7 +66,7 @@ void AtomicFileTest::failedReplaceLeavesTheOldItem()
     write(file, "old");
     try {
         const FileSizeLimit fullDisk(1024);
-        replaceFileAtomically(file, QByteArray(4096, 'x'));
+        replaceFileWith(file, QByteArray(4096, 'x'));
         QFAIL("written");
     } catch (const FileError &error) {
         QVERIFY2(error.description().contains(u"File too large"), qPrintable(error.description()));
@@ -76,5 +76,5 @@ void AtomicFileTest::failedReplaceLeavesTheOldItem()
              (QStringList{"file", "occupied"}));
 }
 
-QTEST_GUILESS_MAIN(AtomicFileTest)
-#include "tst_atomic_file.moc"
+QTEST_GUILESS_MAIN(FileReplacementTest)
+#include "tst_file_replacement.moc"
