@@ -52,7 +52,9 @@ void reportKeptCardVersions(WorkbenchState &state, const QList<KeptCardVersion> 
 // kept aside is told to the user. A failed save changes nothing else: its
 // card is kept among the failed saves, and its error is shown on the card's
 // first failure only, not again on each autosave that fails the same way
-// until a save of the card succeeds. A save that finishes after another
+// until a save of the card succeeds. Until then the failed title or body is
+// the card's text in the index, whatever else sets the index, and later
+// edits of the card build on it. A save that finishes after another
 // vault was opened only reports its error.
 class CardSaveActions final : public QObject {
     Q_OBJECT
@@ -89,12 +91,18 @@ signals:
 private:
     enum class Follow { keepSelection, selectSaved, selectSavedAndRemap };
     using Writer = std::function<CardWriteResult<CardFieldItem>(const CardFieldItem &base, const QDateTime &now)>;
-    void schedule(const CardFieldItem &handedIn, Writer writer, Follow follow, CardSaveField field);
+    // `text` is the title or body the save writes (none for the hub flag).
+    void schedule(const CardFieldItem &handedIn, Writer writer, Follow follow, CardSaveField field,
+        std::optional<QString> text);
+    // Puts the owed texts of the failed saves into the index where it
+    // holds their cards with other texts.
+    void showUnsavedTexts();
 
     WorkbenchState &m_state;
     CardMutationQueue &m_queue;
     CardSaveWriters m_writers;
     FailedCardSaves m_failedSaves;
+    bool m_isShowingUnsavedTexts = false;
 };
 
 } // namespace sarvinel
