@@ -222,7 +222,7 @@ void CardSaveActions::schedule(const CardFieldItem &handedIn, Writer writer, Fol
 
 void CardSaveActions::showUnsavedTexts()
 {
-    if (m_isShowingUnsavedTexts)
+    if (m_isShowingUnsavedTexts || m_failedSaves.isEmpty())
         return;
     const QScopedValueRollback showing(m_isShowingUnsavedTexts, true);
     VaultIndex index = m_state.vaultIndex();
