@@ -55,7 +55,7 @@ struct TwoCardWindow {
             return nullptr;
         state().setSelectedCardFieldItemID(ID::placed(card(name)));
         EditableCardBody *shown = nullptr;
-        QTest::qWaitFor([&] {
+        const bool found = QTest::qWaitFor([&] {
             for (auto *body : window->findChildren<EditableCardBody *>()) {
                 if (body->editor()->textView()->objectName() == QStringLiteral("mainBox.cardBody.") + address
                     && !body->draft().isEmpty())
@@ -63,10 +63,10 @@ struct TwoCardWindow {
             }
             return shown != nullptr;
         });
-        if (shown) {
-            shown->editor()->textView()->setFocus();
-            shown->editor()->textView()->moveCursor(QTextCursor::End);
-        }
+        if (!found)
+            return nullptr;
+        shown->editor()->textView()->setFocus();
+        shown->editor()->textView()->moveCursor(QTextCursor::End);
         return shown;
     }
 };
