@@ -173,6 +173,7 @@ void EditableCardBody::update(const Inputs &inputs)
     const Inputs previous = std::exchange(m_inputs, inputs);
     m_draft->setSave(m_inputs.save);
     m_previews->setReader(m_inputs.readImagePreviews);
+    bool adopted = false;
     if (m_isShown) {
         if (previous.accessibilityIdentifier != m_inputs.accessibilityIdentifier) {
             loadBodyDraft();
@@ -180,13 +181,17 @@ void EditableCardBody::update(const Inputs &inputs)
             m_previews->refresh(m_inputs.fileURL, true);
         }
         if (previous.text != m_inputs.text)
-            adoptExternalBodyText();
+            adopted = adoptExternalBodyText();
         if (insertionID(previous) != insertionID(m_inputs)) {
             handlePendingBodyInsertion();
             draftDidChange();
         }
     }
     syncEditor();
+    // A text written elsewhere is no edit of the user's: an undo must not
+    // take it out, and its save write the card without it.
+    if (adopted)
+        m_editor->textView()->document()->clearUndoRedoStacks();
 }
 
 void EditableCardBody::showEvent(QShowEvent *event)
@@ -329,14 +334,15 @@ void EditableCardBody::openCardFileElsewhere()
     m_inputs.openArtifactReference(file);
 }
 
-void EditableCardBody::adoptExternalBodyText()
+bool EditableCardBody::adoptExternalBodyText()
 {
     finishLoading();
     if (!m_draft->adoptStoredText(m_inputs.text))
-        return;
+        return false;
     updateLargeBodyState();
     draftDidChange();
     m_previews->refresh(m_inputs.fileURL, true);
+    return true;
 }
 
 void EditableCardBody::draftDidChange()

@@ -122,7 +122,8 @@ protected:
 
 private:
     void loadBodyDraft();
-    void adoptExternalBodyText();
+    // True when the draft took the new text in (it is clean again).
+    bool adoptExternalBodyText();
     void draftDidChange();
     // A body beyond the parse limit is shown in part, read-only, with its
     // notice; any other is edited. Decided when a body is loaded, adopted

@@ -5,7 +5,10 @@
 #include "store/CardSaves.h"
 #include "workbench/CardMutationQueue.h"
 #include "workbench/PlacedCardRewrite.h"
+#include "workbench/SelectionResolution.h"
 #include "workbench/WorkbenchState.h"
+
+#include <QScopedValueRollback>
 
 namespace sarvinel {
 
@@ -38,6 +41,12 @@ CardSaveActions::CardSaveActions(
             openVaultURL = m_state.vaultStatus().url;
             m_failedSaves.clear();
         });
+    // Whatever gave the index (a save, a refresh, a load), the owed texts
+    // stay what the window shows.
+    connect(&m_state, &WorkbenchState::changed, this, [this](WorkbenchState::Field field) {
+        if (field == WorkbenchState::Field::vaultIndex)
+            showUnsavedTexts();
+    });
 }
 
 namespace {
@@ -76,7 +85,7 @@ void CardSaveActions::updateCardBody(const ZettelCard &card, const QString &body
     schedule(CardFieldItem(card), [writer, body](const CardFieldItem &base, const QDateTime &now) {
         const ZettelCard &from = cardOf<ZettelCard>(base);
         return asItem(writer(from, from.title, body, std::nullopt, now));
-    }, Follow::keepSelection, CardSaveField::body);
+    }, Follow::keepSelection, CardSaveField::body, body);
 }
 
 void CardSaveActions::updateCardTitle(const ZettelCard &card, const QString &title)
@@ -87,7 +96,7 @@ void CardSaveActions::updateCardTitle(const ZettelCard &card, const QString &tit
     schedule(CardFieldItem(card), [writer, title, entries](const CardFieldItem &base, const QDateTime &now) {
         const ZettelCard &from = cardOf<ZettelCard>(base);
         return asItem(writer(from, title, from.body, entries, now));
-    }, Follow::selectSavedAndRemap, CardSaveField::title);
+    }, Follow::selectSavedAndRemap, CardSaveField::title, title);
 }
 
 void CardSaveActions::updateCardHubStatus(const ZettelCard &card, bool isHub)
@@ -95,7 +104,7 @@ void CardSaveActions::updateCardHubStatus(const ZettelCard &card, bool isHub)
     auto writer = m_writers.updateHubStatus;
     schedule(CardFieldItem(card), [writer, isHub](const CardFieldItem &base, const QDateTime &now) {
         return asItem(writer(cardOf<ZettelCard>(base), isHub, now));
-    }, Follow::selectSaved, CardSaveField::hubStatus);
+    }, Follow::selectSaved, CardSaveField::hubStatus, std::nullopt);
 }
 
 namespace {
@@ -123,73 +132,81 @@ auto titleWriter(Update update, const QString &title)
 void CardSaveActions::updateUnplacedBody(const UnplacedCard &card, const QString &body)
 {
     schedule(CardFieldItem(card), bodyWriter<UnplacedCard>(m_writers.updateInboxCard, body), Follow::keepSelection,
-        CardSaveField::body);
+        CardSaveField::body, body);
 }
 
 void CardSaveActions::updateUnplacedTitle(const UnplacedCard &card, const QString &title)
 {
     schedule(CardFieldItem(card), titleWriter<UnplacedCard>(m_writers.updateInboxCard, title), Follow::selectSaved,
-        CardSaveField::title);
+        CardSaveField::title, title);
 }
 
 void CardSaveActions::updateLiteratureNoteBody(const LiteratureNote &note, const QString &body)
 {
     schedule(CardFieldItem(note), bodyWriter<LiteratureNote>(m_writers.updateLiteratureNote, body),
-        Follow::keepSelection, CardSaveField::body);
+        Follow::keepSelection, CardSaveField::body, body);
 }
 
 void CardSaveActions::updateLiteratureNoteTitle(const LiteratureNote &note, const QString &title)
 {
     schedule(CardFieldItem(note), titleWriter<LiteratureNote>(m_writers.updateLiteratureNote, title),
-        Follow::selectSaved, CardSaveField::title);
+        Follow::selectSaved, CardSaveField::title, title);
 }
 
 void CardSaveActions::updatePendingLiteratureNoteBody(const PendingLiteratureNote &note, const QString &body)
 {
     schedule(CardFieldItem(note), bodyWriter<PendingLiteratureNote>(m_writers.updatePendingLiteratureNote, body),
-        Follow::keepSelection, CardSaveField::body);
+        Follow::keepSelection, CardSaveField::body, body);
 }
 
 void CardSaveActions::updatePendingLiteratureNoteTitle(const PendingLiteratureNote &note, const QString &title)
 {
     schedule(CardFieldItem(note), titleWriter<PendingLiteratureNote>(m_writers.updatePendingLiteratureNote, title),
-        Follow::selectSaved, CardSaveField::title);
+        Follow::selectSaved, CardSaveField::title, title);
 }
 
-void CardSaveActions::schedule(const CardFieldItem &handedIn, Writer writer, Follow follow, CardSaveField field)
+void CardSaveActions::schedule(const CardFieldItem &handedIn, Writer writer, Follow follow, CardSaveField field,
+    std::optional<QString> text)
 {
     // Stamped at commit, before any file work: changes delivered from disk
     // are held back until the echo of this save has passed.
     m_state.setLastEditorMutationAt(QDateTime::currentMSecsSinceEpoch());
     const std::optional<QString> vaultURL = m_state.vaultStatus().url;
+    // A card with an owed text is shown with it; its file still holds what
+    // was read, which the store must find unchanged.
+    const CardFieldItem from = m_failedSaves.readVersion(handedIn).value_or(handedIn);
 
     // The same save once more, should this one fail.
-    auto retry = [this, handedIn, writer, follow, field] { schedule(handedIn, writer, follow, field); };
+    auto retry = [this, handedIn, writer, follow, field, text] { schedule(handedIn, writer, follow, field, text); };
     m_queue.enqueue<SaveOutcome>(
-        [handedIn, writer = std::move(writer)](SavedCardRecords &records) {
-            const CardFieldItem base = records.rebased(handedIn);
+        [from, writer = std::move(writer)](SavedCardRecords &records) {
+            const CardFieldItem base = records.rebased(from);
             CardWriteResult<CardFieldItem> written = writer(base, QDateTime::currentDateTimeUtc());
-            records.remember({handedIn, base}, written.card);
+            records.remember({from, base}, written.card);
             return SaveOutcome{base.cardID(), std::move(written.card), std::move(written.keptVersions)};
         },
-        [this, handedIn, vaultURL, follow, field, retry = std::move(retry)](
+        [this, from, vaultURL, follow, field, text, retry = std::move(retry)](
             const BackgroundOutcome<SaveOutcome> &outcome) {
             if (const auto *failure = std::get_if<BackgroundFailure>(&outcome)) {
+                if (m_state.vaultStatus().url != vaultURL) {
+                    m_state.reportCardError(failure->description);
+                    return;
+                }
                 // An autosave that keeps failing (a read-only vault, a full
                 // disk) alerts once, not at every pause in the typing.
-                if (m_state.vaultStatus().url != vaultURL
-                    || m_failedSaves.recordFailure(handedIn, field, failure->description, retry))
+                if (m_failedSaves.recordFailure(from, field, failure->description, retry, text))
                     m_state.reportCardError(failure->description);
-                return;
-            }
-            m_failedSaves.recordSuccess(handedIn, field);
-            // A save that lands after another vault was opened touches
-            // nothing of that vault, but what it kept aside is still told.
-            if (m_state.vaultStatus().url != vaultURL) {
-                reportKeptCardVersions(m_state, std::get<SaveOutcome>(outcome).keptVersions);
+                showUnsavedTexts();
                 return;
             }
             const SaveOutcome &result = std::get<SaveOutcome>(outcome);
+            m_failedSaves.recordSuccess(from, field, result.saved);
+            // A save that lands after another vault was opened touches
+            // nothing of that vault, but what it kept aside is still told.
+            if (m_state.vaultStatus().url != vaultURL) {
+                reportKeptCardVersions(m_state, result.keptVersions);
+                return;
+            }
             reportKeptCardVersions(m_state, result.keptVersions);
             if (const ZettelCard *placed = result.saved.placedCard())
                 m_state.setVaultIndex(m_state.vaultIndex().applyPlacedCardEdit(*placed));
@@ -201,6 +218,30 @@ void CardSaveActions::schedule(const CardFieldItem &handedIn, Writer writer, Fol
             if (follow != Follow::keepSelection)
                 m_state.setSelectedCardFieldItemID(result.saved.id());
         });
+}
+
+void CardSaveActions::showUnsavedTexts()
+{
+    if (m_isShowingUnsavedTexts || m_failedSaves.isEmpty())
+        return;
+    const QScopedValueRollback showing(m_isShowingUnsavedTexts, true);
+    VaultIndex index = m_state.vaultIndex();
+    bool changed = false;
+    for (const CardFieldItem::ID &id : m_failedSaves.cardsWithUnsavedTexts()) {
+        const std::optional<CardFieldItem> stored = cardFieldItem(index, id);
+        if (!stored)
+            continue;
+        const CardFieldItem shown = m_failedSaves.withUnsavedTexts(*stored);
+        if (shown == *stored)
+            continue;
+        if (const ZettelCard *placed = shown.placedCard())
+            index = index.applyPlacedCardEdit(*placed);
+        else
+            index = index.applyCardEdit(VaultIndexedCard(shown));
+        changed = true;
+    }
+    if (changed)
+        m_state.setVaultIndex(index);
 }
 
 void CardSaveActions::retryFailedSaves()

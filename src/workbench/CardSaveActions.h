@@ -49,11 +49,13 @@ void reportKeptCardVersions(WorkbenchState &state, const QList<KeptCardVersion> 
 // hub saves then select the saved card; a placed title save moves the pins,
 // the placement anchor, the scroll target and a pending body focus to the
 // card's new id. Another program's version of a card that a save found and
-// kept aside is told to the user. A failed save changes nothing else: its
-// card is kept among the failed saves, and its error is shown on the card's
-// first failure only, not again on each autosave that fails the same way
-// until a save of the card succeeds. A save that finishes after another
-// vault was opened only reports its error.
+// kept aside is told to the user. A failed save moves nothing: its card is
+// kept among the failed saves, and its error is shown on the card's first
+// failure only, not again on each autosave that fails the same way until a
+// save of the card succeeds. Until then the title or body it failed to
+// write is the card's text in the index, whatever else sets the index, so
+// that the panes show it and later edits build on it. A save that finishes
+// after another vault was opened only reports its error.
 class CardSaveActions final : public QObject {
     Q_OBJECT
 
@@ -89,12 +91,18 @@ signals:
 private:
     enum class Follow { keepSelection, selectSaved, selectSavedAndRemap };
     using Writer = std::function<CardWriteResult<CardFieldItem>(const CardFieldItem &base, const QDateTime &now)>;
-    void schedule(const CardFieldItem &handedIn, Writer writer, Follow follow, CardSaveField field);
+    // `text` is the title or body the save writes (none for the hub flag).
+    void schedule(const CardFieldItem &handedIn, Writer writer, Follow follow, CardSaveField field,
+        std::optional<QString> text);
+    // Puts the owed texts of the failed saves into the index where it
+    // holds their cards with other texts.
+    void showUnsavedTexts();
 
     WorkbenchState &m_state;
     CardMutationQueue &m_queue;
     CardSaveWriters m_writers;
     FailedCardSaves m_failedSaves;
+    bool m_isShowingUnsavedTexts = false;
 };
 
 } // namespace sarvinel

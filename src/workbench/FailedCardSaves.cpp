@@ -1,16 +1,50 @@
 #include "workbench/FailedCardSaves.h"
 
+#include "model/ZettelMarkdownProfile.h"
+
 #include <QCoreApplication>
 
 #include <algorithm>
 
 namespace sarvinel {
 
-bool FailedCardSaves::recordFailure(const CardFieldItem &card, CardSaveField field, const QString &reason,
-    std::function<void()> retry)
+namespace {
+
+// `item` with the title or body a save was to write; a body's references
+// follow it, as when the card is read from its file.
+CardFieldItem withText(const CardFieldItem &item, CardSaveField field, const QString &text)
 {
-    const bool cardWasFailing = std::any_of(m_failures.cbegin(), m_failures.cend(),
+    const auto edited = [&field, &text]<typename Card>(Card card) {
+        if (field == CardSaveField::title) {
+            card.title = text;
+        } else {
+            card.body = text;
+            card.references = ZettelMarkdownProfile::parseReferences(text);
+        }
+        return CardFieldItem(std::move(card));
+    };
+    switch (item.kind()) {
+    case CardFieldItem::Kind::placed:
+        return edited(*item.placedCard());
+    case CardFieldItem::Kind::unplaced:
+        return edited(*item.unplacedCard());
+    case CardFieldItem::Kind::literature:
+        return edited(*item.literatureNote());
+    case CardFieldItem::Kind::pendingLiterature:
+        return edited(*item.pendingLiteratureNote());
+    }
+    return item;
+}
+
+} // namespace
+
+bool FailedCardSaves::recordFailure(const CardFieldItem &card, CardSaveField field, const QString &reason,
+    std::function<void()> retry, std::optional<QString> unsavedText)
+{
+    const auto sameCard = std::find_if(m_failures.cbegin(), m_failures.cend(),
         [&card](const Failure &failure) { return failure.card.isSameCard(card); });
+    const bool cardWasFailing = sameCard != m_failures.cend();
+    const CardFieldItem::ID currentID = cardWasFailing ? sameCard->currentID : card.id();
     const QString name = card.title().isEmpty() ? card.fileName() : card.title();
     for (Failure &failure : m_failures) {
         if (failure.field == field && failure.card.isSameCard(card)) {
@@ -18,17 +52,55 @@ bool FailedCardSaves::recordFailure(const CardFieldItem &card, CardSaveField fie
             failure.reason = reason;
             // The later save of the field holds all the earlier one held.
             failure.retry = std::move(retry);
+            failure.unsavedText = std::move(unsavedText);
             return false;
         }
     }
-    m_failures.append({card, field, name, reason, std::move(retry)});
+    m_failures.append({card, field, name, reason, std::move(retry), std::move(unsavedText), currentID});
     return !cardWasFailing;
 }
 
-void FailedCardSaves::recordSuccess(const CardFieldItem &card, CardSaveField field)
+void FailedCardSaves::recordSuccess(const CardFieldItem &card, CardSaveField field, const CardFieldItem &saved)
 {
     m_failures.removeIf(
         [&](const Failure &failure) { return failure.field == field && failure.card.isSameCard(card); });
+    for (Failure &failure : m_failures) {
+        if (failure.card.isSameCard(card))
+            failure.currentID = saved.id();
+    }
+}
+
+std::optional<CardFieldItem> FailedCardSaves::readVersion(const CardFieldItem &card) const
+{
+    for (const Failure &failure : m_failures) {
+        if (failure.unsavedText && failure.card.isSameCard(card))
+            return failure.card;
+    }
+    return std::nullopt;
+}
+
+QList<CardFieldItem::ID> FailedCardSaves::cardsWithUnsavedTexts() const
+{
+    QList<CardFieldItem::ID> ids;
+    for (const Failure &failure : m_failures) {
+        if (failure.unsavedText && !ids.contains(failure.currentID))
+            ids.append(failure.currentID);
+    }
+    return ids;
+}
+
+CardFieldItem FailedCardSaves::withUnsavedTexts(const CardFieldItem &stored) const
+{
+    CardFieldItem shown = stored;
+    for (const Failure &failure : m_failures) {
+        if (!failure.unsavedText || !(failure.currentID == stored.id() || failure.card.isSameCard(stored)))
+            continue;
+        const bool differs = *failure.unsavedText
+            != (failure.field == CardSaveField::title ? shown.title() : shown.body());
+        if (differs)
+            shown = withText(shown, failure.field, *failure.unsavedText);
+    }
+    return shown;
 }
 
 QList<std::function<void()>> FailedCardSaves::takeRetries()

@@ -1,5 +1,6 @@
 """Work that cannot be saved is never thrown away unasked: in a vault that
-turned read-only, a failing autosave alerts once, quitting asks first
+turned read-only, a failing autosave alerts once, the card shows the text
+that could not be saved when it is opened again, quitting asks first
 ("Quit Anyway" / "Cancel") and Cancel keeps the program and the text, and
 so does opening another vault; a termination signal still ends the
 program at once. A vault that is
@@ -15,7 +16,8 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
-from harness import CaseFailure, keep_screenshot, make_vault, run_cases, wait_until  # noqa: E402
+from harness import (  # noqa: E402
+    CaseFailure, keep_screenshot, make_vault, placed_card, run_cases, type_query, wait_until)
 
 
 @contextlib.contextmanager
@@ -123,6 +125,42 @@ def case_quit_asks_before_discarding_unsaved_text(app):
         if code != 0:
             raise CaseFailure(f"the application ended with code {code}:\n{session.output()}")
         assert "Unsaved words" not in read(card), read(card)
+
+
+def case_text_that_could_not_be_saved_is_shown_again_and_kept(app):
+    vault = make_vault(app.tmp, {"cards/1--lamp.md": placed_card("1", "Lamp", body="Old body."),
+                                 "cards/2--rope.md": placed_card("2", "Rope", body="Rope body.")}, name="Owed")
+    session = app(vault=vault)
+    window = session.wait_for_title("Owed")
+    card = os.path.join(vault, "cards", "1--lamp.md")
+
+    def open_card(title, address):
+        type_query(session, title)
+        session.key("Return")
+        session.wait_for_state(selection=address)
+        click_into_body(session, window)
+        session.key("ctrl+End")
+
+    open_card("Lamp", "1")
+    with read_only(vault) as ready:
+        if not ready:
+            print("SKIP: the vault cannot be made read-only here", flush=True)
+            return
+        type_through_failing_save(session, " First words")
+        # Opened again after another card, the body goes on from the words
+        # typed, not from the file's older text.
+        open_card("Rope", "2")
+        open_card("Lamp", "1")
+        keep_screenshot(session, window, "unsaved-text-shown-again.png")
+        session.type(" and more")
+
+    # Writable again: the quit writes all of it and asks nothing.
+    session.key("ctrl+q")
+    code = session.process.wait(timeout=60)
+    if code != 0:
+        raise CaseFailure(f"the application ended with code {code}:\n{session.output()}")
+    assert "Old body. First words and more" in read(card), read(card)
+    assert not os.path.exists(os.path.join(vault, ".duduradiduza", "conflicts")), os.listdir(vault)
 
 
 def case_opening_another_vault_asks_before_discarding_unsaved_text(app):

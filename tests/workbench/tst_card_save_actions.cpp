@@ -82,6 +82,23 @@ struct FakeWriters {
     }
 };
 
+// The real writers, failing while `failing` is set: a vault that cannot be
+// written for a while.
+CardSaveWriters writersFailingWhile(const std::shared_ptr<bool> &failing)
+{
+    CardSaveWriters writers = CardSaveWriters::standard();
+    const auto failWhileSet = [failing]<typename Write>(Write write) {
+        return [failing, write](const auto &...arguments) {
+            if (*failing)
+                throw CardFileWriteError::emptyTitle();
+            return write(arguments...);
+        };
+    };
+    writers.rewritePlacedCard = failWhileSet(writers.rewritePlacedCard);
+    writers.updateInboxCard = failWhileSet(writers.updateInboxCard);
+    return writers;
+}
+
 } // namespace
 
 class CardSaveActionsTest : public QObject {
@@ -96,6 +113,7 @@ private slots:
     void savesRunAndLandInCommitOrder();
     void failedSaveShowsItsErrorOnly();
     void failingAutosavesAlertOnceAndAreKept();
+    void failedTextIsTheCardsTextUntilWritten();
     void saveLandingInAnotherVaultActsOnNothing_data();
     void saveLandingInAnotherVaultActsOnNothing();
     void titleSaveMovesTheWindowsReferences();
@@ -169,7 +187,10 @@ void CardSaveActionsTest::failedSaveShowsItsErrorOnly()
     window.settle();
     QCOMPARE(window.state->cardError()->title, QStringLiteral("Card Error"));
     QCOMPARE(window.state->cardError()->message, QStringLiteral("A card title cannot be empty."));
-    QCOMPARE(window.state->vaultIndex().cards(), before);
+    // The card shows the title typed, which is owed; nothing else changed.
+    ZettelCard shown = before.first();
+    shown.title = QStringLiteral("Rope");
+    QCOMPARE(window.state->vaultIndex().cards(), QList<ZettelCard>{shown});
     QCOMPARE(window.state->selectedCardFieldItemID(), std::optional(selection));
 }
 
@@ -235,6 +256,48 @@ void CardSaveActionsTest::failingAutosavesAlertOnceAndAreKept()
     QTemporaryDir other;
     window.state->setVaultStatus(unloadedVaultStatus(other.path()));
     QVERIFY(window.saves->failedSaves().isEmpty());
+}
+
+void CardSaveActionsTest::failedTextIsTheCardsTextUntilWritten()
+{
+    const auto failing = std::make_shared<bool>(true);
+    Window window(writersFailingWhile(failing));
+    const QString loose = window.card("20260203040506--loose.md");
+    const auto inboxCard = [&] { return *window.state->vaultIndex().unplacedCard(loose); };
+    window.saves->updateCardBody(window.lamp(), QStringLiteral("Typed."));
+    window.saves->updateUnplacedTitle(inboxCard(), QStringLiteral("Tight"));
+    window.settle();
+
+    // The index (and so the panes, the Main Box and the rail) holds what
+    // was typed, also once the vault is read again from disk.
+    QCOMPARE(window.lamp().body, QStringLiteral("Typed."));
+    QCOMPARE(inboxCard().title, QStringLiteral("Tight"));
+    applyLoadedVault(*window.state, window.sessions, loadVaultSnapshot(window.dir.path(), std::nullopt),
+        window.dir.path());
+    QCOMPARE(window.lamp().body, QStringLiteral("Typed."));
+    QCOMPARE(inboxCard().title, QStringLiteral("Tight"));
+    QCOMPARE(inboxCard().body, QStringLiteral("Loose body."));
+    QCOMPARE(readPlacedCard(window.card("4a--lamp.md")).body, QStringLiteral("Old body."));
+
+    // The next edit builds on it and, once the vault can be written, is
+    // written over the card as it was read: the file holds no version of
+    // another program.
+    *failing = false;
+    window.state->setCardError(std::nullopt);
+    window.saves->updateCardBody(window.lamp(), window.lamp().body + QStringLiteral(" More."));
+    window.settle();
+    QCOMPARE(window.state->cardError(), std::nullopt);
+    QCOMPARE(readPlacedCard(window.card("4a--lamp.md")).body, QStringLiteral("Typed. More."));
+    QCOMPARE(window.lamp().body, QStringLiteral("Typed. More."));
+    QVERIFY(!QDir(window.dir.path() + QStringLiteral("/.duduradiduza/conflicts")).exists());
+    // The inbox title is still owed, and its card still shows it.
+    QCOMPARE(window.saves->failedSaves().descriptions().size(), 1);
+    QCOMPARE(inboxCard().title, QStringLiteral("Tight"));
+    window.saves->retryFailedSaves();
+    window.settle();
+    QVERIFY(window.saves->failedSaves().isEmpty());
+    QCOMPARE(window.cardFiles(), (QStringList{QStringLiteral("20260203040506--tight.md"), QStringLiteral("4a--lamp.md")}));
+    QCOMPARE(window.state->cardError(), std::nullopt);
 }
 
 void CardSaveActionsTest::saveLandingInAnotherVaultActsOnNothing_data()

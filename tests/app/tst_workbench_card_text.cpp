@@ -1,0 +1,139 @@
+#include "app/WorkbenchWindow.h"
+#include "card/EditableCardBody.h"
+#include "workbench/Workbench.h"
+
+#include "support/FileSizeLimit.h"
+#include "support/TestFiles.h"
+
+#include <QDir>
+#include <QPointer>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace sarvinel;
+using namespace sarvinel::testing;
+
+namespace {
+
+using ID = CardFieldItem::ID;
+
+// Small enough that no card file can be written: a full disk.
+constexpr rlim_t fullDisk = 64;
+
+// A window on a vault of two placed cards, 4a "Lamp" and 4b "Rope".
+struct TwoCardWindow {
+    QTemporaryDir dir;
+    QPointer<WorkbenchWindow> window;
+
+    TwoCardWindow()
+    {
+        write(card("4a--lamp.md"), placedCardFileText(QStringLiteral("4a"), QStringLiteral("Lamp"),
+            QStringLiteral("Old body.")));
+        write(card("4b--rope.md"), placedCardFileText(QStringLiteral("4b"), QStringLiteral("Rope"),
+            QStringLiteral("Rope body.")));
+        window = new WorkbenchWindow(dir.path());
+        window->show();
+        window->activateWindow();
+    }
+    ~TwoCardWindow() { delete window; }
+
+    QString card(const QString &name) const { return dir.path() + QStringLiteral("/cards/") + name; }
+    QString fileText(const QString &name) const
+    {
+        QFile file(card(name));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+    WorkbenchState &state() const { return window->workbench().state(); }
+
+    // Selects the card and returns its body once the window shows it, with
+    // the caret at the end of the text; nullptr when it never shows.
+    EditableCardBody *open(const QString &name, const QString &address)
+    {
+        if (!QTest::qWaitFor([&] { return state().vaultIndex().cards().size() == 2; }))
+            return nullptr;
+        state().setSelectedCardFieldItemID(ID::placed(card(name)));
+        EditableCardBody *shown = nullptr;
+        const bool found = QTest::qWaitFor([&] {
+            for (auto *body : window->findChildren<EditableCardBody *>()) {
+                if (body->editor()->textView()->objectName() == QStringLiteral("mainBox.cardBody.") + address
+                    && !body->draft().isEmpty())
+                    shown = body;
+            }
+            return shown != nullptr;
+        });
+        if (!found)
+            return nullptr;
+        shown->editor()->textView()->setFocus();
+        shown->editor()->textView()->moveCursor(QTextCursor::End);
+        return shown;
+    }
+};
+
+} // namespace
+
+class WorkbenchCardTextTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void init() { QSettings().clear(); }
+
+    void unsavedTextIsShownAgainAndEditedFurther();
+    void undoStopsBeforeAnotherProgramsText();
+};
+
+void WorkbenchCardTextTest::unsavedTextIsShownAgainAndEditedFurther()
+{
+    TwoCardWindow bench;
+    EditableCardBody *lamp = bench.open(QStringLiteral("4a--lamp.md"), QStringLiteral("4a"));
+    QVERIFY(lamp);
+    {
+        const FileSizeLimit limit(fullDisk);
+        QTest::keyClicks(lamp->editor()->textView(), QStringLiteral(" First words"));
+        // The autosave fails and says so.
+        QTRY_VERIFY(bench.state().cardError().has_value());
+        bench.state().setCardError(std::nullopt);
+
+        // Opened again after another card, the body holds what was typed.
+        QVERIFY(bench.open(QStringLiteral("4b--rope.md"), QStringLiteral("4b")));
+        lamp = bench.open(QStringLiteral("4a--lamp.md"), QStringLiteral("4a"));
+        QVERIFY(lamp);
+        QCOMPARE(lamp->draft(), QStringLiteral("Old body. First words"));
+        QVERIFY(!lamp->isDirty());
+        QTest::keyClicks(lamp->editor()->textView(), QStringLiteral(" and more"));
+    }
+    // With room again, closing writes every word typed.
+    bench.window->close();
+    QTRY_VERIFY(!bench.window);
+    QVERIFY2(bench.fileText(QStringLiteral("4a--lamp.md")).endsWith(u"Old body. First words and more"),
+        qPrintable(bench.fileText(QStringLiteral("4a--lamp.md"))));
+    QVERIFY(!QDir(bench.dir.filePath(QStringLiteral(".duduradiduza/conflicts"))).exists());
+}
+
+void WorkbenchCardTextTest::undoStopsBeforeAnotherProgramsText()
+{
+    TwoCardWindow bench;
+    EditableCardBody *lamp = bench.open(QStringLiteral("4a--lamp.md"), QStringLiteral("4a"));
+    QVERIFY(lamp);
+    QTest::keyClicks(lamp->editor()->textView(), QStringLiteral(" Mine."));
+    QTRY_VERIFY(bench.fileText(QStringLiteral("4a--lamp.md")).contains(u"Old body. Mine."));
+
+    // Another program appends a line; the window takes it in.
+    write(bench.card("4a--lamp.md"), bench.fileText(QStringLiteral("4a--lamp.md")).toUtf8() + "\nTheirs.\n");
+    bench.window->workbench().scheduleObservedVaultRefresh(
+        bench.dir.path(), QSet<QString>{bench.card("4a--lamp.md")});
+    QTRY_VERIFY(lamp->draft().endsWith(u"Theirs."));
+    const QString adopted = lamp->draft();
+    QVERIFY(adopted.startsWith(u"Old body. Mine."));
+
+    // An undo meant for the user's own typing leaves the other text alone:
+    // nothing is taken out, and nothing is saved.
+    QTest::keyClick(lamp->editor()->textView(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(lamp->draft(), adopted);
+    QVERIFY(!lamp->isDirty());
+}
+
+QTEST_MAIN(WorkbenchCardTextTest)
+#include "tst_workbench_card_text.moc"
