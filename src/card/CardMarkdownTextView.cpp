@@ -369,7 +369,7 @@ void CardMarkdownTextView::textDidChange()
 {
     // A format pass changes no text: not even worth comparing the text, which
     // for a long body takes milliseconds per block formatted.
-    if (m_isProgrammaticUpdate || m_highlighter->isRelaying())
+    if (m_isProgrammaticUpdate || m_highlighter->isRelaying() || m_isTakingHeldKeys)
         return;
     const QString text = currentText();
     if (text == m_lastKnownText)
@@ -391,6 +391,13 @@ void CardMarkdownTextView::textDidChange()
     applyPresentationIfNeeded();
     reportContentHeight();
     placeTextWindow();
+}
+
+void CardMarkdownTextView::endHeldKeys()
+{
+    if (!std::exchange(m_isTakingHeldKeys, false))
+        return;
+    textDidChange();
 }
 
 void CardMarkdownTextView::selectionDidChange()

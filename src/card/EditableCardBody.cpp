@@ -82,7 +82,9 @@ EditableCardBody::EditableCardBody(const Inputs &inputs, QWidget *header, Timing
         m_column->addWidget(header);
     m_editor = new CardMarkdownTextView(editorConfiguration(), content);
     m_loader = new LongBodyLoader(m_editor->textView(),
-        {[this](qsizetype from, qsizetype to) { appendLoadedPart(from, to); }, [this] { loadingFinished(); }}, this);
+        {[this](qsizetype from, qsizetype to) { appendLoadedPart(from, to); }, [this] { loadingFinished(); },
+            [this] { m_editor->endHeldKeys(); }},
+        this);
     m_column->addWidget(m_editor);
     m_column->addStretch(1);
     m_scrollArea->setWidget(content);
@@ -249,6 +251,9 @@ void EditableCardBody::loadingFinished()
     // Nothing of the user's is in the history yet: an undo must not take
     // out what went in last.
     m_editor->textView()->document()->clearUndoRedoStacks();
+    // The keys held meanwhile come next, all in this turn: the body learns
+    // of them once, not once per key (each a pass over megabytes).
+    m_editor->beginHeldKeys();
 }
 
 void EditableCardBody::updateLargeBodyState()

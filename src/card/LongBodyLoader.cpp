@@ -97,6 +97,8 @@ void LongBodyLoader::finish()
         m_target.finished();
     for (const std::unique_ptr<QEvent> &key : std::exchange(m_heldKeys, {}))
         QCoreApplication::sendEvent(m_keyReceiver, key.get());
+    if (m_target.keysDelivered)
+        m_target.keysDelivered();
 }
 
 void LongBodyLoader::cancel()

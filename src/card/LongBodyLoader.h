@@ -38,6 +38,8 @@ public:
         std::function<void(qsizetype from, qsizetype to)> append;
         // The whole body is in; the held keys are handed over right after.
         std::function<void()> finished;
+        // The held keys were handed over (none or many, in one go).
+        std::function<void()> keysDelivered;
     };
 
     // `keyReceiver` is the editor whose keys are held while a body goes in.
