@@ -343,7 +343,10 @@ void resetPeakMemory()
 // processor time, the longest time the window stood still, and the peak
 // growth of the process's resident memory as a multiple of the card's
 // bytes (on the first open: later ones reuse what the first freed).
-void openLargeCardInWorkbench(benchmark::State &state)
+// With `typing`, a letter is typed into the body at each turn while it goes
+// in (the keys land once it is in), and the measure runs on until the
+// autosave that follows them has come back into the index.
+void openLargeCard(benchmark::State &state, bool typing)
 {
     const int bodySize = benchSize(int(state.range(0)), 2000);
     BigCardWorkbench workbench(bodySize);
@@ -352,6 +355,7 @@ void openLargeCardInWorkbench(benchmark::State &state)
     std::vector<double> gaps;
     std::vector<double> gapsBusy;
     double peakGrowth = 0;
+    int typed = 0;
     for (auto _ : state) {
         state.PauseTiming();
         workbench.select(workbench.vault.smallCardID());
@@ -379,7 +383,22 @@ void openLargeCardInWorkbench(benchmark::State &state)
             lookingCPU += threadCPUMilliseconds() - lookBefore;
             return parsing;
         };
-        for (int quiet = 0; quiet < 3 || isParsing();) {
+        const auto isSaving = [&workbench, typing] {
+            EditableCardBody *body = workbench.body();
+            return typing && body
+                && (body->isDirty()
+                    || workbench.state().selectedZettelCard().value_or(ZettelCard()).body != body->draft());
+        };
+        for (int quiet = 0; quiet < 3 || isParsing() || isSaving();) {
+            if (typing) {
+                EditableCardBody *body = workbench.body();
+                CardMarkdownTextEdit *textView = body ? body->editor()->textView() : nullptr;
+                if (textView && textView->isReadOnly()) {
+                    textView->setFocus();
+                    QTest::keyClick(textView, Qt::Key_X);
+                    ++typed;
+                }
+            }
             const double turnBefore = threadCPUMilliseconds();
             waitForEvents();
             settled += threadCPUMilliseconds() - turnBefore;
@@ -398,11 +417,27 @@ void openLargeCardInWorkbench(benchmark::State &state)
     reportPercentiles(state, gapsBusy, "gap_busy_");
     state.counters["peak_growth_x"] = peakGrowth;
     state.counters["card_mb"] = double(cardBytes) / (1 << 20);
+    if (typing)
+        state.counters["keys_typed"] = double(typed) / double(state.iterations());
+}
+
+void openLargeCardInWorkbench(benchmark::State &state)
+{
+    openLargeCard(state, false);
 }
 BENCHMARK(openLargeCardInWorkbench)
     ->Arg(1 << 20)
     ->Arg((8 << 20) - (64 << 10)) // just under the parse limit
     ->Arg(50 << 20)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+void typeWhileLargeCardOpensInWorkbench(benchmark::State &state)
+{
+    openLargeCard(state, true);
+}
+BENCHMARK(typeWhileLargeCardOpensInWorkbench)
+    ->Arg((8 << 20) - (64 << 10))
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 

@@ -1,16 +1,18 @@
 #include "card/CardMarkdownHighlighter.h"
 
+#include "card/LongBodyLoader.h"
 #include "card/PlainTextEditing.h"
 #include "index/BackgroundRelease.h"
 #include "model/CardBodyParseLimit.h"
+#include "model/LongCardBody.h"
 #include "platform/ThreadProcessorTime.h"
 #include "platform/BackgroundWork.h" // no file work: the body is parsed off the main thread
 #include "platform/HeapTuning.h"
+#include "platform/MainThreadTurnBudget.h"
 
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTimer>
 
 #include <algorithm>
 #include <utility>
@@ -87,7 +89,7 @@ LineFormatTable parsedLineFormats(const QString &text, const QSet<QString> &card
 {
     if (isBeyondCardBodyParseLimit(text))
         return {};
-    const auto handBackFreedPages = [handBack = handsBackFreedPages && text.size() >= longParsedBodyLength] {
+    const auto handBackFreedPages = [handBack = handsBackFreedPages && text.size() >= LongCardBody::heapHandBackLength] {
         if (handBack)
             returnFreedHeapToSystem();
     };
@@ -116,6 +118,7 @@ void releaseFormats(LineFormatTable &&formats)
 
 CardMarkdownHighlighter::~CardMarkdownHighlighter()
 {
+    longBodyTurnBudget().cancel(this);
     releaseFormats(std::move(m_lineFormats));
 }
 
@@ -177,10 +180,10 @@ void CardMarkdownHighlighter::noteContentsChange(int position, int removed, int 
         return;
     ++m_textChanges;
     m_lastEdit = Edit{position, removed, added};
-    m_largeChangeSinceParse = m_largeChangeSinceParse || added > followedChangeLength;
+    m_largeChangeSinceParse = m_largeChangeSinceParse || added > LongCardBody::followedChangeLength;
     // A keystroke in a body of megabytes reads the few units it changed
     // rather than the whole text again.
-    m_textMayHaveChanged = m_textMayHaveChanged || added > followedChangeLength || !followChange(position, removed, added);
+    m_textMayHaveChanged = m_textMayHaveChanged || added > LongCardBody::followedChangeLength || !followChange(position, removed, added);
     Q_ASSERT(m_textMayHaveChanged || m_text == documentText(*document()));
 }
 
@@ -278,40 +281,41 @@ void CardMarkdownHighlighter::takeBackgroundFormats(quint64 generation, const Li
 
 void CardMarkdownHighlighter::relayBackgroundFormatsFrom(int firstBlock)
 {
-    // How much of the main thread's processor time one part may take.
-    constexpr qint64 partNanoseconds = 8'000'000;
-    m_relayedFrom.reset();
+    m_relayedFrom = firstBlock;
+    // The first part at once, so that the blocks shown get their formats
+    // in the turn the parse came back; the rest within the budget of the
+    // turns after, shared with a body still going in.
+    const TurnAllowance allowance(threadProcessorNanoseconds(), longBodyTurnBudget().budgetNanoseconds());
+    if (relayPart(allowance))
+        longBodyTurnBudget().schedule(this, [this](const TurnAllowance &turn) { return relayPart(turn); });
+    else
+        longBodyTurnBudget().cancel(this);
+}
+
+bool CardMarkdownHighlighter::relayPart(const TurnAllowance &allowance)
+{
     // A change since: its own parse lays the formats.
-    if (!document() || m_relayGeneration != m_generation || m_formatsStale || m_textMayHaveChanged)
-        return;
-    const qint64 partStart = threadProcessorNanoseconds();
+    if (!m_relayedFrom || !document() || m_relayGeneration != m_generation || m_formatsStale || m_textMayHaveChanged) {
+        m_relayedFrom.reset();
+        return false;
+    }
     m_isRelaying = true;
-    int line = firstBlock;
-    QTextBlock block = document()->findBlockByNumber(firstBlock);
+    int line = *m_relayedFrom;
+    m_relayedFrom.reset();
+    QTextBlock block = document()->findBlockByNumber(line);
     for (; block.isValid(); block = block.next(), ++line) {
         // Blocks never formatted are formatted when shown.
         if (block.userData())
             relayIfChanged(block, line);
-        if (line % 512 == 511 && block.next().isValid()
-            && threadProcessorNanoseconds() - partStart > partNanoseconds) {
+        if (line % 512 == 511 && block.next().isValid() && allowance.isSpent()) {
             m_relayedFrom = line + 1;
             break;
         }
     }
     m_isRelaying = false;
-    if (!m_relayedFrom) {
+    if (!m_relayedFrom)
         emit backgroundFormatsApplied();
-        return;
-    }
-    // One turn is asked for at a time: a parse that comes back meanwhile
-    // starts again from the top, and that turn goes on from there.
-    if (std::exchange(m_relayTurnAsked, true))
-        return;
-    QTimer::singleShot(0, this, [this] {
-        m_relayTurnAsked = false;
-        if (m_relayedFrom)
-            relayBackgroundFormatsFrom(*m_relayedFrom);
-    });
+    return m_relayedFrom.has_value();
 }
 
 void CardMarkdownHighlighter::refresh()

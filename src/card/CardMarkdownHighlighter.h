@@ -2,6 +2,7 @@
 
 #include "card/CardMarkdownLineFormats.h"
 #include "card/CardMarkdownPresentation.h"
+#include "model/LongCardBody.h"
 
 #include <QSet>
 #include <QString>
@@ -11,6 +12,8 @@
 #include <optional>
 
 namespace sarvinel {
+
+class TurnAllowance;
 
 // Lays the Markdown presentation over a plain-text document. The body is
 // parsed whole once per change, and only the blocks whose formats differ
@@ -32,13 +35,6 @@ class CardMarkdownHighlighter final : public QSyntaxHighlighter {
     Q_OBJECT
 
 public:
-    // Bodies of at least this many UTF-16 units are long: parsed off the
-    // main thread, and formatted as their blocks are shown.
-    static constexpr qsizetype backgroundParseLength = 32 * 1024;
-    // A change that puts in at most this many units is read alone; a
-    // longer one (a body going in) has the whole text read once it is asked.
-    static constexpr int followedChangeLength = 64 * 1024;
-
     // Installs itself on the document; `parent` owns it.
     CardMarkdownHighlighter(QTextDocument *document, QObject *parent);
     ~CardMarkdownHighlighter() override;
@@ -113,10 +109,14 @@ private:
     // those it was given.
     void relayIfChanged(const QTextBlock &block, qsizetype line);
     // A parse made off the main thread is laid over a long body's blocks a
-    // part per turn of the event loop, from `firstBlock` on: going over the
-    // blocks of a body of megabytes took tens of milliseconds.
+    // part per turn of the event loop (within the long-body budget), from
+    // `firstBlock` on: going over the blocks of a body of megabytes took
+    // tens of milliseconds.
     void relayBackgroundFormatsFrom(int firstBlock);
-    bool isLong() const { return m_text.size() >= backgroundParseLength; }
+    // Lays formats from `m_relayedFrom` on until the allowance is spent;
+    // true when blocks are left for another turn.
+    bool relayPart(const TurnAllowance &allowance);
+    bool isLong() const { return m_text.size() >= LongCardBody::backgroundParseLength; }
 
     CardMarkdownPresentation::Style m_style;
     QSet<QString> m_cardKeys;
@@ -151,7 +151,6 @@ private:
     // for which generation; none when it is done.
     std::optional<int> m_relayedFrom;
     quint64 m_relayGeneration = 0;
-    bool m_relayTurnAsked = false;
 };
 
 } // namespace sarvinel

@@ -5,6 +5,7 @@
 #include "card/PlainTextEditing.h"
 #include "card/PlainTextHeight.h"
 #include "card/PlainTextWindow.h"
+#include "model/LongCardBody.h"
 #include "search/CardBodyEditing.h"
 #include "search/CardBodyInsertion.h"
 
@@ -26,10 +27,6 @@ namespace {
 // The narrowest width the text is measured at, so that a view squeezed to
 // almost nothing does not report a height of one character per line.
 constexpr qreal minimumMeasuringWidth = 220;
-
-// A replacement that puts in at least this many characters is a load of the
-// text rather than an edit.
-constexpr qsizetype wholesaleReplacementLength = 32 * 1024;
 
 // Sets a flag for the lifetime of the guard.
 class ProgrammaticUpdate {
@@ -139,12 +136,18 @@ void CardMarkdownTextView::updateConfiguration(const Configuration &configuratio
                 // The host replaced the text: it wins even over typing.
                 m_textUpdateGeneration = configuration.textUpdateGeneration;
                 const std::optional<qint64> pending = configuration.pendingSelectionLocation.value();
+                // The first text of an editor made empty and never edited is
+                // the body loaded: the caret goes to its end, but the view
+                // is not scrolled there, so that a card opens at its top.
+                const bool isLoad = !pending && currentText().isEmpty()
+                    && m_textView->document()->availableUndoSteps() == 0;
                 {
                     ProgrammaticUpdate guard(m_isProgrammaticUpdate);
                     replaceText(text);
                     const qint64 caret = pending ? std::clamp<qint64>(*pending, 0, text.size()) : text.size();
                     setSelection(TextRange{caret, 0});
-                    m_textView->ensureCursorVisible();
+                    if (!isLoad)
+                        m_textView->ensureCursorVisible();
                     if (pending) {
                         m_textView->setFocus(Qt::OtherFocusReason);
                         QTimer::singleShot(0, this, [binding = configuration.pendingSelectionLocation] {
@@ -224,7 +227,7 @@ void CardMarkdownTextView::replaceText(const QString &text)
     // body loaded: an undo must not take it out again, which would empty
     // the body and save it so.
     const bool isLoad = currentText().isEmpty() && document.availableUndoSteps() == 0;
-    if (isLoad || difference.insertedLength >= wholesaleReplacementLength) {
+    if (isLoad || difference.insertedLength >= LongCardBody::wholesaleReplacementLength) {
         // A body loaded, or replaced nearly whole: put in as one edit with
         // the undo history off, which is several times faster for a long
         // text, and leaves nothing to undo.
@@ -247,7 +250,7 @@ void CardMarkdownTextView::replaceText(const QString &text)
 void CardMarkdownTextView::loadText(const QString &text)
 {
     m_loading.reset();
-    if (text.size() < wholesaleReplacementLength) {
+    if (text.size() < LongCardBody::wholesaleReplacementLength) {
         m_textView->setPlainText(text);
     } else {
         // A long body's blocks are formatted as they are shown.
@@ -366,7 +369,7 @@ void CardMarkdownTextView::textDidChange()
 {
     // A format pass changes no text: not even worth comparing the text, which
     // for a long body takes milliseconds per block formatted.
-    if (m_isProgrammaticUpdate || m_highlighter->isRelaying())
+    if (m_isProgrammaticUpdate || m_highlighter->isRelaying() || m_isTakingHeldKeys)
         return;
     const QString text = currentText();
     if (text == m_lastKnownText)
@@ -388,6 +391,13 @@ void CardMarkdownTextView::textDidChange()
     applyPresentationIfNeeded();
     reportContentHeight();
     placeTextWindow();
+}
+
+void CardMarkdownTextView::endHeldKeys()
+{
+    if (!std::exchange(m_isTakingHeldKeys, false))
+        return;
+    textDidChange();
 }
 
 void CardMarkdownTextView::selectionDidChange()

@@ -117,6 +117,11 @@ public:
     // a copy of its own. (Cheaper than a new configuration per part, which
     // compares and copies the whole text.)
     void appendLoadedText(const QString &text, qsizetype from, qsizetype to);
+    // Keys typed while a long body went in are handed to the text view
+    // between these two calls: the host hears of the text they made once,
+    // at the end, rather than after each of them.
+    void beginHeldKeys() { m_isTakingHeldKeys = true; }
+    void endHeldKeys();
     // Takes the focus asked for by the configuration now rather than on
     // the turn it waits for: a key typed before that turn belongs here,
     // not to the control that had the focus. True when it took the focus.
@@ -155,6 +160,7 @@ private:
     PlainTextWindow *m_textWindow = nullptr;
     std::optional<QRect> m_shownArea;
     bool m_isProgrammaticUpdate = false;
+    bool m_isTakingHeldKeys = false;
     QString m_documentID;
     int m_textUpdateGeneration = 0;
     bool m_isAutoFocusScheduled = false;

@@ -3,14 +3,14 @@
 #include "card/CardBodyDraft.h"
 #include "card/CardImagePreviewStrip.h"
 #include "card/LargeCardBodyNotice.h"
+#include "card/LongBodyLoader.h"
 #include "model/CardBodyParseLimit.h"
 #include "model/CardReferences.h"
-#include "platform/ThreadProcessorTime.h"
 #include "search/CardBodyInsertion.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QHideEvent>
+#include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShowEvent>
@@ -26,31 +26,6 @@ namespace sarvinel {
 namespace {
 
 constexpr qreal minimumEditorHeight = 84;
-// A body longer than this goes into the editor over several turns of the
-// event loop.
-constexpr qsizetype loadStepLength = 256 * 1024;
-// How much of the main thread's processor time each of those turns may
-// take. Qt's document takes a line at a time, at a speed that differs
-// between machines and bodies: a step of fixed length took 20 to 30 ms,
-// and on a busy machine the wait for a core came on top. Sized by time,
-// the window is never still for long. Processor time rather than the clock:
-// a step that waited for a core would otherwise make the next ones small,
-// and many small steps cost more in all.
-constexpr qint64 loadStepNanoseconds = 8'000'000;
-// The first step shares its turn with the pane being built: a small one.
-constexpr qsizetype firstLoadStepLength = loadStepLength / 4;
-constexpr qsizetype shortestLoadStepLength = 8 * 1024;
-constexpr qsizetype longestLoadStepLength = 1024 * 1024;
-
-// The next step's length, from how long the last one took: as many
-// characters as fit the time at the same speed, growing at most twofold
-// from step to step so that one fast step does not make a long one.
-qsizetype nextLoadStepLength(qsizetype lastLength, qint64 lastNanoseconds)
-{
-    const double fitting = double(lastLength) * double(loadStepNanoseconds) / double(std::max<qint64>(lastNanoseconds, 1));
-    return qsizetype(std::clamp(fitting, double(shortestLoadStepLength),
-        double(std::min(2 * lastLength, longestLoadStepLength))));
-}
 // What the pane leaves below an editor that fills the available height.
 constexpr qreal editorBottomAllowance = 72;
 
@@ -106,6 +81,10 @@ EditableCardBody::EditableCardBody(const Inputs &inputs, QWidget *header, Timing
     if (header)
         m_column->addWidget(header);
     m_editor = new CardMarkdownTextView(editorConfiguration(), content);
+    m_loader = new LongBodyLoader(m_editor->textView(),
+        {[this](qsizetype from, qsizetype to) { appendLoadedPart(from, to); }, [this] { loadingFinished(); },
+            [this] { m_editor->endHeldKeys(); }},
+        this);
     m_column->addWidget(m_editor);
     m_column->addStretch(1);
     m_scrollArea->setWidget(content);
@@ -116,6 +95,10 @@ EditableCardBody::EditableCardBody(const Inputs &inputs, QWidget *header, Timing
     QScrollBar *scrollBar = m_scrollArea->verticalScrollBar();
     connect(scrollBar, &QScrollBar::valueChanged, this, &EditableCardBody::updateShownEditorArea);
     connect(scrollBar, &QScrollBar::rangeChanged, this, &EditableCardBody::updateShownEditorArea);
+    connect(scrollBar, &QScrollBar::rangeChanged, this, [this] {
+        if (m_caretAwaitsHeight)
+            keepCaretVisible();
+    });
     m_editor->installEventFilter(this);
     m_editor->textView()->installEventFilter(this);
     m_scrollArea->viewport()->installEventFilter(this);
@@ -128,12 +111,6 @@ EditableCardBody::EditableCardBody(const Inputs &inputs, QWidget *header, Timing
 
 bool EditableCardBody::eventFilter(QObject *watched, QEvent *event)
 {
-    if (m_loadedLength && watched == m_editor->textView()
-        && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease
-            || event->type() == QEvent::InputMethod)) {
-        m_keysWhileLoading.emplace_back(event->clone());
-        return true;
-    }
     if ((watched == m_editor && event->type() == QEvent::Move)
         || (watched == m_scrollArea->viewport() && event->type() == QEvent::Resize))
         updateShownEditorArea();
@@ -192,6 +169,15 @@ void EditableCardBody::update(const Inputs &inputs)
     // take it out, and its save write the card without it.
     if (adopted)
         m_editor->textView()->document()->clearUndoRedoStacks();
+    openDocumentAtTop();
+}
+
+void EditableCardBody::openDocumentAtTop()
+{
+    if (!std::exchange(m_isOpeningDocument, false))
+        return;
+    m_caretAwaitsHeight = false;
+    m_scrollArea->verticalScrollBar()->setValue(0);
 }
 
 void EditableCardBody::showEvent(QShowEvent *event)
@@ -204,6 +190,7 @@ void EditableCardBody::showEvent(QShowEvent *event)
     draftDidChange();
     m_previews->refresh(m_inputs.fileURL, true);
     syncEditor();
+    openDocumentAtTop();
     updateLayout();
 }
 
@@ -229,70 +216,49 @@ void EditableCardBody::resizeEvent(QResizeEvent *event)
 
 void EditableCardBody::loadBodyDraft()
 {
+    // A card opens at its top: the caret its editor is given does not
+    // scroll the pane (openDocumentAtTop).
+    m_isOpeningDocument = true;
+    // The unsaved draft of the document before is dropped, and with it
+    // what of it had still to go in and the keys typed meanwhile.
+    m_loader->cancel();
     m_draft->load(m_inputs.accessibilityIdentifier, m_inputs.text);
     m_lastEditorSelectionRange.reset();
-    // Keys typed into the body before belong to it.
-    finishLoading();
     updateLargeBodyState();
     startLoading();
 }
 
 void EditableCardBody::startLoading()
 {
-    if (m_shownPartOfLargeBody || m_draft->text().size() <= loadStepLength)
+    if (m_shownPartOfLargeBody || !LongBodyLoader::takesSteps(m_draft->text().size()))
         return;
-    m_loadedLength = 0;
-    m_loadStepLength = firstLoadStepLength;
     m_editor->textView()->setReadOnly(true);
-    continueLoading();
+    m_loader->start(m_draft->text());
 }
 
-void EditableCardBody::continueLoading()
+void EditableCardBody::appendLoadedPart(qsizetype from, qsizetype to)
 {
-    if (!m_loadedLength)
-        return;
-    const QString &draft = m_draft->text();
-    const qsizetype step = m_loadStepLength;
-    qsizetype end = std::min(*m_loadedLength + step, draft.size());
-    // A step ends after a line when one ends in its second half.
-    if (end < draft.size()) {
-        const qsizetype lineEnd = draft.lastIndexOf(u'\n', end - 1);
-        if (lineEnd >= *m_loadedLength + step / 2)
-            end = lineEnd + 1;
-    }
-    if (end >= draft.size()) {
-        finishLoading();
-        return;
-    }
-    const qint64 stepStart = threadProcessorNanoseconds();
-    const qsizetype loaded = std::exchange(*m_loadedLength, end);
-    if (loaded == 0) {
-        // The first step loads the document.
+    if (from == 0) {
+        // The first part loads the document.
         ++m_loadSteps;
         syncEditor();
     } else {
-        m_editor->appendLoadedText(draft, loaded, end);
+        m_editor->appendLoadedText(m_draft->text(), from, to);
     }
-    m_loadStepLength = nextLoadStepLength(end - loaded, threadProcessorNanoseconds() - stepStart);
-    QTimer::singleShot(0, this, &EditableCardBody::continueLoading);
 }
 
-void EditableCardBody::finishLoading()
+void EditableCardBody::loadingFinished()
 {
-    if (!m_loadedLength)
-        return;
-    const qsizetype loaded = *m_loadedLength;
-    m_loadedLength.reset();
-    if (loaded > 0 && loaded < m_draft->text().size())
-        m_editor->appendLoadedText(m_draft->text(), loaded, m_draft->text().size());
+    const QScopedValueRollback<bool> taking(m_isTakingLoadedBody, true);
     ++m_loadSteps;
     m_editor->textView()->setReadOnly(m_shownPartOfLargeBody.has_value());
     syncEditor();
     // Nothing of the user's is in the history yet: an undo must not take
     // out what went in last.
     m_editor->textView()->document()->clearUndoRedoStacks();
-    for (const std::unique_ptr<QEvent> &key : std::exchange(m_keysWhileLoading, {}))
-        QCoreApplication::sendEvent(m_editor->textView(), key.get());
+    // The keys held meanwhile come next, all in this turn: the body learns
+    // of them once, not once per key (each a pass over megabytes).
+    m_editor->beginHeldKeys();
 }
 
 void EditableCardBody::updateLargeBodyState()
@@ -336,9 +302,14 @@ void EditableCardBody::openCardFileElsewhere()
 
 bool EditableCardBody::adoptExternalBodyText()
 {
-    finishLoading();
+    // Keys typed while a long body goes in are edits: they land first, and
+    // win over a change from outside as typing does.
+    if (m_loader->holdsKeys())
+        m_loader->finish();
     if (!m_draft->adoptStoredText(m_inputs.text))
         return false;
+    // What went in of the text before is replaced whole by the next sync.
+    m_loader->cancel();
     updateLargeBodyState();
     draftDidChange();
     m_previews->refresh(m_inputs.fileURL, true);
@@ -354,8 +325,8 @@ void EditableCardBody::flushBodySave()
 {
     // Keys typed while the body went in are saved with it; without them
     // the draft is whole already.
-    if (!m_keysWhileLoading.empty())
-        finishLoading();
+    if (m_loader->holdsKeys())
+        m_loader->finish();
     m_draft->flush();
 }
 
@@ -374,7 +345,7 @@ void EditableCardBody::handlePendingBodyInsertion()
 void EditableCardBody::applyInsertion(PendingCardBodyInsertion::Placement placement, const QString &text)
 {
     using Placement = PendingCardBodyInsertion::Placement;
-    finishLoading();
+    m_loader->finish();
     const QString &draft = m_draft->text();
     std::optional<TextRange> selection = m_lastEditorSelectionRange;
     // A block goes to the end of the text when no selection is known.
@@ -431,14 +402,14 @@ CardMarkdownTextView::Configuration EditableCardBody::editorConfiguration()
                       return QString();
                   if (self->m_shownPartOfLargeBody)
                       return *self->m_shownPartOfLargeBody;
-                  if (self->m_loadedLength)
-                      return self->m_draft->text().left(*self->m_loadedLength);
+                  if (self->m_loader && self->m_loader->isLoading())
+                      return self->m_draft->text().left(self->m_loader->loadedLength());
                   return self->m_draft->text();
               },
         [self](const QString &text) {
             // The part shown of a large body, or of one still going in, is
             // never its text.
-            if (!self || self->m_shownPartOfLargeBody || self->m_loadedLength || self->m_draft->text() == text)
+            if (!self || self->m_shownPartOfLargeBody || (self->m_loader && self->m_loader->isLoading()) || self->m_draft->text() == text)
                 return;
             self->m_draft->setText(text);
             self->draftDidChange();
@@ -507,7 +478,15 @@ void EditableCardBody::keepCaretVisible()
 {
     // The editor grows with its text and never scrolls; the pane's scroll
     // area follows the caret instead.
+    // Nor while a body goes in: the caret at its end moves with each part
+    // appended and as the whole is taken, and the keys are held until then.
+    if (m_isOpeningDocument || m_loader->isLoading() || m_isTakingLoadedBody)
+        return;
     const QRect caret = m_editor->caretRect();
+    // A caret below the editor's present height (a long body just went in,
+    // text was typed at the bottom: the height follows a turn later) is out
+    // of the scroll area's reach: it is followed again when the range grows.
+    m_caretAwaitsHeight = caret.bottom() >= m_editor->height();
     const QPoint center = m_editor->mapTo(m_scrollArea->widget(), caret.center());
     m_scrollArea->ensureVisible(center.x(), center.y(), 0, caret.height());
 }

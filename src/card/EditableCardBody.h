@@ -15,8 +15,6 @@
 #include <QWidget>
 
 #include <functional>
-#include <memory>
-#include <vector>
 #include <optional>
 
 class QScrollArea;
@@ -27,6 +25,7 @@ namespace sarvinel {
 class CardBodyDraft;
 class CardImagePreviewStrip;
 class LargeCardBodyNotice;
+class LongBodyLoader;
 
 // The pauses of a card body: before an autosave and before a preview
 // refresh that follows typing.
@@ -130,14 +129,11 @@ private:
     // or given an insertion, never while the user types.
     void updateLargeBodyState();
     void openCardFileElsewhere();
-    // A long body goes into the editor a step per turn of the event loop,
-    // each step sized by how long the last one took, the editor read-only
-    // meanwhile: the window keeps answering. Keys
-    // typed into it meanwhile are kept and handed to it once it holds the
-    // whole body (at once when the body is saved or replaced first).
+    // A long body goes into the editor over several turns (LongBodyLoader),
+    // the editor read-only meanwhile.
     void startLoading();
-    void continueLoading();
-    void finishLoading();
+    void appendLoadedPart(qsizetype from, qsizetype to);
+    void loadingFinished();
 
     // Insertions.
     void handlePendingBodyInsertion();
@@ -151,6 +147,8 @@ private:
     void syncEditor();
     void updateLayout();
     void keepCaretVisible();
+    // Shows the pane from its top after a document was loaded.
+    void openDocumentAtTop();
     // Tells the editor which part of it the scroll area shows.
     void updateShownEditorArea();
 
@@ -163,6 +161,12 @@ private:
     qreal m_measuredEditorHeight = 120;
     std::optional<qint64> m_pendingEditorSelectionLocation;
     std::optional<TextRange> m_lastEditorSelectionRange;
+    // The caret moved below the editor's height: followed once it is there.
+    bool m_caretAwaitsHeight = false;
+    // Set from the load of a document until its first sync with the editor.
+    bool m_isOpeningDocument = false;
+    // Set while the editor takes a long body that went in whole.
+    bool m_isTakingLoadedBody = false;
 
     QScrollArea *m_scrollArea = nullptr;
     QVBoxLayout *m_column = nullptr;
@@ -171,13 +175,12 @@ private:
     LargeCardBodyNotice *m_largeBodyNotice = nullptr;
     // What the editor shows of a body beyond the parse limit.
     std::optional<QString> m_shownPartOfLargeBody;
-    // While a long body goes in: how much of the draft the editor holds,
-    // the length of the next step, the steps taken, and the key events
-    // typed meanwhile.
-    std::optional<qsizetype> m_loadedLength;
-    qsizetype m_loadStepLength = 0;
+    // Puts a long body in over several turns and holds the keys typed
+    // meanwhile.
+    LongBodyLoader *m_loader = nullptr;
+    // Raised with each part of a body that the editor takes as a new text
+    // of the host's (the first part of a long body, and the whole once in).
     int m_loadSteps = 0;
-    std::vector<std::unique_ptr<QEvent>> m_keysWhileLoading;
 };
 
 } // namespace sarvinel

@@ -1,6 +1,7 @@
 #include "card/LargeCardBodyNotice.h"
 
 #include "model/CardBodyParseLimit.h"
+#include "model/LongCardBody.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -33,6 +34,7 @@ LargeCardBodyNotice::LargeCardBodyNotice(std::function<void()> openFile, QWidget
 
 QString LargeCardBodyNotice::shownPart(const QString &body)
 {
+    constexpr qsizetype shownLength = LongCardBody::unparsedShownLength;
     if (body.size() <= shownLength)
         return body;
     qsizetype end = body.lastIndexOf(u'\n', shownLength - 1);

@@ -19,12 +19,10 @@ class LargeCardBodyNotice final : public QWidget {
     Q_OBJECT
 
 public:
-    // The most of such a body the editor shows, in UTF-16 units.
-    static constexpr qsizetype shownLength = 256 * 1024;
-
     explicit LargeCardBodyNotice(std::function<void()> openFile, QWidget *parent = nullptr);
 
-    // The beginning of `body` that the editor shows: at most `shownLength`
+    // The beginning of `body` that the editor shows: at most
+    // `LongCardBody::unparsedShownLength`
     // units, ending at a line break when there is one.
     static QString shownPart(const QString &body);
 

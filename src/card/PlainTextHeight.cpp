@@ -1,5 +1,7 @@
 #include "card/PlainTextHeight.h"
 
+#include "model/LongCardBody.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>
 #include <QPlainTextEdit>
@@ -184,7 +186,7 @@ void PlainTextBlockHeights::update()
     if (m_firstStale > m_lastStale)
         return;
     const QTextDocument &document = *m_view.document();
-    const bool isExact = document.characterCount() <= exactLength;
+    const bool isExact = document.characterCount() <= LongCardBody::exactHeightLength;
     std::optional<EstimateMeasures> measures;
     QTextBlock block = document.findBlockByNumber(int(m_firstStale));
     for (qsizetype number = m_firstStale; number <= m_lastStale && block.isValid(); ++number, block = block.next()) {

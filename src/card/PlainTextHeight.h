@@ -28,13 +28,11 @@ qreal fittedTextHeight(const QPlainTextEdit &view, qreal width);
 // font (`estimatedBlockHeight`), which is replaced by the block's real
 // height once it is shown (`measureShownBlocks`), or asked about as the
 // line at a height or the block of the caret. A text of at most
-// `exactLength` characters is measured whole, exactly.
+// `LongCardBody::exactHeightLength` characters is measured whole, exactly.
 class PlainTextBlockHeights final : public QObject {
     Q_OBJECT
 
 public:
-    static constexpr int exactLength = 32 * 1024;
-
     explicit PlainTextBlockHeights(QPlainTextEdit &view);
 
     // The height of the whole text at the view's width, document margins

@@ -11,15 +11,9 @@ namespace sarvinel {
 // an export) took many times its size and stalled the load of the whole
 // vault. No card written by hand comes near it. Such a card is still
 // listed with its drawer, title and body; the vault index reports it, and
-// nothing is written to its file because of it.
+// nothing is written to its file because of it. The other sizes at which a
+// body is handled as a long one are in LongCardBody.h.
 inline constexpr qsizetype defaultCardBodyParseLimit = qsizetype(8) << 20;
-
-// A body parsed off the main thread leaves the pages of its parse in the
-// heap of the thread that parsed it, which keeps them for that thread's
-// next allocations: for a body this long (in UTF-16 units) and longer, tens
-// of megabytes held for nothing. Its parse hands them back to the system
-// (`returnFreedHeapToSystem`) when it is done.
-inline constexpr qsizetype longParsedBodyLength = qsizetype(512) << 10;
 
 // The limit in force: the default, or the one a test put in place.
 qsizetype cardBodyParseLimit();

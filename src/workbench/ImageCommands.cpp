@@ -1,6 +1,7 @@
 #include "workbench/ImageCommands.h"
 
 #include "model/CardBodyParseLimit.h"
+#include "model/LongCardBody.h"
 #include "platform/BackgroundWork.h"
 #include "platform/CoordinatedFileAccess.h"
 #include "platform/FileError.h"
@@ -93,7 +94,7 @@ void readCardImagePreviewsInBackground(const QString &body, const QString &cardF
             // As the highlighter's parse of a long body does: the pages the
             // heaps hold freed go back before the parse builds beside them,
             // and what the parse freed after it.
-            const bool isLongParse = body.size() >= longParsedBodyLength && !isBeyondCardBodyParseLimit(body);
+            const bool isLongParse = body.size() >= LongCardBody::heapHandBackLength && !isBeyondCardBodyParseLimit(body);
             if (isLongParse)
                 returnFreedHeapToSystem();
             QList<CardImagePreview> previews = cardImagePreviews(body, cardFileURL);

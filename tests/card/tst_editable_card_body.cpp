@@ -4,6 +4,7 @@
 #include "card/LargeCardBodyNotice.h"
 #include "card/PlainTextEditing.h"
 #include "model/CardBodyParseLimit.h"
+#include "model/LongCardBody.h"
 #include "workbench/ImageCommands.h"
 
 #include <QDir>
@@ -149,6 +150,9 @@ private slots:
     void longBodyIsHighlightedOnceItIsIn();
     void tallBodyScrollsWithThePane_data();
     void tallBodyScrollsWithThePane();
+    void controlEndWhileALongBodyGoesInShowsTheEnd();
+    void cardOpensAtItsTop_data();
+    void cardOpensAtItsTop();
 };
 
 void EditableCardBodyTest::autosaveFollowsTheLastChange()
@@ -398,7 +402,7 @@ void EditableCardBodyTest::bodyBeyondTheParseLimitIsShownReadOnly()
 {
     const ScopedCardBodyParseLimit limit(4000);
     QString large;
-    while (large.size() < LargeCardBodyNotice::shownLength + 1000)
+    while (large.size() < LongCardBody::unparsedShownLength + 1000)
         large += QStringLiteral("A line of a body pasted from a log.\n");
     QList<ArtifactReference> opened;
     Host host(large, quick, QStringLiteral("/vault/cards/4a--a log.md"));
@@ -410,8 +414,8 @@ void EditableCardBodyTest::bodyBeyondTheParseLimitIsShownReadOnly()
     QTRY_VERIFY(notice->isVisible());
     QVERIFY(host.textView()->isReadOnly());
     const QString shown = host.shownText();
-    QVERIFY(shown.size() <= LargeCardBodyNotice::shownLength);
-    QVERIFY(shown.size() > LargeCardBodyNotice::shownLength - 100);
+    QVERIFY(shown.size() <= LongCardBody::unparsedShownLength);
+    QVERIFY(shown.size() > LongCardBody::unparsedShownLength - 100);
     QVERIFY(large.startsWith(shown));
     QVERIFY(shown.endsWith(QStringLiteral("log.")));
 
@@ -750,6 +754,79 @@ void EditableCardBodyTest::tallBodyScrollsWithThePane()
     }
     QTest::qWait(20);
     compareWithFullHeightEditor(*host.body);
+}
+
+namespace {
+
+// A body of about `size` units in short paragraphs, the way a long card is
+// written, so that it is many screens tall.
+QString longBody(qsizetype size)
+{
+    QString text;
+    for (int paragraph = 0; text.size() < size; ++paragraph)
+        text += QStringLiteral("Paragraph %1 of a long body, with **strong** words.\n\n").arg(paragraph);
+    return text + QStringLiteral("End.");
+}
+
+} // namespace
+
+// Ctrl+End pressed while a long body goes in is held with the other keys;
+// once the body is in, the caret is at its end and the pane shows it, also
+// though the editor's height for the whole body comes only a turn later.
+void EditableCardBodyTest::controlEndWhileALongBodyGoesInShowsTheEnd()
+{
+    const QString text = longBody(1200 * 1024);
+    Host host(text, quick);
+    QVERIFY(host.textView()->isReadOnly());
+    host.textView()->setFocus();
+    QTest::keyClick(host.textView(), Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(host.textView(), QStringLiteral("!"));
+    QTRY_VERIFY_WITH_TIMEOUT(!host.textView()->isReadOnly(), 20000);
+    QCOMPARE(host.shownText(), text + QStringLiteral("!"));
+    QCOMPARE(host.caret(), qint64(text.size() + 1));
+    QScrollBar *paneBar = host.body->findChild<QScrollArea *>()->verticalScrollBar();
+    QTRY_VERIFY(paneBar->maximum() > 100000);
+    QTRY_VERIFY(caretIsShown(*host.body));
+    QVERIFY(paneBar->value() > paneBar->maximum() - 100);
+}
+
+void EditableCardBodyTest::cardOpensAtItsTop_data()
+{
+    QTest::addColumn<bool>("afterAnother");
+    QTest::addColumn<int>("size");
+    QTest::newRow("a tall card") << false << 20 * 1024;
+    QTest::newRow("a long card that goes in over several turns") << false << 1024 * 1024;
+    QTest::newRow("a tall card after another") << true << 20 * 1024;
+    QTest::newRow("a long card after another") << true << 1024 * 1024;
+}
+
+// A card opens with the pane at its top: neither the caret its editor is
+// given while its body goes in, nor where the card shown before in the same
+// pane was scrolled to and had its caret, scroll it; also once its
+// highlighting came back.
+void EditableCardBodyTest::cardOpensAtItsTop()
+{
+    QFETCH(bool, afterAnother);
+    QFETCH(int, size);
+    const QString text = longBody(size);
+    Host host(afterAnother ? tallBody() : text, quick);
+    QScrollBar *paneBar = host.body->findChild<QScrollArea *>()->verticalScrollBar();
+    if (afterAnother) {
+        QTRY_VERIFY(paneBar->maximum() > 3000);
+        host.focusEditor();
+        host.select(host.shownText().size() / 2);
+        QTRY_VERIFY(paneBar->value() > 1000);
+        host.inputs.accessibilityIdentifier = QStringLiteral("mainBox.unplacedBody.other");
+        host.inputs.text = text;
+        host.update();
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!host.textView()->isReadOnly(), 20000);
+    QCOMPARE(host.shownText(), text);
+    const auto *highlighter = host.body->editor()->findChild<CardMarkdownHighlighter *>();
+    QTRY_VERIFY_WITH_TIMEOUT(!highlighter->isParsingInBackground(), 20000);
+    QTRY_VERIFY(paneBar->maximum() > 3000);
+    QTest::qWait(50);
+    QCOMPARE(paneBar->value(), 0);
 }
 
 QTEST_MAIN(EditableCardBodyTest)

@@ -2,6 +2,7 @@
 #include "card/CardMarkdownTextView.h"
 #include "card/ZettelMarkdownPreviewTextView.h"
 #include "model/CardBodyParseLimit.h"
+#include "model/LongCardBody.h"
 #include "ui/ViewPalette.h"
 
 #include <QFontDatabase>
@@ -184,7 +185,7 @@ void MarkdownPresentationTest::longBodiesSettleToTheParsedFormats()
     // its first parse is back; then the lines shown are formatted, and the
     // others only once they are shown.
     QString text = QStringLiteral("**bold**\n~~a\n");
-    while (text.size() < CardMarkdownHighlighter::backgroundParseLength)
+    while (text.size() < LongCardBody::backgroundParseLength)
         text += QStringLiteral("plain words on a line\n");
     text += QStringLiteral("**far**");
     CardMarkdownTextView::Configuration configuration;
