@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ lld pkg-config ccache python3
-  qt6-base-dev qt6-base-dev-tools libgl-dev
+  qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev
   qt6-image-formats-plugins
   libcmark-gfm-dev libcmark-gfm-extensions-dev
   libicu-dev libzip-dev libbenchmark-dev

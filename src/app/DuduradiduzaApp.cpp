@@ -12,6 +12,7 @@
 #include "assembly/views/WritingAssemblyWindow.h"
 #include "map/VaultMapSession.h"
 #include "map/views/VaultMapWindowView.h"
+#include "ui/DefaultColormapWindows.h"
 #include "ui/FocusRingOverlay.h"
 
 #include <QImageReader>
@@ -42,6 +43,7 @@ DuduradiduzaApp::DuduradiduzaApp(std::optional<StartedVaultLoad> startedLaunchLo
     // Window tabbing does not exist on this platform.
     WorkbenchKeyEventBridge::shared().installKeyEventMonitor();
     FocusRingOverlay::install();
+    DefaultColormapWindows::install();
     registerSecondaryWindows();
     connectOpenRequests();
     // However the program ends (the last window closed, a quit, a

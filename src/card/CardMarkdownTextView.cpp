@@ -67,6 +67,7 @@ CardMarkdownTextView::CardMarkdownTextView(const Configuration &configuration, Q
     m_textView->setAttribute(Qt::WA_TranslucentBackground);
     m_textView->setUndoRedoEnabled(true);
     m_textView->setObjectName(configuration.accessibilityIdentifier);
+    m_textView->setAccessibleName(tr("Card body"));
 
     // Made before the highlighter, so that it hears of each change of the
     // document before the highlighter lays formats over the changed blocks.

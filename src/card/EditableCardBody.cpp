@@ -72,6 +72,8 @@ EditableCardBody::EditableCardBody(const Inputs &inputs, QWidget *header, Timing
     m_scrollArea->setWidgetResizable(true);
     m_scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scrollArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // It takes the keyboard to scroll the card, and is read out by name.
+    m_scrollArea->setAccessibleName(tr("Card"));
     outer->addWidget(m_scrollArea);
 
     auto *content = new QWidget(m_scrollArea);

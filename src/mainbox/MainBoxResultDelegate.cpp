@@ -70,7 +70,7 @@ void MainBoxResultDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
         QPainterPath shape;
         shape.addRoundedRect(QRectF(row).adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius, cornerRadius);
         painter->fillPath(shape, selectedFill);
-        painter->setPen(QPen(withAlpha(accent, 0.75), 1));
+        painter->setPen(QPen(ViewPalette::selectionEdge(palette, selectedFill, palette.color(QPalette::Base)), 1));
         painter->drawPath(shape);
     }
 

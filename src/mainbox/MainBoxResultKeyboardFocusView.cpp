@@ -11,7 +11,9 @@ namespace sarvinel {
 MainBoxResultKeyboardFocusView::MainBoxResultKeyboardFocusView(QWidget *parent)
     : QWidget(parent)
 {
-    setIdentifier(this, QStringLiteral("mainBox.resultKeyboardSink"));
+    // Stands for the result list while it has the keyboard; a tool reads
+    // it out by the list's name.
+    setIdentifier(this, QStringLiteral("mainBox.resultKeyboardSink"), tr("Main Box cards"));
     // Takes the focus when asked, never by Tab; draws nothing.
     setFocusPolicy(Qt::ClickFocus);
     setAttribute(Qt::WA_NoSystemBackground);

@@ -20,7 +20,7 @@ constexpr int focusRepeatDelayMs = 50;
 MainBoxResultsTableView::MainBoxResultsTableView(QWidget *parent)
     : QListView(parent)
 {
-    setIdentifier(this, QStringLiteral("mainBox.globalResults"));
+    setIdentifier(this, QStringLiteral("mainBox.globalResults"), tr("Main Box cards"));
     setUniformItemSizes(true);
     setVerticalScrollMode(ScrollPerPixel);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -63,7 +63,14 @@ AnchorFinderPanel::AnchorFinderPanel(QWidget *parent)
     m_modePicker = new SegmentedControl(modeTitles(), modeIdentifiers(), this);
     setIdentifier(m_modePicker, QStringLiteral("placement.anchorFinderMode"), tr("Anchor Finder"));
     connect(m_modePicker, &SegmentedControl::segmentChosen, this, [this](int position) {
-        m_bindings.anchorFinderMode.setValue(allAnchorFinderModes.at(std::size_t(position)));
+        const AnchorFinderMode mode = allAnchorFinderModes.at(std::size_t(position));
+        // A click on "Filter" is a click to type a filter: the field takes
+        // the keyboard once it shows, wherever the keyboard was (a card's
+        // body would otherwise take the typed address). A segment chosen
+        // by keyboard keeps it, for the next Tab.
+        m_filterTakesKeyboard = mode == AnchorFinderMode::search && !m_modePicker->segment(position)->hasFocus();
+        m_bindings.anchorFinderMode.setValue(mode);
+        giveFilterTheKeyboardIfChosen();
     });
     stack->addWidget(m_modePicker);
 
@@ -116,6 +123,7 @@ void AnchorFinderPanel::setInputs(const VaultIndex &index, const UnplacedCard &u
 
     m_modePicker->setCurrentIndex(modePosition(mode));
     m_filterField->setVisible(mode == AnchorFinderMode::search);
+    giveFilterTheKeyboardIfChosen();
     // Only a text from elsewhere is put into the field: rewriting the same
     // text would move the caret while the user types.
     if (m_filterField->text() != filterText)
@@ -138,6 +146,14 @@ void AnchorFinderPanel::setInputs(const VaultIndex &index, const UnplacedCard &u
     }
     m_model->setSelectedAnchorID(bindings.selectedAnchorID.value());
     m_results->setCurrentWidget(m_model->rowCount() == 0 ? static_cast<QWidget *>(m_emptyState) : m_list);
+}
+
+void AnchorFinderPanel::giveFilterTheKeyboardIfChosen()
+{
+    if (!m_filterTakesKeyboard || m_filterField->isHidden())
+        return;
+    m_filterTakesKeyboard = false;
+    m_filterField->setFocus(Qt::MouseFocusReason);
 }
 
 bool AnchorFinderPanel::showsEmptyState() const

@@ -62,11 +62,14 @@ private:
     };
 
     void chooseRow(const QModelIndex &row);
+    void giveFilterTheKeyboardIfChosen();
 
     AnchorFinderBindings m_bindings;
     // The index the listed cards point into; kept while they are listed.
     VaultIndex m_index;
     std::optional<Query> m_query;
+    // "Filter" was clicked and its field is to take the keyboard.
+    bool m_filterTakesKeyboard = false;
 
     SegmentedControl *m_modePicker = nullptr;
     QLineEdit *m_filterField = nullptr;

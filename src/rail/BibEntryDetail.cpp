@@ -265,7 +265,7 @@ BibEntryDetail::BibEntryDetail(const Content &content, const PinnedBodyViewFacto
         stack->addWidget(m_noteView, 1);
     } else {
         m_summary = makeSummary();
-        stack->addWidget(railScrollArea(m_summary, this), 1);
+        stack->addWidget(railScrollArea(m_summary, this, tr("Source details")), 1);
     }
 }
 

@@ -185,7 +185,7 @@ BibResultsList::BibResultsList(QWidget *parent)
     m_rows->setContentsMargins(listInset, listInset, listInset, listInset);
     m_rows->setSpacing(rowSpacing);
     m_rows->addStretch(1);
-    m_scrollArea = railScrollArea(content, this);
+    m_scrollArea = railScrollArea(content, this, tr("Sources"));
     m_scrollArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     // The bar changes with every keystroke that changes the results.
     PicturedScrollBar::install(*m_scrollArea);

@@ -192,6 +192,8 @@ GlobalVaultContextRail::GlobalVaultContextRail(Binding<std::optional<QString>> s
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // It takes the keyboard to scroll, and is read out by the tab's name.
+    setAccessibleName(tr("Vault"));
     // The rail's background shows through.
     viewport()->setAutoFillBackground(false);
 

@@ -46,7 +46,7 @@ LocalNeighborhoodRail::LocalNeighborhoodRail(Binding<std::optional<QString>> sel
         columns->addWidget(column, 1, Qt::AlignTop);
     m_stack->addLayout(columns);
     m_stack->addStretch(1);
-    m_scroll = railScrollArea(content, this);
+    m_scroll = railScrollArea(content, this, tr("Nearby"));
     layout->addWidget(m_scroll, 1);
 
     m_summary = new NearbyLinkCountSummary([this] { showInVaultMap(VaultMapRequestedLinkOverlay::inbound); },

@@ -43,7 +43,7 @@ PinContextRail::PinContextRail(PinContextActions actions, QWidget *parent)
     m_rows->setContentsMargins(listMargin, listMargin, listMargin, listMargin);
     m_rows->setSpacing(pinRowSpacing);
     m_rows->addStretch(1);
-    m_list = railScrollArea(content, m_splitter);
+    m_list = railScrollArea(content, m_splitter, tr("Pinned items"));
     m_splitter->addWidget(m_list);
 }
 

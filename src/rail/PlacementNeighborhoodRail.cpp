@@ -102,7 +102,7 @@ PlacementNeighborhoodRail::PlacementNeighborhoodRail(QWidget *parent)
     m_below = slotWidget(content, 14);
     column->addWidget(m_below);
     column->addStretch(1);
-    m_scroll = railScrollArea(content, this);
+    m_scroll = railScrollArea(content, this, tr("Anchor neighborhood"));
     stack->addWidget(m_scroll, 1);
 }
 

@@ -39,6 +39,8 @@ constexpr int bandPixelRows = 64;
 PicturedScrollBar::PicturedScrollBar(Qt::Orientation orientation, QWidget *parent)
     : QScrollBar(orientation, parent)
 {
+    // Tools offer a scroll bar's steps as actions; it is named for them.
+    setAccessibleName(orientation == Qt::Vertical ? tr("Vertical scroll bar") : tr("Horizontal scroll bar"));
 }
 
 void PicturedScrollBar::install(QAbstractScrollArea &area)

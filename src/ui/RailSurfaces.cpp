@@ -86,9 +86,11 @@ void paintRailRowFocusRing(QPainter &painter, const QStyleOptionViewItem &option
     painter.restore();
 }
 
-QScrollArea *railScrollArea(QWidget *content, QWidget *parent)
+QScrollArea *railScrollArea(QWidget *content, QWidget *parent, const QString &accessibleName)
 {
     auto *area = new QScrollArea(parent);
+    // It takes the keyboard to scroll; a tool reads it out by this name.
+    area->setAccessibleName(accessibleName);
     area->setFrameShape(QFrame::NoFrame);
     area->setWidgetResizable(true);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -45,8 +45,9 @@ void paintRailSurface(QPainter &painter, const QRectF &bounds, const RailSurface
 void paintRailRowFocusRing(QPainter &painter, const QStyleOptionViewItem &option, const QRect &surface);
 
 // A vertical scroll area over `content` with no frame and no horizontal
-// scrolling, through which the rail's background shows.
-QScrollArea *railScrollArea(QWidget *content, QWidget *parent);
+// scrolling, through which the rail's background shows, named for
+// assistive tools.
+QScrollArea *railScrollArea(QWidget *content, QWidget *parent, const QString &accessibleName);
 
 // Takes the widget out of view and deletes it once the event being handled
 // is over: it may be the very widget being clicked.

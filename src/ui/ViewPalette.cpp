@@ -129,6 +129,12 @@ QColor fieldBorder(const QPalette &palette)
         {palette.color(QPalette::Window), palette.color(QPalette::Base)}, minimumMarkContrast);
 }
 
+QColor selectionEdge(const QPalette &palette, const QColor &tint, const QColor &background)
+{
+    return readableOn(palette.color(QPalette::Highlight), {background, laidOver(tint, background)},
+        minimumMarkContrast);
+}
+
 QColor focusRing(const QPalette &palette)
 {
     return readableOn(palette.color(QPalette::Highlight),

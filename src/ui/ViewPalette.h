@@ -46,6 +46,11 @@ QColor accentText(const QPalette &palette);
 QColor focusRing(const QPalette &palette);
 // The edge of a text field, seen against the window and the field.
 QColor fieldBorder(const QPalette &palette);
+// The edge that marks a selected row filled with the translucent `tint`
+// on `background`: the accent, seen against the row around it and the
+// tinted row inside it. A tint light enough to read text on is no mark by
+// itself.
+QColor selectionEdge(const QPalette &palette, const QColor &tint, const QColor &background);
 
 // Hierarchical text styles: primary is the palette's text colour, the
 // secondary and tertiary styles fade it, never below a readable contrast.

@@ -9,7 +9,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
-from harness import keep_screenshot, make_vault, placed_card, run_cases, type_query, wait_until  # noqa: E402
+from harness import keep_screenshot, make_vault, placed_card, run_cases, type_query, wait_until, xwd_pixels  # noqa: E402
 
 # The accent colour that fills the "Place as" button.
 PLACE_BUTTON = (48, 140, 198)
@@ -22,6 +22,16 @@ UNDER_THIS_BELOW_TOP = 521
 INBOX_CARD = (":ZETTEL:\n:type: inbox\n:id: 6A0C3C2E-5B1D-4F4E-9A53-2E1F0D6B7C11\n"
               ":created: 2026-12-14T09:30:00Z\n:END:\n\n# Spaced memory\n\n"
               "Memory fades without spaced review.\n")
+
+
+def fill_in_rail(session, window, color, rail_left):
+    """The centre of the pixels of exactly `color` right of `rail_left`:
+    the selected Main Box row's edge is drawn in the same accent."""
+    _, _, rows = xwd_pixels(session.window_dump(window))
+    points = [(x, y) for y, row in enumerate(rows) for x in range(rail_left, len(row)) if row[x] == color]
+    if not points:
+        return None
+    return sum(x for x, _ in points) // len(points), sum(y for _, y in points) // len(points)
 
 
 def case_inbox_card_placed_under_a_suggested_anchor(app):
@@ -47,7 +57,7 @@ def case_inbox_card_placed_under_a_suggested_anchor(app):
     rail_top = session.content_top(window)
     session.click(window, width - 170, rail_top + SUGGESTION_ROW)
     session.click(window, width - UNDER_THIS_FROM_RIGHT, rail_top + UNDER_THIS_BELOW_TOP)
-    button = wait_until("the Place as button", lambda: session.find_color(window, PLACE_BUTTON, tolerance=0))
+    button = wait_until("the Place as button", lambda: fill_in_rail(session, window, PLACE_BUTTON, width - 340))
     keep_screenshot(session, window, "e2e-placement.png")
     session.click(window, *button)
 

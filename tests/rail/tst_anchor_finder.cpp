@@ -10,6 +10,7 @@
 #include <QListView>
 #include <QSignalSpy>
 #include <QStyleFactory>
+#include <QVBoxLayout>
 #include <QtTest>
 
 using namespace sarvinel;
@@ -123,6 +124,7 @@ private slots:
     void rowsIndentOnlyWhileBrowsing_data();
     void rowsIndentOnlyWhileBrowsing();
     void modeFilterAndAnchorSurviveEachOther();
+    void clickedFilterTakesTheKeyboard();
     void emptyListsShowNoCandidateAnchors();
     void unchangedInputsKeepTheList();
 };
@@ -257,6 +259,44 @@ void AnchorFinderTest::modeFilterAndAnchorSurviveEachOther()
     QCOMPARE(state.filterText, QStringLiteral("memory"));
     QVERIFY(model->index(rowOfAddress(model, "12")).data(AnchorCandidateListModel::SelectedRole).toBool());
     QCOMPARE(state.writes.filter(QStringLiteral("anchor=")).size(), 1);
+}
+
+void AnchorFinderTest::clickedFilterTakesTheKeyboard()
+{
+    // The card's body beside the rail has the keyboard; a click on
+    // "Filter" takes no focus of its own.
+    FakeFinderState state;
+    state.index = indexWith(twentyFiveRoots());
+    state.inboxCard = inboxCard(QStringLiteral("inbox.md"), QStringLiteral("Memory work"));
+    QWidget window;
+    auto *column = new QVBoxLayout(&window);
+    auto *body = new QLineEdit(&window);
+    column->addWidget(body);
+    auto *panel = new AnchorFinderPanel(&window);
+    column->addWidget(panel);
+    state.panel = panel;
+    state.render();
+    window.resize(360, 600);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    body->setFocus(Qt::MouseFocusReason);
+
+    SegmentButton *filter = panel->modePicker()->segment(1);
+    QTest::mouseClick(filter, Qt::LeftButton, Qt::NoModifier, filter->rect().center());
+    QCOMPARE(QApplication::focusWidget(), panel->filterField());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("2a"));
+    QCOMPARE(state.filterText, QStringLiteral("2a"));
+    QCOMPARE(body->text(), QString());
+
+    // Chosen by keyboard, a segment keeps the keyboard for the next Tab.
+    panel->modePicker()->segment(0)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(panel->modePicker()->segment(0), Qt::Key_Space);
+    SegmentButton *keyboardFilter = panel->modePicker()->segment(1);
+    keyboardFilter->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(keyboardFilter, Qt::Key_Space);
+    QCOMPARE(state.mode, AnchorFinderMode::search);
+    QCOMPARE(QApplication::focusWidget(), keyboardFilter);
 }
 
 void AnchorFinderTest::emptyListsShowNoCandidateAnchors()

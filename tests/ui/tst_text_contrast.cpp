@@ -183,6 +183,14 @@ void TextContrastTest::colorHelpersKeepReadableContrast()
                 qPrintable(QStringLiteral("%1 on %2").arg(QLatin1String(markName), QLatin1String(backgroundName))));
     QVERIFY(ViewPalette::contrastRatio(palette.color(QPalette::Highlight), palette.color(QPalette::Window))
         < ViewPalette::minimumTextContrast);
+    // A selected Main Box row: its edge against the list and the tinted row.
+    QColor tint = palette.color(QPalette::Highlight);
+    tint.setAlphaF(0.14f);
+    const QColor base = palette.color(QPalette::Base);
+    const QColor edge = ViewPalette::selectionEdge(palette, tint, base);
+    for (const QColor &background : {base, ViewPalette::laidOver(tint, base)})
+        QVERIFY2(ViewPalette::contrastRatio(edge, background) >= ViewPalette::minimumMarkContrast,
+            qPrintable(QStringLiteral("selection edge: %1").arg(ViewPalette::contrastRatio(edge, background))));
 }
 
 // Views ask for the same colours at every paint and get kept answers:

@@ -191,6 +191,10 @@ void WritingAssemblyBoardListView::refreshPool()
         auto *row = new WritingAssemblyPoolRow(reference, m_dragCallbacks, container);
         row->setDragSession(m_dragSession);
         m_poolRowsLayout->insertWidget(m_poolRowsLayout->count() - 1, row);
+        // Shown now, not on the layout's later turn: a row given the
+        // keyboard while hidden takes it only when shown, as if by a
+        // click, and shows no focus ring.
+        row->show();
         m_registry.report(WritingAssemblyWorkspaceMeasuredElement::poolCard(row->key()), row);
         connect(row, &WritingAssemblyPoolRow::stepRequested, this,
                 [this, row](int direction) { focusPoolRow(m_rows.indexOf(row) + direction); });

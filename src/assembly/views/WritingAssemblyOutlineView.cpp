@@ -324,6 +324,7 @@ WritingAssemblyOutlineView::WritingAssemblyOutlineView(WritingAssemblySession &s
     m_model = new WritingAssemblyOutlineModel(this);
     m_list = new OutlineList(this);
     m_list->setObjectName(QStringLiteral("writingAssembly.outline.list"));
+    m_list->setAccessibleName(tr("Outline"));
     m_list->setModel(m_model);
     m_delegate = new OutlineRowDelegate(m_list, m_model);
     m_list->setItemDelegate(m_delegate);

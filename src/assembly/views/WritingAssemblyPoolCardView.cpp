@@ -3,6 +3,7 @@
 #include "ui/ContextMiniCard.h"
 #include "ui/ViewPalette.h"
 
+#include <QAccessibleWidget>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGraphicsOpacityEffect>
@@ -16,6 +17,39 @@ namespace sarvinel {
 namespace {
 
 constexpr int unlimitedLines = 1000;
+
+// A pool card as a tool sees it: a list item named by its address and
+// title, found by its identifier in its description, whose press action
+// puts the card on the board as Return does.
+class PoolRowAccessible final : public QAccessibleWidget {
+public:
+    explicit PoolRowAccessible(WritingAssemblyPoolRow *row)
+        : QAccessibleWidget(row, QAccessible::ListItem)
+    {
+    }
+
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind == QAccessible::Description)
+            return widget()->objectName();
+        return QAccessibleWidget::text(kind);
+    }
+    QStringList actionNames() const override { return QStringList{pressAction()} + QAccessibleWidget::actionNames(); }
+    void doAction(const QString &name) override
+    {
+        if (name == pressAction())
+            static_cast<WritingAssemblyPoolRow *>(widget())->requestAdd();
+        else
+            QAccessibleWidget::doAction(name);
+    }
+};
+
+QAccessibleInterface *poolRowFactory(const QString &, QObject *object)
+{
+    if (auto *row = qobject_cast<WritingAssemblyPoolRow *>(object))
+        return new PoolRowAccessible(row);
+    return nullptr;
+}
 
 int blockHeight(const QStringList &lines, const QFont &font)
 {
@@ -123,6 +157,11 @@ WritingAssemblyPoolRow::WritingAssemblyPoolRow(const WritingAssemblyCardReferenc
     , m_key(reference.id())
     , m_callbacks(std::move(callbacks))
 {
+    static const bool accessibleInstalled = [] {
+        QAccessible::installFactory(poolRowFactory);
+        return true;
+    }();
+    Q_UNUSED(accessibleInstalled);
     m_opacity = new QGraphicsOpacityEffect(this);
     m_opacity->setOpacity(1);
     setGraphicsEffect(m_opacity);
@@ -166,9 +205,14 @@ void WritingAssemblyPoolRow::keyPressEvent(QKeyEvent *event)
     case Qt::Key_Down: emit stepRequested(1); break;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-    case Qt::Key_Space: emit addRequested(m_key); break;
+    case Qt::Key_Space: requestAdd(); break;
     default: WritingAssemblyPoolCardView::keyPressEvent(event); break;
     }
+}
+
+void WritingAssemblyPoolRow::requestAdd()
+{
+    emit addRequested(m_key);
 }
 
 void WritingAssemblyPoolRow::setDragSession(const std::optional<WritingAssemblyWorkspaceDragSession> &drag)

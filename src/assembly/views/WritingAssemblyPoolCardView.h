@@ -58,6 +58,8 @@ public:
     // Shows the card unless the drag in progress is its own.
     void setDragSession(const std::optional<WritingAssemblyWorkspaceDragSession> &drag);
     bool isHiddenForDrag() const;
+    // Asks for the card to go onto the board (Return, or a tool's press).
+    void requestAdd();
 
 signals:
     // -1 for the row above, +1 for the row below.

@@ -4,10 +4,24 @@
 #include "ui/VaultPlaceholderViews.h"
 #include "ui/WindowOwnKeys.h"
 
+#include <QAccessibleWidget>
 #include <QCloseEvent>
 #include <QStackedLayout>
 
 namespace sarvinel {
+
+namespace {
+
+// The window is a plain widget, which tools would be told is a filler;
+// it is a window (a frame) like the program's other windows.
+QAccessibleInterface *mapWindowFactory(const QString &, QObject *object)
+{
+    if (auto *window = qobject_cast<VaultMapWindowView *>(object))
+        return new QAccessibleWidget(window, QAccessible::Window);
+    return nullptr;
+}
+
+} // namespace
 
 VaultMapWindowView::VaultMapWindowView(SecondaryWindowVaultSource vaultSource, VaultMapSession &session, QWidget *parent)
     : QWidget(parent)
@@ -15,6 +29,11 @@ VaultMapWindowView::VaultMapWindowView(SecondaryWindowVaultSource vaultSource, V
     , m_session(session)
 {
     setWindowTitle(tr("Vault Map"));
+    static const bool accessibleInstalled = [] {
+        QAccessible::installFactory(mapWindowFactory);
+        return true;
+    }();
+    Q_UNUSED(accessibleInstalled);
     setMinimumSize(760, 760);
     // The workspace and its Open Card action come and go with the vault
     // shown; its key is the window's all the while.

@@ -4,6 +4,7 @@
 #include "assembly/views/WritingAssemblyPoolCardView.h"
 #include "../BoardTesting.h"
 #include "AssemblyViewTesting.h"
+#include "ui/FocusRingOverlay.h"
 #include "ui/Identifiers.h"
 
 #include <QComboBox>
@@ -63,6 +64,7 @@ private slots:
     void poolShowsReferencesOrTheHint();
     void poolRowDragGesture();
     void poolKeysStepAndPlaceCards();
+    void poolRowTakingTheKeyboardShowsItsRing();
 };
 
 void BoardListTest::createsRenamesAndDeletesBoards()
@@ -288,6 +290,33 @@ void BoardListTest::poolKeysStepAndPlaceCards()
     QCOMPARE(placed.last(), QVariantList({board().items[2].id, true}));
     // Saved at once, as a drop would be.
     QVERIFY(savedFile(session, vault).contains("Origins"));
+}
+
+void BoardListTest::poolRowTakingTheKeyboardShowsItsRing()
+{
+    FocusRingOverlay::install();
+    QTemporaryDir vault;
+    WritingAssemblySession session;
+    const QList<ZettelCard> cards = threeCards();
+    openVault(session, vault, cards);
+    for (const ZettelCard &card : cards)
+        session.addCardToPool(card);
+    settleSession(session);
+    WritingAssemblyWorkspaceFrameRegistry registry;
+    WritingAssemblyBoardListView view(session, registry, {});
+    view.resize(240, 600);
+    view.show();
+    QApplication::setActiveWindow(&view);
+    QVERIFY(QTest::qWaitForWindowActive(&view));
+
+    view.poolRows()[0]->setFocus(Qt::TabFocusReason);
+    QCOMPARE(FocusRingOverlay::ringedWidget(), view.poolRows()[0]);
+    // The row that takes the placed card's place has the keyboard, and
+    // the ring shows where it went.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(poolDump(*session.state().activeBoard()), QStringLiteral("2 3"));
+    QTRY_COMPARE(QApplication::focusWidget(), view.poolRows()[0]);
+    QCOMPARE(FocusRingOverlay::ringedWidget(), view.poolRows()[0]);
 }
 
 QTEST_MAIN(BoardListTest)
