@@ -78,7 +78,6 @@ public:
     SplitViewAutosave *splitAutosave() const { return m_splitAutosave; }
     QLabel *headerLine() const { return m_headerLine; }
     ContentUnavailableView *noMatchesView() const { return m_noMatches; }
-    VaultLoadingView *loadingView() const { return m_loading; }
 
 private:
     void render();
