@@ -19,10 +19,14 @@
         on the loaded index done), together with the resident memory it
         then holds.
 
-    time-real-program.py idle BUILD_DIR VAULT [--seconds S]
+    time-real-program.py idle BUILD_DIR VAULT [--seconds S] [--runs N]
         The processor time and the wakeups of the whole process while it sits
-        idle with the workbench, the Writing Assembly and the Vault Map open
-        on a listed vault, read from /proc over S seconds (default 30).
+        idle on a listed vault, read from /proc over S seconds (default 30):
+        first with the workbench alone and its Main Box filter focused, as
+        after every start, then with the workbench, the Writing Assembly and
+        the Vault Map open. Each state is measured once the text caret has
+        come to rest (it stops blinking 10 seconds after the last input, as
+        on the desktop). N runs (default 3), each with its own program.
 
 BUILD_DIR is a build folder (build/Release). Each run gets its own X server,
 home and settings, as the end-to-end cases do; the load average is printed
@@ -42,6 +46,9 @@ from harness import Case, wait_until  # noqa: E402
 # The key typed at the window's first showing; any that matches no command.
 PROBE_KEY = "z"
 STATE_POLL_SECONDS = 0.002
+# The caret stops blinking 10 s after the last key or click; a little more
+# lets the last turn and the windows' first paints settle.
+CARET_REST_SECONDS = 12
 
 
 def load_average():
@@ -190,36 +197,60 @@ def measure_memory(build_dir, vault, runs):
     print(f"resident: median {statistics.median(held):.3f}x (min {min(held):.3f}, max {max(held):.3f})")
 
 
-def time_idle(build_dir, vault, seconds):
+def idle_load(pid, seconds):
+    """The share of a core and the wakeups a second of the whole process
+    over the next `seconds`."""
+    ticks, switches, start = process_ticks(pid), context_switches(pid), time.monotonic()
+    time.sleep(seconds)
+    ticks = process_ticks(pid) - ticks
+    switches = switches_between(switches, context_switches(pid))
+    elapsed = time.monotonic() - start
+    return 100 * ticks / os.sysconf("SC_CLK_TCK") / elapsed, switches / elapsed
+
+
+def idle_run(build_dir, vault, seconds):
+    """One program: its idle load with the workbench alone, then with the
+    three windows open, as {state: (percent of a core, wakeups a second)}."""
     binary = os.path.join(build_dir, "sarvinel")
     case = Case(binary, "time-idle")
+    figures = {}
     try:
         session = case(vault=vault)
         workbench = wait_for_window(session)
         session.type(PROBE_KEY)
         wait_for_query(session, PROBE_KEY)
+        pid = session.process.pid
+        time.sleep(CARET_REST_SECONDS)
+        figures["workbench alone"] = idle_load(pid, seconds)
         # A bare X server activates no window: the workbench gets the focus
         # back by hand before the second window's key.
         for key, title in (("ctrl+6", "Writing Assembly"), ("ctrl+7", "Vault Map")):
             session.xdotool("windowfocus", "--sync", workbench)
             session.key(key)
             session.wait_for_title(title, timeout=120)
-        # The windows' first layouts and paints, and the map's first frame.
-        time.sleep(3)
-        pid = session.process.pid
-        ticks, switches, start = process_ticks(pid), context_switches(pid), time.monotonic()
-        time.sleep(seconds)
-        ticks = process_ticks(pid) - ticks
-        switches = switches_between(switches, context_switches(pid))
-        elapsed = time.monotonic() - start
+        # The windows' first layouts and paints, the map's first frame.
+        time.sleep(CARET_REST_SECONDS)
+        figures["three windows"] = idle_load(pid, seconds)
         session.check_running()
         session.stop()
     finally:
         case.close(keep=False)
-    cpu_seconds = ticks / os.sysconf("SC_CLK_TCK")
-    print(f"idle over {elapsed:.1f} s with three windows open: {100 * cpu_seconds / elapsed:.3f} % of a core "
-          f"({cpu_seconds:.2f} s of processor time), {switches / elapsed:.1f} wakeups a second; "
-          f"load average {load_average()}")
+    return figures
+
+
+def time_idle(build_dir, vault, seconds, runs):
+    results = {}
+    for run in range(runs):
+        for state, (percent, wakeups) in idle_run(build_dir, vault, seconds).items():
+            results.setdefault(state, []).append((percent, wakeups))
+            print(f"run {run + 1}, {state}: {percent:.3f} % of a core, {wakeups:.1f} wakeups a second over "
+                  f"{seconds:.0f} s; load average {load_average()}", flush=True)
+    for state, figures in results.items():
+        percents = [percent for percent, _ in figures]
+        wakeups = [count for _, count in figures]
+        print(f"{state}: median {statistics.median(percents):.3f} % of a core (min {min(percents):.3f}, "
+              f"max {max(percents):.3f}), median {statistics.median(wakeups):.1f} wakeups a second "
+              f"(min {min(wakeups):.1f}, max {max(wakeups):.1f})")
 
 
 def main():
@@ -227,17 +258,17 @@ def main():
     parser.add_argument("what", choices=("start", "memory", "idle"))
     parser.add_argument("build_dir")
     parser.add_argument("vault")
-    parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--runs", type=int, help="5 for start, 3 for memory and idle")
     parser.add_argument("--seconds", type=float, default=30)
     arguments = parser.parse_args()
     build_dir = os.path.abspath(arguments.build_dir)
     vault = os.path.abspath(arguments.vault)
     if arguments.what == "start":
-        time_start(build_dir, vault, arguments.runs)
+        time_start(build_dir, vault, arguments.runs or 5)
     elif arguments.what == "memory":
-        measure_memory(build_dir, vault, arguments.runs)
+        measure_memory(build_dir, vault, arguments.runs or 3)
     else:
-        time_idle(build_dir, vault, arguments.seconds)
+        time_idle(build_dir, vault, arguments.seconds, arguments.runs or 3)
 
 
 if __name__ == "__main__":

@@ -1,5 +1,6 @@
 #include "app/DuduradiduzaApp.h"
 
+#include "app/CaretBlinkTimeout.h"
 #include "app/LaunchVault.h"
 #include "app/UnsavedWorkGuard.h"
 #include "app/ApplicationCommandRouting.h"
@@ -39,6 +40,7 @@ DuduradiduzaApp::DuduradiduzaApp(std::optional<StartedVaultLoad> startedLaunchLo
     , m_launchVaultLoad(launchVaultLoad(m_launchVault, std::move(startedLaunchLoad)))
     , m_sessions(std::make_unique<SecondaryWindowSessions>(WritingAssemblySession::shared(), VaultMapSession::shared()))
     , m_menus(std::make_unique<ApplicationMenus>())
+    , m_caretBlinkTimeout(std::make_unique<CaretBlinkTimeout>())
 {
     // Window tabbing does not exist on this platform.
     WorkbenchKeyEventBridge::shared().installKeyEventMonitor();

@@ -12,6 +12,7 @@
 namespace sarvinel {
 
 class ApplicationMenus;
+class CaretBlinkTimeout;
 class WorkbenchWindow;
 
 // The application: sets up the process-wide facilities, declares the three
@@ -45,6 +46,8 @@ private:
     // The menus' actions live as long as the application, so their
     // shortcuts outlive a closed workbench window.
     std::unique_ptr<ApplicationMenus> m_menus;
+    // An idle window's caret stops blinking, so that nothing wakes it.
+    std::unique_ptr<CaretBlinkTimeout> m_caretBlinkTimeout;
     QPointer<WorkbenchWindow> m_mainWindow;
 };
 

@@ -43,7 +43,9 @@ MainBoxBrowserInputs mainBoxBrowserInputs(Workbench &workbench)
     if (state.selectedContextRailTab() == ContextRailTab::index)
         inputs.activeIndexTerm = state.indexQuery();
     inputs.selectedItemID = selectedItemIDBinding(workbench);
-    inputs.results = workbench.mainBoxSearch().resultsOrLatest(state.mainBoxFilterText().trimmed(), state.vaultIndex());
+    const QString trimmedFilter = state.mainBoxFilterText().trimmed();
+    inputs.results = workbench.mainBoxSearch().resultsOrLatest(trimmedFilter, state.vaultIndex());
+    inputs.isSearchingFirstResults = workbench.mainBoxSearch().awaitsFirstResults(trimmedFilter, state.vaultIndex());
     inputs.filterText = {[bench] { return bench ? bench->state().mainBoxFilterText() : QString(); },
                          [bench](const QString &text) {
                              if (bench)

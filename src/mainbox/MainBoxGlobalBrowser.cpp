@@ -5,6 +5,7 @@
 #include "workbench/FocusTarget.h"
 #include "ui/Identifiers.h"
 #include "ui/SeparatorLine.h"
+#include "ui/VaultPlaceholderViews.h"
 #include "workbench/SplitViewAutosave.h"
 #include "ui/ViewPalette.h"
 #include "workbench/RuntimeStateFile.h"
@@ -19,11 +20,14 @@ namespace sarvinel {
 
 namespace {
 
-QString headerLineText(const QString &trimmedFilter, qsizetype count)
+QString headerLineText(const QString &trimmedFilter, std::optional<qsizetype> count)
 {
     if (trimmedFilter.isEmpty())
         return MainBoxGlobalBrowser::tr("All cards");
-    return MainBoxGlobalBrowser::tr("%1 matches").arg(QLocale::system().toString(qlonglong(count)));
+    // No count before there is one: "0 matches" would be a verdict.
+    if (!count)
+        return QString();
+    return MainBoxGlobalBrowser::tr("%1 matches").arg(QLocale::system().toString(qlonglong(*count)));
 }
 
 // What Return does when nothing matches: the same rule as the workbench's
@@ -73,6 +77,9 @@ MainBoxGlobalBrowser::MainBoxGlobalBrowser(QWidget *parent)
         {QStringLiteral("tray"), tr("No Matches"), QString(), QString(), QString(), QString()}, {},
         m_resultArea);
     setIdentifier(m_noMatches, QStringLiteral("mainBox.noMatches"));
+    m_loading = new VaultLoadingView(m_resultArea);
+    // First, so that a browser shows no verdict before its first render.
+    m_resultArea->addWidget(m_loading);
     m_resultArea->addWidget(m_resultTable->view());
     m_resultArea->addWidget(m_noMatches);
     column->addWidget(m_resultArea, 1);
@@ -125,14 +132,17 @@ void MainBoxGlobalBrowser::render()
 {
     const QString trimmed = m_inputs.filterText.value().trimmed();
     const QList<CardFieldItem> &results = m_inputs.results;
-    m_headerLine->setText(headerLineText(trimmed, results.size()));
+    const bool isLoading = m_inputs.isSearchingFirstResults;
+    m_headerLine->setText(headerLineText(trimmed, isLoading ? std::nullopt : std::optional(results.size())));
     m_searchField->update({m_inputs.filterText, resultListOwnsKeyboard(), m_inputs.moveResultUp,
                            m_inputs.moveResultDown, [this] { return isCardMode(); }});
     m_keyboardSink->update({isResultListMode(), [this] { moveFromSink(true); }, [this] { moveFromSink(false); }});
     // Read out with the column, as its value.
     m_resultsColumn->setAccessibleDescription(focusModeName(m_inputs.focusMode.value()));
 
-    if (results.isEmpty()) {
+    if (isLoading) {
+        m_resultArea->setCurrentWidget(m_loading);
+    } else if (results.isEmpty()) {
         m_noMatches->setDescription(noMatchesLine(trimmed));
         m_resultArea->setCurrentWidget(m_noMatches);
     } else {

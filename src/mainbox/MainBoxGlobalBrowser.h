@@ -19,6 +19,7 @@ namespace sarvinel {
 
 class ContentUnavailableView;
 class SplitViewAutosave;
+class VaultLoadingView;
 
 // What the workbench hands the Main Box on every render: values copied out
 // of its state, bindings to the state it owns and one action per
@@ -33,6 +34,9 @@ struct MainBoxBrowserInputs {
     // The results of the filter, or while they are searched for the ones
     // found last.
     QList<CardFieldItem> results;
+    // The first results of the vault are being searched for: `results` is
+    // empty and says nothing yet.
+    bool isSearchingFirstResults = false;
     Binding<MainBoxFocusMode> focusMode;
     QList<CardFieldItem::ID> pinnedItemIDs;
     std::optional<CardFieldItem::ID> scrollTargetID;
@@ -47,7 +51,8 @@ struct MainBoxBrowserInputs {
 };
 
 // The Main Box: on top the results column (the filter field, the header
-// line, the result list or its empty state, and over its corner the
+// line, the result list, its empty state or, until the vault's first
+// results are there, the loading view, and over its corner the
 // invisible keyboard sink), below it the work surface. It shows the results
 // it is handed for the filter text and wires the hand-offs
 // between the field, the list and the sink: where a vertical move goes and
@@ -94,6 +99,7 @@ private:
     QStackedWidget *m_resultArea = nullptr;
     MainBoxResultTable *m_resultTable = nullptr;
     ContentUnavailableView *m_noMatches = nullptr;
+    VaultLoadingView *m_loading = nullptr;
     MainBoxResultKeyboardFocusView *m_keyboardSink = nullptr;
 };
 

@@ -21,6 +21,8 @@ MainBoxWorkspaceView::MainBoxWorkspaceView(QWidget *parent)
     setIdentifier(this, QStringLiteral("mainBox.workspace"));
     m_noCards = new NoCardsView(this);
     addWidget(m_noCards);
+    m_loading = new VaultLoadingView(this);
+    addWidget(m_loading);
 }
 
 void MainBoxWorkspaceView::setWorkSurface(QWidget *surface)
@@ -46,10 +48,8 @@ void MainBoxWorkspaceView::update(MainBoxBrowserInputs inputs)
             m_browser->deleteLater();
             m_browser = nullptr;
         }
-        setCurrentWidget(m_noCards);
-        // Not "No Card Files" before the folder has been read: the window's
-        // refresh overlay shows that it is being read.
-        m_noCards->setVisible(!inputs.isFirstLoadRunning);
+        // Not "No Card Files" before the folder has been read.
+        setCurrentWidget(inputs.isFirstLoadRunning ? static_cast<QWidget *>(m_loading) : m_noCards);
         return;
     }
     if (!m_browser) {

@@ -8,9 +8,11 @@
 namespace sarvinel {
 
 class NoCardsView;
+class VaultLoadingView;
 
 // The Main Box beside the context rail: the placeholder of a vault without
-// any card file, else the browser. A browser shown again after the
+// any card file (while its folder is first read, the loading view), else
+// the browser. A browser shown again after the
 // placeholder starts afresh (its own search cache and request counters).
 class MainBoxWorkspaceView final : public QStackedWidget {
     Q_OBJECT
@@ -27,6 +29,7 @@ public:
 
 private:
     NoCardsView *m_noCards = nullptr;
+    VaultLoadingView *m_loading = nullptr;
     MainBoxGlobalBrowser *m_browser = nullptr;
     QPointer<QWidget> m_workSurface;
 };

@@ -70,7 +70,7 @@ QString DialogFilePanels::startFolder(const std::optional<QString> &requested) c
 std::optional<QString> DialogFilePanels::chooseFolder(const FolderPanelRequest &request)
 {
     const std::unique_ptr<QFileDialog> dialog = makeDialog(request.texts);
-    dialog->setDirectory(startFolder(std::nullopt));
+    dialog->setDirectory(startFolder(request.startFolder));
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setFileMode(QFileDialog::Directory);
     dialog->setOption(QFileDialog::ShowDirsOnly, true);

@@ -18,9 +18,11 @@ struct PanelTexts {
     QString prompt;
 };
 
-// An open panel for one folder; new folders may be made in it.
+// An open panel for one folder, in `startFolder` (none: the panel's own
+// default); new folders may be made in it.
 struct FolderPanelRequest {
     PanelTexts texts;
+    std::optional<QString> startFolder;
 };
 
 // An open panel for existing files, filtered by `nameFilters` ("Images

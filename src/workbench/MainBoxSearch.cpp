@@ -10,6 +10,16 @@
 
 namespace sarvinel {
 
+namespace {
+
+bool holdsCards(const VaultIndex &index)
+{
+    return !index.cards().isEmpty() || !index.unplacedCards().isEmpty() || !index.literatureNotes().isEmpty()
+        || !index.pendingLiteratureNotes().isEmpty();
+}
+
+} // namespace
+
 bool MainBoxSearch::Key::operator==(const Key &other) const
 {
     // The same index value, even after it is gone: a later value never
@@ -42,6 +52,7 @@ std::optional<QList<CardFieldItem>> MainBoxSearch::results(const QString &trimme
         m_pendingKey.reset();
         m_latestResults = m_cacheAtOnce.cachedResults(trimmedFilter, index);
         m_latestKey = key;
+        m_latestIndexHoldsCards = holdsCards(index);
         // Actions that waited for a search that became one done at once (a
         // smaller vault came in) run after the caller's turn.
         if (!m_waitingActions.isEmpty())
@@ -60,6 +71,11 @@ QList<CardFieldItem> MainBoxSearch::resultsOrLatest(const QString &trimmedFilter
     return results(trimmedFilter, index).value_or(m_latestResults);
 }
 
+bool MainBoxSearch::awaitsFirstResults(const QString &trimmedFilter, const VaultIndex &index)
+{
+    return !results(trimmedFilter, index) && !m_latestIndexHoldsCards;
+}
+
 void MainBoxSearch::afterNextResults(std::function<void()> action)
 {
     m_waitingActions.append(std::move(action));
@@ -68,6 +84,7 @@ void MainBoxSearch::afterNextResults(std::function<void()> action)
 void MainBoxSearch::startSearch(const Key &key, const VaultIndex &index)
 {
     m_pendingKey = key;
+    m_pendingIndexHoldsCards = holdsCards(index);
     const quint64 number = ++*m_newestSearch;
     runInBackground<Found>(
         this,
@@ -97,6 +114,7 @@ void MainBoxSearch::applyFound(const Found &found)
     m_pendingKey.reset();
     m_latestKey = found.key;
     m_latestResults = *found.items;
+    m_latestIndexHoldsCards = m_pendingIndexHoldsCards;
     emit resultsArrived();
     runWaitingActions();
 }

@@ -37,6 +37,11 @@ public:
     // The same, or while the search runs the results found last: what the
     // result list shows until the new ones are there.
     QList<CardFieldItem> resultsOrLatest(const QString &trimmedFilter, const VaultIndex &index);
+    // True while the results are being searched for and the ones found
+    // last came from an index without cards (the empty one a window starts
+    // with): the list has nothing of this vault to show yet, and an empty
+    // list would read as "nothing matches".
+    bool awaitsFirstResults(const QString &trimmedFilter, const VaultIndex &index);
     // Runs `action` once results arrive for the latest filter and index;
     // actions run in the order they were handed in.
     void afterNextResults(std::function<void()> action);
@@ -67,8 +72,10 @@ private:
     CardFieldSearchCache m_cacheAtOnce;
     std::optional<Key> m_latestKey;
     QList<CardFieldItem> m_latestResults;
+    bool m_latestIndexHoldsCards = false;
     // The search on the lane that the latest filter and index wait for.
     std::optional<Key> m_pendingKey;
+    bool m_pendingIndexHoldsCards = false;
     QList<std::function<void()>> m_waitingActions;
     // Touched on the lane only, one search after another.
     std::shared_ptr<CardFieldSearchCache> m_laneCache = std::make_shared<CardFieldSearchCache>();

@@ -13,6 +13,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace sarvinel {
@@ -28,6 +29,18 @@ std::optional<QString> documentsFolder()
     return folder;
 }
 
+// The folder that holds the open vault, when a vault is open: a new vault
+// proposed there sits beside it, never inside it.
+std::optional<QString> openVaultParentFolder(const std::optional<QString> &openVault)
+{
+    if (!openVault)
+        return std::nullopt;
+    const QString parent = QFileInfo(QDir::cleanPath(*openVault)).absolutePath();
+    if (parent == QDir::cleanPath(*openVault) || !QFileInfo(parent).isDir())
+        return std::nullopt;
+    return parent;
+}
+
 } // namespace
 
 VaultCommands::VaultCommands(Workbench &workbench)
@@ -39,8 +52,14 @@ VaultCommands::VaultCommands(Workbench &workbench)
 
 void VaultCommands::createVault()
 {
-    const std::optional<QString> folder = m_workbench.filePanels().chooseFolder({{QStringLiteral("panel.createVault"),
-        tr("Create Duduradiduza Vault"), tr("Choose or create an empty folder for the new vault."), tr("Create Vault")}});
+    // The panels' own default is the open vault, where no new vault belongs.
+    std::optional<QString> startFolder = openVaultParentFolder(m_workbench.state().vaultStatus().url);
+    if (!startFolder)
+        startFolder = documentsFolder();
+    const std::optional<QString> folder = m_workbench.filePanels().chooseFolder(
+        {{QStringLiteral("panel.createVault"), tr("Create Duduradiduza Vault"),
+             tr("Choose or create an empty folder for the new vault."), tr("Create Vault")},
+            startFolder});
     if (!folder || !mayReplaceVaultWith(*folder))
         return;
     CardCommand<UnplacedCard> command;
@@ -58,10 +77,13 @@ void VaultCommands::createVault()
 
 void VaultCommands::createTutorialVault()
 {
+    std::optional<QString> startFolder = documentsFolder();
+    if (!startFolder)
+        startFolder = openVaultParentFolder(m_workbench.state().vaultStatus().url);
     const std::optional<SavePanelAnswer> answer = m_workbench.filePanels().chooseSaveLocation(
         {{QStringLiteral("panel.createTutorialVault"), tr("Create Tutorial Demo Vault"),
              tr("Choose where to create a disposable tutorial vault."), tr("Create Tutorial Vault")},
-            tr("Duduradiduza Tutorial Vault"), documentsFolder(), std::nullopt});
+            tr("Duduradiduza Tutorial Vault"), startFolder, std::nullopt});
     if (!answer || !mayReplaceVaultWith(answer->path))
         return;
     CardCommand<bool> command;
@@ -83,7 +105,8 @@ void VaultCommands::createTutorialVault()
 void VaultCommands::openVault()
 {
     const std::optional<QString> folder = m_workbench.filePanels().chooseFolder({{QStringLiteral("panel.openVault"),
-        tr("Open Duduradiduza Vault"), tr("Choose the folder that contains your card files."), tr("Open Vault")}});
+        tr("Open Duduradiduza Vault"), tr("Choose the folder that contains your card files."), tr("Open Vault")},
+        std::nullopt});
     if (!folder || !mayReplaceVaultWith(*folder))
         return;
     m_workbench.loadVault(*folder, std::nullopt);

@@ -12,6 +12,9 @@
 #include "ui/Identifiers.h"
 #include "workbench/VaultCommands.h"
 
+#include "support/TestFiles.h"
+
+#include <QAbstractItemView>
 #include <QDir>
 #include <stdexcept>
 #include <QLineEdit>
@@ -24,6 +27,33 @@
 #include <QtTest>
 
 using namespace sarvinel;
+
+namespace {
+
+// Records which of the Main Box's pages come up, in order: what it says
+// while the vault loads and until its list is filled.
+class ShownMainBoxPages final : public QObject {
+public:
+    QStringList shown;
+
+    ShownMainBoxPages() { qApp->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        static const QStringList pages{QLatin1String(VaultLoadingView::identifier), QStringLiteral("mainBox.noMatches"),
+            QStringLiteral("mainBox.globalResults")};
+        if (event->type() == QEvent::Show) {
+            if (pages.contains(watched->objectName()))
+                shown.append(watched->objectName());
+            else if (qobject_cast<NoCardsView *>(watched))
+                shown.append(QStringLiteral("No Card Files"));
+        }
+        return false;
+    }
+};
+
+} // namespace
 
 class WorkbenchWindowTest : public QObject {
     Q_OBJECT
@@ -48,6 +78,7 @@ private slots:
     void failedLoadReadsAsSentence();
     void failedHealthCheckReadsAsSentenceInItsSheet();
     void folderNotYetReadShowsNoVerdict();
+    void loadingShowsNoVerdictBeforeTheFirstRows();
     void searchFieldFollowsTheFilter();
     void closingSavesTheDraftOfTheSelectedCard();
 };
@@ -239,6 +270,34 @@ void WorkbenchWindowTest::folderNotYetReadShowsNoVerdict()
     // A folder that could not be read says so once its load has ended.
     state.setVaultLoadError(QStringLiteral("cannot be opened"));
     QTRY_COMPARE(footer->statusText(), QStringLiteral("Unreadable"));
+}
+
+void WorkbenchWindowTest::loadingShowsNoVerdictBeforeTheFirstRows()
+{
+    QTemporaryDir dir;
+    // More cards than the Main Box searches at once: its first results come
+    // from its search lane, after the load has been applied.
+    for (int address = 1; address <= 2100; ++address) {
+        testing::write(dir.filePath(QStringLiteral("cards/%1--card.md").arg(address)),
+            testing::placedCardFileText(QString::number(address), QStringLiteral("Card %1").arg(address)));
+    }
+    const ShownMainBoxPages pages;
+    WorkbenchWindow window(dir.path());
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    window.show();
+    auto *loading = findByIdentifier<VaultLoadingView>(&window, QLatin1String(VaultLoadingView::identifier));
+    QVERIFY(loading && loading->isVisible());
+    QCOMPARE(loading->text(), QStringLiteral("Refreshing vault…"));
+
+    QTRY_VERIFY_WITH_TIMEOUT(pages.shown.contains(QStringLiteral("mainBox.globalResults")), 20000);
+    auto *results = findByIdentifier<QAbstractItemView>(&window, QStringLiteral("mainBox.globalResults"));
+    QCOMPARE(results->model()->rowCount(), 2100);
+    // Until the rows came, only the loading state: never an empty verdict.
+    const QStringList beforeRows = pages.shown.mid(0, pages.shown.indexOf(QStringLiteral("mainBox.globalResults")));
+    QVERIFY(!beforeRows.isEmpty());
+    QCOMPARE(beforeRows.filter(QLatin1String(VaultLoadingView::identifier)), beforeRows);
+    QVERIFY(!pages.shown.contains(QStringLiteral("mainBox.noMatches")));
+    QVERIFY(!pages.shown.contains(QStringLiteral("No Card Files")));
 }
 
 void WorkbenchWindowTest::searchFieldFollowsTheFilter()

@@ -55,6 +55,7 @@ private slots:
     void onlyTheNewestFilterIsShown();
     void aNewIndexValueIsSearchedAnew();
     void smallScopesAreSearchedAtOnce();
+    void onlyAVaultsFirstResultsAreAwaited();
 };
 
 void MainBoxSearchTest::searchBesideRanksAsASearchAtOnce_data()
@@ -127,6 +128,27 @@ void MainBoxSearchTest::smallScopesAreSearchedAtOnce()
     search.afterNextResults([&acted] { acted = true; });
     QVERIFY(search.results(QStringLiteral("beta t"), index));
     QTRY_VERIFY(acted);
+}
+
+void MainBoxSearchTest::onlyAVaultsFirstResultsAreAwaited()
+{
+    MainBoxSearch search(0);
+    // The window starts on the empty index, searched at once.
+    QVERIFY(search.results(QString(), VaultIndex::empty()));
+    QVERIFY(!search.awaitsFirstResults(QString(), VaultIndex::empty()));
+
+    // The loaded vault's first results say something only once they are there.
+    const VaultIndex loaded = cards(QStringLiteral("Alpha one"));
+    QVERIFY(search.awaitsFirstResults(QString(), loaded));
+    QSignalSpy arrived(&search, &MainBoxSearch::resultsArrived);
+    QVERIFY(arrived.wait());
+    QVERIFY(!search.awaitsFirstResults(QString(), loaded));
+
+    // Later searches of the vault show what was found last meanwhile, even
+    // when that was nothing: a filter typed on, an edited vault.
+    QCOMPARE(searchedBeside(search, QStringLiteral("nothing"), loaded), std::optional(QList<ID>()));
+    QVERIFY(!search.awaitsFirstResults(QStringLiteral("nothing more"), loaded));
+    QVERIFY(!search.awaitsFirstResults(QStringLiteral("nothing more"), cards(QStringLiteral("Gamma one"))));
 }
 
 QTEST_MAIN(MainBoxSearchTest)

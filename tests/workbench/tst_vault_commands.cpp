@@ -7,12 +7,15 @@
 #include "workbench/BibliographyExportCommands.h"
 #include "workbench/VaultCommands.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QMutex>
 #include <QSemaphore>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QThread>
+#include <QTimer>
 #include <QtTest>
 
 #include <stdexcept>
@@ -62,6 +65,8 @@ private slots:
     void createVaultOnAFolderWithContentLoadsNothing();
     void createTutorialVaultShowsTheVaultTab();
     void cancelledPanelsEndSilently();
+    void newVaultPanelsStartBesideTheOpenVault_data();
+    void newVaultPanelsStartBesideTheOpenVault();
     void openVaultLoadsAndRemembers();
     void leavingTheOpenVaultAsksFirst_data();
     void leavingTheOpenVaultAsksFirst();
@@ -161,6 +166,49 @@ void VaultCommandsTest::cancelledPanelsEndSilently()
     QCOMPARE(window.state().vaultStatus(), before);
     QCOMPARE(remembered(), std::nullopt);
     QVERIFY(!QFileInfo::exists(window.path(QStringLiteral(".duduradiduza/bibliography-path.txt"))));
+}
+
+void VaultCommandsTest::newVaultPanelsStartBesideTheOpenVault_data()
+{
+    QTest::addColumn<bool>("tutorial");
+    QTest::addColumn<bool>("hasDocuments");
+    QTest::addColumn<bool>("startsInDocuments");
+    QTest::newRow("create vault") << false << true << false;
+    QTest::newRow("tutorial") << true << true << true;
+    QTest::newRow("tutorial without documents") << true << false << false;
+}
+
+void VaultCommandsTest::newVaultPanelsStartBesideTheOpenVault()
+{
+    QFETCH(bool, tutorial);
+    QFETCH(bool, hasDocuments);
+    QFETCH(bool, startsInDocuments);
+    const TemporaryHome home;
+    if (!hasDocuments)
+        QVERIFY(QDir(home.documents()).removeRecursively());
+    QTemporaryDir parent;
+    const QString vault = parent.filePath(QStringLiteral("Vault"));
+    write(vault + QStringLiteral("/cards/1--one.md"), placedCardFileText(QStringLiteral("1"), QStringLiteral("One")));
+    // The application's own dialogs, which open in the vault unless told otherwise.
+    Workbench workbench(vault);
+    workbench.loadVault(vault, std::nullopt);
+    waitForLoadOf(workbench, vault);
+
+    std::optional<QString> shownIn;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        if (auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
+            shownIn = dialog->directory().absolutePath();
+            dialog->reject();
+        }
+    });
+    watcher.start(10);
+    if (tutorial)
+        workbench.vaultCommands().createTutorialVault();
+    else
+        workbench.vaultCommands().createVault();
+    watcher.stop();
+    QCOMPARE(shownIn, std::optional(QDir(startsInDocuments ? home.documents() : parent.path()).absolutePath()));
 }
 
 void VaultCommandsTest::openVaultLoadsAndRemembers()
