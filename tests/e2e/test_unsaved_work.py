@@ -15,7 +15,7 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
-from harness import CaseFailure, keep_screenshot, make_vault, run_cases, wait_until  # noqa: E402
+from harness import CaseFailure, CaseSkipped, keep_screenshot, make_vault, run_cases, wait_until  # noqa: E402
 
 
 @contextlib.contextmanager
@@ -96,8 +96,7 @@ def case_quit_asks_before_discarding_unsaved_text(app):
     session, window, card = open_first_card(app, vault, "Unsaved")
     with read_only(vault) as ready:
         if not ready:
-            print("SKIP: the vault cannot be made read-only here", flush=True)
-            return
+            raise CaseSkipped("the vault cannot be made read-only here")
         # The failing autosave alerts once; dismissed, the typing goes on.
         type_through_failing_save(session, " Unsaved words")
         click_into_body(session, window)
@@ -132,8 +131,7 @@ def case_opening_another_vault_asks_before_discarding_unsaved_text(app):
     session, window, card = open_first_card(app, vault, "Unsaved")
     with read_only(vault) as ready:
         if not ready:
-            print("SKIP: the vault cannot be made read-only here", flush=True)
-            return
+            raise CaseSkipped("the vault cannot be made read-only here")
         type_through_failing_save(session, " Kept words")
 
         # Opening another vault asks; Cancel keeps this vault and the text.
@@ -164,8 +162,7 @@ def case_read_only_vault_says_so_in_its_status(app):
                                  ":title: One\n:END:\n\n# One\n"}, name="Locked")
     with read_only(vault) as ready:
         if not ready:
-            print("SKIP: the vault cannot be made read-only here", flush=True)
-            return
+            raise CaseSkipped("the vault cannot be made read-only here")
         session = app(vault=vault)
         window = session.wait_for_title("Locked")
         session.wait_for_state(focus=lambda f: f != "")
