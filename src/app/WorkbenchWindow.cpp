@@ -59,6 +59,8 @@ WorkbenchWindow::WorkbenchWindow(const std::optional<QString> &initialVaultURL, 
     : QMainWindow(parent)
     // One render per turn of the event loop, however many fields changed.
     , m_render(this, [this] { render(); })
+    // After the render's turn, when the widgets it made are shown.
+    , m_shownFactsReport(this, [this] { reportShownFacts(); })
 {
     setIdentifier(this, QStringLiteral("workbench"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -200,8 +202,14 @@ void WorkbenchWindow::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
     // A window restored from the task bar is not a new appearance.
-    if (!event->spontaneous())
+    if (!event->spontaneous()) {
         m_workbench->handleAppear();
+        // The appearance asks for the search field, which comes only with
+        // the first load; the window takes the keyboard now, so that what
+        // is typed meanwhile reaches it (the type-ahead keeps it for the
+        // field) rather than whatever window had the keyboard before.
+        activateWindow();
+    }
 }
 
 void WorkbenchWindow::hideEvent(QHideEvent *event)
@@ -262,6 +270,30 @@ void WorkbenchWindow::render()
     m_titleSetter->setTitle(workbenchWindowTitle(status));
     // Last: once the first load is applied, the filter field exists.
     m_typeAhead->setLoading(state.isAwaitingFirstLoad());
+    const std::optional<CardFieldItem> selected = state.selectedCardFieldItem();
+    m_renderedFacts = {
+        .isLoaded = !state.isAwaitingFirstLoad(),
+        .railTab = state.isContextVisible() ? rawValue(state.selectedContextRailTab()) : QStringLiteral("hidden"),
+        .shownSelection = selected ? selected->displayID() : QString(),
+    };
+    m_shownFactsReport.request();
+}
+
+void WorkbenchWindow::reportShownFacts()
+{
+    // Layouts are settled on a later turn; a click must find the rows
+    // where they will be drawn.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    RuntimeWindowFacts facts = m_renderedFacts;
+    facts.hasKeyboard = isActiveWindow();
+    m_workbench->setRuntimeWindowFacts(facts);
+}
+
+void WorkbenchWindow::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange)
+        m_shownFactsReport.request();
 }
 
 void WorkbenchWindow::buildToolbar()

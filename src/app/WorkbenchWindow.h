@@ -2,6 +2,7 @@
 
 #include "app/WindowBridges.h"
 #include "platform/OncePerTurn.h"
+#include "workbench/RuntimeStateFile.h"
 #include "workbench/Workbench.h"
 
 #include <QMainWindow>
@@ -71,10 +72,14 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void handleStateChange(WorkbenchState::Field field);
     void render();
+    // Tells the workbench what the window shows once the render's widgets
+    // are laid out, for the runtime-state file.
+    void reportShownFacts();
     void presentCardError();
     // Puts the sentence of a failed load on the load-error page.
     void showLoadError(const std::optional<QString> &error);
@@ -103,6 +108,9 @@ private:
     std::optional<WindowFocusClearer> m_focusClearer;
     FirstLoadTypeAhead *m_typeAhead = nullptr;
     OncePerTurn m_render;
+    OncePerTurn m_shownFactsReport;
+    // What the last render laid out.
+    RuntimeWindowFacts m_renderedFacts;
 };
 
 } // namespace sarvinel

@@ -20,11 +20,17 @@ QString focusModeName(MainBoxFocusMode mode)
     return QString();
 }
 
-QString runtimeStateText(
-    MainBoxFocusMode focusMode, const QString &selectionDisplayID, const QString &query, const QString &work)
+QString runtimeStateText(MainBoxFocusMode focusMode, const QString &selectionDisplayID, const QString &query,
+    const QString &work, const std::optional<RuntimeWindowFacts> &window)
 {
     QString text = QStringLiteral("focus=") + focusModeName(focusMode) + u'\n' + QStringLiteral("selection=")
         + selectionDisplayID + u'\n' + QStringLiteral("query=") + query;
+    if (window) {
+        text += QStringLiteral("\nwindow=")
+            + (window->hasKeyboard ? QStringLiteral("active") : QStringLiteral("inactive"))
+            + (window->isLoaded ? QStringLiteral(" loaded") : QStringLiteral(" loading"));
+        text += QStringLiteral("\nrail=") + window->railTab + QStringLiteral("\nshown=") + window->shownSelection;
+    }
     if (!work.isEmpty())
         text += QStringLiteral("\nwork=") + work;
     return text;

@@ -245,7 +245,15 @@ void Workbench::writeRuntimeState()
     const std::optional<WorkProgress> &work = m_state->workProgress();
     writeRuntimeStateFile(runtimeStateText(m_state->mainBoxFocusMode(),
         selected ? selected->displayID() : QString(), m_state->mainBoxFilterText(),
-        work ? (work->title + u' ' + work->countText()).trimmed() : QString()));
+        work ? (work->title + u' ' + work->countText()).trimmed() : QString(), m_runtimeWindowFacts));
+}
+
+void Workbench::setRuntimeWindowFacts(const RuntimeWindowFacts &facts)
+{
+    if (m_runtimeWindowFacts == facts)
+        return;
+    m_runtimeWindowFacts = facts;
+    m_runtimeStateWrite.request();
 }
 
 void Workbench::restoreFocus(const WorkbenchFocusSnapshot &snapshot)

@@ -4,6 +4,7 @@
 #include "vault/VaultChangeMonitor.h"
 #include "workbench/MainBoxFocusMovement.h"
 #include "workbench/MainBoxSearch.h"
+#include "workbench/RuntimeStateFile.h"
 #include "workbench/RefreshIndicator.h"
 #include "workbench/VaultLoading.h"
 #include "workbench/WorkbenchCommandRouting.h"
@@ -131,6 +132,8 @@ public:
     // Writes the runtime-state file now (a no-op unless the environment
     // names one).
     void writeRuntimeState();
+    // What the window has put on the screen, for the runtime-state file.
+    void setRuntimeWindowFacts(const RuntimeWindowFacts &facts);
 
     MainBoxFocusMode currentFocusMode() const { return m_state->mainBoxFocusMode(); }
     // Gives the captured focus back on a later turn of the event loop.
@@ -163,6 +166,7 @@ private:
     // Whether the current watch started on a folder that could not be read.
     bool m_monitorStartedUnreadable = false;
     OncePerTurn m_runtimeStateWrite;
+    std::optional<RuntimeWindowFacts> m_runtimeWindowFacts;
     // The search-focus request of the last appearance, while its first
     // load is still to be applied.
     std::optional<int> m_appearSearchFocusGeneration;

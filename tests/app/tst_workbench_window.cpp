@@ -10,6 +10,8 @@
 #include "card/EditableCardBody.h"
 #include "ui/ContentUnavailableView.h"
 #include "ui/Identifiers.h"
+#include "mainbox/MainBoxResultModel.h"
+#include "search/CardFieldSearch.h"
 #include "workbench/VaultCommands.h"
 
 #include "support/TestFiles.h"
@@ -80,6 +82,7 @@ private slots:
     void folderNotYetReadShowsNoVerdict();
     void loadingShowsNoVerdictBeforeTheFirstRows();
     void searchFieldFollowsTheFilter();
+    void keysWalkTheResultsAsShown();
     void closingSavesTheDraftOfTheSelectedCard();
 };
 
@@ -326,6 +329,68 @@ void WorkbenchWindowTest::searchFieldFollowsTheFilter()
     QCOMPARE(state.mainBoxFilterText(), QString());
     QCOMPARE(state.mainBoxFocusMode(), MainBoxFocusMode::search);
     QTRY_COMPARE(field->text(), QString());
+}
+
+void WorkbenchWindowTest::keysWalkTheResultsAsShown()
+{
+    // "b" ranks 1b above 1 (its address holds the letter); "bo" scores both
+    // the same. Typed letter by letter, "bo" searches within the results of
+    // "b" and keeps their order, where a search of the whole box lists 1
+    // first.
+    QTemporaryDir dir;
+    QDir(dir.path()).mkpath(QStringLiteral("cards"));
+    for (const auto &[file, address] : {std::pair{"cards/1--bob.md", "1"}, std::pair{"cards/1b--bob.md", "1b"}}) {
+        QFile card(dir.path() + u'/' + QLatin1String(file));
+        QVERIFY(card.open(QIODevice::WriteOnly));
+        card.write(QByteArrayLiteral(":ZETTEL:\n:type: zettel\n:zettel-id: ") + address
+            + QByteArrayLiteral("\n:title: Bob\n:END:\n\n# Bob\n"));
+    }
+    WorkbenchWindow window(dir.path());
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    QSignalSpy applied(&window.workbench(), &Workbench::vaultLoadApplied);
+    window.show();
+    window.activateWindow();
+    QVERIFY(applied.wait());
+    WorkbenchState &state = window.workbench().state();
+    QLineEdit *field = nullptr;
+    QTRY_VERIFY((field = findByIdentifier<QLineEdit>(&window, QStringLiteral("mainBox.globalFilterField"))));
+    QTRY_VERIFY(field->hasFocus());
+    auto *model = window.findChild<MainBoxResultModel *>();
+    QVERIFY(model);
+    const auto shownAddresses = [model] {
+        QStringList addresses;
+        for (int row = 0; row < model->rowCount(); ++row)
+            addresses.append(model->index(row).data(MainBoxResultModel::DisplayIDRole).toString());
+        return addresses;
+    };
+    const auto fullSearch = [&state](const QString &query) {
+        QStringList addresses;
+        for (const CardFieldItem &item : CardFieldSearch::searchRecords(query, state.vaultIndex()))
+            addresses.append(item.displayID());
+        return addresses;
+    };
+    QCOMPARE(fullSearch(QStringLiteral("bo")), QStringList({"1", "1b"}));
+
+    QTest::keyClick(field, Qt::Key_B);
+    QTRY_COMPARE(shownAddresses(), QStringList({"1b", "1"}));
+    QTest::keyClick(field, Qt::Key_O);
+    QTRY_COMPARE(state.mainBoxFilterText(), QStringLiteral("bo"));
+    QTRY_COMPARE(shownAddresses(), QStringList({"1b", "1"}));
+    // Return selects the top row shown; the keys walk the rows as shown.
+    const auto selected = [&state] {
+        const std::optional<CardFieldItem> item = state.selectedCardFieldItem();
+        return item ? item->displayID() : QString();
+    };
+    QTest::keyClick(field, Qt::Key_Return);
+    QTRY_COMPARE(selected(), QStringLiteral("1b"));
+    QCOMPARE(state.mainBoxFocusMode(), MainBoxFocusMode::resultList);
+    const QList<std::pair<QKeyCombination, QString>> walk{{Qt::Key_Down, "1"}, {Qt::Key_Up, "1b"},
+        {Qt::ControlModifier | Qt::Key_J, "1"}, {Qt::ControlModifier | Qt::Key_K, "1b"}};
+    for (const auto &[key, address] : walk) {
+        QTest::keyClick(QApplication::focusWidget(), key.key(), key.keyboardModifiers());
+        QTRY_COMPARE(selected(), address);
+    }
+    QCOMPARE(shownAddresses(), QStringList({"1b", "1"}));
 }
 
 void WorkbenchWindowTest::closingSavesTheDraftOfTheSelectedCard()

@@ -45,8 +45,18 @@ FOCUSED_FIELD_BORDER = (38, 112, 158)
 POLL_INTERVAL = 0.05
 
 
+# The exit code of a case file whose cases were skipped (none failed);
+# CMake's SKIP_RETURN_CODE for the e2e tests is the same number.
+SKIP_RETURN_CODE = 77
+
+
 class CaseFailure(AssertionError):
     pass
+
+
+class CaseSkipped(Exception):
+    """Raised by a case that cannot run on this machine; reported as
+    skipped, not as passed."""
 
 
 def xwd_pixels(data):
@@ -236,22 +246,32 @@ class Session:
             return None
 
     def state(self):
-        """The runtime-state file as a dict of its three lines (and the long
-        work while one runs), or None."""
+        """The runtime-state file as a dict, or None. Its first three lines
+        give "focus", "selection" and "query"; once the window has reported
+        what it shows, "window" (its words: "active" or "inactive", then
+        "loaded" or "loading"), "rail" (the rail tab laid out, "hidden"
+        without the rail) and "shown" (the selection laid out); "work" while
+        long work runs. Fields the file does not hold are None ("work": "")."""
         text = self.state_text()
         if text is None:
             return None
         lines = text.split("\n")
         if len(lines) < 3:
             return None
-        # While long work runs, its title and count come last.
-        work = lines.pop().removeprefix("work=") if len(lines) > 3 and lines[-1].startswith("work=") else ""
+        trailing = {}
+        # After the query come the window's lines, then the long work; a
+        # query holding line feeds continues on the lines in between.
+        for key in ("work", "shown", "rail", "window"):
+            if len(lines) > 3 and lines[-1].startswith(key + "="):
+                trailing[key] = lines.pop().removeprefix(key + "=")
         return {
             "focus": lines[0].removeprefix("focus="),
             "selection": lines[1].removeprefix("selection="),
-            # A query holding line feeds continues on the following lines.
             "query": "\n".join(lines[2:]).removeprefix("query="),
-            "work": work,
+            "window": trailing.get("window"),
+            "rail": trailing.get("rail"),
+            "shown": trailing.get("shown"),
+            "work": trailing.get("work", ""),
         }
 
     def wait_for_state(self, timeout=DEFAULT_TIMEOUT, **expected):
@@ -270,6 +290,14 @@ class Session:
             return state
 
         return wait_until(f"runtime state {expected} (last: {self.state_text()!r})", matches, timeout)
+
+    def wait_for_ready(self, timeout=None, **expected):
+        """Waits until the workbench has the keyboard and its first load is
+        applied, and every given field of the runtime-state file has its
+        value (`shown`, `rail`…): a key or a click sent only then meets
+        what the case expects, and is sent once."""
+        return self.wait_for_state(timeout=FIRST_LOAD_TIMEOUT if timeout is None else timeout,
+                                   window="active loaded", **expected)
 
     # --- the window ---------------------------------------------------------------
 
@@ -379,18 +407,13 @@ class Session:
 
     def click_into_field(self, window_id, x, y, border_rows):
         """Clicks the text field at (x, y) once it is drawn (its top border
-        lies within `border_rows`) and waits for it to take the focus. A
-        click sent before a freshly shown pane is laid out is lost, and keys
-        sent after it would go wherever the focus was; so a case types only
-        when this returns True."""
+        lies within `border_rows`) and waits for it to take the focus; a
+        click the program loses fails the case. Returns True."""
         wait_until("a text field", lambda: self.field_border(window_id, x, border_rows))
         self.click(window_id, x, y)
-        try:
-            wait_until("the focused text field",
-                       lambda: self.field_border(window_id, x, border_rows) == FOCUSED_FIELD_BORDER, timeout=4)
-            return True
-        except CaseFailure:
-            return False
+        wait_until("the focused text field",
+                   lambda: self.field_border(window_id, x, border_rows) == FOCUSED_FIELD_BORDER)
+        return True
 
     # --- the process ----------------------------------------------------------------
 
@@ -538,39 +561,29 @@ class Case:
 
 # How long a window may take over its first load on a machine loaded to
 # four times its cores: other programs' work shares the cores with the
-# load, and keys typed meanwhile wait for it.
+# load.
 FIRST_LOAD_TIMEOUT = 180.0
 
 
 def type_query(session, text):
-    """Types `text` as the whole Main Box query. Keys typed while the first
-    load runs wait for it (the filter field takes them once the vault is
-    loaded), and the state file is not rewritten meanwhile: so the keys are
-    given until the window answers at all. The load's end may still take
-    the focus away and give it back to the search field, so a query that
-    did not arrive whole once the window answered is typed again over the
-    selected text."""
-    for _ in range(5):
-        before = session.state_version()
-        session.key("ctrl+l")
-        session.type(text)
-        wait_until("the window to answer the keys",
-                   lambda: session.state_version() != before or (session.state() or {}).get("query") == text,
-                   FIRST_LOAD_TIMEOUT)
-        try:
-            return session.wait_for_state(query=text, timeout=3)
-        except CaseFailure:
-            continue
-    raise CaseFailure(f"the query {text!r} never reached the search field")
+    """Types `text` as the whole Main Box query. Ctrl+L and the text are
+    sent once, when the workbench has the keyboard and its first load is
+    applied; a key the program loses fails the case."""
+    session.wait_for_ready()
+    session.key("ctrl+l")
+    session.type(text)
+    return session.wait_for_state(query=text)
 
 
 def run_cases(module_globals):
     """Runs every case_* function of the calling module; the exit code is the
-    number of failed cases. Usage: python3 test_x.py BINARY [CASE...]."""
+    number of failed cases, else SKIP_RETURN_CODE when a case was skipped.
+    Usage: python3 test_x.py BINARY [CASE...]."""
     binary = os.path.abspath(sys.argv[1])
     wanted = set(sys.argv[2:])
     cases = [(name, fn) for name, fn in module_globals.items() if name.startswith("case_") and callable(fn)]
     failures = 0
+    skipped = 0
     for name, fn in cases:
         short = name.removeprefix("case_")
         if wanted and short not in wanted:
@@ -581,6 +594,10 @@ def run_cases(module_globals):
             fn(case)
             print(f"PASS {short} ({time.monotonic() - started:.1f} s)", flush=True)
             case.close(keep=False)
+        except CaseSkipped as reason:
+            skipped += 1
+            print(f"SKIP {short}: {reason}", flush=True)
+            case.close(keep=False)
         except Exception:  # a failed case never stops the others
             failures += 1
             print(f"FAIL {short}\n{traceback.format_exc()}", flush=True)
@@ -588,4 +605,6 @@ def run_cases(module_globals):
                 print(f"--- application output ---\n{session.output()}", flush=True)
             print(f"(scratch folder kept: {case.tmp})", flush=True)
             case.close(keep=True)
-    sys.exit(min(failures, 100))
+    if failures:
+        sys.exit(min(failures, 100))
+    sys.exit(SKIP_RETURN_CODE if skipped else 0)

@@ -39,41 +39,28 @@ def case_create_literature_note_from_the_tab(app):
     # The content starts below the menu bar and the toolbar, where the
     # rail's tab strip begins; the Main Box's first row lies about 100 below.
     top = session.content_top(window)
-    for attempt in range(5):
-        session.click(window, 200, top + 100)
-        try:
-            session.wait_for_state(selection="1", timeout=3)
-            break
-        except CaseFailure:
-            if attempt == 4:
-                raise
+    session.wait_for_ready(shown="")
+    session.click(window, 200, top + 100)
+    session.wait_for_state(selection="1")
     # Ctrl+5 shows the Bib tab; its search field lies under the tab strip
     # (36) and the header's inset (12), across the rail at the trailing edge.
     # Keys typed while the Main Box has the focus would reach the card's
     # body (Tab opens it), so nothing is typed until the field has the focus.
     field_x = session.window_width(window) - 170
-    for attempt in range(5):
-        session.key("ctrl+5")
-        if not session.click_into_field(window, field_x, top + 60, range(top + 40, top + 61)):
-            if attempt == 4:
-                raise CaseFailure("the Bib tab's search field never took the focus")
-            continue
-        session.key("ctrl+a")
-        session.type("kroeger2019")
-        # The exact key opens the source's detail. The row (its text, then
-        # its two buttons) follows the search field in the focus chain:
-        # Space on the second button opens the menu, whose second item is
-        # "Create Literature Note".
-        keep_screenshot(session, window, "e2e-bib-detail.png")
-        session.key("Tab", "Tab", "Tab", "space")
-        session.key("Down", "Down", "Return")
-        try:
-            session.wait_for_state(selection="Kroeger2019", timeout=4)
-            break
-        except CaseFailure:
-            session.key("Escape")
-            if attempt == 4:
-                raise
+    session.wait_for_ready(shown="1")
+    session.key("ctrl+5")
+    session.wait_for_ready(rail="bib")
+    session.click_into_field(window, field_x, top + 60, range(top + 40, top + 61))
+    session.key("ctrl+a")
+    session.type("kroeger2019")
+    # The exact key opens the source's detail. The row (its text, then its
+    # two buttons) follows the search field in the focus chain: Space on
+    # the second button opens the menu, whose second item is "Create
+    # Literature Note".
+    keep_screenshot(session, window, "e2e-bib-detail.png")
+    session.key("Tab", "Tab", "Tab", "space")
+    session.key("Down", "Down", "Return")
+    session.wait_for_state(selection="Kroeger2019")
     notes = wait_until("a literature note file", lambda: literature_notes(vault))
     if len(notes) != 1:
         raise CaseFailure(f"expected one literature note, found {notes}")

@@ -49,24 +49,18 @@ def take_keyboard(session, window):
 
 
 def tab_to(session, window, color, columns, found, what):
-    """Presses Tab until the focus ring within `columns` satisfies `found`.
-    After each Tab it waits for the ring to move, then takes the ring only
-    once it stays, the same in two pictures: on a busy machine the ring of
-    one Tab can be drawn after the next Tab was sent, and the focus has
-    then already moved on."""
+    """Presses Tab until the focus ring within `columns` satisfies `found`,
+    each Tab once: after it, waits for the ring to move, then takes the
+    ring only once it stays, the same in two pictures (a ring is drawn a
+    moment after the focus moved). A Tab the program loses leaves the ring
+    where it was and fails the case."""
     def ring():
         return ring_box(session, window, color, columns)
 
     previous = ring()
     for _ in range(40):
-        # Another window of the program (the workbench finishing its first
-        # load) may have come over this one or taken the keyboard back.
-        take_keyboard(session, window)
         session.key("Tab")
-        try:
-            box = wait_until("the focus ring to move", lambda: ring() != previous, timeout=10)
-        except CaseFailure:
-            continue
+        wait_until(f"the focus ring to move from {previous}", lambda: ring() != previous)
         box = ring()
         while True:
             settled = ring()
@@ -107,15 +101,11 @@ def pool_of_two(app, vault):
 
 
 def open_assembly(session):
-    for _ in range(3):
-        session.key("ctrl+6")
-        try:
-            window = session.wait_for_title("Writing Assembly", timeout=5)
-            break
-        except CaseFailure:
-            continue
-    else:
-        raise CaseFailure("Ctrl+6 never opened the Writing Assembly")
+    """Opens the window with Ctrl+6, sent once the workbench has the
+    keyboard, and gives the new window the keyboard."""
+    session.wait_for_ready()
+    session.key("ctrl+6")
+    window = session.wait_for_title("Writing Assembly")
     take_keyboard(session, window)
     return window
 
@@ -172,8 +162,9 @@ def case_assistive_tool_removes_a_tile_by_its_identifier(app):
     session = pool_of_two(app, vault)
     window = open_assembly(session)
     tab_to(session, window, LIGHT_RING, range(0, POOL_RIGHT), lambda box: 40 < box[3] - box[1] < 100, "a pool card")
-    session.key("Return")
-    session.key("Return")
+    # Two Returns at once: the second places the card that took the first's
+    # place, however late the pool is drawn again.
+    session.key("Return", "Return")
     wait_until("both cards on the board", lambda: len(items_of(vault)) == 2)
 
     def described():

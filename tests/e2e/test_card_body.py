@@ -20,13 +20,14 @@ def open_starter_card(app, name):
     session = app(vault=vault)
     window = session.wait_for_title(name)
     # The starter card is written once the first load has ended.
-    session.wait_for_state(selection=lambda s: len(s) == 14 and s.isdigit(), timeout=FIRST_LOAD_TIMEOUT)
+    state = session.wait_for_state(selection=lambda s: len(s) == 14 and s.isdigit(), timeout=FIRST_LOAD_TIMEOUT)
     cards = os.path.join(vault, "cards")
     names = os.listdir(cards)
     assert len(names) == 1, names
     # The body fills the work surface: a click in the lower half of the
     # window lands in it, below the text.
     session.xdotool("windowactivate", "--sync", window, check=False)
+    session.wait_for_ready(shown=state["selection"])
     session.xdotool("mousemove", "--window", window, "600", "650")
     session.xdotool("click", "1")
     session.wait_for_state(focus="body")
@@ -76,7 +77,9 @@ def select_long_log(app, name):
 
 def quit_and_read(session, card):
     session.process.send_signal(signal.SIGTERM)
-    code = session.process.wait(timeout=60)
+    # Writing megabytes of body before the exit takes minutes of a loaded
+    # machine's time in a debug build.
+    code = session.process.wait(timeout=FIRST_LOAD_TIMEOUT)
     if code != 0:
         raise CaseFailure(f"the application ended with code {code}:\n{session.output()}")
     text = read(card)

@@ -41,26 +41,19 @@ def case_add_selected_card_to_a_new_term(app):
     session.content_top(window)
     width = session.window_width(window)
     height = window_height(session, window)
-    for attempt in range(5):
-        # Keys typed while the Main Box has the focus would reach the card's
-        # body (Return opens it), so nothing is typed until the field has it.
-        if not session.click_into_field(window, width - 190, height - 26, range(height - 46, height - 26)):
-            if attempt == 4:
-                raise CaseFailure("the term field never took the focus")
-            continue
-        session.key("ctrl+a")
-        session.type("Stoic  virtue ")
-        # Return asks the Index first: the dialog offers "Create and Add"
-        # as its default button, and Return again takes it.
-        session.key("Return")
-        session.key("Return")
-        try:
-            wait_until("an Index file", lambda: index_files(vault), timeout=4)
-            break
-        except CaseFailure:
-            session.key("Escape")
-            if attempt == 4:
-                raise
+    # Keys typed while the Main Box has the focus would reach the card's
+    # body (Return opens it), so nothing is typed until the field has it.
+    session.wait_for_ready(rail="index", shown="3")
+    session.click_into_field(window, width - 190, height - 26, range(height - 46, height - 26))
+    session.key("ctrl+a")
+    session.type("Stoic  virtue ")
+    # Return asks the Index first: the dialog offers "Create and Add" as
+    # its default button, and Return again takes it once it is shown.
+    before = set(session.window_ids())
+    session.key("Return")
+    wait_until("the Index's question", lambda: set(session.window_ids()) - before)
+    session.key("Return")
+    wait_until("an Index file", lambda: index_files(vault))
     files = index_files(vault)
     if len(files) != 1:
         raise CaseFailure(f"expected one Index file, found {files}")

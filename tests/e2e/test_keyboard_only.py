@@ -10,8 +10,8 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
-from harness import (CaseFailure, keep_screenshot, list_files, literature_notes, make_vault,  # noqa: E402
-                     placed_card, run_cases, type_query, wait_until)
+from harness import (FOCUSED_FIELD_BORDER, CaseFailure, keep_screenshot, list_files, literature_notes,  # noqa: E402
+                     make_vault, placed_card, run_cases, type_query, wait_until)
 
 
 def open_card_text(session, query, selection):
@@ -46,16 +46,24 @@ def case_selected_text_becomes_an_index_term(app):
         "cards/3--beta.md": placed_card("3", "Beta", body="Stoic virtue"),
     }, name="Terms")
     session = app(vault=vault)
-    session.wait_for_title("Terms")
+    window = session.wait_for_title("Terms")
     open_card_text(session, "beta", "3")
     # The body's last line holds the words: select it, then Card > Use
     # Selection as Index Term by its mnemonics. The term field of the Index
-    # tab takes the words and the focus; Return asks the Index and Return
-    # again takes the dialog's "Create and Add".
+    # tab takes the words and the focus once the tab is laid out; Return
+    # asks the Index, and Return again takes the dialog's "Create and Add"
+    # once the dialog is there. The field lies 12 points above the window's
+    # bottom edge, left of the "Add" and clear buttons.
     session.key("ctrl+End", "shift+Home")
     session.key("alt+c")
     session.key("t")
+    session.wait_for_ready(rail="index")
+    _, _, width, height = session.window_geometry(window)
+    wait_until("the term field with the keyboard", lambda: session.field_border(
+        window, width - 190, range(height - 46, height - 26)) == FOCUSED_FIELD_BORDER)
+    before = set(session.window_ids())
     session.key("Return")
+    wait_until("the Index's question", lambda: set(session.window_ids()) - before)
     session.key("Return")
     files = wait_until("an Index file", lambda: index_files(vault))
     if len(files) != 1:

@@ -5,7 +5,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
-from harness import list_files, make_vault, run_cases  # noqa: E402
+from harness import FIRST_LOAD_TIMEOUT, list_files, make_vault, run_cases  # noqa: E402
 
 PLACED_CARD = """:ZETTEL:
 :id: 5B0C1E3A-0000-4000-8000-000000000001
@@ -23,9 +23,11 @@ NO_SELECTION = "focus=search\nselection=\nquery="
 def case_without_vault(app):
     session = app()
     session.wait_for_title("Duduradiduza Vault")
-    session.wait_for_state(focus="search", selection="", query="")
-    # Exact bytes: three lines, no final line feed.
-    assert session.state_text() == NO_SELECTION, repr(session.state_text())
+    session.wait_for_state(focus="search", selection="", query="", window="active loaded")
+    # Exact bytes: the three lines of the state, then what the window shows;
+    # no final line feed.
+    expected = NO_SELECTION + "\nwindow=active loaded\nrail=vault\nshown="
+    assert session.state_text() == expected, repr(session.state_text())
 
 
 def case_vault_from_command_line(app):
@@ -65,7 +67,10 @@ def case_starter_card_in_empty_vault(app):
     state = session.wait_for_state(selection=lambda s: len(s) == 14 and s.isdigit())
     cards = list_files(os.path.join(vault, "cards"))
     assert len(cards) == 1 and cards[0].startswith(state["selection"]), cards
-    assert session.state_text() == f"focus=search\nselection={state['selection']}\nquery=", session.state_text()
+    session.wait_for_ready(shown=state["selection"])
+    assert session.state_text() == (f"focus=search\nselection={state['selection']}\nquery=\n"
+                                    f"window=active loaded\nrail=vault\nshown={state['selection']}"), \
+        session.state_text()
 
 
 def case_folders_that_cannot_be_opened(app):
@@ -110,13 +115,16 @@ def many_cards(count):
 
 def case_keys_typed_while_the_vault_loads(app):
     # The filter field appears only with the loaded list; what is typed as
-    # soon as the window shows must not vanish. It lands in the filter, and
-    # typing on after the list appears extends it instead of replacing it.
-    vault = make_vault(app.tmp, many_cards(6000), name="Large")
+    # soon as the window shows must not vanish. The window takes the
+    # keyboard when it appears, not when the load ends: keys typed while it
+    # loads reach it, and land in the filter, whole and in order. Typing on
+    # after the list appears extends the text instead of replacing it.
+    vault = make_vault(app.tmp, many_cards(20000), name="Large")
     session = app(vault=vault)
     session.wait_for_title("Large")
+    session.wait_for_state(window="active loading")
     session.type("wom")
-    session.wait_for_state(focus="search", query="wom", timeout=60)
+    session.wait_for_state(focus="search", query="wom", window="active loaded", timeout=FIRST_LOAD_TIMEOUT)
     session.type("bat")
     session.wait_for_state(focus="search", query="wombat")
 

@@ -53,7 +53,7 @@ def drag(session, window, start, end):
 def open_vault(app, vault):
     session = app(vault=vault)
     window = session.wait_for_title("Research")
-    session.wait_for_state(focus="search")
+    session.wait_for_ready(focus="search")
     return session, window
 
 

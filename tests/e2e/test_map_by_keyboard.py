@@ -18,7 +18,7 @@ def case_arrow_keys_walk_the_map_and_return_opens_the_card(app):
     }, name="Research")
     session = app(vault=vault)
     session.wait_for_title("Research")
-    session.wait_for_state(focus="search")
+    session.wait_for_ready(focus="search")
     session.key("ctrl+7")
     window = session.wait_for_title("Vault Map")
     take_keyboard(session, window)

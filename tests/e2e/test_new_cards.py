@@ -95,7 +95,8 @@ def case_clipboard_without_text_shows_an_alert(app):
     session.key("ctrl+shift+v")
     alert = session.wait_for_title("Card Error")
     session.screenshot(os.path.join(app.tmp, "clipboard-alert.png"), alert)
-    # Return is the alert's one button.
+    # Return is the alert's one button, once the alert has the keyboard.
+    session.wait_for_keyboard(alert)
     session.key("Return")
     wait_until("the alert to close", lambda: "Card Error" not in session.window_titles())
     assert list_files(vault) == before

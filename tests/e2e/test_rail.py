@@ -4,11 +4,9 @@ there before and after the click."""
 
 import os
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(__file__))
-from harness import (DEFAULT_TIMEOUT, FIRST_LOAD_TIMEOUT, CaseFailure, keep_screenshot, make_vault,  # noqa: E402
-                     placed_card, run_cases)
+from harness import keep_screenshot, make_vault, placed_card, run_cases  # noqa: E402
 
 
 def case_vault_row_selects_its_card(app):
@@ -28,33 +26,26 @@ def case_vault_row_selects_its_card(app):
     # (12 + 14 + 8).
     width = session.window_width(window)
     rail_top = session.content_top(window)
-    # The first row fills in once the first load has ended, which on a
-    # loaded machine takes long.
-    click_until_selected(session, window, (width - 170, rail_top + 81), "1", FIRST_LOAD_TIMEOUT)
+    # The rows are there once the first load is applied and laid out.
+    click_row(session, window, (width - 170, rail_top + 81), "1", rail="vault", shown="")
     keep_screenshot(session, window, "e2e-rail-nearby.png")
 
     # The Nearby tab walks the tree: the child's card in the middle column
     # selects the child, whose parent card then stands full width on top.
-    click_until_selected(session, window, (width - 170, rail_top + 90), "1a")
+    click_row(session, window, (width - 170, rail_top + 90), "1a", rail="nearby", shown="1")
     keep_screenshot(session, window, "e2e-rail-nearby-child.png")
-    click_until_selected(session, window, (width - 170, rail_top + 96), "1")
+    click_row(session, window, (width - 170, rail_top + 96), "1", rail="nearby", shown="1a")
 
 
-def click_until_selected(session, window, point, selection, timeout=DEFAULT_TIMEOUT):
-    """Clicks the rail at `point` until the workbench selects `selection`.
-    The selection is written as soon as it changes, but the rail lays out
-    the tab or the cards that follow from it on a later turn: a click that
-    arrives in between meets the rows of before (or none, before the first
-    load has ended) and selects nothing new. Each click selects the same
-    card, so one that lands late does no harm."""
-    deadline = time.monotonic() + timeout
-    while True:
-        session.xdotool("mousemove", "--window", window, str(point[0]), str(point[1]), "click", "1")
-        try:
-            return session.wait_for_state(selection=selection, timeout=3)
-        except CaseFailure:
-            if time.monotonic() > deadline:
-                raise
+def click_row(session, window, point, selection, rail, shown):
+    """Clicks the rail at `point` once the window has laid out the rail tab
+    `rail` for the selection `shown`, and waits for the workbench to select
+    `selection`: the selection is written as soon as it changes, but the
+    rail lays out its rows on a later turn, and a click that came in
+    between would meet the rows of before."""
+    session.wait_for_ready(rail=rail, shown=shown)
+    session.click(window, *point)
+    return session.wait_for_state(selection=selection)
 
 
 if __name__ == "__main__":

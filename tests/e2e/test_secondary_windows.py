@@ -24,7 +24,7 @@ def case_each_window_opens_from_the_workbench(app):
                              ("ctrl+7", "Vault Map", "e2e-vault-map.png")):
         session = app(vault=vault)
         workbench = session.wait_for_title("Research")
-        session.wait_for_state(focus="search")
+        session.wait_for_ready(focus="search")
         wait_until("the workbench to be drawn", lambda: session.find_color(workbench, (239, 239, 239), tolerance=0))
         session.key(key)
         window = session.wait_for_title(title)
@@ -43,7 +43,7 @@ def case_each_window_opens_within_the_screen(app):
             vault = make_vault(app.tmp, {"cards/1--one.md": placed_card("1", "One")}, name=f"Vault{width}")
             session = app(vault=vault)
             workbench = session.wait_for_title(f"Vault{width}")
-            session.wait_for_state(focus="search")
+            session.wait_for_ready(focus="search")
             wait_until("the workbench to be drawn",
                        lambda: session.find_color(workbench, (239, 239, 239), tolerance=0))
             session.key(key)

@@ -17,7 +17,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
 from harness import (  # noqa: E402
-    CaseFailure, keep_screenshot, make_vault, placed_card, run_cases, type_query, wait_until)
+    CaseFailure, CaseSkipped, keep_screenshot, make_vault, placed_card, run_cases, type_query, wait_until)
 
 
 @contextlib.contextmanager
@@ -98,8 +98,7 @@ def case_quit_asks_before_discarding_unsaved_text(app):
     session, window, card = open_first_card(app, vault, "Unsaved")
     with read_only(vault) as ready:
         if not ready:
-            print("SKIP: the vault cannot be made read-only here", flush=True)
-            return
+            raise CaseSkipped("the vault cannot be made read-only here")
         # The failing autosave alerts once; dismissed, the typing goes on.
         type_through_failing_save(session, " Unsaved words")
         click_into_body(session, window)
@@ -144,8 +143,7 @@ def case_text_that_could_not_be_saved_is_shown_again_and_kept(app):
     open_card("Lamp", "1")
     with read_only(vault) as ready:
         if not ready:
-            print("SKIP: the vault cannot be made read-only here", flush=True)
-            return
+            raise CaseSkipped("the vault cannot be made read-only here")
         type_through_failing_save(session, " First words")
         # Opened again after another card, the body goes on from the words
         # typed, not from the file's older text.
@@ -170,8 +168,7 @@ def case_opening_another_vault_asks_before_discarding_unsaved_text(app):
     session, window, card = open_first_card(app, vault, "Unsaved")
     with read_only(vault) as ready:
         if not ready:
-            print("SKIP: the vault cannot be made read-only here", flush=True)
-            return
+            raise CaseSkipped("the vault cannot be made read-only here")
         type_through_failing_save(session, " Kept words")
 
         # Opening another vault asks; Cancel keeps this vault and the text.
@@ -202,8 +199,7 @@ def case_read_only_vault_says_so_in_its_status(app):
                                  ":title: One\n:END:\n\n# One\n"}, name="Locked")
     with read_only(vault) as ready:
         if not ready:
-            print("SKIP: the vault cannot be made read-only here", flush=True)
-            return
+            raise CaseSkipped("the vault cannot be made read-only here")
         session = app(vault=vault)
         window = session.wait_for_title("Locked")
         session.wait_for_state(focus=lambda f: f != "")

@@ -29,7 +29,7 @@ def case_rail_hidden_and_shown_is_remembered(app):
     vault = make_vault(app.tmp, {"cards/1--one.md": placed_card("1", "One")}, name="Research")
     session = app(vault=vault)
     window = session.wait_for_title("Research")
-    session.wait_for_state(focus="search")
+    session.wait_for_ready(focus="search")
     wait_until("the rail", lambda: rail_shown(session, window))
     keep_screenshot(session, window, "e2e-workbench-rail-shown.png")
 
@@ -43,7 +43,7 @@ def case_rail_hidden_and_shown_is_remembered(app):
     # The next run starts without the rail.
     session = app(vault=vault)
     window = session.wait_for_title("Research")
-    session.wait_for_state(focus="search")
+    session.wait_for_ready(focus="search")
     # Once the window is drawn (the toolbar's colour is there), the rail is not.
     wait_until("the window to be drawn", lambda: session.find_color(window, (239, 239, 239), tolerance=0))
     assert not rail_shown(session, window), "the rail came back after a relaunch"
@@ -66,7 +66,7 @@ def help_menu_x(session, window, y):
 def case_help_opens_on_its_start_page(app):
     session = app()
     session.wait_for_title("Duduradiduza Vault")
-    session.wait_for_state(focus="search")
+    session.wait_for_ready(focus="search")
     # Help > Sarvinel Help, chosen with the mouse and the menu's keys (a bare
     # X server activates no window, so no shortcut of a menu fires).
     window = session.wait_for_title("Duduradiduza Vault")

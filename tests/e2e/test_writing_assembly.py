@@ -64,18 +64,11 @@ def drag(session, window, start, end):
 
 
 def open_writing_assembly(session):
-    """Opens the window from the workbench with Ctrl+6. A key sent while the
-    workbench is still being mapped is lost; pressing it again only brings
-    the single window forward."""
-    for _ in range(3):
-        session.key("ctrl+6")
-        try:
-            window = session.wait_for_title("Writing Assembly", timeout=5)
-            break
-        except CaseFailure:
-            continue
-    else:
-        raise CaseFailure("Ctrl+6 never opened the Writing Assembly")
+    """Opens the window from the workbench with Ctrl+6, sent once the
+    workbench has the keyboard."""
+    session.wait_for_ready()
+    session.key("ctrl+6")
+    window = session.wait_for_title("Writing Assembly")
     wait_until("the window to be drawn", lambda: session.find_color(window, WINDOW_BACKGROUND, tolerance=0))
     return window
 

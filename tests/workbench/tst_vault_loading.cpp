@@ -343,6 +343,13 @@ void VaultLoadingTest::runtimeStateFile()
 {
     QCOMPARE(runtimeStateText(MainBoxFocusMode::resultList, QStringLiteral("4a1"), QStringLiteral("hub")),
         QStringLiteral("focus=resultList\nselection=4a1\nquery=hub"));
+    // What the window shows comes after the query, the long work last.
+    QCOMPARE(runtimeStateText(MainBoxFocusMode::search, QStringLiteral("4a1"), QStringLiteral("hub"),
+                 QStringLiteral("Exporting 3 of 9"),
+                 RuntimeWindowFacts{.hasKeyboard = true, .isLoaded = false, .railTab = QStringLiteral("nearby"),
+                     .shownSelection = QStringLiteral("4a")}),
+        QStringLiteral("focus=search\nselection=4a1\nquery=hub\nwindow=active loading\nrail=nearby\nshown=4a\n"
+                       "work=Exporting 3 of 9"));
 
     QTemporaryDir dir;
     makeVault(dir, {{QStringLiteral("cards/20260203040506--loose-thought.md"), inboxCardText}});

@@ -191,31 +191,61 @@ void WritingAssemblyBoardListView::refreshPool()
         auto *row = new WritingAssemblyPoolRow(reference, m_dragCallbacks, container);
         row->setDragSession(m_dragSession);
         m_poolRowsLayout->insertWidget(m_poolRowsLayout->count() - 1, row);
-        // Shown now, not on the layout's later turn: a row given the
-        // keyboard while hidden takes it only when shown, as if by a
-        // click, and shows no focus ring.
+        // Shown now, not on the layout's later turn: the keyboard can go to
+        // it before the next key comes, and a row given the keyboard while
+        // hidden would take it only when shown, with no focus ring.
         row->show();
         m_registry.report(WritingAssemblyWorkspaceMeasuredElement::poolCard(row->key()), row);
         connect(row, &WritingAssemblyPoolRow::stepRequested, this,
-                [this, row](int direction) { focusPoolRow(m_rows.indexOf(row) + direction); });
+                [this, key = row->key()](int direction) { stepPoolRow(key, direction); });
         connect(row, &WritingAssemblyPoolRow::addRequested, this, &WritingAssemblyBoardListView::placePoolCardByKeyboard);
         m_rows.append(row);
     }
 }
 
+std::optional<qsizetype> WritingAssemblyBoardListView::keyboardPoolIndex(const QString &rowKey) const
+{
+    const std::optional<WritingAssemblyBoard> active = m_session.state().activeBoard();
+    if (!active)
+        return std::nullopt;
+    const auto indexOf = [&active](const QString &key) -> std::optional<qsizetype> {
+        for (qsizetype i = 0; i < active->pool.size(); ++i) {
+            if (active->pool.at(i).id() == key)
+                return i;
+        }
+        return std::nullopt;
+    };
+    if (const std::optional<qsizetype> index = indexOf(rowKey))
+        return index;
+    return m_keyboardCardKey ? indexOf(*m_keyboardCardKey) : std::nullopt;
+}
+
 void WritingAssemblyBoardListView::focusPoolRow(qsizetype index)
 {
-    if (index < 0 || index >= m_rows.size())
+    const std::optional<WritingAssemblyBoard> active = m_session.state().activeBoard();
+    if (!active || index < 0 || index >= active->pool.size())
+        return;
+    m_keyboardCardKey = active->pool.at(index).id();
+    // The rows stand for the pool as it is: they are made anew with every
+    // change of it.
+    if (index >= m_rows.size())
         return;
     m_rows.at(index)->setFocus(Qt::TabFocusReason);
     m_poolScroll->ensureWidgetVisible(m_rows.at(index));
 }
 
-void WritingAssemblyBoardListView::placePoolCardByKeyboard(const QString &key)
+void WritingAssemblyBoardListView::stepPoolRow(const QString &rowKey, int direction)
 {
-    const qsizetype rowIndex = std::find_if(m_rows.cbegin(), m_rows.cend(),
-                                            [&key](const WritingAssemblyPoolRow *row) { return row->key() == key; })
-        - m_rows.cbegin();
+    if (const std::optional<qsizetype> index = keyboardPoolIndex(rowKey))
+        focusPoolRow(*index + direction);
+}
+
+void WritingAssemblyBoardListView::placePoolCardByKeyboard(const QString &rowKey)
+{
+    const std::optional<qsizetype> poolIndex = keyboardPoolIndex(rowKey);
+    if (!poolIndex)
+        return;
+    const QString key = m_session.state().activeBoard()->pool.at(*poolIndex).id();
     std::optional<QString> placedID;
     m_session.updateState([&](WritingAssemblyState &state) {
         const std::optional<qsizetype> index = state.activeBoardIndex();
@@ -229,9 +259,11 @@ void WritingAssemblyBoardListView::placePoolCardByKeyboard(const QString &key)
     if (!placedID)
         return;
     m_session.saveState();
-    // The row that takes the added card's place, else the one above it.
-    focusPoolRow(std::min(rowIndex, m_rows.size() - 1));
-    emit cardPlacedByKeyboard(*placedID, m_rows.isEmpty());
+    // The card that takes the added card's place, else the one above it.
+    const qsizetype left = m_session.state().activeBoard()->pool.size();
+    m_keyboardCardKey.reset();
+    focusPoolRow(std::min(*poolIndex, left - 1));
+    emit cardPlacedByKeyboard(*placedID, left == 0);
 }
 
 void WritingAssemblyBoardListView::resizeEvent(QResizeEvent *event)

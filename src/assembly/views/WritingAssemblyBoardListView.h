@@ -59,11 +59,18 @@ private:
     void refresh();
     void refreshPicker();
     void refreshPool();
-    // Gives the keyboard to the pool row at the index, if there is one.
+    // The pool card a key typed on the row of `rowKey` acts on: that card
+    // while the pool holds it, else the card the keyboard was sent to last.
+    // Keys come in faster than the window shows their effect: a second
+    // Return can reach the row of the card the first one placed.
+    std::optional<qsizetype> keyboardPoolIndex(const QString &rowKey) const;
+    // Gives the keyboard to the pool card at the index of the pool, if
+    // there is one.
     void focusPoolRow(qsizetype index);
+    void stepPoolRow(const QString &rowKey, int direction);
     // Puts the pool card on the board below its cards, as a drag onto an
     // empty place would, and keeps the keyboard in the pool.
-    void placePoolCardByKeyboard(const QString &key);
+    void placePoolCardByKeyboard(const QString &rowKey);
     void updateHeaderArrangement();
     void updateSymbols();
 
@@ -95,6 +102,8 @@ private:
     QVBoxLayout *m_poolRowsLayout = nullptr;
     QList<WritingAssemblyPoolRow *> m_rows;
     std::optional<QList<WritingAssemblyCardReference>> m_shownPool;
+    // The pool card the keyboard was last sent to by a key of the pool.
+    std::optional<QString> m_keyboardCardKey;
 
     std::optional<QString> m_lastActiveBoardID;
     std::optional<WritingAssemblyBoardNameDialog> m_boardNameDialog;

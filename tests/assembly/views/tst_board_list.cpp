@@ -65,6 +65,7 @@ private slots:
     void poolRowDragGesture();
     void poolKeysStepAndPlaceCards();
     void poolRowTakingTheKeyboardShowsItsRing();
+    void keysTypedAheadOfTheRenderActOnThePoolAsTyped();
 };
 
 void BoardListTest::createsRenamesAndDeletesBoards()
@@ -317,6 +318,62 @@ void BoardListTest::poolRowTakingTheKeyboardShowsItsRing()
     QCOMPARE(poolDump(*session.state().activeBoard()), QStringLiteral("2 3"));
     QTRY_COMPARE(QApplication::focusWidget(), view.poolRows()[0]);
     QCOMPARE(FocusRingOverlay::ringedWidget(), view.poolRows()[0]);
+}
+
+void BoardListTest::keysTypedAheadOfTheRenderActOnThePoolAsTyped()
+{
+    QTemporaryDir vault;
+    WritingAssemblySession session;
+    const QList<ZettelCard> cards = threeCards();
+    openVault(session, vault, cards);
+    for (const ZettelCard &card : cards)
+        session.addCardToPool(card);
+    settleSession(session);
+    WritingAssemblyWorkspaceFrameRegistry registry;
+    WritingAssemblyBoardListView view(session, registry, {});
+    view.resize(240, 600);
+    view.show();
+    QApplication::setActiveWindow(&view);
+    QVERIFY(QTest::qWaitForWindowActive(&view));
+    view.poolRows()[0]->setFocus(Qt::TabFocusReason);
+    const auto board = [&session] { return *session.state().activeBoard(); };
+    const auto placedAddresses = [&board] {
+        QStringList addresses;
+        for (const WritingAssemblyItem &item : board().items)
+            addresses.append(item.cardReference.zettelIDSnapshot);
+        return addresses.join(u' ');
+    };
+
+    // Keys a busy window receives together: each goes through the window
+    // to the control that has the keyboard when its turn comes, all in one
+    // turn of the event loop, before anything the first of them asked for
+    // later (such as showing the rows made anew).
+    const auto typeTogether = [&view](const QList<Qt::Key> &keys) {
+        for (Qt::Key key : keys) {
+            QCoreApplication::postEvent(view.windowHandle(), new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier));
+            QCoreApplication::postEvent(view.windowHandle(), new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier));
+        }
+        QCoreApplication::sendPostedEvents(view.windowHandle());
+    };
+
+    // Two Returns: the second places the card that took the first's place.
+    typeTogether({Qt::Key_Return, Qt::Key_Return});
+    QCOMPARE(placedAddresses(), QStringLiteral("1 2"));
+    QCOMPARE(poolDump(board()), QStringLiteral("3"));
+
+    // The same for a move right after a placement: Space on the last row
+    // sends the keyboard to the row above, Down finds nothing below it, and
+    // Return places the card of that row.
+    session.updateState([](WritingAssemblyState &state) {
+        state.boards[*state.activeBoardIndex()].returnItemToPool(state.activeBoard()->items[0].id);
+    });
+    QCOMPARE(poolDump(board()), QStringLiteral("1 3"));
+    QTRY_VERIFY(view.poolRows()[1]->isVisible());
+    view.poolRows()[1]->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(view.poolRows()[1]->hasFocus());
+    typeTogether({Qt::Key_Space, Qt::Key_Down, Qt::Key_Return});
+    QCOMPARE(placedAddresses(), QStringLiteral("2 3 1"));
+    QCOMPARE(poolDump(board()), QString());
 }
 
 QTEST_MAIN(BoardListTest)
