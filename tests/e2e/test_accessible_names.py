@@ -79,8 +79,7 @@ def case_a_tool_places_a_pool_card(app):
     }, name="Placed")
     session = app(vault=vault)
     workbench = session.wait_for_title("Placed")
-    session.wait_for_state(focus="search")
-    # A key sent while the workbench is still being mapped is lost.
+    session.wait_for_ready(focus="search")
     wait_until("the workbench to be drawn", lambda: session.find_color(workbench, (239, 239, 239), tolerance=0))
     session.key("ctrl+6")
     session.wait_for_title("Writing Assembly")

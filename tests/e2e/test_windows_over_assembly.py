@@ -43,7 +43,7 @@ def open_assembly_over_workbench(app, vault_name):
                                  ".duduradiduza/writing-assemblies.json": BOARD_FILE}, name=vault_name)
     session = app(vault=vault)
     workbench = session.wait_for_title(vault_name)
-    session.wait_for_state(focus="search")
+    session.wait_for_ready(focus="search")
     wait_until("the workbench to be drawn", lambda: session.find_color(workbench, WINDOW_BACKGROUND, tolerance=0))
     session.key("ctrl+6")
     assembly = session.wait_for_title("Writing Assembly")
