@@ -14,6 +14,7 @@
 #include "map/VaultMapSession.h"
 #include "map/views/VaultMapWindowView.h"
 #include "ui/DefaultColormapWindows.h"
+#include "ui/ReadablePlaceholders.h"
 #include "ui/FocusRingOverlay.h"
 
 #include <QImageReader>
@@ -46,6 +47,7 @@ DuduradiduzaApp::DuduradiduzaApp(std::optional<StartedVaultLoad> startedLaunchLo
     WorkbenchKeyEventBridge::shared().installKeyEventMonitor();
     FocusRingOverlay::install();
     DefaultColormapWindows::install();
+    ReadablePlaceholders::install();
     registerSecondaryWindows();
     connectOpenRequests();
     // However the program ends (the last window closed, a quit, a

@@ -2,6 +2,7 @@
 
 #include "rail/IndexTabRules.h"
 #include "ui/RailPalette.h"
+#include "ui/ViewPalette.h"
 #include "ui/Identifiers.h"
 
 #include <QGridLayout>
@@ -76,7 +77,7 @@ void IndexLetterButton::paintEvent(QPaintEvent *)
     painter.setFont(RailPalette::caption2(font(), m_isSelected ? QFont::DemiBold : QFont::Medium));
     painter.setPen(m_isSelected ? RailPalette::accentText(colors)
             : m_hasEntries      ? RailPalette::primaryText(colors)
-                                : RailPalette::tertiaryText(colors));
+                                : ViewPalette::smallSecondaryText(colors, RailPalette::railBackground(colors)));
     painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, m_letter);
 }
 

@@ -7,11 +7,13 @@
 #include "mainbox/MainBoxResultModel.h"
 #include "rail/BibDiagnosticsBar.h"
 #include "rail/BibResultsList.h"
+#include "rail/IndexLetterGrid.h"
 #include "rail/PinnedItemRow.h"
 #include "rail/PlacementActionChooser.h"
 #include "ui/RailPalette.h"
 #include "assembly/BoardTesting.h"
 #include "support/TestCards.h"
+#include "ui/ReadablePlaceholders.h"
 #include "ui/ViewPalette.h"
 #include "vault/views/VaultStatusFooter.h"
 
@@ -19,6 +21,7 @@
 #include <QHash>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QStandardItemModel>
@@ -118,6 +121,12 @@ double shownTextContrast(QWidget &view, int width, const QString &text)
     return shown ? shownContrast(&view, shown) : 0;
 }
 
+// The rail's own background, as the Index letters are drawn on it.
+class RailBackdrop final : public QWidget {
+protected:
+    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), RailPalette::railBackground(palette())); }
+};
+
 template<typename Check>
 void inEveryScheme(Check check)
 {
@@ -142,6 +151,7 @@ private slots:
     void readableColorsAskedAgainFollowTheirArguments();
     void accentTextsAreReadableWhereTheyAreShown();
     void smallAndStatusTextsAreReadableWhereTheyAreShown();
+    void hintsAndEmptyLettersAreReadableWhereTheyAreShown();
 };
 
 void TextContrastTest::colorHelpersKeepReadableContrast_data()
@@ -360,6 +370,35 @@ void TextContrastTest::smallAndStatusTextsAreReadableWhereTheyAreShown()
         for (const auto &[text, contrast] : measured)
             QVERIFY2(contrast >= leastDrawnContrast,
                 qPrintable(scheme + u' ' + text + QStringLiteral(": %1").arg(contrast)));
+    });
+}
+
+// A field's placeholder is the palette's own, often its text at half
+// strength (about 4:1 on a light field); an Index letter without entries is
+// caption text in the faintest style.
+void TextContrastTest::hintsAndEmptyLettersAreReadableWhereTheyAreShown()
+{
+    ReadablePlaceholders::install();
+    inEveryScheme([](const QString &scheme) {
+        QLineEdit field;
+        field.setPlaceholderText(QStringLiteral("Find index term"));
+        field.resize(240, field.sizeHint().height());
+        field.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&field));
+        const double hint = shownContrast(&field, field.rect().adjusted(4, 4, -4, -4));
+        QVERIFY2(hint >= ViewPalette::minimumTextContrast, qPrintable(scheme + QStringLiteral(" placeholder: %1").arg(hint)));
+
+        RailBackdrop rail;
+        auto *letter = new IndexLetterButton(QStringLiteral("Q"), &rail);
+        letter->setState(false, false);
+        letter->resize(22, IndexLetterButton::minimumHeight);
+        rail.resize(40, 40);
+        rail.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&rail));
+        // As drawn: the letter is the smallest text of the rail, whose
+        // strokes never reach their full colour.
+        const double empty = shownContrast(&rail, letter);
+        QVERIFY2(empty >= ViewPalette::minimumTextContrast, qPrintable(scheme + QStringLiteral(" empty letter: %1").arg(empty)));
     });
 }
 
