@@ -218,7 +218,9 @@ QWidget *makeMetadataLabel(const QString &text, bool isProtected)
     row->addWidget(label);
     if (isProtected) {
         const int size = QFontMetrics(ViewPalette::font(cell->font(), ViewPalette::TextStyle::caption)).height() - 2;
-        ToneLabel *lock = ToneLabel::symbol(QStringLiteral("lock"), size, ViewPalette::tertiaryText, cell);
+        // Secondary, not tertiary: the lock's thin strokes at caption size
+        // are drawn lighter than its colour.
+        ToneLabel *lock = ToneLabel::symbol(QStringLiteral("lock"), size, ViewPalette::secondaryText, cell);
         lock->setAccessibleName(QObject::tr("Protected"));
         row->addWidget(lock);
     }

@@ -85,7 +85,7 @@ void BibDiagnosticsToggle::paintEvent(QPaintEvent *)
     const qreal ratio = devicePixelRatioF();
     int x = inset;
     painter.drawPixmap(x, (height - symbolSide) / 2,
-        SymbolIcon::pixmap(QStringLiteral("exclamationmark.triangle"), ViewPalette::orange(palette()), symbolSide, ratio));
+        SymbolIcon::pixmap(QStringLiteral("exclamationmark.triangle"), ViewPalette::orangeText(palette()), symbolSide, ratio));
     x += symbolSide + labelSpacing;
 
     const int chevronX = width() - inset - chevronSide;

@@ -70,8 +70,10 @@ void WritingAssemblySaveFailureBar::paintEvent(QPaintEvent *)
 
 void WritingAssemblySaveFailureBar::applyColors()
 {
+    // The deepened orange: a small symbol's thin strokes are drawn lighter
+    // than its colour, and the plain orange reads under 3:1 on a light bar.
     m_symbol->setPixmap(SymbolIcon::pixmap(QStringLiteral("exclamationmark.triangle"),
-        ViewPalette::orange(palette()), symbolSize, devicePixelRatioF()));
+        ViewPalette::orangeText(palette()), symbolSize, devicePixelRatioF()));
     ViewPalette::setForeground(m_text, ViewPalette::primaryText(palette()));
 }
 
