@@ -84,9 +84,13 @@ public:
     {
     }
 
-    // The entries of every card, with their link keys and artifact
+    // The entry of the card at `position`, with its link keys and artifact
     // destinations held in the tables instead.
-    const QList<Entry> &entries() const { return made().entries; }
+    Entry entry(qint32 position) const
+    {
+        const Card &card = made().cards.at(position);
+        return Entry{card.id, card.fileURL, {}, {}};
+    }
     void prepare() const { made(); }
     template<typename Visit>
     void forEachLinking(const QString &key, Visit visit) const
@@ -102,8 +106,15 @@ public:
     QStringList artifactDestinations(qint32 entry) const { return made().artifactDestinations.value(entry); }
 
 private:
+    // What the table keeps of a card: an entry without its lists, which
+    // would take more room than the card's id and file together.
+    struct Card {
+        ID id;
+        QString fileURL;
+    };
+
     struct Tables {
-        QList<Entry> entries;
+        std::vector<Card> cards;
         // (hash of a lower-cased link target, entry), sorted.
         HashedPositions byLinkKey;
         // (hash of a file name, entry), sorted.
@@ -118,8 +129,10 @@ private:
             Tables &tables = m_tables;
             const qsizetype count = m_placedCards.size() + m_inboxCards.size() + m_literatureNotes.size()
                 + m_pendingLiteratureNotes.size();
-            tables.entries.reserve(count);
+            tables.cards.reserve(std::size_t(count));
             tables.byFileName.reserve(std::size_t(count));
+            tables.byLinkKey.reserve(linkCount(m_placedCards) + linkCount(m_inboxCards)
+                + linkCount(m_literatureNotes) + linkCount(m_pendingLiteratureNotes));
             addAll(m_placedCards, ID::placed);
             addAll(m_inboxCards, ID::unplaced);
             addAll(m_literatureNotes, ID::literature);
@@ -135,13 +148,22 @@ private:
         return m_tables;
     }
 
-    template<typename Card>
-    void addAll(const QList<Card> &cards, ID (*idOf)(const QString &)) const
+    template<typename Kind>
+    static std::size_t linkCount(const QList<Kind> &cards)
+    {
+        std::size_t count = 0;
+        for (const Kind &card : cards)
+            count += std::size_t(card.references.cardLinks.size());
+        return count;
+    }
+
+    template<typename Kind>
+    void addAll(const QList<Kind> &cards, ID (*idOf)(const QString &)) const
     {
         Tables &tables = m_tables;
-        for (const Card &card : cards) {
-            const qint32 position = qint32(tables.entries.size());
-            tables.entries.append(Entry{idOf(card.id), card.fileURL, {}, {}});
+        for (const Kind &card : cards) {
+            const qint32 position = qint32(tables.cards.size());
+            tables.cards.push_back(Card{idOf(card.id), card.fileURL});
             for (const CardLinkReference &link : card.references.cardLinks)
                 tables.byLinkKey.emplace_back(loweredTextHash(link.targetZettelID), position);
             tables.byFileName.emplace_back(textHash(lastComponent(card.fileURL)), position);
@@ -212,10 +234,9 @@ void CardLinkTable::forEachCardLinking(const QSet<QString> &keys, const std::fun
     if (keys.isEmpty())
         return;
     if (m_base) {
-        const QList<Entry> &entries = m_base->entries();
         for (const QString &key : keys) {
             m_base->forEachLinking(key, [&](qint32 position) {
-                const Entry &entry = entries.at(position);
+                const Entry entry = m_base->entry(position);
                 if (!m_changed.contains(entry.id))
                     visit(entry);
             });
@@ -231,10 +252,9 @@ void CardLinkTable::forEachCardLinking(const QSet<QString> &keys, const std::fun
 void CardLinkTable::forEachCardNamed(const QSet<QString> &names, const std::function<void(const Entry &)> &visit) const
 {
     if (m_base) {
-        const QList<Entry> &entries = m_base->entries();
         for (const QString &name : names) {
             m_base->forEachNamed(name, [&](qint32 position) {
-                const Entry &entry = entries.at(position);
+                const Entry entry = m_base->entry(position);
                 if (!m_changed.contains(entry.id))
                     visit(entry);
             });
@@ -249,14 +269,12 @@ void CardLinkTable::forEachCardNamed(const QSet<QString> &names, const std::func
 void CardLinkTable::forEachCardWithArtifacts(const std::function<void(const Entry &)> &visit) const
 {
     if (m_base) {
-        const QList<Entry> &entries = m_base->entries();
         for (const qint32 position : m_base->withArtifacts()) {
-            const Entry &entry = entries.at(position);
+            Entry entry = m_base->entry(position);
             if (m_changed.contains(entry.id))
                 continue;
-            Entry withDestinations = entry;
-            withDestinations.artifactDestinations = m_base->artifactDestinations(position);
-            visit(withDestinations);
+            entry.artifactDestinations = m_base->artifactDestinations(position);
+            visit(entry);
         }
     }
     for (const std::optional<Entry> &entry : m_changed) {
