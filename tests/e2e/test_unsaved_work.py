@@ -145,6 +145,8 @@ def case_text_that_could_not_be_saved_is_shown_again_and_kept(app):
         if not ready:
             raise CaseSkipped("the vault cannot be made read-only here")
         type_through_failing_save(session, " First words")
+        # The alert's window took the keyboard; a click gives it back.
+        click_into_body(session, window)
         # Opened again after another card, the body goes on from the words
         # typed, not from the file's older text.
         open_card("Rope", "2")
