@@ -15,6 +15,8 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <optional>
+
 using namespace sarvinel;
 using namespace sarvinel::testing;
 
@@ -48,6 +50,33 @@ struct Gesture {
         [this](QPointF) { calls.append("update"); },
         [this](QPointF) { calls.append("finish"); },
     };
+};
+
+// A board list whose pool holds the cards 1, 2 and 3.
+struct PoolWindow {
+    QTemporaryDir vault;
+    WritingAssemblySession session;
+    WritingAssemblyWorkspaceFrameRegistry registry;
+    // Made once the pool is filled, as the window is.
+    std::optional<WritingAssemblyBoardListView> view;
+
+    PoolWindow()
+    {
+        const QList<ZettelCard> cards = threeCards();
+        openVault(session, vault, cards);
+        for (const ZettelCard &card : cards)
+            session.addCardToPool(card);
+        settleSession(session);
+        view.emplace(session, registry, WritingAssemblyDragCallbacks{});
+    }
+
+    bool showActive()
+    {
+        view->resize(240, 600);
+        view->show();
+        QApplication::setActiveWindow(&*view);
+        return QTest::qWaitForWindowActive(&*view);
+    }
 };
 
 } // namespace
@@ -243,20 +272,11 @@ void BoardListTest::poolRowDragGesture()
 
 void BoardListTest::poolKeysStepAndPlaceCards()
 {
-    QTemporaryDir vault;
-    WritingAssemblySession session;
-    const QList<ZettelCard> cards = threeCards();
-    openVault(session, vault, cards);
-    for (const ZettelCard &card : cards)
-        session.addCardToPool(card);
-    settleSession(session);
-    WritingAssemblyWorkspaceFrameRegistry registry;
-    WritingAssemblyBoardListView view(session, registry, {});
+    PoolWindow pool;
+    WritingAssemblySession &session = pool.session;
+    WritingAssemblyBoardListView &view = *pool.view;
     QSignalSpy placed(&view, &WritingAssemblyBoardListView::cardPlacedByKeyboard);
-    view.resize(240, 600);
-    view.show();
-    QApplication::setActiveWindow(&view);
-    QVERIFY(QTest::qWaitForWindowActive(&view));
+    QVERIFY(pool.showActive());
     const auto focusedAddress = [&view] {
         auto *row = qobject_cast<WritingAssemblyPoolRow *>(QApplication::focusWidget());
         return row && view.poolRows().contains(row) ? row->reference().zettelIDSnapshot : QString();
@@ -290,25 +310,16 @@ void BoardListTest::poolKeysStepAndPlaceCards()
     QCOMPARE(poolDump(board()), QString());
     QCOMPARE(placed.last(), QVariantList({board().items[2].id, true}));
     // Saved at once, as a drop would be.
-    QVERIFY(savedFile(session, vault).contains("Origins"));
+    QVERIFY(savedFile(session, pool.vault).contains("Origins"));
 }
 
 void BoardListTest::poolRowTakingTheKeyboardShowsItsRing()
 {
     FocusRingOverlay::install();
-    QTemporaryDir vault;
-    WritingAssemblySession session;
-    const QList<ZettelCard> cards = threeCards();
-    openVault(session, vault, cards);
-    for (const ZettelCard &card : cards)
-        session.addCardToPool(card);
-    settleSession(session);
-    WritingAssemblyWorkspaceFrameRegistry registry;
-    WritingAssemblyBoardListView view(session, registry, {});
-    view.resize(240, 600);
-    view.show();
-    QApplication::setActiveWindow(&view);
-    QVERIFY(QTest::qWaitForWindowActive(&view));
+    PoolWindow pool;
+    WritingAssemblySession &session = pool.session;
+    WritingAssemblyBoardListView &view = *pool.view;
+    QVERIFY(pool.showActive());
 
     view.poolRows()[0]->setFocus(Qt::TabFocusReason);
     QCOMPARE(FocusRingOverlay::ringedWidget(), view.poolRows()[0]);
@@ -322,19 +333,10 @@ void BoardListTest::poolRowTakingTheKeyboardShowsItsRing()
 
 void BoardListTest::keysTypedAheadOfTheRenderActOnThePoolAsTyped()
 {
-    QTemporaryDir vault;
-    WritingAssemblySession session;
-    const QList<ZettelCard> cards = threeCards();
-    openVault(session, vault, cards);
-    for (const ZettelCard &card : cards)
-        session.addCardToPool(card);
-    settleSession(session);
-    WritingAssemblyWorkspaceFrameRegistry registry;
-    WritingAssemblyBoardListView view(session, registry, {});
-    view.resize(240, 600);
-    view.show();
-    QApplication::setActiveWindow(&view);
-    QVERIFY(QTest::qWaitForWindowActive(&view));
+    PoolWindow pool;
+    WritingAssemblySession &session = pool.session;
+    WritingAssemblyBoardListView &view = *pool.view;
+    QVERIFY(pool.showActive());
     view.poolRows()[0]->setFocus(Qt::TabFocusReason);
     const auto board = [&session] { return *session.state().activeBoard(); };
     const auto placedAddresses = [&board] {
