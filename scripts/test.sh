@@ -33,6 +33,9 @@ if [ -n "${SARVINEL_SANITIZE:-}" ]; then
   # would be about them, not about us.
   export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
   export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}"
+  # The sanitized program is several times slower: the end-to-end cases
+  # wait longer for each state (they still send every key once).
+  export SARVINEL_E2E_TIMEOUT_SCALE="${SARVINEL_E2E_TIMEOUT_SCALE:-3}"
 else
   "$root/scripts/build.sh" Debug
 fi

@@ -28,10 +28,13 @@ import time
 import traceback
 import zlib
 
+# A program built with sanitizers runs several times slower; the test
+# command stretches every wait by this factor for it.
+TIMEOUT_SCALE = float(os.environ.get("SARVINEL_E2E_TIMEOUT_SCALE", "1"))
 # How long a case waits for a state before it fails. Generous: on a machine
 # loaded to four times its cores other programs' work comes first, so a
 # save that takes a moment alone can take tens of seconds there.
-DEFAULT_TIMEOUT = 60.0
+DEFAULT_TIMEOUT = 60.0 * TIMEOUT_SCALE
 # The screen a case runs on unless it asks for another (`Case.use_screen`).
 DEFAULT_SCREEN = (1400, 1000)
 # The background of the context rail's tab strip (light palette): only the
@@ -562,7 +565,7 @@ class Case:
 # How long a window may take over its first load on a machine loaded to
 # four times its cores: other programs' work shares the cores with the
 # load.
-FIRST_LOAD_TIMEOUT = 180.0
+FIRST_LOAD_TIMEOUT = 180.0 * TIMEOUT_SCALE
 
 
 def type_query(session, text):

@@ -19,8 +19,9 @@ def case_open_vault_through_the_dialog_is_remembered(app):
     window = session.wait_for_title("Duduradiduza Vault")
     button = wait_until("the Open Vault button", lambda: session.find_color(window, OPEN_VAULT_BUTTON))
     session.click(window, *button)
-    session.wait_for_title("Open Duduradiduza Vault")
+    dialog = session.wait_for_title("Open Duduradiduza Vault")
     # The file name field has the focus: a folder's path and Return choose it.
+    session.wait_for_keyboard(dialog)
     session.type(vault)
     session.key("Return")
     session.wait_for_title("Chosen Box")
