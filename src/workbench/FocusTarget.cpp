@@ -1,8 +1,50 @@
 #include "workbench/FocusTarget.h"
 
+#include <QCoreApplication>
+#include <QFocusEvent>
 #include <QTimer>
 
 namespace sarvinel {
+
+namespace {
+
+// Watches the whole application for a focus the user moved: a click or Tab
+// that gives a control the keyboard outdates every request made before it.
+// A window that gets the keyboard back, or a step of our own, moves the
+// focus for another reason and cancels nothing.
+class UserFocusWatch final : public QObject {
+public:
+    static void installOnce()
+    {
+        static UserFocusWatch *watch = nullptr;
+        if (watch || !QCoreApplication::instance())
+            return;
+        watch = new UserFocusWatch(QCoreApplication::instance());
+        QCoreApplication::instance()->installEventFilter(watch);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::FocusIn)
+            return false;
+        switch (static_cast<QFocusEvent *>(event)->reason()) {
+        case Qt::MouseFocusReason:
+        case Qt::TabFocusReason:
+        case Qt::BacktabFocusReason:
+            FocusTarget::cancelAll();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    using QObject::QObject;
+};
+
+} // namespace
 
 int FocusTarget::request()
 {
@@ -36,6 +78,7 @@ bool FocusTarget::runPendingStepNow()
 
 void FocusTarget::registerStep(QObject *context, FocusStep step)
 {
+    UserFocusWatch::installOnce();
     m_context = context;
     m_step = std::move(step);
     if (m_pendingFocusGeneration)
@@ -72,6 +115,13 @@ FocusTarget &FocusTarget::resultKeyboard()
 {
     static FocusTarget target;
     return target;
+}
+
+void FocusTarget::cancelAll()
+{
+    search().cancel();
+    resultList().cancel();
+    resultKeyboard().cancel();
 }
 
 } // namespace sarvinel

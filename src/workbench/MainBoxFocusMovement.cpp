@@ -110,13 +110,6 @@ void MainBoxFocusMovement::scrollToActiveResult()
         m_state.requestScroll(active);
 }
 
-void MainBoxFocusMovement::cancelFocusTargets()
-{
-    FocusTarget::search().cancel();
-    FocusTarget::resultList().cancel();
-    FocusTarget::resultKeyboard().cancel();
-}
-
 void MainBoxFocusMovement::enterSelectedItemBody()
 {
     if (waitsForResults([this] { enterSelectedItemBody(); }))
@@ -124,7 +117,7 @@ void MainBoxFocusMovement::enterSelectedItemBody()
     const auto item = resultListSelection();
     if (!item)
         return;
-    cancelFocusTargets();
+    FocusTarget::cancelAll();
     m_state.setPendingPlacedTitleFocusID(std::nullopt);
     m_state.setMainBoxFocusMode(MainBoxFocusMode::body);
     m_state.setSelectedItemID(item);
@@ -145,7 +138,7 @@ void MainBoxFocusMovement::focusTitle()
     m_state.setMainBoxFocusMode(MainBoxFocusMode::title);
     if (const auto placed = m_state.placedSelection())
         m_state.setPendingPlacedTitleFocusID(placed);
-    cancelFocusTargets();
+    FocusTarget::cancelAll();
     m_state.requestTitleFocus();
 }
 
@@ -201,7 +194,7 @@ void MainBoxFocusMovement::applyFocusSnapshot(const WorkbenchFocusSnapshot &snap
             focusTitle();
         return;
     case MainBoxFocusMode::body:
-        cancelFocusTargets();
+        FocusTarget::cancelAll();
         m_state.setMainBoxFocusMode(MainBoxFocusMode::body);
         if (const auto &selection = m_state.selectedCardFieldItemID())
             m_state.setPendingBodyFocusID(selection);

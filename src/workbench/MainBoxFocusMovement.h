@@ -61,7 +61,6 @@ private:
     QString trimmedFilter() const;
     bool waitsForResults(std::function<void()> retry);
     void scrollToActiveResult();
-    void cancelFocusTargets();
 
     WorkbenchState &m_state;
     MainBoxSearch &m_search;

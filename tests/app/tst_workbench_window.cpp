@@ -83,6 +83,7 @@ private slots:
     void loadingShowsNoVerdictBeforeTheFirstRows();
     void searchFieldFollowsTheFilter();
     void keysWalkTheResultsAsShown();
+    void aClickAfterReturnKeepsTheKeyboard();
     void closingSavesTheDraftOfTheSelectedCard();
 };
 
@@ -391,6 +392,52 @@ void WorkbenchWindowTest::keysWalkTheResultsAsShown()
         QTRY_COMPARE(selected(), address);
     }
     QCOMPARE(shownAddresses(), QStringList({"1b", "1"}));
+}
+
+void WorkbenchWindowTest::aClickAfterReturnKeepsTheKeyboard()
+{
+    // Return in the filter field hands the keyboard to the result list,
+    // which takes it again a moment later. A click into the body within
+    // that moment is the user's newer choice: the keys typed next go to the
+    // body.
+    QTemporaryDir dir;
+    QDir(dir.path()).mkpath(QStringLiteral("cards"));
+    QFile card(dir.filePath(QStringLiteral("cards/1--lamp.md")));
+    QVERIFY(card.open(QIODevice::WriteOnly));
+    card.write(QByteArrayLiteral(":ZETTEL:\n:type: zettel\n:zettel-id: 1\n:title: Lamp\n:END:\n\n# Lamp\n\nOld body.\n"));
+    card.close();
+    WorkbenchWindow window(dir.path());
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    QSignalSpy applied(&window.workbench(), &Workbench::vaultLoadApplied);
+    window.show();
+    window.activateWindow();
+    QVERIFY(applied.wait());
+    QLineEdit *field = nullptr;
+    QTRY_VERIFY((field = findByIdentifier<QLineEdit>(&window, QStringLiteral("mainBox.globalFilterField"))));
+    QTRY_VERIFY(field->hasFocus());
+    QTest::keyClicks(field, QStringLiteral("Lamp"));
+    QTRY_COMPARE(window.workbench().state().mainBoxFilterText(), QStringLiteral("Lamp"));
+    QTest::keyClick(field, Qt::Key_Return);
+
+    // Without waiting a timer's step: the click has to come before the
+    // result list's second take.
+    EditableCardBody *body = nullptr;
+    QDeadlineTimer deadline(5000);
+    while (!deadline.hasExpired()) {
+        QCoreApplication::processEvents();
+        body = window.findChild<EditableCardBody *>();
+        if (body && body->isVisible() && qobject_cast<QAbstractItemView *>(QApplication::focusWidget()))
+            break;
+    }
+    QVERIFY(body && qobject_cast<QAbstractItemView *>(QApplication::focusWidget()));
+    QWidget *editor = body->editor()->textView();
+    QTest::mouseClick(editor->focusProxy() ? editor->focusProxy() : editor, Qt::LeftButton);
+    QCOMPARE(QApplication::focusWidget(), editor);
+
+    QTest::qWait(300);
+    QCOMPARE(QApplication::focusWidget(), editor);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("X"));
+    QVERIFY(body->draft().contains(u'X'));
 }
 
 void WorkbenchWindowTest::closingSavesTheDraftOfTheSelectedCard()
