@@ -184,6 +184,9 @@ void CardMarkdownHighlighter::noteContentsChange(int position, int removed, int 
     // A keystroke in a body of megabytes reads the few units it changed
     // rather than the whole text again.
     m_textMayHaveChanged = m_textMayHaveChanged || added > LongCardBody::followedChangeLength || !followChange(position, removed, added);
+    // The text is read anew: the spare of the text before is of no use.
+    if (m_textMayHaveChanged)
+        m_textBuffer.release();
     Q_ASSERT(m_textMayHaveChanged || m_text == documentText(*document()));
 }
 
@@ -210,7 +213,7 @@ bool CardMarkdownHighlighter::followChange(int position, int removed, int added)
     // A pass that laid formats over the blocks is reported as a change too.
     if (QStringView(m_text).sliced(position, removedInText) == piece)
         return true;
-    m_text.replace(position, removedInText, piece);
+    m_textBuffer.replace(m_text, position, removedInText, piece);
     m_formatsStale = true;
     ++m_generation;
     return true;
@@ -245,8 +248,12 @@ void CardMarkdownHighlighter::startBackgroundParse()
     runInBackground<LineFormatTable>( // no file work: a parse of the text in hand
         this,
         [text = m_text, cardKeys = m_cardKeys, looks = CardMarkdownPresentation::looks(m_style),
-         handBack = std::exchange(m_largeChangeSinceParse, false)] {
-            return parsedLineFormats(text, cardKeys, looks, handBack);
+         handBack = std::exchange(m_largeChangeSinceParse, false)]() mutable {
+            // The text is let go before the parse is reported done: the
+            // pool drops this work only later, and an edit that finds the
+            // text still held here has to copy it anew (SpareTextBuffer).
+            const QString parsed = std::exchange(text, QString());
+            return parsedLineFormats(parsed, cardKeys, looks, handBack);
         },
         [this, generation](const LineFormatTable &lineFormats) { takeBackgroundFormats(generation, lineFormats); },
         [this](const QString &) {

@@ -3,6 +3,7 @@
 #include "card/CardMarkdownLineFormats.h"
 #include "card/CardMarkdownPresentation.h"
 #include "model/LongCardBody.h"
+#include "platform/SpareTextBuffer.h"
 
 #include <QSet>
 #include <QString>
@@ -121,6 +122,8 @@ private:
     CardMarkdownPresentation::Style m_style;
     QSet<QString> m_cardKeys;
     QString m_text;
+    // Where a keystroke's edit of a long `m_text` shared elsewhere is written.
+    SpareTextBuffer m_textBuffer{LongCardBody::sparedTextLength};
     LineFormatTable m_lineFormats;
     bool m_textMayHaveChanged = true;
     quint64 m_textChanges = 0;

@@ -24,6 +24,13 @@ inline constexpr qsizetype backgroundParseLength = 32 * 1024;
 // back. A keystroke's change is followed, so it never copies the body.
 inline constexpr qsizetype followedChangeLength = 64 * 1024;
 
+// From here the highlighter's copy of the text, when an edit finds it shared
+// (with the draft, with the parse of the edit before), is written into the
+// buffer of the text before that edit rather than into a new one
+// (SpareTextBuffer): each keystroke otherwise wrote the whole body into
+// newly allocated pages.
+inline constexpr qsizetype sparedTextLength = 32 * 1024;
+
 // From here a parse made off the main thread hands the pages it freed back
 // to the system before and after it: that thread's heap would otherwise
 // keep tens of megabytes for nothing.

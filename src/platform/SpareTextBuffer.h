@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+#include <array>
+#include <cstddef>
+
+namespace sarvinel {
+
+// Replaces a part of a long text that is shared with other holders, as an
+// edited body is with the draft and the editor's bookkeeping: the edit has
+// to write a new copy of the whole text. A newly allocated copy of a body of
+// megabytes is fresh memory, a page fault per page written (a 1 MB body:
+// several milliseconds of a keystroke), and the release of the old one hands
+// its pages back to the system. So the texts before the last two edits are
+// kept as spares: once the other holders of one have moved on to a newer
+// text, it is this holder's alone, and the next edit writes into its pages,
+// which are in memory already. Two, since one version may be held a while
+// longer (the one last saved, the one a parse still reads).
+class SpareTextBuffer {
+public:
+    // Texts shorter than `shortestSparedLength` are copied plainly and keep
+    // no spare: their copies cost little.
+    explicit SpareTextBuffer(qsizetype shortestSparedLength)
+        : m_shortestSparedLength(shortestSparedLength)
+    {
+    }
+
+    // `text` with its units [position, position + removed) replaced by
+    // `piece`; in place when nobody else holds `text`.
+    void replace(QString &text, qsizetype position, qsizetype removed, QStringView piece);
+    // Drops the spares (the text was replaced whole, or is no longer kept).
+    void release() { m_spares = {}; }
+
+    // Whether the last replacement wrote into a spare's pages, for tests.
+    bool lastReplacementReusedSpare() const { return m_reusedSpare; }
+
+private:
+    qsizetype m_shortestSparedLength;
+    std::array<QString, 2> m_spares;
+    // Which spare is the older one, given up first for a new buffer.
+    std::size_t m_older = 0;
+    bool m_reusedSpare = false;
+};
+
+} // namespace sarvinel
