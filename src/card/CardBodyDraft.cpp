@@ -71,6 +71,11 @@ void CardBodyDraft::handleChange()
         m_autosaveText = normalizeTrailingAttachmentBlock(m_text);
         m_autosaveDocumentID = m_documentID;
         m_autosaveTimer.start();
+    } else {
+        // Nothing to save: an edit typed and taken back must not keep its
+        // text alive (the editor writes its next text over an old one's
+        // memory once nobody holds it).
+        m_autosaveText = QString();
     }
     emit changed();
 }

@@ -9,8 +9,10 @@ namespace sarvinel {
 CardBodyImagePreviews::CardBodyImagePreviews(const CardBodyDraft &draft, int pauseMilliseconds, QObject *parent)
     : QObject(parent)
     , m_draft(draft)
-    , m_pauseMilliseconds(pauseMilliseconds)
 {
+    m_pause.setSingleShot(true);
+    m_pause.setInterval(pauseMilliseconds);
+    connect(&m_pause, &QTimer::timeout, this, &CardBodyImagePreviews::read);
 }
 
 void CardBodyImagePreviews::refresh(const QString &cardFileURL, bool forced)
@@ -18,20 +20,29 @@ void CardBodyImagePreviews::refresh(const QString &cardFileURL, bool forced)
     cancel();
     if (!forced && m_draft.text() == m_lastSource)
         return;
-    const quint64 generation = m_generation;
-    const QString source = m_draft.text();
-    const auto read = [this, generation, source, cardFileURL] {
-        if (generation != m_generation || !m_read)
-            return;
-        m_read(source, cardFileURL, this, [this, generation, source](const QList<CardImagePreview> &previews) {
-            if (generation == m_generation)
-                apply(source, previews);
-        });
-    };
+    m_cardFileURL = cardFileURL;
     if (forced)
         read();
     else
-        QTimer::singleShot(m_pauseMilliseconds, this, read);
+        m_pause.start();
+}
+
+void CardBodyImagePreviews::cancel()
+{
+    m_pause.stop();
+    ++m_generation;
+}
+
+void CardBodyImagePreviews::read()
+{
+    if (!m_read)
+        return;
+    const quint64 generation = m_generation;
+    const QString source = m_draft.text();
+    m_read(source, m_cardFileURL, this, [this, generation, source](const QList<CardImagePreview> &previews) {
+        if (generation == m_generation)
+            apply(source, previews);
+    });
 }
 
 void CardBodyImagePreviews::apply(const QString &source, const QList<CardImagePreview> &previews)

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <functional>
 
@@ -32,7 +33,7 @@ public:
     // unless the draft's previews are already there.
     void refresh(const QString &cardFileURL, bool forced);
     // Drops the refresh under way.
-    void cancel() { ++m_generation; }
+    void cancel();
 
     const QList<CardImagePreview> &previews() const { return m_previews; }
 
@@ -40,11 +41,18 @@ signals:
     void previewsChanged();
 
 private:
+    // Reads the previews of the draft as it is now.
+    void read();
     void apply(const QString &source, const QList<CardImagePreview> &previews);
 
     const CardBodyDraft &m_draft;
-    int m_pauseMilliseconds;
     ReadCardImagePreviews m_read;
+    // The pause after typing. It reads the draft as it is at its end rather
+    // than keep a copy of each typed text meanwhile: those copies, several
+    // versions of a long body, kept the editor from writing its next
+    // version over an old one's memory.
+    QTimer m_pause;
+    QString m_cardFileURL;
     QList<CardImagePreview> m_previews;
     QString m_lastSource;
     // Raised to cancel the running refresh.
