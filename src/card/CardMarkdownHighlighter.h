@@ -123,7 +123,7 @@ private:
     QSet<QString> m_cardKeys;
     QString m_text;
     // Where a keystroke's edit of a long `m_text` shared elsewhere is written.
-    SpareTextBuffer m_textBuffer{LongCardBody::sparedTextLength};
+    SpareTextBuffer m_textBuffer{LongCardBody::shortestSparedTextLength, LongCardBody::longestSparedTextLength};
     LineFormatTable m_lineFormats;
     bool m_textMayHaveChanged = true;
     quint64 m_textChanges = 0;

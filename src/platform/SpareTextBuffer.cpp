@@ -21,7 +21,7 @@ void SpareTextBuffer::replace(QString &text, qsizetype position, qsizetype remov
 {
     m_reusedSpare = false;
     const qsizetype length = text.size() - removed + piece.size();
-    if (length < m_shortestSparedLength) {
+    if (length < m_shortestSparedLength || length > m_longestSparedLength) {
         release();
         text.replace(position, removed, piece.data(), piece.size());
         return;

@@ -21,9 +21,12 @@ namespace sarvinel {
 class SpareTextBuffer {
 public:
     // Texts shorter than `shortestSparedLength` are copied plainly and keep
-    // no spare: their copies cost little.
-    explicit SpareTextBuffer(qsizetype shortestSparedLength)
+    // no spare: their copies cost little. Nor do texts longer than
+    // `longestSparedLength`: two spares of those would hold more memory
+    // than their copies cost time.
+    SpareTextBuffer(qsizetype shortestSparedLength, qsizetype longestSparedLength)
         : m_shortestSparedLength(shortestSparedLength)
+        , m_longestSparedLength(longestSparedLength)
     {
     }
 
@@ -38,6 +41,7 @@ public:
 
 private:
     qsizetype m_shortestSparedLength;
+    qsizetype m_longestSparedLength;
     std::array<QString, 2> m_spares;
     // Which spare is the older one, given up first for a new buffer.
     std::size_t m_older = 0;

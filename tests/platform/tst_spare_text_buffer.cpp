@@ -7,6 +7,7 @@ using namespace sarvinel;
 namespace {
 
 constexpr qsizetype spared = 64;
+constexpr qsizetype longestSpared = 1000;
 
 QString longText(QChar fill = u'x')
 {
@@ -23,7 +24,8 @@ private slots:
     void replacesLikeThePlainReplacement();
     void neverWritesOverATextHeldElsewhere();
     void reusesASpareNobodyHolds();
-    void keepsNoSpareForShortTexts();
+    void keepsNoSpareForShortOrVeryLongTexts_data();
+    void keepsNoSpareForShortOrVeryLongTexts();
 };
 
 // Every kind of edit, with the text shared (written into a spare) and not
@@ -58,7 +60,7 @@ void SpareTextBufferTest::replacesLikeThePlainReplacement()
     original.detach();
     const QString expected = QString(original).replace(position, removed, piece);
 
-    SpareTextBuffer buffer(spared);
+    SpareTextBuffer buffer(spared, longestSpared);
     // Two edits while another holder follows the text leave a spare nobody
     // holds: a shared text is written into it.
     QString follower = text;
@@ -81,7 +83,7 @@ void SpareTextBufferTest::replacesLikeThePlainReplacement()
 // holder still reads (the draft, a running parse) would change that text.
 void SpareTextBufferTest::neverWritesOverATextHeldElsewhere()
 {
-    SpareTextBuffer buffer(spared);
+    SpareTextBuffer buffer(spared, longestSpared);
     QString text = longText();
     QList<QString> versions;
     for (int edit = 0; edit < 6; ++edit) {
@@ -102,7 +104,7 @@ void SpareTextBufferTest::neverWritesOverATextHeldElsewhere()
 // last saved) costs one new buffer, then the other spare serves.
 void SpareTextBufferTest::reusesASpareNobodyHolds()
 {
-    SpareTextBuffer buffer(spared);
+    SpareTextBuffer buffer(spared, longestSpared);
     QString text = longText();
     QString draft = text;
     QString saved;
@@ -119,17 +121,25 @@ void SpareTextBufferTest::reusesASpareNobodyHolds()
     QCOMPARE(saved, QString(longText()).insert(100, u'a'));
 }
 
-void SpareTextBufferTest::keepsNoSpareForShortTexts()
+void SpareTextBufferTest::keepsNoSpareForShortOrVeryLongTexts_data()
 {
-    SpareTextBuffer buffer(spared);
-    QString text(spared - 4, u'x');
+    QTest::addColumn<qsizetype>("length");
+    QTest::newRow("short") << spared - 4;
+    QTest::newRow("very long") << longestSpared;
+}
+
+void SpareTextBufferTest::keepsNoSpareForShortOrVeryLongTexts()
+{
+    QFETCH(qsizetype, length);
+    SpareTextBuffer buffer(spared, longestSpared);
+    QString text(length, u'x');
     for (int edit = 0; edit < 3; ++edit) {
         const QString held = text;
         buffer.replace(text, 0, 0, QStringLiteral("y"));
         QVERIFY(!buffer.lastReplacementReusedSpare());
-        QCOMPARE(held.size(), spared - 4 + edit);
+        QCOMPARE(held.size(), length + edit);
     }
-    QCOMPARE(text, QString(3, u'y') + QString(spared - 4, u'x'));
+    QCOMPARE(text, QString(3, u'y') + QString(length, u'x'));
 }
 
 QTEST_GUILESS_MAIN(SpareTextBufferTest)
