@@ -30,7 +30,7 @@ void SpareTextBuffer::replace(QString &text, qsizetype position, qsizetype remov
         text.replace(position, removed, piece.data(), piece.size());
         return;
     }
-    std::size_t used = fits(m_spares[1 - m_older], length) ? 1 - m_older : m_older;
+    const std::size_t used = fits(m_spares[1 - m_older], length) ? 1 - m_older : m_older;
     QString &spare = m_spares[used];
     m_reusedSpare = fits(spare, length);
     if (!m_reusedSpare) {
