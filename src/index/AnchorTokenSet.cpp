@@ -12,19 +12,22 @@ AnchorTokenSet::AnchorTokenSet(std::shared_ptr<const AnchorSearchTables> tables,
 {
 }
 
-const qint32 *AnchorTokenSet::begin() const
+template<typename Visit>
+void AnchorTokenSet::forEachID(Visit visit) const
 {
-    return m_position < 0 ? nullptr : m_tables->tokensBegin(m_position);
-}
-
-const qint32 *AnchorTokenSet::end() const
-{
-    return m_position < 0 ? nullptr : m_tables->tokensEnd(m_position);
+    if (m_position < 0)
+        return;
+    m_tables->visitTokens(m_position, [&](const auto *begin, const auto *end) {
+        for (const auto *id = begin; id != end; ++id)
+            visit(qint32(*id));
+    });
 }
 
 qsizetype AnchorTokenSet::size() const
 {
-    return end() - begin();
+    if (m_position < 0)
+        return 0;
+    return m_tables->visitTokens(m_position, [](const auto *begin, const auto *end) { return qsizetype(end - begin); });
 }
 
 bool AnchorTokenSet::contains(QStringView token) const
@@ -32,14 +35,15 @@ bool AnchorTokenSet::contains(QStringView token) const
     if (m_position < 0)
         return false;
     const qint32 id = m_tables->tokens.find(token);
-    return id >= 0 && std::binary_search(begin(), end(), id);
+    return id >= 0 && m_tables->visitTokens(m_position, [id](const auto *begin, const auto *end) {
+        return std::binary_search(begin, end, id, [](auto left, auto right) { return qint32(left) < qint32(right); });
+    });
 }
 
 QSet<QString> AnchorTokenSet::toSet() const
 {
     QSet<QString> result;
-    for (const qint32 *id = begin(); id != end(); ++id)
-        result.insert(m_tables->tokens.text(*id).toString());
+    forEachID([&](qint32 id) { result.insert(m_tables->tokens.text(id).toString()); });
     return result;
 }
 
@@ -49,9 +53,20 @@ bool AnchorTokenSet::operator==(const AnchorTokenSet &other) const
         return true;
     if (size() != other.size())
         return false;
-    if (m_tables == other.m_tables)
-        return std::equal(begin(), end(), other.begin());
-    return std::all_of(begin(), end(), [&](qint32 id) { return other.contains(m_tables->tokens.text(id)); });
+    if (size() == 0)
+        return true;
+    if (m_tables == other.m_tables) {
+        // The same tables hold every record's ids in one width.
+        return m_tables->visitTokens(m_position, [&](const auto *begin, const auto *end) {
+            return other.m_tables->visitTokens(other.m_position, [&](const auto *otherBegin, const auto *otherEnd) {
+                return std::equal(begin, end, otherBegin, otherEnd,
+                    [](auto left, auto right) { return qint32(left) == qint32(right); });
+            });
+        });
+    }
+    bool all = true;
+    forEachID([&](qint32 id) { all = all && other.contains(m_tables->tokens.text(id)); });
+    return all;
 }
 
 } // namespace sarvinel

@@ -10,6 +10,7 @@
 #include <QStringView>
 
 #include <algorithm>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -112,9 +113,84 @@ private:
 };
 
 // Ids per card, one run per card: `starts` has one entry more than cards.
-struct IdRuns {
+// The ids are written in 16 bits while every id fits, and in 32 bits from
+// the first that does not: the ids are most of the anchor tables' memory,
+// and a vault's prose rarely has more distinct words than 16 bits number.
+// Writing them narrow from the start, rather than narrowing them later,
+// keeps the wide list's pages from ever being touched (freed heap memory
+// stays with the process). One of the two lists is empty.
+class IdRuns {
+public:
+    static constexpr qint32 largestNarrowID = 0xFFFF;
+
     std::vector<qint32> starts{0};
-    std::vector<qint32> ids;
+
+    std::size_t idCount() const { return m_wide ? m_wideIds.size() : m_narrowIds.size(); }
+    void reserve(std::size_t ids) { m_narrowIds.reserve(ids); }
+    void add(qint32 id)
+    {
+        if (!m_wide && id > largestNarrowID)
+            widen();
+        if (m_wide)
+            m_wideIds.push_back(id);
+        else
+            m_narrowIds.push_back(quint16(id));
+    }
+
+    // Calls `visit(begin, end)` with the ids of card `card`'s run, as
+    // pointers to 16-bit or 32-bit ids.
+    template<typename Visit>
+    decltype(auto) visitRun(std::size_t card, Visit visit) const
+    {
+        const std::size_t begin = std::size_t(starts[card]);
+        const std::size_t end = std::size_t(starts[card + 1]);
+        if (m_wide)
+            return visit(m_wideIds.data() + begin, m_wideIds.data() + end);
+        return visit(m_narrowIds.data() + begin, m_narrowIds.data() + end);
+    }
+    // The same with every id of every run, one after another.
+    template<typename Visit>
+    decltype(auto) visitAll(Visit visit) const
+    {
+        if (m_wide)
+            return visit(m_wideIds.data(), m_wideIds.data() + m_wideIds.size());
+        return visit(m_narrowIds.data(), m_narrowIds.data() + m_narrowIds.size());
+    }
+    // Sorts each card's run ascending.
+    void sortEachRun()
+    {
+        const auto sortRuns = [this](auto &ids) {
+            for (std::size_t card = 0; card + 1 < starts.size(); ++card)
+                std::sort(ids.begin() + starts[card], ids.begin() + starts[card + 1]);
+        };
+        m_wide ? sortRuns(m_wideIds) : sortRuns(m_narrowIds);
+    }
+    // Replaces each id by `newIDs[id]`: in place while the new ids fit in
+    // the list's width, else in a wider list.
+    void renumber(const std::vector<qint32> &newIDs)
+    {
+        const bool fitsNarrow = std::all_of(newIDs.cbegin(), newIDs.cend(), [](qint32 id) { return id <= largestNarrowID; });
+        if (!m_wide && !fitsNarrow)
+            widen();
+        const auto apply = [&](auto &ids) {
+            for (auto &id : ids)
+                id = std::remove_reference_t<decltype(id)>(newIDs[std::size_t(id)]);
+        };
+        m_wide ? apply(m_wideIds) : apply(m_narrowIds);
+    }
+
+private:
+    void widen()
+    {
+        m_wideIds.reserve(m_narrowIds.capacity());
+        m_wideIds.assign(m_narrowIds.cbegin(), m_narrowIds.cend());
+        std::vector<quint16>().swap(m_narrowIds);
+        m_wide = true;
+    }
+
+    bool m_wide = false;
+    std::vector<quint16> m_narrowIds;
+    std::vector<qint32> m_wideIds;
 };
 
 // The ids of the current card's run, each kept once: an id is added only
@@ -132,11 +208,11 @@ public:
         if (m_lastCard[std::size_t(id)] == m_card)
             return;
         m_lastCard[std::size_t(id)] = m_card;
-        m_runs.ids.push_back(id);
+        m_runs.add(id);
     }
     void closeRun()
     {
-        m_runs.starts.push_back(qint32(m_runs.ids.size()));
+        m_runs.starts.push_back(qint32(m_runs.idCount()));
         ++m_card;
     }
 
@@ -179,7 +255,7 @@ NumberedCardTexts numberCardTexts(const QList<ZettelCard> &cards, Bound bound, C
         std::size_t most = 0;
         for (qsizetype position = begin; position < end; ++position)
             most += bound(cards.at(position));
-        range.runs.ids.reserve(most);
+        range.runs.reserve(most);
         range.runs.starts.reserve(std::size_t(end - begin) + 1);
         RunBuilder runs(range.runs);
         for (qsizetype position = begin; position < end; ++position) {
@@ -197,8 +273,7 @@ NumberedCardTexts numberCardTexts(const QList<ZettelCard> &cards, Bound bound, C
             maps[r].push_back(result.dictionary.idOf(dictionary.text(id)));
     }
     forEachChunkInParallel(qsizetype(ranges.size()), qsizetype(ranges.size()), [&](qsizetype r, qsizetype, qsizetype) {
-        for (qint32 &id : ranges[std::size_t(r)].runs.ids)
-            id = maps[std::size_t(r)][std::size_t(id)];
+        ranges[std::size_t(r)].runs.renumber(maps[std::size_t(r)]);
     });
     for (Range &range : ranges)
         result.ranges.push_back(std::move(range.runs));
