@@ -124,12 +124,9 @@ void AnchorSearchTables::countSharedTokens(const QSet<QString> &queryTokens, std
     for (std::size_t r = 0; r < rangeTokens.size(); ++r) {
         const IdRuns &range = rangeTokens[r];
         for (std::size_t record = 0; record + 1 < range.starts.size(); ++record) {
-            counts[std::size_t(rangeStarts[r]) + record] += range.visitRun(record, [&](const auto *id, const auto *end) {
-                int shared = 0;
-                for (; id != end; ++id)
-                    shared += int((query[std::size_t(*id) / 64] >> (*id % 64)) & 1);
-                return shared;
-            });
+            int shared = 0;
+            range.forEachIDInRun(record, [&](qint32 id) { shared += int((query[std::size_t(id) / 64] >> (id % 64)) & 1); });
+            counts[std::size_t(rangeStarts[r]) + record] += shared;
         }
     }
 }

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace sarvinel {
@@ -80,14 +81,13 @@ public:
     // The filter's tables, made once on first use, whichever thread asks.
     const anchors::SearchWordTables &searchWords() const;
 
-    // Calls `visit(begin, end)` with the ascending token ids of record
-    // `position` (as built), as pointers to 16-bit or 32-bit ids.
-    template<typename Visit>
-    decltype(auto) visitTokens(qint32 position, Visit visit) const
+    // The run list that holds record `position` (as built) and the
+    // record's run in it: its token ids, ascending.
+    std::pair<const anchors::IdRuns *, std::size_t> tokenRun(qint32 position) const
     {
         const auto next = std::upper_bound(rangeStarts.cbegin(), rangeStarts.cend(), position);
         const std::size_t r = std::size_t(next - rangeStarts.cbegin() - 1);
-        return rangeTokens[r].visitRun(std::size_t(position - rangeStarts[r]), visit);
+        return {&rangeTokens[r], std::size_t(position - rangeStarts[r])};
     }
 
     // Adds to `counts[p]` the number of query tokens that record p (as

@@ -17,17 +17,16 @@ void AnchorTokenSet::forEachID(Visit visit) const
 {
     if (m_position < 0)
         return;
-    m_tables->visitTokens(m_position, [&](const auto *begin, const auto *end) {
-        for (const auto *id = begin; id != end; ++id)
-            visit(qint32(*id));
-    });
+    const auto [runs, record] = m_tables->tokenRun(m_position);
+    runs->forEachIDInRun(record, visit);
 }
 
 qsizetype AnchorTokenSet::size() const
 {
     if (m_position < 0)
         return 0;
-    return m_tables->visitTokens(m_position, [](const auto *begin, const auto *end) { return qsizetype(end - begin); });
+    const auto [runs, record] = m_tables->tokenRun(m_position);
+    return qsizetype(runs->runSize(record));
 }
 
 bool AnchorTokenSet::contains(QStringView token) const
@@ -35,9 +34,10 @@ bool AnchorTokenSet::contains(QStringView token) const
     if (m_position < 0)
         return false;
     const qint32 id = m_tables->tokens.find(token);
-    return id >= 0 && m_tables->visitTokens(m_position, [id](const auto *begin, const auto *end) {
-        return std::binary_search(begin, end, id, [](auto left, auto right) { return qint32(left) < qint32(right); });
-    });
+    if (id < 0)
+        return false;
+    const auto [runs, record] = m_tables->tokenRun(m_position);
+    return runs->sortedRunContains(record, id);
 }
 
 QSet<QString> AnchorTokenSet::toSet() const
@@ -51,18 +51,19 @@ bool AnchorTokenSet::operator==(const AnchorTokenSet &other) const
 {
     if (m_tables == other.m_tables && m_position == other.m_position)
         return true;
-    if (size() != other.size())
+    const qsizetype count = size();
+    if (count != other.size())
         return false;
-    if (size() == 0)
+    if (count == 0)
         return true;
     if (m_tables == other.m_tables) {
-        // The same tables hold every record's ids in one width.
-        return m_tables->visitTokens(m_position, [&](const auto *begin, const auto *end) {
-            return other.m_tables->visitTokens(other.m_position, [&](const auto *otherBegin, const auto *otherEnd) {
-                return std::equal(begin, end, otherBegin, otherEnd,
-                    [](auto left, auto right) { return qint32(left) == qint32(right); });
-            });
-        });
+        const auto [runs, record] = m_tables->tokenRun(m_position);
+        const auto [otherRuns, otherRecord] = other.m_tables->tokenRun(other.m_position);
+        for (std::size_t k = 0; k < std::size_t(count); ++k) {
+            if (runs->idAt(record, k) != otherRuns->idAt(otherRecord, k))
+                return false;
+        }
+        return true;
     }
     bool all = true;
     forEachID([&](qint32 id) { all = all && other.contains(m_tables->tokens.text(id)); });

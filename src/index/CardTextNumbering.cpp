@@ -7,10 +7,7 @@ void groupByID(const std::vector<const IdRuns *> &cardRuns, std::size_t idCount,
 {
     starts.assign(idCount + 1, 0);
     for (const IdRuns *runs : cardRuns) {
-        runs->visitAll([&](const auto *id, const auto *end) {
-            for (; id != end; ++id)
-                ++starts[std::size_t(*id) + 1];
-        });
+        runs->forEachID([&](qint32 id) { ++starts[std::size_t(id) + 1]; });
     }
     for (std::size_t k = 0; k < idCount; ++k)
         starts[k + 1] += starts[k];
@@ -19,10 +16,7 @@ void groupByID(const std::vector<const IdRuns *> &cardRuns, std::size_t idCount,
     qint32 position = 0;
     for (const IdRuns *runs : cardRuns) {
         for (std::size_t card = 0; card + 1 < runs->starts.size(); ++card, ++position) {
-            runs->visitRun(card, [&](const auto *id, const auto *end) {
-                for (; id != end; ++id)
-                    positions[std::size_t(next[std::size_t(*id)]++)] = position;
-            });
+            runs->forEachIDInRun(card, [&](qint32 id) { positions[std::size_t(next[std::size_t(id)]++)] = position; });
         }
     }
 }

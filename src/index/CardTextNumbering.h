@@ -10,7 +10,6 @@
 #include <QStringView>
 
 #include <algorithm>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -113,84 +112,116 @@ private:
 };
 
 // Ids per card, one run per card: `starts` has one entry more than cards.
-// The ids are written in 16 bits while every id fits, and in 32 bits from
-// the first that does not: the ids are most of the anchor tables' memory,
-// and a vault's prose rarely has more distinct words than 16 bits number.
-// Writing them narrow from the start, rather than narrowing them later,
-// keeps the wide list's pages from ever being touched (freed heap memory
-// stays with the process). One of the two lists is empty.
+// The ids are most of the anchor tables' memory, and a vault's prose rarely
+// has more distinct words than 16 bits number: each id is kept as its low
+// 16 bits, and the high 16 bits are kept beside them only from the first id
+// that needs them. Growing so touches no memory twice: nothing is copied
+// and freed (freed heap memory stays with the process).
 class IdRuns {
 public:
     static constexpr qint32 largestNarrowID = 0xFFFF;
 
     std::vector<qint32> starts{0};
 
-    std::size_t idCount() const { return m_wide ? m_wideIds.size() : m_narrowIds.size(); }
-    void reserve(std::size_t ids) { m_narrowIds.reserve(ids); }
+    std::size_t idCount() const { return m_low.size(); }
+    void reserve(std::size_t ids) { m_low.reserve(ids); }
     void add(qint32 id)
     {
-        if (!m_wide && id > largestNarrowID)
-            widen();
-        if (m_wide)
-            m_wideIds.push_back(id);
-        else
-            m_narrowIds.push_back(quint16(id));
+        if (id > largestNarrowID && !m_split)
+            keepHighHalves();
+        m_low.push_back(quint16(id));
+        if (m_split)
+            m_high.push_back(quint16(id >> 16));
     }
 
-    // Calls `visit(begin, end)` with the ids of card `card`'s run, as
-    // pointers to 16-bit or 32-bit ids.
+    std::size_t runSize(std::size_t card) const { return std::size_t(starts[card + 1] - starts[card]); }
+    // The `k`th id of card `card`'s run.
+    qint32 idAt(std::size_t card, std::size_t k) const { return id(std::size_t(starts[card]) + k); }
+    // Calls `visit(id)` for each id of card `card`'s run, in order.
     template<typename Visit>
-    decltype(auto) visitRun(std::size_t card, Visit visit) const
+    void forEachIDInRun(std::size_t card, Visit visit) const
     {
-        const std::size_t begin = std::size_t(starts[card]);
-        const std::size_t end = std::size_t(starts[card + 1]);
-        if (m_wide)
-            return visit(m_wideIds.data() + begin, m_wideIds.data() + end);
-        return visit(m_narrowIds.data() + begin, m_narrowIds.data() + end);
+        forEachIDBetween(std::size_t(starts[card]), std::size_t(starts[card + 1]), visit);
     }
-    // The same with every id of every run, one after another.
+    // The same for every id of every run, one run after another.
     template<typename Visit>
-    decltype(auto) visitAll(Visit visit) const
+    void forEachID(Visit visit) const
     {
-        if (m_wide)
-            return visit(m_wideIds.data(), m_wideIds.data() + m_wideIds.size());
-        return visit(m_narrowIds.data(), m_narrowIds.data() + m_narrowIds.size());
+        forEachIDBetween(0, idCount(), visit);
+    }
+    // Whether card `card`'s run, sorted ascending, holds `id`.
+    bool sortedRunContains(std::size_t card, qint32 id) const
+    {
+        std::size_t low = std::size_t(starts[card]);
+        std::size_t high = std::size_t(starts[card + 1]);
+        const std::size_t end = high;
+        while (low < high) {
+            const std::size_t middle = low + (high - low) / 2;
+            if (this->id(middle) < id)
+                low = middle + 1;
+            else
+                high = middle;
+        }
+        return low < end && this->id(low) == id;
     }
     // Sorts each card's run ascending.
     void sortEachRun()
     {
-        const auto sortRuns = [this](auto &ids) {
-            for (std::size_t card = 0; card + 1 < starts.size(); ++card)
-                std::sort(ids.begin() + starts[card], ids.begin() + starts[card + 1]);
-        };
-        m_wide ? sortRuns(m_wideIds) : sortRuns(m_narrowIds);
+        std::vector<qint32> run;
+        for (std::size_t card = 0; card + 1 < starts.size(); ++card) {
+            const std::size_t begin = std::size_t(starts[card]);
+            const std::size_t end = std::size_t(starts[card + 1]);
+            if (!m_split) {
+                std::sort(m_low.begin() + qptrdiff(begin), m_low.begin() + qptrdiff(end));
+                continue;
+            }
+            run.clear();
+            forEachIDBetween(begin, end, [&](qint32 id) { run.push_back(id); });
+            std::sort(run.begin(), run.end());
+            for (std::size_t i = begin; i < end; ++i)
+                set(i, run[i - begin]);
+        }
     }
-    // Replaces each id by `newIDs[id]`: in place while the new ids fit in
-    // the list's width, else in a wider list.
+    // Replaces each id by `newIDs[id]`, in place.
     void renumber(const std::vector<qint32> &newIDs)
     {
-        const bool fitsNarrow = std::all_of(newIDs.cbegin(), newIDs.cend(), [](qint32 id) { return id <= largestNarrowID; });
-        if (!m_wide && !fitsNarrow)
-            widen();
-        const auto apply = [&](auto &ids) {
-            for (auto &id : ids)
-                id = std::remove_reference_t<decltype(id)>(newIDs[std::size_t(id)]);
-        };
-        m_wide ? apply(m_wideIds) : apply(m_narrowIds);
+        if (!m_split && std::any_of(newIDs.cbegin(), newIDs.cend(), [](qint32 id) { return id > largestNarrowID; }))
+            keepHighHalves();
+        for (std::size_t i = 0; i < idCount(); ++i)
+            set(i, newIDs[std::size_t(id(i))]);
     }
 
 private:
-    void widen()
+    qint32 id(std::size_t i) const { return m_split ? qint32(m_low[i]) | (qint32(m_high[i]) << 16) : qint32(m_low[i]); }
+    void set(std::size_t i, qint32 id)
     {
-        m_wideIds.reserve(m_narrowIds.capacity());
-        m_wideIds.assign(m_narrowIds.cbegin(), m_narrowIds.cend());
-        std::vector<quint16>().swap(m_narrowIds);
-        m_wide = true;
+        m_low[i] = quint16(id);
+        if (m_split)
+            m_high[i] = quint16(id >> 16);
+    }
+    // Reads the ids between two places with the width test made once.
+    template<typename Visit>
+    void forEachIDBetween(std::size_t begin, std::size_t end, Visit &&visit) const
+    {
+        if (m_split) {
+            for (std::size_t i = begin; i < end; ++i)
+                visit(qint32(m_low[i]) | (qint32(m_high[i]) << 16));
+        } else {
+            for (std::size_t i = begin; i < end; ++i)
+                visit(qint32(m_low[i]));
+        }
+    }
+    void keepHighHalves()
+    {
+        m_high.reserve(m_low.capacity());
+        m_high.assign(m_low.size(), 0);
+        m_split = true;
     }
 
-    bool m_wide = false;
-    std::vector<quint16> m_narrowIds;
-    std::vector<qint32> m_wideIds;
+    bool m_split = false;
+    std::vector<quint16> m_low;
+    // Empty until an id needs more than 16 bits; then one entry per id.
+    std::vector<quint16> m_high;
 };
 
 // The ids of the current card's run, each kept once: an id is added only

@@ -392,10 +392,11 @@ void AnchorProjectionTest::largeBuildAnswersLikeSingleRecords()
 
 void AnchorProjectionTest::vocabularyBeyondSixteenBitsAnswersLikeSingleRecords()
 {
-    // More distinct words than 16-bit ids can number: the tables hold ids
-    // in 32 bits, widened while a range of cards is read (one build thread)
-    // or when the ranges are numbered together (several), and a record with
-    // a high id answers as a record built alone, whose few ids are narrow.
+    // More distinct words than 16-bit ids can number: the tables keep the
+    // ids' high halves too, from the first id that needs one, found while a
+    // range of cards is read (one build thread) or when the ranges are
+    // numbered together (several). A record with high ids answers as a
+    // record built alone, whose few ids need no high halves.
     constexpr int wordsPerCard = 120;
     constexpr int cardCount = 600;
     QList<ZettelCard> cards;
@@ -424,7 +425,8 @@ void AnchorProjectionTest::vocabularyBeyondSixteenBitsAnswersLikeSingleRecords()
     }
     QCOMPARE(dump(built.candidates(inbox(lastCardWord)), cards).section(u':', 0, 0), QStringLiteral("Card 600"));
 
-    // One card alone with that many words: its ids widen while it is read.
+    // One card alone with that many words: it needs high halves while it is
+    // read.
     QStringList manyWords;
     for (int w = 0; w < 70000; ++w)
         manyWords.append(QStringLiteral("word%1").arg(w));
