@@ -82,9 +82,7 @@ std::shared_ptr<const AnchorSearchTables> AnchorSearchTables::build(const QList<
     // ranges are kept as they are, without copying them into one list.
     forEachChunkInParallel(qsizetype(numbered.ranges.size()), qsizetype(numbered.ranges.size()),
         [&](qsizetype r, qsizetype, qsizetype) {
-            IdRuns &range = numbered.ranges[std::size_t(r)];
-            for (std::size_t i = 0; i + 1 < range.starts.size(); ++i)
-                std::sort(range.ids.begin() + range.starts[i], range.ids.begin() + range.starts[i + 1]);
+            numbered.ranges[std::size_t(r)].sortEachRun();
         });
     for (const IdRuns &range : numbered.ranges)
         tables->rangeStarts.push_back(tables->rangeStarts.back() + qint32(range.starts.size() - 1));
@@ -127,10 +125,7 @@ void AnchorSearchTables::countSharedTokens(const QSet<QString> &queryTokens, std
         const IdRuns &range = rangeTokens[r];
         for (std::size_t record = 0; record + 1 < range.starts.size(); ++record) {
             int shared = 0;
-            for (qint32 i = range.starts[record]; i < range.starts[record + 1]; ++i) {
-                const qint32 id = range.ids[std::size_t(i)];
-                shared += int((query[std::size_t(id) / 64] >> (id % 64)) & 1);
-            }
+            range.forEachIDInRun(record, [&](qint32 id) { shared += int((query[std::size_t(id) / 64] >> (id % 64)) & 1); });
             counts[std::size_t(rangeStarts[r]) + record] += shared;
         }
     }

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace sarvinel {
@@ -80,8 +81,14 @@ public:
     // The filter's tables, made once on first use, whichever thread asks.
     const anchors::SearchWordTables &searchWords() const;
 
-    const qint32 *tokensBegin(qint32 position) const { return tokenRun(position, 0); }
-    const qint32 *tokensEnd(qint32 position) const { return tokenRun(position, 1); }
+    // The run list that holds record `position` (as built) and the
+    // record's run in it: its token ids, ascending.
+    std::pair<const anchors::IdRuns *, std::size_t> tokenRun(qint32 position) const
+    {
+        const auto next = std::upper_bound(rangeStarts.cbegin(), rangeStarts.cend(), position);
+        const std::size_t r = std::size_t(next - rangeStarts.cbegin() - 1);
+        return {&rangeTokens[r], std::size_t(position - rangeStarts[r])};
+    }
 
     // Adds to `counts[p]` the number of query tokens that record p (as
     // built) holds: one pass over every record's ids, each looked up in a
@@ -93,15 +100,6 @@ public:
     QList<qsizetype> positionsOf(const QString &cardID) const;
 
 private:
-    // Where record `position`'s token run starts (`end` 0) or ends (1).
-    const qint32 *tokenRun(qint32 position, int end) const
-    {
-        const auto next = std::upper_bound(rangeStarts.cbegin(), rangeStarts.cend(), position);
-        const std::size_t r = std::size_t(next - rangeStarts.cbegin() - 1);
-        const anchors::IdRuns &range = rangeTokens[r];
-        return range.ids.data() + range.starts[std::size_t(position - rangeStarts[r] + end)];
-    }
-
     mutable std::once_flag m_searchWordsMade;
     mutable anchors::SearchWordTables m_searchWords;
 };

@@ -12,19 +12,21 @@ AnchorTokenSet::AnchorTokenSet(std::shared_ptr<const AnchorSearchTables> tables,
 {
 }
 
-const qint32 *AnchorTokenSet::begin() const
+template<typename Visit>
+void AnchorTokenSet::forEachID(Visit visit) const
 {
-    return m_position < 0 ? nullptr : m_tables->tokensBegin(m_position);
-}
-
-const qint32 *AnchorTokenSet::end() const
-{
-    return m_position < 0 ? nullptr : m_tables->tokensEnd(m_position);
+    if (m_position < 0)
+        return;
+    const auto [runs, record] = m_tables->tokenRun(m_position);
+    runs->forEachIDInRun(record, visit);
 }
 
 qsizetype AnchorTokenSet::size() const
 {
-    return end() - begin();
+    if (m_position < 0)
+        return 0;
+    const auto [runs, record] = m_tables->tokenRun(m_position);
+    return qsizetype(runs->runSize(record));
 }
 
 bool AnchorTokenSet::contains(QStringView token) const
@@ -32,14 +34,16 @@ bool AnchorTokenSet::contains(QStringView token) const
     if (m_position < 0)
         return false;
     const qint32 id = m_tables->tokens.find(token);
-    return id >= 0 && std::binary_search(begin(), end(), id);
+    if (id < 0)
+        return false;
+    const auto [runs, record] = m_tables->tokenRun(m_position);
+    return runs->sortedRunContains(record, id);
 }
 
 QSet<QString> AnchorTokenSet::toSet() const
 {
     QSet<QString> result;
-    for (const qint32 *id = begin(); id != end(); ++id)
-        result.insert(m_tables->tokens.text(*id).toString());
+    forEachID([&](qint32 id) { result.insert(m_tables->tokens.text(id).toString()); });
     return result;
 }
 
@@ -47,11 +51,23 @@ bool AnchorTokenSet::operator==(const AnchorTokenSet &other) const
 {
     if (m_tables == other.m_tables && m_position == other.m_position)
         return true;
-    if (size() != other.size())
+    const qsizetype count = size();
+    if (count != other.size())
         return false;
-    if (m_tables == other.m_tables)
-        return std::equal(begin(), end(), other.begin());
-    return std::all_of(begin(), end(), [&](qint32 id) { return other.contains(m_tables->tokens.text(id)); });
+    if (count == 0)
+        return true;
+    if (m_tables == other.m_tables) {
+        const auto [runs, record] = m_tables->tokenRun(m_position);
+        const auto [otherRuns, otherRecord] = other.m_tables->tokenRun(other.m_position);
+        for (std::size_t k = 0; k < std::size_t(count); ++k) {
+            if (runs->idAt(record, k) != otherRuns->idAt(otherRecord, k))
+                return false;
+        }
+        return true;
+    }
+    bool all = true;
+    forEachID([&](qint32 id) { all = all && other.contains(m_tables->tokens.text(id)); });
+    return all;
 }
 
 } // namespace sarvinel

@@ -26,8 +26,9 @@ public:
     bool operator==(const AnchorTokenSet &other) const;
 
 private:
-    const qint32 *begin() const;
-    const qint32 *end() const;
+    // Calls `visit(id)` for each of the record's token ids, ascending.
+    template<typename Visit>
+    void forEachID(Visit visit) const;
 
     std::shared_ptr<const AnchorSearchTables> m_tables;
     // The record's position in the tables it was built with.

@@ -7,8 +7,7 @@ void groupByID(const std::vector<const IdRuns *> &cardRuns, std::size_t idCount,
 {
     starts.assign(idCount + 1, 0);
     for (const IdRuns *runs : cardRuns) {
-        for (const qint32 id : runs->ids)
-            ++starts[std::size_t(id) + 1];
+        runs->forEachID([&](qint32 id) { ++starts[std::size_t(id) + 1]; });
     }
     for (std::size_t k = 0; k < idCount; ++k)
         starts[k + 1] += starts[k];
@@ -17,8 +16,7 @@ void groupByID(const std::vector<const IdRuns *> &cardRuns, std::size_t idCount,
     qint32 position = 0;
     for (const IdRuns *runs : cardRuns) {
         for (std::size_t card = 0; card + 1 < runs->starts.size(); ++card, ++position) {
-            for (qint32 i = runs->starts[card]; i < runs->starts[card + 1]; ++i)
-                positions[std::size_t(next[std::size_t(runs->ids[std::size_t(i)])]++)] = position;
+            runs->forEachIDInRun(card, [&](qint32 id) { positions[std::size_t(next[std::size_t(id)]++)] = position; });
         }
     }
 }

@@ -112,9 +112,116 @@ private:
 };
 
 // Ids per card, one run per card: `starts` has one entry more than cards.
-struct IdRuns {
+// The ids are most of the anchor tables' memory, and a vault's prose rarely
+// has more distinct words than 16 bits number: each id is kept as its low
+// 16 bits, and the high 16 bits are kept beside them only from the first id
+// that needs them. Growing so touches no memory twice: nothing is copied
+// and freed (freed heap memory stays with the process).
+class IdRuns {
+public:
+    static constexpr qint32 largestNarrowID = 0xFFFF;
+
     std::vector<qint32> starts{0};
-    std::vector<qint32> ids;
+
+    std::size_t idCount() const { return m_low.size(); }
+    void reserve(std::size_t ids) { m_low.reserve(ids); }
+    void add(qint32 id)
+    {
+        if (id > largestNarrowID && !m_split)
+            keepHighHalves();
+        m_low.push_back(quint16(id));
+        if (m_split)
+            m_high.push_back(quint16(id >> 16));
+    }
+
+    std::size_t runSize(std::size_t card) const { return std::size_t(starts[card + 1] - starts[card]); }
+    // The `k`th id of card `card`'s run.
+    qint32 idAt(std::size_t card, std::size_t k) const { return id(std::size_t(starts[card]) + k); }
+    // Calls `visit(id)` for each id of card `card`'s run, in order.
+    template<typename Visit>
+    void forEachIDInRun(std::size_t card, Visit visit) const
+    {
+        forEachIDBetween(std::size_t(starts[card]), std::size_t(starts[card + 1]), visit);
+    }
+    // The same for every id of every run, one run after another.
+    template<typename Visit>
+    void forEachID(Visit visit) const
+    {
+        forEachIDBetween(0, idCount(), visit);
+    }
+    // Whether card `card`'s run, sorted ascending, holds `id`.
+    bool sortedRunContains(std::size_t card, qint32 id) const
+    {
+        std::size_t low = std::size_t(starts[card]);
+        std::size_t high = std::size_t(starts[card + 1]);
+        const std::size_t end = high;
+        while (low < high) {
+            const std::size_t middle = low + (high - low) / 2;
+            if (this->id(middle) < id)
+                low = middle + 1;
+            else
+                high = middle;
+        }
+        return low < end && this->id(low) == id;
+    }
+    // Sorts each card's run ascending.
+    void sortEachRun()
+    {
+        std::vector<qint32> run;
+        for (std::size_t card = 0; card + 1 < starts.size(); ++card) {
+            const std::size_t begin = std::size_t(starts[card]);
+            const std::size_t end = std::size_t(starts[card + 1]);
+            if (!m_split) {
+                std::sort(m_low.begin() + qptrdiff(begin), m_low.begin() + qptrdiff(end));
+                continue;
+            }
+            run.clear();
+            forEachIDBetween(begin, end, [&](qint32 id) { run.push_back(id); });
+            std::sort(run.begin(), run.end());
+            for (std::size_t i = begin; i < end; ++i)
+                set(i, run[i - begin]);
+        }
+    }
+    // Replaces each id by `newIDs[id]`, in place.
+    void renumber(const std::vector<qint32> &newIDs)
+    {
+        if (!m_split && std::any_of(newIDs.cbegin(), newIDs.cend(), [](qint32 id) { return id > largestNarrowID; }))
+            keepHighHalves();
+        for (std::size_t i = 0; i < idCount(); ++i)
+            set(i, newIDs[std::size_t(id(i))]);
+    }
+
+private:
+    qint32 id(std::size_t i) const { return m_split ? qint32(m_low[i]) | (qint32(m_high[i]) << 16) : qint32(m_low[i]); }
+    void set(std::size_t i, qint32 id)
+    {
+        m_low[i] = quint16(id);
+        if (m_split)
+            m_high[i] = quint16(id >> 16);
+    }
+    // Reads the ids between two places with the width test made once.
+    template<typename Visit>
+    void forEachIDBetween(std::size_t begin, std::size_t end, Visit &&visit) const
+    {
+        if (m_split) {
+            for (std::size_t i = begin; i < end; ++i)
+                visit(qint32(m_low[i]) | (qint32(m_high[i]) << 16));
+        } else {
+            for (std::size_t i = begin; i < end; ++i)
+                visit(qint32(m_low[i]));
+        }
+    }
+    void keepHighHalves()
+    {
+        m_high.reserve(m_low.capacity());
+        m_high.assign(m_low.size(), 0);
+        m_split = true;
+    }
+
+    bool m_split = false;
+    std::vector<quint16> m_low;
+    // Empty until an id needs more than 16 bits; then one entry per id.
+    std::vector<quint16> m_high;
 };
 
 // The ids of the current card's run, each kept once: an id is added only
@@ -132,11 +239,11 @@ public:
         if (m_lastCard[std::size_t(id)] == m_card)
             return;
         m_lastCard[std::size_t(id)] = m_card;
-        m_runs.ids.push_back(id);
+        m_runs.add(id);
     }
     void closeRun()
     {
-        m_runs.starts.push_back(qint32(m_runs.ids.size()));
+        m_runs.starts.push_back(qint32(m_runs.idCount()));
         ++m_card;
     }
 
@@ -179,7 +286,7 @@ NumberedCardTexts numberCardTexts(const QList<ZettelCard> &cards, Bound bound, C
         std::size_t most = 0;
         for (qsizetype position = begin; position < end; ++position)
             most += bound(cards.at(position));
-        range.runs.ids.reserve(most);
+        range.runs.reserve(most);
         range.runs.starts.reserve(std::size_t(end - begin) + 1);
         RunBuilder runs(range.runs);
         for (qsizetype position = begin; position < end; ++position) {
@@ -197,8 +304,7 @@ NumberedCardTexts numberCardTexts(const QList<ZettelCard> &cards, Bound bound, C
             maps[r].push_back(result.dictionary.idOf(dictionary.text(id)));
     }
     forEachChunkInParallel(qsizetype(ranges.size()), qsizetype(ranges.size()), [&](qsizetype r, qsizetype, qsizetype) {
-        for (qint32 &id : ranges[std::size_t(r)].runs.ids)
-            id = maps[std::size_t(r)][std::size_t(id)];
+        ranges[std::size_t(r)].runs.renumber(maps[std::size_t(r)]);
     });
     for (Range &range : ranges)
         result.ranges.push_back(std::move(range.runs));

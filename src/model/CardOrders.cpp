@@ -178,14 +178,10 @@ private:
         key.invalid = address.conformance.isInvalid();
         SegmentKey *segment = segments.data() + key.firstSegment;
         for (const FolgezettelID::Segment &part : address.segments) {
-            if (part.isNumber()) {
-                *segment++ = SegmentKey{part.number, false, true};
-                continue;
-            }
-            const bool ascii = std::all_of(part.letters.cbegin(), part.letters.cend(),
-                                           [](QChar c) { return c >= u'a' && c <= u'z'; });
-            const qint64 value = ascii ? folgezettelLetterValue(part.letters) : 0;
-            *segment++ = SegmentKey{value, true, ascii && value < std::numeric_limits<qint64>::max()};
+            if (part.isNumber())
+                *segment++ = SegmentKey{part.number(), false, true};
+            else
+                *segment++ = SegmentKey{part.plainLetterValue(), true, part.isPlainLetters()};
         }
     }
 

@@ -9,10 +9,12 @@
 #include "platform/AsciiDecimal.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QLocale>
 
 #include <algorithm>
 #include <limits>
+#include <mutex>
 #include <optional>
 
 namespace sarvinel {
@@ -71,14 +73,20 @@ int compareLetterRuns(const QString &left, const QString &right)
 
 int compareSegments(const FolgezettelID::Segment &left, const FolgezettelID::Segment &right)
 {
-    if (left.kind != right.kind)
+    if (left.kind() != right.kind())
         return left.isNumber() ? -1 : 1;
     if (left.isNumber()) {
-        if (left.number == right.number)
+        if (left.number() == right.number())
             return 0;
-        return left.number < right.number ? -1 : 1;
+        return left.number() < right.number() ? -1 : 1;
     }
-    return compareLetterRuns(left.letters, right.letters);
+    // Plain runs with equal values are the same run.
+    if (left.isPlainLetters() && right.isPlainLetters()) {
+        if (left.plainLetterValue() == right.plainLetterValue())
+            return 0;
+        return left.plainLetterValue() < right.plainLetterValue() ? -1 : 1;
+    }
+    return compareLetterRuns(left.letters(), right.letters());
 }
 
 FolgezettelID invalidID(QStringView input, const char *reason)
@@ -105,10 +113,9 @@ qint64 folgezettelLetterValue(QStringView run)
 
 namespace {
 
-// A letter run in lower case. A run of one ASCII letter, as nearly every run
-// of an address is, shares a string that is never copied: every placed card
-// keeps its address for as long as the index.
-QString loweredLetterRun(QStringView run)
+// The one-letter runs a-z, as nearly every run of an address is: shared
+// strings that are never copied.
+const QString &singleLetter(char16_t letter)
 {
     static const QString singleLetters[] = {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"),
         QStringLiteral("d"), QStringLiteral("e"), QStringLiteral("f"), QStringLiteral("g"), QStringLiteral("h"),
@@ -116,15 +123,56 @@ QString loweredLetterRun(QStringView run)
         QStringLiteral("n"), QStringLiteral("o"), QStringLiteral("p"), QStringLiteral("q"), QStringLiteral("r"),
         QStringLiteral("s"), QStringLiteral("t"), QStringLiteral("u"), QStringLiteral("v"), QStringLiteral("w"),
         QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("z")};
+    return singleLetters[letter - u'a'];
+}
+
+// A letter run in lower case.
+QString loweredLetterRun(QStringView run)
+{
     if (run.size() == 1) {
         const char16_t c = run.front().unicode();
         if (c >= u'a' && c <= u'z')
-            return singleLetters[c - u'a'];
+            return singleLetter(c);
         if (c >= u'A' && c <= u'Z')
-            return singleLetters[c - u'A'];
+            return singleLetter(char16_t(c - u'A' + u'a'));
     }
     return run.toString().toLower();
 }
+
+// The texts of the letter runs that are not plain (letters beyond a-z, or
+// runs so long that their value saturates), each kept once for the life of
+// the process and named by its place: such runs are rare, and the segments
+// that hold one stay as small as the others.
+class LetterRunSpellings {
+public:
+    static LetterRunSpellings &instance()
+    {
+        static LetterRunSpellings spellings;
+        return spellings;
+    }
+
+    qint32 placeOf(const QString &run)
+    {
+        const std::lock_guard lock(m_mutex);
+        if (const auto found = m_places.constFind(run); found != m_places.cend())
+            return *found;
+        const qint32 place = qint32(m_texts.size());
+        m_texts.append(run);
+        m_places.insert(run, place);
+        return place;
+    }
+
+    QString text(qint32 place) const
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_texts.at(place);
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    QHash<QString, qint32> m_places;
+    QList<QString> m_texts;
+};
 
 // `trimmed` is `text` trimmed of blanks and line ends.
 FolgezettelID parseTrimmed(QStringView text, const QString &trimmed)
@@ -188,6 +236,32 @@ FolgezettelID parseTrimmed(QStringView text, const QString &trimmed)
 
 } // namespace
 
+FolgezettelID::Segment FolgezettelID::Segment::makeLetters(const QString &run)
+{
+    if (isLowerASCIIRun(run)) {
+        const qint64 value = folgezettelLetterValue(run);
+        if (value < maxValue)
+            return Segment(Kind::letters, value, noSpelling);
+    }
+    return Segment(Kind::letters, 0, LetterRunSpellings::instance().placeOf(run));
+}
+
+QString FolgezettelID::Segment::letters() const
+{
+    if (isNumber())
+        return QString();
+    if (m_spelling != noSpelling)
+        return LetterRunSpellings::instance().text(m_spelling);
+    if (m_value >= 1 && m_value <= 26)
+        return singleLetter(char16_t(u'a' + m_value - 1));
+    // Bijective base 26: a = 1 … z = 26, aa = 27; the last letter first.
+    QString run;
+    for (qint64 value = m_value; value > 0; value = (value - 1) / 26)
+        run.append(QChar(char16_t(u'a' + (value - 1) % 26)));
+    std::reverse(run.begin(), run.end());
+    return run;
+}
+
 FolgezettelID FolgezettelID::parse(QStringView text)
 {
     return parseTrimmed(text, trimBlanksAndLineEnds(text));
@@ -204,7 +278,7 @@ QString FolgezettelID::segmentDisplayText() const
     QStringList parts;
     parts.reserve(segments.size());
     for (const Segment &segment : segments)
-        parts.append(segment.isNumber() ? locale.toString(segment.number) : segment.letters);
+        parts.append(segment.isNumber() ? locale.toString(segment.number()) : segment.letters());
     return parts.join(QStringLiteral(" / "));
 }
 
@@ -240,7 +314,7 @@ bool operator<(const FolgezettelID &left, const FolgezettelID &right)
 
 size_t qHash(const FolgezettelID::Segment &segment, size_t seed)
 {
-    return qHashMulti(seed, int(segment.kind), segment.number, segment.letters);
+    return qHashMulti(seed, int(segment.m_kind), segment.m_value, segment.m_spelling);
 }
 
 size_t qHash(const FolgezettelID::Conformance &conformance, size_t seed)

@@ -12,19 +12,32 @@ namespace sarvinel {
 // placed cards everywhere in the application.
 struct FolgezettelID {
     // One run of the address: a number, or letters held in lower case.
-    struct Segment {
-        enum class Kind { number, letters };
+    // Every placed card keeps its address's segments for as long as the
+    // index (twelve of them on average in a large box), so a segment is
+    // kept in 16 bytes: a run of lower-case ASCII letters as its letter
+    // value, which spells it exactly, and only a rarer run as text.
+    class Segment {
+    public:
+        enum class Kind : quint8 { number, letters };
 
-        Kind kind = Kind::number;
-        qint64 number = 0;
-        QString letters;
+        Segment() = default;
+        static Segment makeNumber(qint64 value) { return Segment(Kind::number, value, noSpelling); }
+        static Segment makeLetters(const QString &run);
 
-        static Segment makeNumber(qint64 value) { return Segment{Kind::number, value, QString()}; }
-        static Segment makeLetters(const QString &run) { return Segment{Kind::letters, 0, run}; }
+        Kind kind() const { return m_kind; }
+        bool isNumber() const { return m_kind == Kind::number; }
+        bool isLetters() const { return m_kind == Kind::letters; }
+        // The value of a number; 0 for letters.
+        qint64 number() const { return isNumber() ? m_value : 0; }
+        // The letters of a letter run; empty for a number.
+        QString letters() const;
+        // Whether the run is lower-case ASCII letters whose letter value
+        // (`folgezettelLetterValue`) tells it from every other run; that
+        // value is then `plainLetterValue()`.
+        bool isPlainLetters() const { return isLetters() && m_spelling == noSpelling; }
+        qint64 plainLetterValue() const { return isPlainLetters() ? m_value : 0; }
 
-        bool isNumber() const { return kind == Kind::number; }
-        bool isLetters() const { return kind == Kind::letters; }
-
+        // Equal runs are held alike, field for field.
         bool operator==(const Segment &) const = default;
         // Number before letters, numbers by value, letter runs by their
         // letter value (ties of different runs by their scalars).
@@ -32,6 +45,24 @@ struct FolgezettelID {
         friend bool operator>(const Segment &left, const Segment &right) { return right < left; }
         friend bool operator<=(const Segment &left, const Segment &right) { return !(right < left); }
         friend bool operator>=(const Segment &left, const Segment &right) { return !(left < right); }
+        friend size_t qHash(const Segment &segment, size_t seed);
+
+    private:
+        static constexpr qint32 noSpelling = -1;
+
+        Segment(Kind kind, qint64 value, qint32 spelling)
+            : m_value(value)
+            , m_spelling(spelling)
+            , m_kind(kind)
+        {
+        }
+
+        // A number's value, a plain letter run's letter value, else 0.
+        qint64 m_value = 0;
+        // Where another letter run's text is kept (one entry for each
+        // distinct such run, shared by every address that has it).
+        qint32 m_spelling = noSpelling;
+        Kind m_kind = Kind::number;
     };
 
     struct Conformance {

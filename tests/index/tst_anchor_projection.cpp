@@ -129,6 +129,7 @@ private slots:
     void patchesAnswerLikeAFreshBuild();
     void movedCardsAnswerLikeAFreshBuild();
     void largeBuildAnswersLikeSingleRecords();
+    void vocabularyBeyondSixteenBitsAnswersLikeSingleRecords();
 };
 
 void AnchorProjectionTest::tokens_data()
@@ -387,6 +388,55 @@ void AnchorProjectionTest::largeBuildAnswersLikeSingleRecords()
         QCOMPARE(built.filterMatches(query), direct.filterMatches(query));
     }
     QCOMPARE(built.candidates(inbox(QStringLiteral("river"))).size(), 10);
+}
+
+void AnchorProjectionTest::vocabularyBeyondSixteenBitsAnswersLikeSingleRecords()
+{
+    // More distinct words than 16-bit ids can number: the tables keep the
+    // ids' high halves too, from the first id that needs one, found while a
+    // range of cards is read (one build thread) or when the ranges are
+    // numbered together (several). A record with high ids answers as a
+    // record built alone, whose few ids need no high halves.
+    constexpr int wordsPerCard = 120;
+    constexpr int cardCount = 600;
+    QList<ZettelCard> cards;
+    for (int i = 0; i < cardCount; ++i) {
+        QStringList body{QStringLiteral("shared")};
+        for (int w = 0; w < wordsPerCard; ++w)
+            body.append(QStringLiteral("word%1").arg(i * wordsPerCard + w));
+        cards.append(placedCard(QString::number(i + 1), QStringLiteral("Card %1").arg(i + 1), body.join(u' ')));
+    }
+    const VaultAnchorProjection built = makeAnchorRecords(cards);
+    VaultAnchorProjection direct = built;
+    for (qsizetype i = 0; i < cards.size(); ++i) {
+        const ZettelCard &card = cards.at(i);
+        QCOMPARE(built.records().at(i), makeAnchorRecord(card));
+        // Its own words, "shared" and the title's "card".
+        QCOMPARE(built.records().at(i).tokens.size(), wordsPerCard + 2);
+        direct = direct.replacingCard(card, card);
+    }
+    const QString lastCardWord = QStringLiteral("word%1").arg(cardCount * wordsPerCard - 1);
+    QVERIFY(built.records().last().tokens.contains(lastCardWord));
+    QVERIFY(!built.records().first().tokens.contains(lastCardWord));
+    const QStringList queries{lastCardWord, QStringLiteral("word65535 word65536 word3"), QStringLiteral("shared")};
+    for (const QString &query : queries) {
+        QCOMPARE(built.candidates(inbox(query)), direct.candidates(inbox(query)));
+        QCOMPARE(built.filterMatches(query), direct.filterMatches(query));
+    }
+    QCOMPARE(dump(built.candidates(inbox(lastCardWord)), cards).section(u':', 0, 0), QStringLiteral("Card 600"));
+
+    // One card alone with that many words: it needs high halves while it is
+    // read.
+    QStringList manyWords;
+    for (int w = 0; w < 70000; ++w)
+        manyWords.append(QStringLiteral("word%1").arg(w));
+    const ZettelCard large = placedCard(QStringLiteral("1"), QStringLiteral("Large"), manyWords.join(u' '));
+    const AnchorTokenSet tokens = makeAnchorRecord(large).tokens;
+    QCOMPARE(tokens.size(), 70000 + 1);
+    QVERIFY(tokens.contains(QStringLiteral("word0")));
+    QVERIFY(tokens.contains(QStringLiteral("word69999")));
+    QVERIFY(!tokens.contains(QStringLiteral("word70000")));
+    QCOMPARE(tokens.toSet(), anchorTokens(large.title + u' ' + large.body));
 }
 
 QTEST_GUILESS_MAIN(AnchorProjectionTest)

@@ -13,7 +13,7 @@ QString dumpSegments(const FolgezettelID &id)
 {
     QStringList parts;
     for (const FolgezettelID::Segment &segment : id.segments)
-        parts.append(segment.isNumber() ? QString::number(segment.number) : segment.letters);
+        parts.append(segment.isNumber() ? QString::number(segment.number()) : segment.letters());
     return parts.join(u'|');
 }
 
@@ -44,6 +44,8 @@ private slots:
     void canonicalOrder();
     void orderIsStrictAndTotalForLongAndExoticRuns();
     void letterValues();
+    void letterSegmentsKeepTheirRuns_data();
+    void letterSegmentsKeepTheirRuns();
     void displayText();
     void numericRootText_data();
     void numericRootText();
@@ -168,6 +170,50 @@ void FolgezettelIDTest::letterValues()
     QCOMPARE(folgezettelLetterValue(u"A"), 0); // below a
     QCOMPARE(folgezettelLetterValue(QString(15, u'a')), std::numeric_limits<qint64>::max());
     QCOMPARE(folgezettelLetterValue(u"\U0001F600"), qint64(0x1F600 - 96));
+}
+
+void FolgezettelIDTest::letterSegmentsKeepTheirRuns_data()
+{
+    QTest::addColumn<QString>("run");
+    // Held as their letter value, or as text.
+    QTest::addColumn<bool>("plain");
+
+    QTest::newRow("one letter") << "a" << true;
+    QTest::newRow("last letter") << "z" << true;
+    QTest::newRow("two letters") << "aa" << true;
+    QTest::newRow("carry at z") << "az" << true;
+    QTest::newRow("mixed") << "abcxyz" << true;
+    QTest::newRow("longest value below saturation") << QString(13, u'z') << true;
+    QTest::newRow("fourteen letters, unsaturated") << QString(14, u'a') << true;
+    QTest::newRow("fourteen letters, saturated") << QString(14, u'z') << false;
+    QTest::newRow("beyond z") << QStringLiteral("é") << false;
+    QTest::newRow("ascii and beyond") << QStringLiteral("aéb") << false;
+    QTest::newRow("upper case as given") << "A" << false;
+    QTest::newRow("outside the basic plane") << QStringLiteral("𝒶") << false;
+}
+
+void FolgezettelIDTest::letterSegmentsKeepTheirRuns()
+{
+    QFETCH(QString, run);
+    QFETCH(bool, plain);
+    using Segment = FolgezettelID::Segment;
+    const Segment segment = Segment::makeLetters(run);
+    QVERIFY(segment.isLetters());
+    QCOMPARE(segment.letters(), run);
+    QCOMPARE(segment.number(), 0);
+    QCOMPARE(segment.isPlainLetters(), plain);
+    QCOMPARE(segment.plainLetterValue(), plain ? folgezettelLetterValue(run) : 0);
+    // Made again, the same run is equal and hashes alike; another run is not.
+    const Segment again = Segment::makeLetters(QString(run));
+    QCOMPARE(again, segment);
+    QCOMPARE(qHash(again), qHash(segment));
+    QVERIFY(!(segment < again) && !(again < segment));
+    const Segment longer = Segment::makeLetters(run + u'a');
+    QVERIFY(!(longer == segment));
+    QVERIFY(segment < longer);
+    QVERIFY(!(segment == Segment::makeNumber(0)));
+    if (run == run.toLower())
+        QCOMPARE(dumpSegments(FolgezettelID::parse(u'1' + run + u'2')), QStringLiteral("1|%1|2").arg(run));
 }
 
 void FolgezettelIDTest::displayText()
