@@ -105,7 +105,11 @@ def case_keys_typed_ahead_into_a_long_body_are_kept(app):
     # all the same, in their order.
     session, card = select_long_log(app, "Ahead")
     session.xdotool("key", "--clearmodifiers", "--delay", "0", "Tab", "ctrl+Home", "T", "y", "p", "e", "d", "space")
-    wait_until("the typed keys in the card file", lambda: "# Long log\n\nTyped A line" in read(card))
+    # The keys are saved once the body is in and the autosave has written
+    # megabytes: on a loaded machine a debug build takes as long for that
+    # as for a first load (a sanitized build was seen to take over a minute).
+    wait_until("the typed keys in the card file", lambda: "# Long log\n\nTyped A line" in read(card),
+               FIRST_LOAD_TIMEOUT)
     text = quit_and_read(session, card)
     assert text.rstrip().endswith("Last line."), text[-200:]
 
