@@ -36,8 +36,8 @@ QString welcomeBody()
         "- Enter a numeric root ID such as 4, 7, or 12.",
         "- Place the card.",
         "",
-        "Root IDs are user-chosen numeric starting points. Use them for major areas that matter to you. Letters and "
-        "deeper IDs come after a root, not before it.",
+        ("Root IDs are user-chosen numeric starting points. Use them for major areas that matter to you. Letters and "
+         "deeper IDs come after a root, not before it."),
         "",
         "Useful shortcuts:",
         "- Shift-Command-V creates an inbox card from clipboard text.",

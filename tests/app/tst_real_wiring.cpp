@@ -291,7 +291,7 @@ void RealWiringTest::resultRowPinButtonPinsAsPinCardDoes()
     QVERIFY(workspace);
     MainBoxResultTable *table = nullptr;
     QTRY_VERIFY(workspace->browser() && (table = workspace->browser()->resultTable()));
-    const auto rowOf = [table, &cardID] {
+    const auto rowOf = [table] {
         for (int row = 0; row < table->model()->rowCount(); ++row) {
             if (table->model()->index(row).data(MainBoxResultModel::PinButtonIdentifierRole).toString()
                 == QStringLiteral("mainBox.pinButton.1a"))
