@@ -8,8 +8,8 @@ namespace sarvinel {
 
 namespace {
 
-// Watches the whole application for a focus the user moved: a click or Tab
-// that gives a control the keyboard outdates every request made before it.
+// Watches the whole application for a focus the user moved: a click that
+// gives a control the keyboard outdates every request made before it.
 // A window that gets the keyboard back, or a step of our own, moves the
 // focus for another reason and cancels nothing.
 class UserFocusWatch final : public QObject {
@@ -28,15 +28,11 @@ protected:
     {
         if (event->type() != QEvent::FocusIn)
             return false;
-        switch (static_cast<QFocusEvent *>(event)->reason()) {
-        case Qt::MouseFocusReason:
-        case Qt::TabFocusReason:
-        case Qt::BacktabFocusReason:
+        // Only a click: a focus moved "by Tab" also comes from Qt itself,
+        // when a hidden control hands the keyboard on, and from our own
+        // keyboard walks.
+        if (static_cast<QFocusEvent *>(event)->reason() == Qt::MouseFocusReason)
             FocusTarget::cancelAll();
-            break;
-        default:
-            break;
-        }
         return false;
     }
 

@@ -14,8 +14,8 @@ namespace sarvinel {
 // focus step only acts while the generation it was asked for is still the
 // latest, so an older request never pulls the focus back after a newer one.
 // A request made before the control registered is kept pending and replayed
-// when it registers. A focus the user moves by a click or by Tab cancels
-// every request not yet served, so that a late step (a retry, a repeat)
+// when it registers. A focus the user moves by a click cancels every
+// request not yet served, so that a late step (a retry, a repeat)
 // never pulls the keyboard away from where the user just put it. Main
 // thread only.
 class FocusTarget final {

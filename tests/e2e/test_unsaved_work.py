@@ -176,7 +176,8 @@ def case_opening_another_vault_asks_before_discarding_unsaved_text(app):
         # Opening another vault asks; Cancel keeps this vault and the text.
         click_into_body(session, window)
         session.key("ctrl+o")
-        session.wait_for_title("Open Duduradiduza Vault")
+        # The panel is shown a moment before it takes the keyboard.
+        session.wait_for_keyboard(session.wait_for_title("Open Duduradiduza Vault"))
         session.type(other)
         session.key("Return")
         question = session.wait_for_title("Unsaved Changes")
@@ -188,7 +189,7 @@ def case_opening_another_vault_asks_before_discarding_unsaved_text(app):
     # the text that Cancel kept, and asks nothing.
     click_into_body(session, window)
     session.key("ctrl+o")
-    session.wait_for_title("Open Duduradiduza Vault")
+    session.wait_for_keyboard(session.wait_for_title("Open Duduradiduza Vault"))
     session.type(other)
     session.key("Return")
     session.wait_for_title("Other")
