@@ -55,6 +55,24 @@ protected:
     }
 };
 
+// Shows `window` and waits for its first load; returns its filter field,
+// or null when the load or the field never came.
+QLineEdit *showUntilLoaded(WorkbenchWindow &window)
+{
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    QSignalSpy applied(&window.workbench(), &Workbench::vaultLoadApplied);
+    window.show();
+    window.activateWindow();
+    if (!applied.wait())
+        return nullptr;
+    // The browser comes with the first render of a vault that holds cards.
+    QLineEdit *field = nullptr;
+    const bool found = QTest::qWaitFor([&] {
+        return (field = findByIdentifier<QLineEdit>(&window, QStringLiteral("mainBox.globalFilterField")));
+    });
+    return found ? field : nullptr;
+}
+
 } // namespace
 
 class WorkbenchWindowTest : public QObject {
@@ -309,15 +327,9 @@ void WorkbenchWindowTest::searchFieldFollowsTheFilter()
     QTemporaryDir dir;
     QDir(dir.path()).mkpath(QStringLiteral("cards"));
     WorkbenchWindow window(dir.path());
-    window.setAttribute(Qt::WA_DeleteOnClose, false);
-    QSignalSpy applied(&window.workbench(), &Workbench::vaultLoadApplied);
-    window.show();
-    window.activateWindow();
-    QVERIFY(applied.wait());
+    QLineEdit *field = showUntilLoaded(window);
+    QVERIFY(field);
     WorkbenchState &state = window.workbench().state();
-    // The browser comes with the first render of a vault that holds cards.
-    QLineEdit *field = nullptr;
-    QTRY_VERIFY((field = findByIdentifier<QLineEdit>(&window, QStringLiteral("mainBox.globalFilterField"))));
     QCOMPARE(field->accessibleName(), QStringLiteral("Filter cards"));
     // The appearance asked for the search field; the first load gives it back.
     QTRY_VERIFY(field->hasFocus());
@@ -347,14 +359,9 @@ void WorkbenchWindowTest::keysWalkTheResultsAsShown()
             + QByteArrayLiteral("\n:title: Bob\n:END:\n\n# Bob\n"));
     }
     WorkbenchWindow window(dir.path());
-    window.setAttribute(Qt::WA_DeleteOnClose, false);
-    QSignalSpy applied(&window.workbench(), &Workbench::vaultLoadApplied);
-    window.show();
-    window.activateWindow();
-    QVERIFY(applied.wait());
+    QLineEdit *field = showUntilLoaded(window);
+    QVERIFY(field);
     WorkbenchState &state = window.workbench().state();
-    QLineEdit *field = nullptr;
-    QTRY_VERIFY((field = findByIdentifier<QLineEdit>(&window, QStringLiteral("mainBox.globalFilterField"))));
     QTRY_VERIFY(field->hasFocus());
     auto *model = window.findChild<MainBoxResultModel *>();
     QVERIFY(model);
@@ -407,13 +414,8 @@ void WorkbenchWindowTest::aClickAfterReturnKeepsTheKeyboard()
     card.write(QByteArrayLiteral(":ZETTEL:\n:type: zettel\n:zettel-id: 1\n:title: Lamp\n:END:\n\n# Lamp\n\nOld body.\n"));
     card.close();
     WorkbenchWindow window(dir.path());
-    window.setAttribute(Qt::WA_DeleteOnClose, false);
-    QSignalSpy applied(&window.workbench(), &Workbench::vaultLoadApplied);
-    window.show();
-    window.activateWindow();
-    QVERIFY(applied.wait());
-    QLineEdit *field = nullptr;
-    QTRY_VERIFY((field = findByIdentifier<QLineEdit>(&window, QStringLiteral("mainBox.globalFilterField"))));
+    QLineEdit *field = showUntilLoaded(window);
+    QVERIFY(field);
     QTRY_VERIFY(field->hasFocus());
     QTest::keyClicks(field, QStringLiteral("Lamp"));
     QTRY_COMPARE(window.workbench().state().mainBoxFilterText(), QStringLiteral("Lamp"));
