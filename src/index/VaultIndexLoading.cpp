@@ -130,19 +130,12 @@ void loadFile(LoadedFile &file, const QString &path, QByteArray &buffer,
     if (!text)
         return;
     file.decodable = true;
-    const qsizetype units = text->size();
-    std::optional<TextRange> rawBodyRange;
-    // The document takes the text over: a huge card is not held twice.
-    ParsedCardDocument document = parseCardDocumentTakingText(std::move(*text), file.url, &rawBodyRange);
+    // The document takes the text over: a huge card is not held twice. The
+    // Markdown parse reads the file's own bytes of the body.
+    ParsedCardFile parsed = parseCardFileTakingText(std::move(*text), buffer, file.url);
     text.reset();
-    file.diagnostics = documentParseDiagnostics(document);
-    // The Markdown parse reads the file's own bytes of the body.
-    std::optional<QByteArrayView> rawBodyUTF8;
-    if (rawBodyRange) {
-        const QByteArrayView utf8 = QByteArrayView(buffer).sliced(utf8ByteOrderMarkLength(buffer));
-        rawBodyUTF8 = utf8Slice(utf8, units, *rawBodyRange);
-    }
-    route(file, std::move(document), pendingSources, rawBodyUTF8);
+    file.diagnostics = documentParseDiagnostics(parsed.document);
+    route(file, std::move(parsed.document), pendingSources, parsed.rawBodyUTF8);
 }
 
 // The card files as the walk finds them, shared between the walk and the

@@ -25,6 +25,16 @@ namespace sarvinel {
 ParsedCardDocument parseCardDocumentTakingText(QString &&text, const QString &fileURL,
                                                std::optional<TextRange> *rawBodyRange);
 
+// A card file's decoded `text` and its `bytes` (which `text` decodes)
+// parsed as a vault load parses them: the document takes the text over,
+// and `rawBodyUTF8` is the file's own bytes of the raw body where the raw
+// body is a stretch of the text as written (it points into `bytes`).
+struct ParsedCardFile {
+    ParsedCardDocument document;
+    std::optional<QByteArrayView> rawBodyUTF8;
+};
+ParsedCardFile parseCardFileTakingText(QString &&text, QByteArrayView bytes, const QString &fileURL);
+
 // cardBody cutting the raw body down in place where the body is a stretch
 // of it as written; `keptRange` then receives that stretch, else it is
 // left absent.

@@ -218,6 +218,16 @@ ParsedCardDocument parseCardDocumentTakingText(QString &&text, const QString &fi
     return ParsedCardDocument{fileURL, std::move(split.metadata), std::move(rawBody), std::move(split.incipit), type};
 }
 
+ParsedCardFile parseCardFileTakingText(QString &&text, QByteArrayView bytes, const QString &fileURL)
+{
+    const qsizetype units = text.size();
+    std::optional<TextRange> rawBodyRange;
+    ParsedCardFile parsed{parseCardDocumentTakingText(std::move(text), fileURL, &rawBodyRange), std::nullopt};
+    if (rawBodyRange)
+        parsed.rawBodyUTF8 = utf8Slice(bytes.sliced(utf8ByteOrderMarkLength(bytes)), units, *rawBodyRange);
+    return parsed;
+}
+
 ParsedCardDocument ParsedCardDocument::fromContentsOf(const QString &readURL, const std::optional<QString> &recordURL)
 {
     const QString text = readUTF8Text(readURL);

@@ -80,19 +80,24 @@ QByteArrayView utf8Slice(QByteArrayView utf8, qsizetype units, const TextRange &
 
 QString readUTF8Text(const QString &path)
 {
+    return readUTF8FileContents(path).text;
+}
+
+UTF8FileContents readUTF8FileContents(const QString &path)
+{
     QFile file(path);
     const QFileInfo info(path);
     if (!info.exists())
         throw FileReadError(FileReadError::Kind::missing, path);
     if (info.isDir() || !file.open(QIODevice::ReadOnly))
         throw FileReadError(FileReadError::Kind::unreadable, path);
-    const QByteArray bytes = file.readAll();
+    QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw FileReadError(FileReadError::Kind::unreadable, path);
     std::optional<QString> text = decodeStrictUTF8(bytes);
     if (!text)
         throw FileReadError(FileReadError::Kind::invalidUTF8, path);
-    return *text;
+    return {std::move(bytes), std::move(*text)};
 }
 
 } // namespace sarvinel

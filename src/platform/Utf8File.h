@@ -2,6 +2,7 @@
 
 #include "platform/TextRange.h"
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 
@@ -45,5 +46,13 @@ QByteArrayView utf8Slice(QByteArrayView utf8, qsizetype units, const TextRange &
 // Reads a whole file as strict UTF-8. Throws FileReadError when the file is
 // missing, unreadable or not valid UTF-8. Takes no coordination of its own.
 QString readUTF8Text(const QString &path);
+
+// The same, with the bytes the text decodes, for a reader that parses the
+// bytes as well (a card's Markdown).
+struct UTF8FileContents {
+    QByteArray bytes;
+    QString text;
+};
+UTF8FileContents readUTF8FileContents(const QString &path);
 
 } // namespace sarvinel

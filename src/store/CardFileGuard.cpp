@@ -1,5 +1,6 @@
 #include "store/CardFileGuard.h"
 
+#include "model/CardFileReading.h"
 #include "model/FileNameSlug.h"
 #include "model/VaultStateFolder.h"
 #include "platform/FileBytes.h"
@@ -91,28 +92,37 @@ CardFileGuard::CardFileGuard(ReadCardTest holdsReadCard, const QString &cardFile
 // recorded under the card's own URL (a same card found under another name
 // is compared by its text alone): any change to its drawer or body shows.
 CardFileGuard::CardFileGuard(const ZettelCard &card, const QString &vaultURL, const QDateTime &now)
-    : CardFileGuard([card](const ParsedCardDocument &document) { return ZettelCard::fromDocument(document) == card; },
-                    card.fileURL, vaultURL, now)
+    : CardFileGuard(
+          [card](ParsedCardFile &&file) {
+              return placedCardTakingBody(std::move(file.document), file.rawBodyUTF8) == card;
+          },
+          card.fileURL, vaultURL, now)
 {
 }
 
 CardFileGuard::CardFileGuard(const UnplacedCard &card, const QString &vaultURL, const QDateTime &now)
-    : CardFileGuard([card](const ParsedCardDocument &document) { return UnplacedCard::fromDocument(document) == card; },
-                    card.fileURL, vaultURL, now)
+    : CardFileGuard(
+          [card](ParsedCardFile &&file) {
+              return inboxCardTakingBody(std::move(file.document), file.rawBodyUTF8) == card;
+          },
+          card.fileURL, vaultURL, now)
 {
 }
 
 CardFileGuard::CardFileGuard(const LiteratureNote &note, const QString &vaultURL, const QDateTime &now)
     : CardFileGuard(
-          [note](const ParsedCardDocument &document) { return LiteratureNote::fromDocument(document) == note; },
+          [note](ParsedCardFile &&file) {
+              return literatureNoteTakingBody(std::move(file.document), file.rawBodyUTF8) == note;
+          },
           note.fileURL, vaultURL, now)
 {
 }
 
 CardFileGuard::CardFileGuard(const PendingLiteratureNote &note, const QString &vaultURL, const QDateTime &now)
     : CardFileGuard(
-          [note](const ParsedCardDocument &document) {
-              return PendingLiteratureNote::fromDocument(document, note.temporaryBibKey) == note;
+          [note](ParsedCardFile &&file) {
+              return pendingLiteratureNoteTakingBody(std::move(file.document), note.temporaryBibKey, file.rawBodyUTF8)
+                  == note;
           },
           note.fileURL, vaultURL, now)
 {
@@ -138,11 +148,13 @@ void CardFileGuard::check(const QString &path, bool replacing)
         return;
     // Bytes that are no UTF-8 were not read by this program: another
     // program's version.
-    const std::optional<QString> text = decodeStrictUTF8(*bytes);
+    std::optional<QString> text = decodeStrictUTF8(*bytes);
     if (text) {
         if (replacing && hasUnclosedDrawer(*text, u"ZETTEL"))
             throw CardFileWriteError::unclosedDrawer(lastPathComponent(path));
-        if (m_holdsReadCard(ParsedCardDocument::fromText(*text, m_cardFileURL)))
+        // Parsed as a vault load parses a card: the copying forms held a
+        // card of megabytes several times over before each first save.
+        if (m_holdsReadCard(parseCardFileTakingText(std::move(*text), *bytes, m_cardFileURL)))
             return;
     }
 

@@ -10,6 +10,8 @@
 
 namespace sarvinel {
 
+struct ParsedCardFile;
+
 // A card file that another program (a sync tool, another editor) had changed
 // after this program read or wrote it, found by a writer that was about to
 // replace, remove or trash it. Its changed text was copied aside first.
@@ -60,7 +62,8 @@ public:
     const QList<KeptCardVersion> &keptVersions() const { return m_kept; }
 
 private:
-    using ReadCardTest = std::function<bool(const ParsedCardDocument &)>;
+    // Whether the file, parsed, holds the card the writer was handed.
+    using ReadCardTest = std::function<bool(ParsedCardFile &&)>;
     CardFileGuard(ReadCardTest holdsReadCard, const QString &cardFileURL, const QString &vaultURL,
                   const QDateTime &now);
     void check(const QString &path, bool replacing);

@@ -1,9 +1,11 @@
 #include "store/CardReaders.h"
 
 #include "model/CardDocumentScan.h"
+#include "model/CardFileReading.h"
 #include "model/CardOrders.h"
 #include "platform/CoordinatedFileAccess.h"
 #include "platform/PathNames.h"
+#include "platform/Utf8File.h"
 #include "store/CardStoreErrors.h"
 
 namespace sarvinel {
@@ -38,7 +40,14 @@ std::optional<QString> temporaryBibKeyFor(const PendingBibliographySources &sour
 
 ZettelCard readPlacedCard(const QString &fileURL)
 {
-    std::optional<ZettelCard> card = ZettelCard::fromDocument(readDocument(fileURL));
+    // Read as a vault load reads a card: a save reads back the card it
+    // wrote, and a card of megabytes read by the copying forms was held
+    // several times over meanwhile.
+    std::optional<ZettelCard> card = coordinatedRead(fileURL, [&](const QString &readURL) {
+        UTF8FileContents contents = readUTF8FileContents(readURL);
+        ParsedCardFile parsed = parseCardFileTakingText(std::move(contents.text), contents.bytes, fileURL);
+        return placedCardTakingBody(std::move(parsed.document), parsed.rawBodyUTF8);
+    });
     if (!card)
         throw CardFileReadError::unplacedCard(lastPathComponent(fileURL));
     return std::move(*card);

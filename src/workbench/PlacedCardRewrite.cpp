@@ -49,13 +49,17 @@ CardWriteResult<ZettelCard> rewritePlacedCardFile(const ZettelCard &card, const 
     metadata.insert(QStringLiteral("title"), validTitle);
     metadata.insert(QStringLiteral("updated"), cardStamp(now));
 
-    const QString text
-        = renderCardDocument(QStringLiteral("ZETTEL"), metadata, placedCardDrawerKeyOrder(), validTitle, body);
     const QString target = appendingPathComponent(deletingLastPathComponent(card.fileURL),
         card.zettelID + QStringLiteral("--") + fileNameSlug(validTitle) + QStringLiteral(".md"));
     QList<KeptCardVersion> kept;
-    coordinatedMove(card.fileURL, target,
-        [&](const QString &from, const QString &to) { kept = writeCardFile(from, to, card, text); });
+    {
+        // The written text is let go before the card is read back: a body
+        // of megabytes is not held once more meanwhile.
+        const QString text
+            = renderCardDocument(QStringLiteral("ZETTEL"), metadata, placedCardDrawerKeyOrder(), validTitle, body);
+        coordinatedMove(card.fileURL, target,
+            [&](const QString &from, const QString &to) { kept = writeCardFile(from, to, card, text); });
+    }
 
     if (validTitle != card.title) {
         refreshIndexEntryLinkTitles(
