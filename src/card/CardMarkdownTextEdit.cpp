@@ -2,6 +2,7 @@
 
 #include "card/IndexTermSelection.h"
 #include "card/PlainTextEditing.h"
+#include "card/WrappedPlainTextLayout.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -10,6 +11,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QTextBlock>
+#include <QTextDocument>
 #include <QTextLayout>
 
 namespace sarvinel {
@@ -49,6 +51,12 @@ EditorKey editorKeyOf(const QKeyEvent &event)
 CardMarkdownTextEdit::CardMarkdownTextEdit(QWidget *parent)
     : QPlainTextEdit(parent)
 {
+    // A document of its own, laid out without the widest-line walk (the
+    // editor always wraps, at its viewport's width as the plain-text editor
+    // sets it); the editor owns it as its parent.
+    auto *document = new QTextDocument(this);
+    document->setDocumentLayout(new WrappedPlainTextLayout(document, [this] { return qreal(viewport()->width()); }));
+    setDocument(document);
     setAcceptDrops(true);
 }
 
