@@ -117,13 +117,21 @@ void PlainTextBlockHeights::documentChanged(int position, int charsRemoved, int 
         return;
     }
     if (delta != 0) {
+        // A change that reaches the last block (a body going in step by
+        // step, typing at its end) leaves the sums of the blocks before it
+        // as they are: only the sums from `first` on are made again, not
+        // all of them at each step.
+        const bool reachesTheEnd = oldLast == qsizetype(m_heights.size()) - 1;
         const auto at = [first](auto &list) { return list.begin() + first; };
         m_estimatedCount -= std::count(at(m_states), at(m_states) + (oldLast - first + 1), State::estimated);
         m_heights.erase(at(m_heights), at(m_heights) + (oldLast - first + 1));
         m_heights.insert(at(m_heights), size_t(last - first + 1), qreal(0));
         m_states.erase(at(m_states), at(m_states) + (oldLast - first + 1));
         m_states.insert(at(m_states), size_t(last - first + 1), State::stale);
-        m_sumsValid = false;
+        if (m_sumsValid && reachesTheEnd)
+            rebuildSumsFrom(first);
+        else
+            m_sumsValid = false;
         if (m_firstStale > oldLast)
             m_firstStale += delta;
         if (m_lastStale > oldLast)
@@ -235,6 +243,24 @@ void PlainTextBlockHeights::rebuildSums()
             m_sums[parent] += m_sums[index];
     }
     m_sumsValid = true;
+}
+
+void PlainTextBlockHeights::rebuildSumsFrom(qsizetype firstBlock)
+{
+    // Entry i of the tree holds the heights of the blocks [i - low(i), i),
+    // where low(i) is the lowest set bit of i: the entries up to
+    // `firstBlock` hold none from it on. Each later one is its own block's
+    // height and the entries of its children, which come before it.
+    const size_t count = m_heights.size();
+    m_sums.resize(size_t(firstBlock) + 1);
+    m_sums.resize(count + 1, 0);
+    for (size_t index = size_t(firstBlock) + 1; index <= count; ++index) {
+        qreal sum = m_heights[index - 1];
+        const size_t start = index - (index & (~index + 1));
+        for (size_t child = index - 1; child > start; child -= child & (~child + 1))
+            sum += m_sums[child];
+        m_sums[index] = sum;
+    }
 }
 
 void PlainTextBlockHeights::addToSums(qsizetype block, qreal delta)

@@ -80,6 +80,8 @@ private:
     // The number of whole blocks whose heights add up to at most `height`.
     qsizetype blocksWithin(qreal height) const;
     void rebuildSums();
+    // The same for the entries that hold blocks from `firstBlock` on.
+    void rebuildSumsFrom(qsizetype firstBlock);
     // Lays a block out and takes its real height in place of the one
     // known (stale or an estimate); true when the height changed.
     bool measure(qsizetype number, const QTextBlock &block);
