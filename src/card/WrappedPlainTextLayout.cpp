@@ -5,6 +5,7 @@
 #include <QTextDocument>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <utility>
@@ -77,6 +78,7 @@ void WrappedPlainTextLayout::documentChanged(int from, int charsRemoved, int cha
                 emit updateBlock(block);
                 return;
             }
+            // Everything from the top, as Qt's layout asks for then.
             emit update(QRectF(0., -document->documentMargin(), 1000000000., 1000000000.));
             return;
         }

@@ -31,14 +31,13 @@ public:
 
     QRectF blockBoundingRect(const QTextBlock &block) const override;
 
-    // Lays `block` out into its lines at `textWidth` (0 or less: unwrapped)
-    // as Qt's plain-text layout lays it out.
-    static void layOutBlock(const QTextBlock &block, qreal textWidth);
-
 protected:
     void documentChanged(int from, int charsRemoved, int charsAdded) override;
 
 private:
+    // Lays `block` out into its lines at `textWidth` (0 or less: unwrapped)
+    // as Qt's plain-text layout lays it out.
+    static void layOutBlock(const QTextBlock &block, qreal textWidth);
     // Lays `block` out, and tells of the document's new line count.
     void relayOutBlock(const QTextBlock &block) const;
 
