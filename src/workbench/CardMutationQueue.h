@@ -58,23 +58,14 @@ public:
     void enqueue(std::function<Result(SavedCardRecords &)> work,
         std::function<void(const BackgroundOutcome<Result> &)> done)
     {
-        ++m_unsettled;
         m_lane.start([this, work = std::move(work), done = std::move(done)]() mutable {
             auto bound = [&] { return work(m_records); };
             BackgroundOutcome<Result> outcome = catchingFailure<Result>(bound);
             QMetaObject::invokeMethod(
-                this,
-                [this, done = std::move(done), outcome = std::move(outcome)] {
-                    done(outcome);
-                    if (--m_unsettled == 0)
-                        emit settled();
-                },
+                this, [done = std::move(done), outcome = std::move(outcome)] { done(outcome); },
                 Qt::QueuedConnection);
         });
     }
-
-    // Whether queued work has yet to hand its outcome over.
-    bool isBusy() const { return m_unsettled > 0; }
 
     // Blocks until every queued piece of work has run, or at most
     // `milliseconds` (-1: no limit); true when all of it has. A limit only
@@ -85,15 +76,9 @@ public:
     // the saves did is known at once (before a quit, say).
     void deliverFinishedOutcomes() { QCoreApplication::sendPostedEvents(this, QEvent::MetaCall); }
 
-signals:
-    // The last queued work has handed its outcome over.
-    void settled();
-
 private:
     SerialLane m_lane;
     SavedCardRecords m_records;
-    // Queued and not yet handed over; counted on this object's thread.
-    int m_unsettled = 0;
 };
 
 } // namespace sarvinel

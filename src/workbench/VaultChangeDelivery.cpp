@@ -1,7 +1,6 @@
 #include "workbench/VaultChangeDelivery.h"
 
 #include "platform/BackgroundWork.h"
-#include "workbench/CardMutationQueue.h"
 #include "workbench/CommandFrame.h"
 #include "workbench/RefreshIndicator.h"
 #include "workbench/SelectionResolution.h"
@@ -75,7 +74,7 @@ void VaultChangeDelivery::schedule(const QString &vaultURL, const std::optional<
     timer->setTimerType(Qt::PreciseTimer);
     connect(timer, &QTimer::timeout, pending, [this] {
         m_waitedOut = true;
-        if (!isOwnWorkInFlight())
+        if (!isCommandRefreshInFlight())
             start();
     });
     timer->start(int(delay));
@@ -84,27 +83,20 @@ void VaultChangeDelivery::schedule(const QString &vaultURL, const std::optional<
 void VaultChangeDelivery::followCommandRefreshesOf(CommandFrame &frame)
 {
     m_commandFrame = &frame;
-    connect(&frame, &CommandFrame::refreshesSettled, this, &VaultChangeDelivery::ownWorkSettled);
+    connect(&frame, &CommandFrame::refreshesSettled, this, &VaultChangeDelivery::commandRefreshesSettled);
 }
 
-void VaultChangeDelivery::followCardSavesOf(CardMutationQueue &queue)
+bool VaultChangeDelivery::isCommandRefreshInFlight() const
 {
-    m_cardSaves = &queue;
-    connect(&queue, &CardMutationQueue::settled, this, &VaultChangeDelivery::ownWorkSettled);
+    return m_commandFrame && m_commandFrame->isRefreshing();
 }
 
-bool VaultChangeDelivery::isOwnWorkInFlight() const
+void VaultChangeDelivery::commandRefreshesSettled()
 {
-    return (m_commandFrame && m_commandFrame->isRefreshing()) || (m_cardSaves && m_cardSaves->isBusy());
-}
-
-void VaultChangeDelivery::ownWorkSettled()
-{
-    if (!m_pending || m_pendingRequestID || isOwnWorkInFlight())
+    if (!m_pending || m_pendingRequestID)
         return;
-    // A command's refresh or a save applied meanwhile: its selection (the
-    // card the command made, the saved card) is the one to keep, not the one
-    // before.
+    // A command's refresh applied meanwhile: its selection (the card the
+    // command made) is the one to keep, not the one before the command.
     m_selection = m_state.selectedCardFieldItemID();
     if (m_waitedOut)
         start();

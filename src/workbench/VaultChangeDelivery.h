@@ -14,7 +14,6 @@
 
 namespace sarvinel {
 
-class CardMutationQueue;
 class CommandFrame;
 class PendingIndexChanges;
 class RefreshIndicator;
@@ -24,10 +23,7 @@ class WorkbenchState;
 // Folds files changed behind the window's back into its index. Each report
 // cancels the one before; the refresh waits until the window's own last
 // write is 1.2 s old (so the echo of its own saves is not read back) and
-// until the refreshes of the window's commands and its card saves have
-// landed (a save of a long card outlasts the wait, and reading the card
-// back beside the save's own reading of it doubled the memory a save
-// takes), then takes a
+// until the refreshes of the window's commands have landed, then takes a
 // new request and patches the index as it stands at that moment for
 // the reported files (a full load when none are named or the patch is not
 // possible) and applies the result while it is the newest request for the
@@ -57,12 +53,10 @@ public:
     // A waiting refresh starts only once the refreshes of `frame`'s
     // commands have landed.
     void followCommandRefreshesOf(CommandFrame &frame);
-    // ... and once the saves queued on `queue` have landed.
-    void followCardSavesOf(CardMutationQueue &queue);
 
 private:
-    bool isOwnWorkInFlight() const;
-    void ownWorkSettled();
+    bool isCommandRefreshInFlight() const;
+    void commandRefreshesSettled();
     // Takes the request and starts the refresh of the waiting report.
     void start();
     void finishPending();
@@ -84,7 +78,6 @@ private:
     std::optional<CardFieldItem::ID> m_selection;
     bool m_waitedOut = false;
     QPointer<CommandFrame> m_commandFrame;
-    QPointer<CardMutationQueue> m_cardSaves;
 };
 
 } // namespace sarvinel

@@ -17,7 +17,6 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QSemaphore>
 #include <QThread>
 #include <QtTest>
 
@@ -52,7 +51,6 @@ struct Window {
         write(card("4a--lamp.md"), placedCardFileText(QStringLiteral("4a"), QStringLiteral("Lamp"), QStringLiteral("Body.")));
         applyLoadedVault(state, sessions, loadVaultSnapshot(dir.path(), std::nullopt), dir.path());
         delivery.followCommandRefreshesOf(frame);
-        delivery.followCardSavesOf(queue);
         QObject::connect(&saves, &CardSaveActions::savedCardApplied, &saves,
             [this](const CardFieldItem &saved) { pending.recordSave(saved); });
     }
@@ -115,7 +113,6 @@ private slots:
     void reportsThatReplaceEachOtherLoseNoFile();
     void vaultEmptiedAtOnceIsNotApplied();
     void savesDuringTheHoldBackStay();
-    void deliveredRefreshWaitsForTheSavesInFlight();
     void indexMatchesTheDiskAfterMixedWork();
 };
 
@@ -369,31 +366,6 @@ void CommandFrameTest::indexMatchesTheDiskAfterMixedWork()
     }
     window.settle();
     QCOMPARE(window.state.cardError(), std::nullopt);
-    window.compareWithDisk();
-}
-
-// A save of a long card outlasts the hold-back: the echo of its write must
-// not be read back while the save still reads the card it wrote, or the
-// two readings of a card of megabytes hold its memory twice at once.
-void CommandFrameTest::deliveredRefreshWaitsForTheSavesInFlight()
-{
-    Window window;
-    QSemaphore saveMayEnd;
-    const auto releaseSave = qScopeGuard([&saveMayEnd] { saveMayEnd.release(); });
-    window.queue.enqueue<int>(
-        [&saveMayEnd](SavedCardRecords &) {
-            saveMayEnd.acquire();
-            return 0;
-        },
-        [](const BackgroundOutcome<int> &) {});
-    write(window.card("6--outside.md"), placedCardFileText(QStringLiteral("6"), QStringLiteral("Outside")));
-    window.delivery.schedule(window.vault(), QSet<QString>{window.card("6--outside.md")});
-    QTest::qWait(VaultChangeDelivery::holdBackMilliseconds + 300);
-    QVERIFY(window.delivery.isPending());
-    QVERIFY(!window.state.vaultIndex().card(window.card("6--outside.md")));
-
-    saveMayEnd.release();
-    QTRY_VERIFY(window.state.vaultIndex().card(window.card("6--outside.md")));
     window.compareWithDisk();
 }
 
