@@ -24,6 +24,7 @@ MainBoxResultRenderUpdate MainBoxResultModel::render(Render next)
         update.reloadsAllRows = true;
         beginResetModel();
         m_shown = next.items;
+        m_keptSnippets.clear();
         m_render = std::move(next);
         endResetModel();
         return update;
@@ -36,14 +37,32 @@ MainBoxResultRenderUpdate MainBoxResultModel::render(Render next)
     const bool indexMarksChanged = m_render.activeIndexTerm != next.activeIndexTerm
                                    || m_render.indexMembershipsByItemID != next.indexMembershipsByItemID;
     m_render = std::move(next);
-    for (int row : std::as_const(update.rowsToReload))
+    for (int row : std::as_const(update.rowsToReload)) {
         m_shown[row] = m_render.items[row];
+        m_keptSnippets.remove(m_shown[row].id());
+    }
+    takeHighlightedItemKeepingSnippet();
     refreshRows(update.rowsToReload, {});
     refreshRows(update.selectionRowsToRefresh - update.rowsToReload, rowStateRoles);
     // The Index marks follow the Index tab's term as it is typed.
     if (indexMarksChanged && !m_shown.isEmpty())
         emit dataChanged(index(0), index(rowCount() - 1), {IndexStatusToolTipRole, IndexStatusIdentifierRole, Qt::AccessibleDescriptionRole});
     return update;
+}
+
+void MainBoxResultModel::takeHighlightedItemKeepingSnippet()
+{
+    // The only row whose change may go unshown (contentChangedRows).
+    const std::optional<int> row = resultRowIndex(m_render.items, m_render.highlightedItemID);
+    if (!row)
+        return;
+    const CardFieldItem &shown = m_shown.at(*row);
+    const CardFieldItem &latest = m_render.items.at(*row);
+    if (shown == latest)
+        return;
+    if (!m_keptSnippets.contains(shown.id()))
+        m_keptSnippets.insert(shown.id(), resultSnippet(shown));
+    m_shown[*row] = latest;
 }
 
 void MainBoxResultModel::setHighlightedItemID(const std::optional<CardFieldItem::ID> &id)
@@ -93,7 +112,10 @@ QVariant MainBoxResultModel::data(const QModelIndex &index, int role) const
     }
     case ItemIDRole: return QVariant::fromValue(id);
     case DisplayIDRole: return item.displayID();
-    case SnippetRole: return resultSnippet(item);
+    case SnippetRole: {
+        const auto kept = m_keptSnippets.constFind(id);
+        return kept != m_keptSnippets.cend() ? *kept : resultSnippet(item);
+    }
     case KindLabelRole: return resultKindLabel(item.kind());
     case PlacedRole: return item.kind() == CardFieldItem::Kind::placed;
     case HighlightedRole: return highlighted;

@@ -64,10 +64,18 @@ public:
 private:
     void refreshRows(const QSet<int> &rows, const QList<int> &roles);
 
+    // Takes the highlighted row's item when its change was not shown,
+    // keeping the snippet the row was shown with.
+    void takeHighlightedItemKeepingSnippet();
+
     Render m_render;
-    // What each row shows: a row that was not reloaded keeps the item it
-    // was last shown with (the open card's snippet while its body is edited).
+    // The item of each row as shown.
     QList<CardFieldItem> m_shown;
+    // A row that was not reloaded keeps the snippet it was last shown with
+    // (the open card's, while its body is edited), by item. Only the
+    // snippet: the row's earlier item would hold its whole body, megabytes
+    // for a long card, beside the index's.
+    QHash<CardFieldItem::ID, QString> m_keptSnippets;
 };
 
 } // namespace sarvinel

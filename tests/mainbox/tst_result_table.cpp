@@ -90,6 +90,7 @@ private slots:
     void identifiersByKind();
     void indexTooltips();
     void rendersReloadOnlyWhatChanged();
+    void aRowKeptAsShownHoldsOnlyItsSnippet();
     void pinChangesReloadTheHighlightedRowToo();
     void highlightIsMirroredWithoutEcho();
     void userSelectionReachesTheHostOnce();
@@ -186,6 +187,27 @@ void ResultTableTest::rendersReloadOnlyWhatChanged()
     // The reset cleared the list's selection; the highlighted row is selected again.
     QCOMPARE(host.selectedRow(), 1);
     QVERIFY(host.calls.isEmpty());
+}
+
+void ResultTableTest::aRowKeptAsShownHoldsOnlyItsSnippet()
+{
+    // The highlighted card's row keeps its snippet while the body is edited,
+    // but not the earlier card: that held the whole earlier body, megabytes
+    // for a long card, beside the index's.
+    Host host(3);
+    host.highlight(1);
+    QString earlierBody = QStringLiteral("First line\n") + QString(1000, u'x');
+    host.inputs.items[1] = CardFieldItem(placedCard("2", "Card 2", earlierBody));
+    host.render();
+    host.inputs.items[1] = CardFieldItem(placedCard("2", "Card 2", "Edited body"));
+    QCOMPARE(host.render().rowsToReload, QSet<int>());
+    QCOMPARE(host.shown(1, MainBoxResultModel::SnippetRole), QStringLiteral("First line"));
+    QVERIFY(earlierBody.isDetached());
+
+    // Once the row is reloaded it shows the card as it is.
+    host.inputs.items[1] = CardFieldItem(placedCard("2", "Renamed", "Edited body"));
+    QCOMPARE(host.render().rowsToReload, rows({1}));
+    QCOMPARE(host.shown(1, MainBoxResultModel::SnippetRole), QStringLiteral("Edited body"));
 }
 
 void ResultTableTest::pinChangesReloadTheHighlightedRowToo()
