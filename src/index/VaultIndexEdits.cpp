@@ -4,6 +4,7 @@
 #include "platform/ParallelWork.h"
 #include "index/VaultValidation.h"
 #include "model/CardOrders.h"
+#include "model/LongCardBody.h"
 #include "platform/PathNames.h"
 #include "platform/TextCompare.h"
 #include "platform/TextTrimming.h"
@@ -637,6 +638,9 @@ VaultIndex VaultIndex::patchedInPlace(const ZettelCard &stored, const ZettelCard
     // the card there too.
     const bool contentOnly = !everywhere && saved.id == stored.id && saved.title == stored.title
         && saved.zettelID == stored.zettelID && saved.isHub() == stored.isHub();
+    // Except for a long card: its earlier value would stay there, body and
+    // references, beside the saved one.
+    const bool keepsEarlierValue = contentOnly && stored.body.size() < LongCardBody::everyTableReplacedLength;
     // The tables hold positions, and the saved card stands where the stored
     // one stood: an entry that held the stored card now holds the saved one,
     // and one held by a twin earlier in box order stays with the twin (the
@@ -655,7 +659,7 @@ VaultIndex VaultIndex::patchedInPlace(const ZettelCard &stored, const ZettelCard
     // edit, a save that renames the card's file above all, runs them at
     // once, as its patch runs on the window's thread.
     const auto indexedTables = [&] {
-        if (contentOnly)
+        if (keepsEarlierValue)
             return;
         const QString zettelKey = saved.zettelID.toLower();
         const VaultIndexedCard savedCard{CardFieldItem(saved)};
@@ -708,7 +712,7 @@ VaultIndex VaultIndex::patchedInPlace(const ZettelCard &stored, const ZettelCard
         // A content-only edit changes nothing a neighbourhood is built from
         // but the card's body and drawer, which the neighbourhood may keep
         // as they were.
-        if (!contentOnly)
+        if (!keepsEarlierValue)
             data->neighborhoodProjection = d->neighborhoodProjection.replacingCard(stored, saved);
     };
     const auto links = [&] {
@@ -722,6 +726,7 @@ VaultIndex VaultIndex::patchedInPlace(const ZettelCard &stored, const ZettelCard
         map();
         anchorsAndNeighborhoods();
         links();
+        indexedTables();
     } else {
         runConcurrently(searchIndex, diagnosticsAndEntries, context, map, anchorsAndNeighborhoods, links,
             indexedTables, documents);

@@ -35,7 +35,9 @@ inline constexpr qsizetype longestSparedTextLength = 2 * 1024 * 1024;
 
 // From here a parse made off the main thread hands the pages it freed back
 // to the system before and after it: that thread's heap would otherwise
-// keep tens of megabytes for nothing.
+// keep tens of megabytes for nothing. A save of a body this long does the
+// same before and after it reads the card back (the check of the file and
+// the read-back each parse the whole card).
 inline constexpr qsizetype heapHandBackLength = 512 * 1024;
 
 // --- the editor's document -----------------------------------------------
@@ -72,6 +74,16 @@ inline constexpr qsizetype longestLoadStepLength = 1024 * 1024;
 // than the clock: a step that waited for a core on a busy machine would
 // otherwise make the next ones small, and many small steps cost more.
 inline constexpr qint64 turnBudgetNanoseconds = 8'000'000;
+
+// --- the index ------------------------------------------------------------
+
+// A save that changes only a card's body leaves the index's tables of cards
+// and its neighbourhoods with the card's earlier value until the file is read
+// again: copying those tables for every keystroke's save of a large vault
+// costs more than the earlier value. From this length of the earlier body
+// on, the tables take the saved card as well: they would otherwise hold that
+// body and its references beside the saved ones, many times the card's size.
+inline constexpr qsizetype everyTableReplacedLength = 1024 * 1024;
 
 // --- beyond the parse limit --------------------------------------------------
 

@@ -64,6 +64,7 @@ private slots:
     void savingAnInboxCardUnderANewName();
     void inPlaceTitleEditFollowsIndexLinks();
     void manyInPlaceEditsKeepEveryCard();
+    void aLongCardsBodyEditLeavesNoEarlierValue();
     void anEditReplacesExactlyOneCard_data();
     void anEditReplacesExactlyOneCard();
 };
@@ -298,6 +299,26 @@ void VaultIndexTest::manyInPlaceEditsKeepEveryCard()
     QCOMPARE(index.cards().toList(), expected);
     QCOMPARE(index.card(expected.at(7).id), expected.at(7));
     compareWithBuildOfItsLists(index, true);
+}
+
+void VaultIndexTest::aLongCardsBodyEditLeavesNoEarlierValue()
+{
+    // The earlier value of a long card, kept in the tables beside the saved
+    // one, would hold its body and references twice for nothing.
+    VaultIndexSources sources;
+    sources.placedCards = {placedCard(QStringLiteral("1"), QStringLiteral("Root")),
+        placedCard(QStringLiteral("1a"), QStringLiteral("Long"), QString(1 << 20, u'x')),
+        placedCard(QStringLiteral("1b"), QStringLiteral("Sibling"))};
+    const VaultIndex index = buildVaultIndex(sources);
+    ZettelCard saved = index.cards().at(1);
+    saved.body = QString(1 << 20, u'y') + QStringLiteral(" [[1b]]");
+    saved.references.cardLinks = {CardLinkReference{QStringLiteral("1b"), std::nullopt, QStringLiteral("[[1b]]"), 0}};
+
+    const VaultIndex edited = index.applyPlacedCardEdit(saved);
+    QCOMPARE(edited.card(saved.id), saved);
+    compareWithBuildOfItsLists(edited, false);
+    const ZettelCard sibling = edited.cards().at(2);
+    QCOMPARE(edited.neighborhoodProjection().neighborhood(sibling).siblings, QList<ZettelCard>{saved});
 }
 
 void VaultIndexTest::anEditReplacesExactlyOneCard_data()
