@@ -1,3 +1,4 @@
+#include "BenchProcess.h"
 #include "BenchSize.h"
 #include "ViewBench.h"
 

@@ -41,16 +41,23 @@ ParsedCardFile parseCardFileTakingText(QString &&text, QByteArrayView bytes, con
 QString cardBodyTakingRawBody(QString &&rawBody, const std::optional<QString> &drawerTitle,
                               std::optional<TextRange> *keptRange);
 
+// Whether a card made from a file gets its body's references. A reader
+// that only compares the card with one it holds can leave them out: they
+// follow from the body, and parsing them is most of the cost of a long one.
+enum class BodyReferences { parsed, left };
+
 // The fromDocument of each kind, taking the document's raw body over for
 // the card's body. `rawBodyUTF8`, when given, is exactly the raw body's
-// UTF-8.
+// UTF-8. With BodyReferences::left the card's references stay empty.
 std::optional<ZettelCard> placedCardTakingBody(ParsedCardDocument &&document,
-                                               std::optional<QByteArrayView> rawBodyUTF8);
-UnplacedCard inboxCardTakingBody(ParsedCardDocument &&document, std::optional<QByteArrayView> rawBodyUTF8);
+    std::optional<QByteArrayView> rawBodyUTF8, BodyReferences references = BodyReferences::parsed);
+UnplacedCard inboxCardTakingBody(ParsedCardDocument &&document, std::optional<QByteArrayView> rawBodyUTF8,
+    BodyReferences references = BodyReferences::parsed);
 std::optional<LiteratureNote> literatureNoteTakingBody(ParsedCardDocument &&document,
-                                                       std::optional<QByteArrayView> rawBodyUTF8);
+    std::optional<QByteArrayView> rawBodyUTF8, BodyReferences references = BodyReferences::parsed);
 std::optional<PendingLiteratureNote> pendingLiteratureNoteTakingBody(ParsedCardDocument &&document,
-    const std::optional<QString> &temporaryBibKey, std::optional<QByteArrayView> rawBodyUTF8);
+    const std::optional<QString> &temporaryBibKey, std::optional<QByteArrayView> rawBodyUTF8,
+    BodyReferences references = BodyReferences::parsed);
 
 namespace ZettelMarkdownProfile {
 

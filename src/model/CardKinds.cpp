@@ -45,7 +45,8 @@ CommonFields commonFields(const ParsedCardDocument &document)
 }
 
 // The same, the body made of the document's raw body, which it takes.
-CommonFields commonFieldsTakingBody(ParsedCardDocument &document, std::optional<QByteArrayView> rawBodyUTF8)
+CommonFields commonFieldsTakingBody(ParsedCardDocument &document, std::optional<QByteArrayView> rawBodyUTF8,
+                                    BodyReferences references)
 {
     CommonFields fields;
     fields.id = document.fileURL;
@@ -54,9 +55,13 @@ CommonFields commonFieldsTakingBody(ParsedCardDocument &document, std::optional<
     std::optional<TextRange> kept;
     fields.body = cardBodyTakingRawBody(std::move(document.rawBody),
                                         drawerValue(document.metadata, QStringLiteral("title")), &kept);
-    fields.references = rawBodyUTF8 && kept
-        ? ZettelMarkdownProfile::parseReferences(fields.body, utf8Slice(*rawBodyUTF8, rawUnits, *kept))
-        : ZettelMarkdownProfile::parseReferences(fields.body);
+    if (references == BodyReferences::left) {
+        // Left empty.
+    } else if (rawBodyUTF8 && kept) {
+        fields.references = ZettelMarkdownProfile::parseReferences(fields.body, utf8Slice(*rawBodyUTF8, rawUnits, *kept));
+    } else {
+        fields.references = ZettelMarkdownProfile::parseReferences(fields.body);
+    }
     // A body cut in place still holds the memory of the text it was cut
     // from (the drawer, the heading), which the card would keep for as long
     // as the index: it is given back by a copy of the body, unless that room
@@ -191,11 +196,11 @@ std::optional<ZettelCard> ZettelCard::fromDocument(const ParsedCardDocument &doc
 }
 
 std::optional<ZettelCard> placedCardTakingBody(ParsedCardDocument &&document,
-                                               std::optional<QByteArrayView> rawBodyUTF8)
+                                               std::optional<QByteArrayView> rawBodyUTF8, BodyReferences references)
 {
     if (!isPlacedDocument(document))
         return std::nullopt;
-    CommonFields common = commonFieldsTakingBody(document, rawBodyUTF8);
+    CommonFields common = commonFieldsTakingBody(document, rawBodyUTF8, references);
     return zettelCardOf(document, std::move(common));
 }
 
@@ -240,9 +245,10 @@ UnplacedCard UnplacedCard::fromDocument(const ParsedCardDocument &document)
     return unplacedCardOf(document, commonFields(document));
 }
 
-UnplacedCard inboxCardTakingBody(ParsedCardDocument &&document, std::optional<QByteArrayView> rawBodyUTF8)
+UnplacedCard inboxCardTakingBody(ParsedCardDocument &&document, std::optional<QByteArrayView> rawBodyUTF8,
+                                 BodyReferences references)
 {
-    CommonFields common = commonFieldsTakingBody(document, rawBodyUTF8);
+    CommonFields common = commonFieldsTakingBody(document, rawBodyUTF8, references);
     return unplacedCardOf(document, std::move(common));
 }
 
@@ -254,11 +260,11 @@ std::optional<LiteratureNote> LiteratureNote::fromDocument(const ParsedCardDocum
 }
 
 std::optional<LiteratureNote> literatureNoteTakingBody(ParsedCardDocument &&document,
-                                                       std::optional<QByteArrayView> rawBodyUTF8)
+    std::optional<QByteArrayView> rawBodyUTF8, BodyReferences references)
 {
     if (document.noteType != ZettelNoteType::lit)
         return std::nullopt;
-    CommonFields common = commonFieldsTakingBody(document, rawBodyUTF8);
+    CommonFields common = commonFieldsTakingBody(document, rawBodyUTF8, references);
     return literatureNoteOf(document, std::move(common));
 }
 
@@ -271,11 +277,12 @@ std::optional<PendingLiteratureNote> PendingLiteratureNote::fromDocument(const P
 }
 
 std::optional<PendingLiteratureNote> pendingLiteratureNoteTakingBody(ParsedCardDocument &&document,
-    const std::optional<QString> &temporaryBibKey, std::optional<QByteArrayView> rawBodyUTF8)
+    const std::optional<QString> &temporaryBibKey, std::optional<QByteArrayView> rawBodyUTF8,
+    BodyReferences references)
 {
     if (document.noteType != ZettelNoteType::litPending)
         return std::nullopt;
-    CommonFields common = commonFieldsTakingBody(document, rawBodyUTF8);
+    CommonFields common = commonFieldsTakingBody(document, rawBodyUTF8, references);
     return pendingLiteratureNoteOf(document, temporaryBibKey, std::move(common));
 }
 

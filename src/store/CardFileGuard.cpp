@@ -88,13 +88,26 @@ CardFileGuard::CardFileGuard(ReadCardTest holdsReadCard, const QString &cardFile
 {
 }
 
+namespace {
+
+// The card without its references, as a guard compares it: they follow from
+// the body, so a file whose card has the same body has the same ones.
+template <typename Card>
+Card withoutReferences(Card card)
+{
+    card.references = {};
+    return card;
+}
+
+} // namespace
+
 // A file is compared with the card as it would be built from the file now,
 // recorded under the card's own URL (a same card found under another name
 // is compared by its text alone): any change to its drawer or body shows.
 CardFileGuard::CardFileGuard(const ZettelCard &card, const QString &vaultURL, const QDateTime &now)
     : CardFileGuard(
-          [card](ParsedCardFile &&file) {
-              return placedCardTakingBody(std::move(file.document), file.rawBodyUTF8) == card;
+          [card = withoutReferences(card)](ParsedCardFile &&file) {
+              return placedCardTakingBody(std::move(file.document), file.rawBodyUTF8, BodyReferences::left) == card;
           },
           card.fileURL, vaultURL, now)
 {
@@ -102,8 +115,8 @@ CardFileGuard::CardFileGuard(const ZettelCard &card, const QString &vaultURL, co
 
 CardFileGuard::CardFileGuard(const UnplacedCard &card, const QString &vaultURL, const QDateTime &now)
     : CardFileGuard(
-          [card](ParsedCardFile &&file) {
-              return inboxCardTakingBody(std::move(file.document), file.rawBodyUTF8) == card;
+          [card = withoutReferences(card)](ParsedCardFile &&file) {
+              return inboxCardTakingBody(std::move(file.document), file.rawBodyUTF8, BodyReferences::left) == card;
           },
           card.fileURL, vaultURL, now)
 {
@@ -111,8 +124,9 @@ CardFileGuard::CardFileGuard(const UnplacedCard &card, const QString &vaultURL, 
 
 CardFileGuard::CardFileGuard(const LiteratureNote &note, const QString &vaultURL, const QDateTime &now)
     : CardFileGuard(
-          [note](ParsedCardFile &&file) {
-              return literatureNoteTakingBody(std::move(file.document), file.rawBodyUTF8) == note;
+          [note = withoutReferences(note)](ParsedCardFile &&file) {
+              return literatureNoteTakingBody(std::move(file.document), file.rawBodyUTF8, BodyReferences::left)
+                  == note;
           },
           note.fileURL, vaultURL, now)
 {
@@ -120,8 +134,9 @@ CardFileGuard::CardFileGuard(const LiteratureNote &note, const QString &vaultURL
 
 CardFileGuard::CardFileGuard(const PendingLiteratureNote &note, const QString &vaultURL, const QDateTime &now)
     : CardFileGuard(
-          [note](ParsedCardFile &&file) {
-              return pendingLiteratureNoteTakingBody(std::move(file.document), note.temporaryBibKey, file.rawBodyUTF8)
+          [note = withoutReferences(note)](ParsedCardFile &&file) {
+              return pendingLiteratureNoteTakingBody(
+                         std::move(file.document), note.temporaryBibKey, file.rawBodyUTF8, BodyReferences::left)
                   == note;
           },
           note.fileURL, vaultURL, now)

@@ -1,7 +1,9 @@
 #include "workbench/PlacedCardRewrite.h"
 
 #include "model/FileNameSlug.h"
+#include "model/LongCardBody.h"
 #include "platform/CoordinatedFileAccess.h"
+#include "platform/HeapTuning.h"
 #include "platform/PathNames.h"
 #include "store/CardDocumentRendering.h"
 #include "store/CardFileOperations.h"
@@ -65,7 +67,21 @@ CardWriteResult<ZettelCard> rewritePlacedCardFile(const ZettelCard &card, const 
         refreshIndexEntryLinkTitles(
             card.zettelID, validTitle, vaultFolderOfCardFile(card.fileURL), indexEntries, now);
     }
-    return {readPlacedCard(target), kept};
+    // The check of the file before the write and the read-back each parse
+    // the whole card: for a long one, what each freed goes back to the
+    // system rather than staying with this thread's heap.
+    const bool handsHeapBack = body.size() >= LongCardBody::heapHandBackLength;
+    if (handsHeapBack)
+        returnFreedHeapToSystem();
+    ZettelCard saved = readPlacedCard(target);
+    if (handsHeapBack)
+        returnFreedHeapToSystem();
+    // The body read back is most often the body handed in, which the
+    // editor's draft holds already: the card keeps that text rather than a
+    // second copy of a body that may run to megabytes.
+    if (saved.body == body)
+        saved.body = body;
+    return {std::move(saved), kept};
 }
 
 CardWriteResult<ZettelCard> updateHubStatus(const ZettelCard &card, bool isHub, const QDateTime &now)

@@ -44,6 +44,7 @@ class PlacedCardRewriteTest : public QObject {
 
 private slots:
     void bodySaveWritesTheFixedDrawerOrder();
+    void savedCardKeepsTheHandedBody();
     void identifierChoice_data();
     void identifierChoice();
     void titleChangeRenamesAndRetitlesTheIndex();
@@ -68,6 +69,20 @@ void PlacedCardRewriteTest::bodySaveWritesTheFixedDrawerOrder()
                    ":zz-custom: keep\n:END:\n\n# Lamp\n\nNew body."));
     QCOMPARE(saved.body, QStringLiteral("New body."));
     QCOMPARE(saved.id, vault.card("4a--lamp.md"));
+}
+
+void PlacedCardRewriteTest::savedCardKeepsTheHandedBody()
+{
+    // A body as the editor keeps it comes back as the text handed in, which
+    // the editor's draft holds: no second copy of a long body.
+    Vault vault;
+    write(vault.card("4a--lamp.md"), lampText);
+    const ZettelCard card = readPlacedCard(vault.card("4a--lamp.md"));
+    const QString body = QString::fromUtf8("A body that links [[4a]] and cites [@doe].");
+
+    const ZettelCard saved = rewritePlacedCardFile(card, card.title, body, std::nullopt, now).card;
+    QVERIFY(saved.body.isSharedWith(body));
+    QCOMPARE(saved, readPlacedCard(vault.card("4a--lamp.md")));
 }
 
 void PlacedCardRewriteTest::identifierChoice_data()
