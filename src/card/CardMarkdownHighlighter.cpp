@@ -219,6 +219,13 @@ bool CardMarkdownHighlighter::followChange(int position, int removed, int added)
     return true;
 }
 
+void CardMarkdownHighlighter::prepareForEdits()
+{
+    // A text read whole again at the next edit has no use for spares.
+    if (!m_textMayHaveChanged)
+        m_textBuffer.prepare(m_text.size());
+}
+
 bool CardMarkdownHighlighter::defersParse() const
 {
     return isLong() && !m_backgroundParseFailed;

@@ -60,6 +60,9 @@ public:
     // Brings every block's formats up to date with the text, the card keys
     // and the style; after an edit of a long body, once its parse is back.
     void refresh();
+    // The editor has the keyboard: the first keystrokes in a long text find
+    // the buffers for the copies of the text they make ready.
+    void prepareForEdits();
 
     // Makes a change of the document (a text put in whole) without
     // formatting the blocks it touches as it is made: they are formatted

@@ -339,6 +339,18 @@ void CardMarkdownTextView::registerWithCommandTarget()
         [self](CardMarkdownTextEdit *) { return self && self->toggleStrikethroughIn(); });
 }
 
+void CardMarkdownTextView::prepareForEditsSoon()
+{
+    // In a turn of its own, after the one that gave the keyboard and its
+    // paint; the first key comes later.
+    QTimer::singleShot(0, this, [this] {
+        if (!m_textView->hasFocus() || m_textView->isReadOnly())
+            return;
+        currentText();
+        m_highlighter->prepareForEdits();
+    });
+}
+
 bool CardMarkdownTextView::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_textView) {
@@ -347,6 +359,7 @@ bool CardMarkdownTextView::eventFilter(QObject *watched, QEvent *event)
             if (m_parent.onFocus)
                 m_parent.onFocus();
             registerWithCommandTarget();
+            prepareForEditsSoon();
             break;
         case QEvent::Resize: reportContentHeight(); break;
         case QEvent::PaletteChange:

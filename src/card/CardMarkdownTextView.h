@@ -134,6 +134,9 @@ protected:
 private:
     void installEditorCallbacks();
     void registerWithCommandTarget();
+    // Readies the highlighter for the keystrokes of a long text, once the
+    // editor took the keyboard.
+    void prepareForEditsSoon();
     void textDidChange();
     void selectionDidChange();
     void applyPresentationIfNeeded();

@@ -28,8 +28,10 @@ inline constexpr qsizetype followedChangeLength = 64 * 1024;
 // (with the draft, with the parse of the edit before), is written into the
 // buffer of the text before that edit rather than into a new one
 // (SpareTextBuffer): each keystroke otherwise wrote the whole body into
-// newly allocated pages. Up to the longest: the two spares kept hold twice
-// the text's memory, too much beside a body of many megabytes.
+// newly allocated pages. The spares are made ready when the editor takes the
+// keyboard, so that the first keystrokes find them too. Up to the
+// longest: the three spares kept hold three times the text's memory, too
+// much beside a body of many megabytes.
 inline constexpr qsizetype shortestSparedTextLength = 32 * 1024;
 inline constexpr qsizetype longestSparedTextLength = 2 * 1024 * 1024;
 

@@ -24,6 +24,8 @@ private slots:
     void replacesLikeThePlainReplacement();
     void neverWritesOverATextHeldElsewhere();
     void reusesASpareNobodyHolds();
+    void aSavedAndAnEarlierVersionHeldLeaveASpare();
+    void preparedSparesServeTheFirstEdits();
     void keepsNoSpareForShortOrVeryLongTexts_data();
     void keepsNoSpareForShortOrVeryLongTexts();
 };
@@ -119,6 +121,52 @@ void SpareTextBufferTest::reusesASpareNobodyHolds()
     QCOMPARE(reused, QList<bool>({false, true, false, true, true}));
     QCOMPARE(text, QString(longText()).insert(100, u'a'));
     QCOMPARE(saved, QString(longText()).insert(100, u'a'));
+}
+
+// The editor's case after a save: the version saved is held until the next
+// save, and the version before the last keystroke a while longer by the
+// editor's bookkeeping. A third spare serves the keystrokes meanwhile.
+void SpareTextBufferTest::aSavedAndAnEarlierVersionHeldLeaveASpare()
+{
+    SpareTextBuffer buffer(spared, longestSpared);
+    buffer.prepare(200);
+    QString text = longText();
+    const QString saved = text;
+    QString previous;
+    QList<bool> reused;
+    for (int edit = 0; edit < 6; ++edit) {
+        const QString before = text;
+        buffer.replace(text, 100, edit % 2, edit % 2 ? QString() : QStringLiteral("a"));
+        reused.append(buffer.lastReplacementReusedSpare());
+        previous = before;
+    }
+    QCOMPARE(reused, QList<bool>(6, true));
+    QCOMPARE(text, longText());
+    QCOMPARE(saved, longText());
+    QCOMPARE(previous, QString(longText()).insert(100, u'a'));
+}
+
+void SpareTextBufferTest::preparedSparesServeTheFirstEdits()
+{
+    SpareTextBuffer buffer(spared, longestSpared);
+    buffer.prepare(200);
+    QString text = longText();
+    QString draft = text;
+    buffer.replace(text, 0, 0, QStringLiteral("a"));
+    QVERIFY(buffer.lastReplacementReusedSpare());
+    const QString parsed = text;
+    draft = text;
+    buffer.replace(text, 0, 0, QStringLiteral("b"));
+    QVERIFY(buffer.lastReplacementReusedSpare());
+    QCOMPARE(text, QStringLiteral("ba") + longText());
+    QCOMPARE(parsed, QStringLiteral("a") + longText());
+    // Nothing is prepared for a text that keeps no spare.
+    SpareTextBuffer unspared(spared, longestSpared);
+    unspared.prepare(longestSpared + 1);
+    QString longer(longestSpared, u'x');
+    const QString held = longer;
+    unspared.replace(longer, 0, 0, QStringLiteral("y"));
+    QVERIFY(!unspared.lastReplacementReusedSpare());
 }
 
 void SpareTextBufferTest::keepsNoSpareForShortOrVeryLongTexts_data()
