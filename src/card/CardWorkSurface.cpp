@@ -84,12 +84,18 @@ void CardWorkSurface::update(const CardWorkSurfaceInputs &inputs)
     // id is still in the index.
     const bool isOtherCardSameTag = m_pane && m_pane->item().cardID() != item.cardID() && inputs.containsItem
         && inputs.containsItem(m_pane->item().id());
-    if (m_pane && (tag != m_paneTag || isOtherCardSameTag))
+    // The same file of the same kind under a new tag: a card whose drawer
+    // had no uuid gets one with its first save. A new pane would take the
+    // keyboard and the caret from the editor the user is typing in.
+    const bool isSameCardFile
+        = m_pane && m_pane->item().kind() == item.kind() && m_pane->item().cardID() == item.cardID();
+    if (m_pane && !isSameCardFile && (tag != m_paneTag || isOtherCardSameTag))
         removePane();
 
     const CardDetailPaneInputs paneInputs{item, inputs.actions, cardPaneFocus(inputs, item)};
     m_emptySurface->hide();
     if (m_pane) {
+        m_paneTag = tag;
         m_pane->update(paneInputs);
         return;
     }

@@ -104,6 +104,12 @@ public:
         show(CardFieldItem(card), keepEarlierIDs);
     }
 
+    // The surface goes first: its pane's editors save what they still hold
+    // as they go, into `calls`.
+    ~Bench() { delete surface; }
+    Bench(const Bench &) = delete;
+    Bench &operator=(const Bench &) = delete;
+
     CardDetailPane *pane() const { return surface->pane(); }
     template <typename Widget = QWidget>
     Widget *find(const QString &identifier) const
@@ -310,6 +316,17 @@ void CardDetailPanesTest::aRenamedCardKeepsItsPaneAndDrafts()
     pane = bench.pane();
     bench.show(placedCard(QStringLiteral("2"), QStringLiteral("Two, saved")), false);
     QCOMPARE(bench.pane(), pane.data());
+
+    // Its first save gives it a uuid: still its pane, and typing goes on in
+    // the body, which keeps the keyboard.
+    bench.typeInBody(QStringLiteral(" typed"));
+    bench.show(placedCard(QStringLiteral("2"), QStringLiteral("Two, saved"), QStringLiteral("typed"),
+                   QStringLiteral("U-2")),
+        false);
+    QCOMPARE(bench.pane(), pane.data());
+    QVERIFY(pane->body()->editor()->textView()->hasFocus());
+    QTest::keyClicks(pane->body()->editor()->textView(), QStringLiteral(" on"));
+    QCOMPARE(pane->body()->draft(), QStringLiteral(" typed on"));
 }
 
 void CardDetailPanesTest::aTwinUUIDGetsItsOwnPaneAndTheDraftGoesToItsCard()

@@ -50,6 +50,28 @@ def case_typed_text_is_saved_after_the_pause(app):
     wait_until("the second text in the card file", lambda: read(card).endswith(" Remembered words"))
 
 
+def case_typing_goes_on_after_the_first_save_gives_the_card_its_id(app):
+    # A card file written by hand has no id in its drawer; its first save
+    # writes one. The body must keep the keyboard across that save.
+    vault = make_vault(app.tmp, {"cards/1--by-hand.md": placed_card("1", "By hand", body="Written by hand.")},
+                       name="By hand")
+    card = os.path.join(vault, "cards", "1--by-hand.md")
+    session = app(vault=vault)
+    session.wait_for_title("By hand")
+    type_query(session, "By hand")
+    session.key("Return")
+    session.wait_for_state(selection="1")
+    session.key("Tab")
+    session.wait_for_state(focus="body")
+    session.key("ctrl+End")
+    session.type(" First")
+    wait_until("the first save, with the card's new id",
+               lambda: ":id: " in read(card) and read(card).endswith("hand. First"))
+    session.type(" second")
+    wait_until("the text typed after the first save", lambda: read(card).endswith("hand. First second"))
+    session.wait_for_state(focus="body")
+
+
 def case_quitting_right_after_typing_keeps_the_text(app):
     session, card = open_starter_card(app, "Quitting")
     session.type(" Last words")
