@@ -346,6 +346,8 @@ void CardMarkdownTextView::prepareForEditsSoon()
     QTimer::singleShot(0, this, [this] {
         if (!m_textView->hasFocus() || m_textView->isReadOnly())
             return;
+        // The highlighter takes the text the editor knows it holds, so that
+        // the spares are sized for it and the keystrokes follow it.
         currentText();
         m_highlighter->prepareForEdits();
     });
