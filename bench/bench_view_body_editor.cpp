@@ -17,6 +17,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
@@ -441,6 +442,34 @@ BENCHMARK(typeWhileLargeCardOpensInWorkbench)
     ->Arg((8 << 20) - (64 << 10))
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
+
+// What Qt's own text document holds for the long body, put in whole, as a
+// multiple of the body's UTF-8 bytes (the card's size): the floor under the
+// peak of `typeWhileLargeCardOpensInWorkbench`, whose editor holds such a
+// document beside the draft, the formats and the index's card.
+void plainDocumentOfLargeCard(benchmark::State &state)
+{
+    const QString body = markdownBody(benchSize(int(state.range(0)), 2000));
+    const double bodyBytes = double(body.toUtf8().size());
+    double growth = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        resetPeakMemory();
+        const qint64 residentBefore = statusKilobytes("VmRSS");
+        state.ResumeTiming();
+        {
+            QTextDocument document;
+            document.setPlainText(body);
+            growth = double(statusKilobytes("VmRSS") - residentBefore) * 1024 / bodyBytes;
+            benchmark::DoNotOptimize(document.blockCount());
+        }
+    }
+    state.counters["document_x"] = growth;
+}
+BENCHMARK(plainDocumentOfLargeCard)
+    ->Arg((8 << 20) - (64 << 10))
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 // One keystroke in the long body in the workbench until the window has
 // painted it (the processor time of the main thread), keystrokes
