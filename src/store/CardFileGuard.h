@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/CardKinds.h"
+#include "platform/FileStamp.h"
 
 #include <QDateTime>
 #include <QList>
@@ -34,6 +35,10 @@ template <typename Card>
 struct CardWriteResult {
     Card card;
     QList<KeptCardVersion> keptVersions;
+    // The file the card was read back from as it stood during the read,
+    // when it did not change meanwhile: while the file keeps this stamp, it
+    // holds the card read back. None when the writer does not know.
+    std::optional<FileStamp> readBackStamp = std::nullopt;
 };
 
 // Stands between a card writer and the card files it replaces or removes.

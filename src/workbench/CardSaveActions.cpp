@@ -67,7 +67,7 @@ const PendingLiteratureNote &cardOf(const CardFieldItem &item) { return *item.pe
 template <typename Card>
 CardWriteResult<CardFieldItem> asItem(CardWriteResult<Card> result)
 {
-    return {CardFieldItem(std::move(result.card)), std::move(result.keptVersions)};
+    return {CardFieldItem(std::move(result.card)), std::move(result.keptVersions), result.readBackStamp};
 }
 
 struct SaveOutcome {
@@ -75,6 +75,7 @@ struct SaveOutcome {
     QString baseID;
     CardFieldItem saved;
     QList<KeptCardVersion> keptVersions;
+    std::optional<FileStamp> readBackStamp;
 };
 
 } // namespace
@@ -183,7 +184,8 @@ void CardSaveActions::schedule(const CardFieldItem &handedIn, Writer writer, Fol
             const CardFieldItem base = records.rebased(from);
             CardWriteResult<CardFieldItem> written = writer(base, QDateTime::currentDateTimeUtc());
             records.remember({from, base}, written.card);
-            return SaveOutcome{base.cardID(), std::move(written.card), std::move(written.keptVersions)};
+            return SaveOutcome{
+                base.cardID(), std::move(written.card), std::move(written.keptVersions), written.readBackStamp};
         },
         [this, from, vaultURL, follow, field, text, retry = std::move(retry)](
             const BackgroundOutcome<SaveOutcome> &outcome) {
@@ -212,7 +214,7 @@ void CardSaveActions::schedule(const CardFieldItem &handedIn, Writer writer, Fol
                 m_state.setVaultIndex(m_state.vaultIndex().applyPlacedCardEdit(*placed));
             else
                 m_state.setVaultIndex(m_state.vaultIndex().applyCardEdit(VaultIndexedCard(result.saved)));
-            emit savedCardApplied(result.saved);
+            emit savedCardApplied(result.saved, result.readBackStamp);
             if (follow == Follow::selectSavedAndRemap)
                 replacePlacedCardID(result.baseID, result.saved.cardID());
             if (follow != Follow::keepSelection)

@@ -85,8 +85,9 @@ public:
 
 signals:
     // A save's card was patched into the index (for the index's other
-    // readers: a refresh started before it must not undo it).
-    void savedCardApplied(const sarvinel::CardFieldItem &saved);
+    // readers: a refresh started before it must not undo it), with the
+    // stamp of its file as read back, when known.
+    void savedCardApplied(const sarvinel::CardFieldItem &saved, const std::optional<sarvinel::FileStamp> &readBackStamp);
 
 private:
     enum class Follow { keepSelection, selectSaved, selectSavedAndRemap };

@@ -3,6 +3,7 @@
 #include "model/FileNameSlug.h"
 #include "model/LongCardBody.h"
 #include "platform/CoordinatedFileAccess.h"
+#include "platform/FileStamp.h"
 #include "platform/HeapTuning.h"
 #include "platform/PathNames.h"
 #include "store/CardDocumentRendering.h"
@@ -73,7 +74,12 @@ CardWriteResult<ZettelCard> rewritePlacedCardFile(const ZettelCard &card, const 
     const bool handsHeapBack = body.size() >= LongCardBody::heapHandBackLength;
     if (handsHeapBack)
         returnFreedHeapToSystem();
+    // Stamped before and after the read: the same stamp both times says
+    // that the file held the card read back all along.
+    const std::optional<FileStamp> stampBeforeRead = FileStamp::of(target);
     ZettelCard saved = readPlacedCard(target);
+    const std::optional<FileStamp> readBackStamp
+        = stampBeforeRead && FileStamp::of(target) == stampBeforeRead ? stampBeforeRead : std::nullopt;
     if (handsHeapBack)
         returnFreedHeapToSystem();
     // The body read back is most often the body handed in, which the
@@ -81,7 +87,7 @@ CardWriteResult<ZettelCard> rewritePlacedCardFile(const ZettelCard &card, const 
     // second copy of a body that may run to megabytes.
     if (saved.body == body)
         saved.body = body;
-    return {std::move(saved), kept};
+    return {std::move(saved), kept, readBackStamp};
 }
 
 CardWriteResult<ZettelCard> updateHubStatus(const ZettelCard &card, bool isHub, const QDateTime &now)

@@ -124,8 +124,10 @@ void VaultChangeDelivery::refresh(
 
     runInBackground<LoadedVault>(
         m_pending.get(),
-        [changed = owed.changedURLs, index, vaultURL, status] {
-            return refreshVaultSnapshot(changed, index, vaultURL, status);
+        [changed = owed.changedURLs, filesAsSaved = owed.filesAsSaved, index, vaultURL, status] {
+            const std::optional<QSet<QString>> toRead
+                = changed ? std::optional(withoutFilesAsSaved(*changed, filesAsSaved)) : std::nullopt;
+            return refreshVaultSnapshot(toRead, index, vaultURL, status);
         },
         [this, requestID, vaultURL, selection, indexHeldCards, owed](LoadedVault loaded) {
             finishPending();

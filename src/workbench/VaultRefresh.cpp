@@ -40,7 +40,7 @@ PendingIndexChanges::Refresh PendingIndexChanges::beginRefresh()
 {
     auto mark = std::make_shared<const quint64>(m_sequence);
     m_marks.append(mark);
-    return Refresh{m_fullLoadOwed ? std::nullopt : std::optional(m_owedURLs), std::move(mark)};
+    return Refresh{m_fullLoadOwed ? std::nullopt : std::optional(m_owedURLs), std::move(mark), m_filesAsSaved};
 }
 
 VaultIndex PendingIndexChanges::finishRefresh(const Refresh &refresh, VaultIndex index)
@@ -63,8 +63,16 @@ VaultIndex PendingIndexChanges::finishRefresh(const Refresh &refresh, VaultIndex
     return index;
 }
 
-void PendingIndexChanges::recordSave(const CardFieldItem &saved)
+void PendingIndexChanges::recordSave(const CardFieldItem &saved, const std::optional<FileStamp> &readBackStamp)
 {
+    // Whatever the file held before, the index now holds the card read back
+    // from it, or, without a stamp, a card no stamp vouches for.
+    const QString path = normalizedFileURLPath(saved.fileURL());
+    if (readBackStamp)
+        m_filesAsSaved.insert(path, *readBackStamp);
+    else
+        m_filesAsSaved.remove(path);
+
     m_marks.removeIf([](const std::weak_ptr<const quint64> &mark) { return mark.expired(); });
     if (m_marks.isEmpty()) {
         // No refresh is reading the disk: nothing can undo this save.
@@ -76,6 +84,18 @@ void PendingIndexChanges::recordSave(const CardFieldItem &saved)
         oldest = std::min(oldest, *mark.lock());
     m_saves.removeIf([oldest](const auto &entry) { return entry.first < oldest; });
     m_saves.append({m_sequence++, saved});
+}
+
+QSet<QString> withoutFilesAsSaved(QSet<QString> changedURLs, const QHash<QString, FileStamp> &filesAsSaved)
+{
+    if (filesAsSaved.isEmpty())
+        return changedURLs;
+    changedURLs.removeIf([&](const QString &url) {
+        const QString path = normalizedFileURLPath(url);
+        const auto saved = filesAsSaved.constFind(path);
+        return saved != filesAsSaved.cend() && FileStamp::of(path) == *saved;
+    });
+    return changedURLs;
 }
 
 } // namespace sarvinel

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "index/VaultIndex.h"
+#include "platform/FileStamp.h"
 #include "search/CardFieldItem.h"
 #include "vault/VaultSession.h"
 #include "workbench/VaultLoading.h"
 
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -41,14 +43,18 @@ public:
     struct Refresh {
         std::optional<QSet<QString>> changedURLs;
         std::shared_ptr<const quint64> mark;
+        // The files the saves patched in were read back from, by path, as
+        // they stood then; see `withoutFilesAsSaved`.
+        QHash<QString, FileStamp> filesAsSaved;
     };
     Refresh beginRefresh();
     // `refresh` is applied: its files are in the index now, and the saves
     // made since it began are patched into `index`.
     VaultIndex finishRefresh(const Refresh &refresh, VaultIndex index);
 
-    // A saved card was patched into the index.
-    void recordSave(const CardFieldItem &saved);
+    // A saved card was patched into the index; `readBackStamp` is its file
+    // as the save read the card back, when known.
+    void recordSave(const CardFieldItem &saved, const std::optional<FileStamp> &readBackStamp = std::nullopt);
 
 private:
     QSet<QString> m_owedURLs;
@@ -57,6 +63,14 @@ private:
     // The saves since the oldest refresh still in flight, with their numbers.
     QList<std::pair<quint64, CardFieldItem>> m_saves;
     QList<std::weak_ptr<const quint64>> m_marks;
+    QHash<QString, FileStamp> m_filesAsSaved;
 };
+
+// `changedURLs` without the files that still stand as a save patched into
+// the index read them back (`filesAsSaved`, by path): the index holds what
+// they hold, and reading them again is the echo of the window's own save,
+// which for a long card costs a whole parse. Stamps are compared here, off
+// the window's thread.
+QSet<QString> withoutFilesAsSaved(QSet<QString> changedURLs, const QHash<QString, FileStamp> &filesAsSaved);
 
 } // namespace sarvinel

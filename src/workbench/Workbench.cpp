@@ -76,7 +76,9 @@ Workbench::Workbench(const std::optional<QString> &initialVaultURL, WorkbenchSes
     m_delivery->followCommandRefreshesOf(*m_commandFrame);
     m_focusMovement->setCreateInboxCardFromFilter([this] { m_newCards->createInboxCard(m_state->mainBoxFilterText()); });
     connect(m_cardSaves.get(), &CardSaveActions::savedCardApplied, this,
-        [this](const CardFieldItem &saved) { m_pendingChanges->recordSave(saved); });
+        [this](const CardFieldItem &saved, const std::optional<FileStamp> &readBackStamp) {
+            m_pendingChanges->recordSave(saved, readBackStamp);
+        });
     // Connected after the initial values are in place: change handlers do
     // not run for them.
     connect(m_state.get(), &WorkbenchState::changed, this, &Workbench::handleStateChange);

@@ -52,7 +52,9 @@ struct Window {
         applyLoadedVault(state, sessions, loadVaultSnapshot(dir.path(), std::nullopt), dir.path());
         delivery.followCommandRefreshesOf(frame);
         QObject::connect(&saves, &CardSaveActions::savedCardApplied, &saves,
-            [this](const CardFieldItem &saved) { pending.recordSave(saved); });
+            [this](const CardFieldItem &saved, const std::optional<FileStamp> &readBackStamp) {
+                pending.recordSave(saved, readBackStamp);
+            });
     }
     QString vault() const { return dir.path(); }
     QString card(const QString &name) const { return dir.path() + QStringLiteral("/cards/") + name; }
@@ -113,6 +115,7 @@ private slots:
     void reportsThatReplaceEachOtherLoseNoFile();
     void vaultEmptiedAtOnceIsNotApplied();
     void savesDuringTheHoldBackStay();
+    void theEchoOfASaveIsNotReadAgain();
     void indexMatchesTheDiskAfterMixedWork();
 };
 
@@ -341,6 +344,30 @@ void CommandFrameTest::savesDuringTheHoldBackStay()
     window.delivery.schedule(window.vault(), QSet<QString>{window.card("5--outside.md")});
     window.settle();
     QCOMPARE(window.state.vaultIndex().card(window.card("4a--lamp.md"))->body, QStringLiteral("Saved."));
+    window.compareWithDisk();
+}
+
+void CommandFrameTest::theEchoOfASaveIsNotReadAgain()
+{
+    // The file a save wrote and read back is reported changed, as the
+    // window's own write comes back from the change monitor: the index holds
+    // what the file holds, and the card stays the one the save read back
+    // instead of a parse of the same file.
+    Window window;
+    const QString lamp = window.card("4a--lamp.md");
+    window.saves.updateCardBody(*window.state.vaultIndex().card(lamp), QStringLiteral("Saved."));
+    window.settle();
+    const QString savedBody = window.state.vaultIndex().card(lamp)->body;
+    QCOMPARE(savedBody, QStringLiteral("Saved."));
+    window.delivery.schedule(window.vault(), QSet<QString>{lamp});
+    window.settle();
+    QCOMPARE(window.state.vaultIndex().card(lamp)->body.constData(), savedBody.constData());
+
+    // Another program's write to the same file is read.
+    write(lamp, placedCardFileText(QStringLiteral("4a"), QStringLiteral("Lamp"), QStringLiteral("Elsewhere.")));
+    window.delivery.schedule(window.vault(), QSet<QString>{lamp});
+    window.settle();
+    QCOMPARE(window.state.vaultIndex().card(lamp)->body, QStringLiteral("Elsewhere."));
     window.compareWithDisk();
 }
 
