@@ -638,8 +638,8 @@ VaultIndex VaultIndex::patchedInPlace(const ZettelCard &stored, const ZettelCard
     // the card there too.
     const bool contentOnly = !everywhere && saved.id == stored.id && saved.title == stored.title
         && saved.zettelID == stored.zettelID && saved.isHub() == stored.isHub();
-    // Except for a long card: its earlier value would stay there, body and
-    // references, beside the saved one.
+    // Except for a long card: an earlier saved value would stay there, body
+    // and references, beside the saved one.
     const bool keepsEarlierValue = contentOnly && stored.body.size() < LongCardBody::everyTableReplacedLength;
     // The tables hold positions, and the saved card stands where the stored
     // one stood: an entry that held the stored card now holds the saved one,

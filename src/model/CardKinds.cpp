@@ -55,12 +55,10 @@ CommonFields commonFieldsTakingBody(ParsedCardDocument &document, std::optional<
     std::optional<TextRange> kept;
     fields.body = cardBodyTakingRawBody(std::move(document.rawBody),
                                         drawerValue(document.metadata, QStringLiteral("title")), &kept);
-    if (references == BodyReferences::left) {
-        // Left empty.
-    } else if (rawBodyUTF8 && kept) {
-        fields.references = ZettelMarkdownProfile::parseReferences(fields.body, utf8Slice(*rawBodyUTF8, rawUnits, *kept));
-    } else {
-        fields.references = ZettelMarkdownProfile::parseReferences(fields.body);
+    if (references == BodyReferences::parsed) {
+        fields.references = rawBodyUTF8 && kept
+            ? ZettelMarkdownProfile::parseReferences(fields.body, utf8Slice(*rawBodyUTF8, rawUnits, *kept))
+            : ZettelMarkdownProfile::parseReferences(fields.body);
     }
     // A body cut in place still holds the memory of the text it was cut
     // from (the drawer, the heading), which the card would keep for as long

@@ -80,11 +80,13 @@ inline constexpr qint64 turnBudgetNanoseconds = 8'000'000;
 // --- the index ------------------------------------------------------------
 
 // A save that changes only a card's body leaves the index's tables of cards
-// and its neighbourhoods with the card's earlier value until the file is read
-// again: copying those tables for every keystroke's save of a large vault
-// costs more than the earlier value. From this length of the earlier body
-// on, the tables take the saved card as well: they would otherwise hold that
-// body and its references beside the saved ones, many times the card's size.
+// and its neighbourhoods with the card's earlier value until another program
+// changes the file or the vault is loaded again (the echo of the window's own
+// save is not read back): copying those tables for every keystroke's save of
+// a large vault costs more than the earlier value. From this length of the
+// earlier body on, the tables take the saved card as well: after a second
+// save they would otherwise hold an earlier saved body and its references
+// beside the current one and the one loaded, which the list of cards keeps.
 inline constexpr qsizetype everyTableReplacedLength = 1024 * 1024;
 
 // --- beyond the parse limit --------------------------------------------------

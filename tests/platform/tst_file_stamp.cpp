@@ -1,4 +1,5 @@
 #include "platform/FileStamp.h"
+#include "support/TestFiles.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -11,15 +12,9 @@
 #include <sys/stat.h>
 
 using namespace sarvinel;
+using sarvinel::testing::write;
 
 namespace {
-
-void write(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
 
 // Sets the file's modification time to `nanoseconds`, as a sync tool or a
 // copy that keeps times does.
