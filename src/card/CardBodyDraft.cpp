@@ -25,6 +25,7 @@ void CardBodyDraft::load(const QString &documentID, const QString &storedText)
     m_text = storedText;
     m_lastSavedEditorText = storedText;
     m_lastSavedCanonicalText = storedText;
+    m_ignoredStoredText = false;
     ++m_replacements;
 }
 
@@ -46,8 +47,10 @@ bool CardBodyDraft::adoptStoredText(const QString &storedText)
     }
     // Unsaved edits win over a change from outside; the autosave writes
     // them, and the store keeps the other version aside.
-    if (isDirty())
+    if (isDirty()) {
+        m_ignoredStoredText = true;
         return false;
+    }
     m_lastSavedCanonicalText = storedText;
     m_lastSavedEditorText = storedText;
     m_text = storedText;
@@ -84,12 +87,13 @@ void CardBodyDraft::performAutosave()
 {
     const QString canonical = m_autosaveText;
     if (m_documentID != m_autosaveDocumentID || normalizeTrailingAttachmentBlock(m_text) != canonical
-        || canonical == m_lastSavedEditorText)
+        || (canonical == m_lastSavedEditorText && !m_ignoredStoredText))
         return;
     if (m_text != canonical)
         replaceText(canonical);
     m_lastSavedEditorText = canonical;
     m_lastSavedCanonicalText = canonical;
+    m_ignoredStoredText = false;
     if (m_save)
         m_save(canonical);
 }
@@ -102,6 +106,7 @@ void CardBodyDraft::flush()
         return;
     m_lastSavedEditorText = m_text;
     m_lastSavedCanonicalText = m_text;
+    m_ignoredStoredText = false;
     if (m_save)
         m_save(m_text);
 }

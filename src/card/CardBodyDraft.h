@@ -13,7 +13,10 @@ namespace sarvinel {
 // last change, and at once when flushed (after an insertion, when the pane
 // goes away). Stored text handed in while the draft holds unsaved edits is
 // ignored (the edits win); the draft's own saves coming back are
-// recognised, also after the store trimmed them, and leave it alone.
+// recognised, also after the store trimmed them, and leave it alone. A
+// draft that ignored another program's text stays unsaved until it is
+// written, even when an undo takes it back to the text saved last: it no
+// longer is what the file holds.
 class CardBodyDraft final : public QObject {
     Q_OBJECT
 
@@ -34,7 +37,7 @@ public:
     void setText(const QString &text) { m_text = text; }
     // A change made for the user (an insertion): the editor shows it anew.
     void replaceText(const QString &text);
-    bool isDirty() const { return m_text != m_lastSavedEditorText; }
+    bool isDirty() const { return m_text != m_lastSavedEditorText || m_ignoredStoredText; }
     // Raised whenever the editor must show the draft anew.
     int replacements() const { return m_replacements; }
 
@@ -63,6 +66,9 @@ private:
     QString m_lastSavedEditorText;
     QString m_lastSavedCanonicalText;
     QString m_documentID;
+    // A stored text from elsewhere came while the draft held unsaved edits
+    // and the draft has not been written since.
+    bool m_ignoredStoredText = false;
     int m_replacements = 0;
 
     // The pending autosave: the document and canonical text it will save.

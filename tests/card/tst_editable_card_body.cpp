@@ -221,13 +221,19 @@ void EditableCardBodyTest::returningSaveLeavesDraftAndCaret()
 void EditableCardBodyTest::outsideChange_data()
 {
     QTest::addColumn<bool>("dirty");
-    QTest::newRow("clean: adopted, also while focused") << false;
-    QTest::newRow("unsaved edits win") << true;
+    QTest::addColumn<bool>("undone");
+    QTest::newRow("clean: adopted, also while focused") << false << false;
+    QTest::newRow("unsaved edits win") << true << false;
+    // The undo brings back the text read before the other program wrote:
+    // it is what the editor shows, so it must be written (over theirs,
+    // which the store keeps aside), not left unsaved beside their file.
+    QTest::newRow("edits taken back by an undo still win") << true << true;
 }
 
 void EditableCardBodyTest::outsideChange()
 {
     QFETCH(bool, dirty);
+    QFETCH(bool, undone);
     Host host(QStringLiteral("Mine"), quick);
     host.focusEditor();
     if (dirty)
@@ -244,6 +250,14 @@ void EditableCardBodyTest::outsideChange()
     }
     QCOMPARE(host.body->draft(), QStringLiteral("Mine typed"));
     QCOMPARE(host.shownText(), QStringLiteral("Mine typed"));
+    if (undone) {
+        host.textView()->undo();
+        QCOMPARE(host.shownText(), QStringLiteral("Mine"));
+        QVERIFY(host.body->isDirty());
+        QTRY_COMPARE(host.saves, QStringList{QStringLiteral("Mine")});
+        QVERIFY(!host.body->isDirty());
+        return;
+    }
     QTRY_COMPARE(host.saves, QStringList{QStringLiteral("Mine typed")});
 }
 
