@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 namespace sarvinel {
 
@@ -69,6 +70,8 @@ void EditableCardTitle::update(const Inputs &inputs)
     // A title other than the one last saved or seen came from elsewhere;
     // the field's own save coming back changes nothing.
     if (m_inputs.title != previousTitle && m_inputs.title != m_lastSavedTitle) {
+        if (m_isEditing && !m_titleReplacedWhileEditing)
+            m_titleReplacedWhileEditing = m_lastSavedTitle;
         m_draft = m_inputs.title;
         m_lastSavedTitle = m_inputs.title;
     }
@@ -99,9 +102,24 @@ void EditableCardTitle::commitTitleDraft()
         m_inputs.save(trimmed);
 }
 
+void EditableCardTitle::takeShownTextAsDraft()
+{
+    const std::optional<QString> replaced = std::exchange(m_titleReplacedWhileEditing, std::nullopt);
+    if (!replaced || text().trimmed() != *replaced) {
+        m_draft = text();
+        return;
+    }
+    // The keys typed meanwhile set the draft to the shown text: the title
+    // from outside stands, and the field shows it.
+    m_draft = m_lastSavedTitle;
+    m_isProgrammaticUpdate = true;
+    setText(m_draft);
+    m_isProgrammaticUpdate = false;
+}
+
 void EditableCardTitle::commitShownText()
 {
-    m_draft = text();
+    takeShownTextAsDraft();
     commitTitleDraft();
     syncShownText();
 }
@@ -118,7 +136,7 @@ void EditableCardTitle::syncShownText()
 
 void EditableCardTitle::commitAndThen(const std::function<void()> &next)
 {
-    m_draft = text();
+    takeShownTextAsDraft();
     commitTitleDraft();
     callLater(this, next);
 }
@@ -158,7 +176,7 @@ void EditableCardTitle::focusOutEvent(QFocusEvent *event)
     if (event->reason() == Qt::PopupFocusReason || event->reason() == Qt::MenuBarFocusReason || !m_isEditing)
         return;
     m_isEditing = false;
-    m_draft = text();
+    takeShownTextAsDraft();
     commitTitleDraft();
     syncShownText();
     if (event->reason() == Qt::TabFocusReason)

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace sarvinel {
 
@@ -12,7 +13,8 @@ namespace sarvinel {
 // (then `submit` or `tab` follows one turn later and editing goes on) and
 // whenever editing ends. A blank title is refused by going back to the last
 // saved one; an unchanged title saves nothing. While the user edits, the
-// shown text is never replaced from outside.
+// shown text is never replaced from outside; a commit of a field the user
+// left as it was keeps the title that came from outside meanwhile.
 //
 // Focus is asked for, never taken: each new `focusToken` value and an
 // `autoFocus` request make one attempt on the next turn, and only when
@@ -65,6 +67,9 @@ protected:
 
 private:
     void commitTitleDraft();
+    // At a commit: the shown text becomes the draft, unless it is only the
+    // title that a title from outside replaced during this edit.
+    void takeShownTextAsDraft();
     // Shows the draft unless the user is editing.
     void syncShownText();
     // Return or Tab in the field: commit now, move on next turn.
@@ -78,6 +83,10 @@ private:
     QString m_lastSavedTitle;
     int m_observedFocusToken = 0;
     bool m_isEditing = false;
+    // The title a title from outside replaced while the user edited: shown
+    // text equal to it (left untouched, or typed and undone) is no change of
+    // the user's, and writing it back would undo the other program's.
+    std::optional<QString> m_titleReplacedWhileEditing;
     bool m_isProgrammaticUpdate = false;
     bool m_isAutoFocusScheduled = false;
 };

@@ -85,6 +85,8 @@ private slots:
     void commitTable_data();
     void commitTable();
     void aTitleFromOutsideNeverReplacesTheTextBeingEdited();
+    void aTitleFromOutsideStandsOverAFieldLeftAsItWas_data();
+    void aTitleFromOutsideStandsOverAFieldLeftAsItWas();
     void theFieldsOwnSaveComingBackChangesNothing();
     void aVetoedFocusTokenIsNotTriedAgain();
     void aNewFieldWithATokenMakesExactlyOneAttempt();
@@ -175,6 +177,41 @@ void CardTitleTest::aTitleFromOutsideNeverReplacesTheTextBeingEdited()
     host.inputs.title = QStringLiteral("Third");
     host.update();
     QCOMPARE(host.field->text(), QStringLiteral("Third"));
+}
+
+void CardTitleTest::aTitleFromOutsideStandsOverAFieldLeftAsItWas_data()
+{
+    QTest::addColumn<bool>("typedAndUndone");
+    QTest::addColumn<Commit>("commit");
+    QTest::newRow("focused, nothing typed, editing ends") << false << Commit::endEditing;
+    QTest::newRow("focused, nothing typed, Return") << false << Commit::returnKey;
+    QTest::newRow("typed, then undone, editing ends") << true << Commit::endEditing;
+}
+
+void CardTitleTest::aTitleFromOutsideStandsOverAFieldLeftAsItWas()
+{
+    // The field still shows the title it was focused with: writing that
+    // back would silently undo the rename another program made meanwhile.
+    QFETCH(bool, typedAndUndone);
+    QFETCH(Commit, commit);
+    Host host;
+    host.beginEditing();
+    if (typedAndUndone)
+        host.type(QStringLiteral("Typed"));
+    host.inputs.title = QStringLiteral("Renamed elsewhere");
+    host.update();
+    if (typedAndUndone) {
+        QTest::keyClick(host.field, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(host.field->text(), QStringLiteral("Old"));
+    }
+    if (commit == Commit::returnKey)
+        QTest::keyClick(host.field, Qt::Key_Return);
+    else
+        host.endEditing();
+    Host::nextTurn();
+    QCOMPARE(host.saves, QStringList());
+    QCOMPARE(host.field->text(), QStringLiteral("Renamed elsewhere"));
+    QCOMPARE(host.field->draft(), QStringLiteral("Renamed elsewhere"));
 }
 
 void CardTitleTest::theFieldsOwnSaveComingBackChangesNothing()
