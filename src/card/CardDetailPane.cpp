@@ -163,8 +163,9 @@ void CardDetailPane::update(const CardDetailPaneInputs &inputs)
     // A new key or proposal changes what the title row needs.
     placeTrailingControls();
     // A clean body holds this card's text (adopted, or its own save come
-    // back); a body with unsaved edits ignored it.
-    if (!m_body->isDirty())
+    // back); a body with unsaved edits ignored it, but is saved to the
+    // card's file as it now is: the one it left would come back.
+    if (!m_body->isDirty() || m_bodyBase.cardID() != m_inputs.item.cardID())
         m_bodyBase = m_inputs.item;
     updateKindParts();
 }

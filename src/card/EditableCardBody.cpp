@@ -154,7 +154,10 @@ void EditableCardBody::update(const Inputs &inputs)
     m_previews->setReader(m_inputs.readImagePreviews);
     bool adopted = false;
     if (m_isShown) {
-        if (previous.accessibilityIdentifier != m_inputs.accessibilityIdentifier) {
+        // The pane keeps its body for one card only: a new identifier is the
+        // card under another address. Unsaved edits stay, as they do over a
+        // text from outside.
+        if (previous.accessibilityIdentifier != m_inputs.accessibilityIdentifier && !m_draft->isDirty()) {
             loadBodyDraft();
             draftDidChange();
             m_previews->refresh(m_inputs.fileURL, true);

@@ -89,8 +89,10 @@ public:
     ~EditableCardBody() override;
 
     // Takes the parent's newest inputs; while the body is shown, a new
-    // identifier loads the document, a new text is adopted or recognised,
-    // and a new pending insertion is applied when it targets this card.
+    // identifier loads the document (unless the draft holds unsaved edits:
+    // the parent keeps a body for one card, so it is the same card under
+    // another address), a new text is adopted or recognised, and a new
+    // pending insertion is applied when it targets this card.
     void update(const Inputs &inputs);
 
     // Saves the draft now when it holds unsaved edits (the pane goes away,

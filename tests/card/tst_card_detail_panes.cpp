@@ -200,6 +200,7 @@ private slots:
     void keyedIdentifiers();
     void theSurfaceShowsThePaneOfTheSelectedKind();
     void aRenamedCardKeepsItsPaneAndDrafts();
+    void aReaddressedCardKeepsWhatIsTyped();
     void aTwinUUIDGetsItsOwnPaneAndTheDraftGoesToItsCard();
     void aNewPaneStartsWithItsDrawerCollapsed();
     void focusInputsNameOnlyTheirOwnPane();
@@ -327,6 +328,26 @@ void CardDetailPanesTest::aRenamedCardKeepsItsPaneAndDrafts()
     QVERIFY(pane->body()->editor()->textView()->hasFocus());
     QTest::keyClicks(pane->body()->editor()->textView(), QStringLiteral(" on"));
     QCOMPARE(pane->body()->draft(), QStringLiteral(" typed on"));
+}
+
+void CardDetailPanesTest::aReaddressedCardKeepsWhatIsTyped()
+{
+    // Another program gives the card being typed in another address, and
+    // with it another file: its pane stays, the typing must stay too, and
+    // it is saved to the card where it now is, not to the file it left.
+    Bench bench;
+    bench.show(placedCard(QStringLiteral("1a"), QStringLiteral("Beta"), QStringLiteral("Text"), QStringLiteral("U-1"),
+        QStringLiteral("1a--beta.md")));
+    QPointer<CardDetailPane> pane = bench.pane();
+    bench.typeInBody(QStringLiteral(" more"));
+    bench.show(placedCard(QStringLiteral("1b"), QStringLiteral("Beta"), QStringLiteral("Text"), QStringLiteral("U-1"),
+                   QStringLiteral("1b--beta.md")),
+        false);
+    QCOMPARE(bench.pane(), pane.data());
+    QCOMPARE(pane->body()->draft(), QStringLiteral("Text more"));
+    QVERIFY(pane->body()->isDirty());
+    pane->finishEdits();
+    QCOMPARE(bench.calls, QStringList{QStringLiteral("body /vault/cards/1b--beta.md: Text more")});
 }
 
 void CardDetailPanesTest::aTwinUUIDGetsItsOwnPaneAndTheDraftGoesToItsCard()

@@ -135,8 +135,8 @@ private slots:
     void selectionInsertionWithoutSelectionLandsBeforeAttachments();
     void insertionsForAnotherCardOrAlreadyPendingWait();
     void droppedFilesGoToTheImport();
-    void goingAwayFlushesButAnotherDocumentDrops_data();
-    void goingAwayFlushesButAnotherDocumentDrops();
+    void goingAwayFlushesAndANewAddressKeepsTheDraft_data();
+    void goingAwayFlushesAndANewAddressKeepsTheDraft();
     void editorHeight_data();
     void editorHeight();
     void previewSize_data();
@@ -362,14 +362,14 @@ void EditableCardBodyTest::droppedFilesGoToTheImport()
     QCOMPARE(host.body->draft(), QStringLiteral("Body"));
 }
 
-void EditableCardBodyTest::goingAwayFlushesButAnotherDocumentDrops_data()
+void EditableCardBodyTest::goingAwayFlushesAndANewAddressKeepsTheDraft_data()
 {
     QTest::addColumn<bool>("hide");
     QTest::newRow("hidden: saved at once") << true;
-    QTest::newRow("another document: the draft is dropped") << false;
+    QTest::newRow("a new identifier: kept while unsaved, loaded once clean") << false;
 }
 
-void EditableCardBodyTest::goingAwayFlushesButAnotherDocumentDrops()
+void EditableCardBodyTest::goingAwayFlushesAndANewAddressKeepsTheDraft()
 {
     QFETCH(bool, hide);
     Host host(QStringLiteral("Body"), quick);
@@ -379,13 +379,21 @@ void EditableCardBodyTest::goingAwayFlushesButAnotherDocumentDrops()
         QCOMPARE(host.saves, QStringList{QStringLiteral("Body!")});
         return;
     }
+    // The pane keeps its body for one card only: a new identifier is that
+    // card under another address, and what was typed stays to be saved.
     host.inputs.accessibilityIdentifier = QStringLiteral("mainBox.cardBody.4a");
+    host.update();
+    QCOMPARE(host.body->draft(), QStringLiteral("Body!"));
+    QCOMPARE(host.shownText(), QStringLiteral("Body!"));
+    QTRY_COMPARE(host.saves, QStringList{QStringLiteral("Body!")});
+    // Clean, the body loads the text it is given under a new identifier.
+    host.inputs.accessibilityIdentifier = QStringLiteral("mainBox.cardBody.4b");
     host.inputs.text = QStringLiteral("Other");
     host.update();
     QCOMPARE(host.body->draft(), QStringLiteral("Other"));
     QCOMPARE(host.shownText(), QStringLiteral("Other"));
     QTest::qWait(quick.autosaveMilliseconds * 2);
-    QVERIFY(host.saves.isEmpty());
+    QCOMPARE(host.saves, QStringList{QStringLiteral("Body!")});
 }
 
 // A long body goes into the editor as a load with nothing to undo, and
