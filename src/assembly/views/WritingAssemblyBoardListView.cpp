@@ -18,6 +18,8 @@
 #include <QSpacerItem>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace sarvinel {
 
 namespace {
@@ -361,6 +363,15 @@ void WritingAssemblyBoardListView::commitSheet(const QString &title, const Writi
     const QString trimmed = title.trimmed();
     if (trimmed.isEmpty())
         return;
+    // A board file loaded while the sheet was open may no longer hold the
+    // board: made active, its id would name none, and a file whose active
+    // board is missing is not read back.
+    if (dialog.kind == WritingAssemblyBoardNameDialog::Kind::rename
+        && std::none_of(m_session.state().boards.cbegin(), m_session.state().boards.cend(),
+            [&](const WritingAssemblyBoard &board) { return board.id == dialog.boardID; })) {
+        dismissSheet();
+        return;
+    }
     m_session.updateState([&](WritingAssemblyState &state) {
         if (dialog.kind == WritingAssemblyBoardNameDialog::Kind::rename) {
             state.activeBoardID = dialog.boardID;

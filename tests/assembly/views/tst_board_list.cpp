@@ -1,7 +1,9 @@
 #include "assembly/views/WritingAssemblyBoardListView.h"
 
+#include "assembly/WritingAssemblyBoardFile.h"
 #include "assembly/WritingAssemblyPersistence.h"
 #include "assembly/views/WritingAssemblyPoolCardView.h"
+#include "support/TestFiles.h"
 #include "../BoardTesting.h"
 #include "AssemblyViewTesting.h"
 #include "ui/FocusRingOverlay.h"
@@ -88,6 +90,7 @@ private slots:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
     void createsRenamesAndDeletesBoards();
     void blankNamesAreNeverCommitted();
+    void renamingABoardThatAnotherProgramRemovedChangesNothing();
     void choosingABoardSaves();
     void narrowColumnStacksTheHeader();
     void poolShowsReferencesOrTheHint();
@@ -161,6 +164,35 @@ void BoardListTest::blankNamesAreNeverCommitted()
     QCOMPARE(session.state().boards.size(), 1);
     QVERIFY(view.boardNameSheet());
     QVERIFY(sheet->isVisible());
+}
+
+void BoardListTest::renamingABoardThatAnotherProgramRemovedChangesNothing()
+{
+    QTemporaryDir vault;
+    WritingAssemblySession session;
+    openVault(session, vault, {});
+    WritingAssemblyWorkspaceFrameRegistry registry;
+    WritingAssemblyBoardListView view(session, registry, {});
+    view.show();
+    button(&view, "writingAssembly.board.rename")->click();
+    QVERIFY(view.boardNameSheet());
+
+    // While the sheet is open, the board file another program wrote, which
+    // no longer has that board, comes in with a refresh of the vault.
+    WritingAssemblyState theirs = WritingAssemblyState::makeDefault();
+    theirs.renameBoard(QStringLiteral("Theirs"));
+    write(WritingAssemblyPersistence::boardFileURL(vault.path()), encodeWritingAssemblyState(theirs));
+    session.setVault(vault.path(), assemblyIndexOf({}));
+    settleSession(session);
+    QVERIFY(session.state() == theirs);
+
+    // The rename has no board left to rename: naming none as the active
+    // board would make the saved file unreadable, and its boards with it.
+    view.boardNameSheet()->titleField()->setText(QStringLiteral("Mine"));
+    view.boardNameSheet()->confirmButton()->click();
+    QCOMPARE(view.boardNameDialog(), std::nullopt);
+    QVERIFY(session.state() == theirs);
+    QVERIFY(WritingAssemblyPersistence::load(vault.path()) == theirs);
 }
 
 void BoardListTest::choosingABoardSaves()
