@@ -7,6 +7,7 @@
 #include "ui/ContentUnavailableView.h"
 #include "ui/Identifiers.h"
 
+#include "support/ShownText.h"
 #include "support/TestCards.h"
 #include "support/ViewScreenshots.h"
 
@@ -208,6 +209,7 @@ private slots:
     void aNarrowTitleRowKeepsTheButtonsWhole();
     void hubCheckboxOnlyAsks();
     void derivedReferencesRowsAndActions();
+    void toolTipsShowTheCardsTextAsWritten();
     void referencesAreBuiltOnceTheDrawerOpens();
     void aWideReferenceRowLeavesTheBodyInThePane();
     void referenceRowsTakeTheKeyboard();
@@ -543,6 +545,29 @@ void CardDetailPanesTest::hubCheckboxOnlyAsks()
     bench.show(placedCard(QStringLiteral("5"), QStringLiteral("Five")));
     QVERIFY(!bench.find(QStringLiteral("mainBox.cardMetadata.hubToggle")));
     QVERIFY(!bench.find(QStringLiteral("mainBox.metadata.references"))->isVisibleTo(bench.pane()));
+}
+
+void CardDetailPanesTest::toolTipsShowTheCardsTextAsWritten()
+{
+    // A drawer value and a link as written, both looking like HTML, are
+    // shown letter for letter in their tool tips, line break included; the
+    // value's description for assistive tools stays the plain value.
+    Bench bench;
+    ZettelCard card = cardWithReferences();
+    const QString value = QStringLiteral("<b>rope</b> & <div>\nknots");
+    card.metadata.insert(QStringLiteral("tags"), value);
+    const QString link = QStringLiteral("[[4a1 | <i>Origins</i>]]");
+    card.references.cardLinks = {{QStringLiteral("4a1"), QStringLiteral("<i>Origins</i>"), link, 0}};
+    bench.show(card);
+    bench.find<MetadataDrawerToggle>(QStringLiteral("mainBox.cardMetadata.toggle"))->click();
+
+    auto *label = bench.find<QLabel>(QStringLiteral("metadataValue.tags"));
+    QVERIFY(label);
+    QCOMPARE(shownToolTip(label, label->rect().center()), value);
+    QCOMPARE(QAccessible::queryAccessibleInterface(label)->text(QAccessible::Description), value);
+    auto *chip = bench.window.findChild<CardLinkChip *>(QStringLiteral("mainBox.link.card.4a1"));
+    QVERIFY(chip);
+    QCOMPARE(shownToolTip(chip, chip->rect().center()), link);
 }
 
 void CardDetailPanesTest::derivedReferencesRowsAndActions()
