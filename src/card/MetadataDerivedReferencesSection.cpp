@@ -188,7 +188,12 @@ void MetadataDerivedReferencesSection::addCitationRow(MetadataReferenceRows *row
             parent);
         cell->setObjectName(citationRowIdentifier(citation));
         setPlainToolTip(cell, citation.rawText);
-        cell->setAccessibleName(content.keyText + QStringLiteral(", ") + content.title);
+        // Every text the cell draws, the creator and year too: cut short in
+        // a narrow drawer, they are read in full here.
+        QString name = content.keyText + QStringLiteral(", ") + content.title;
+        if (!content.detail.isEmpty())
+            name += QStringLiteral(", ") + content.detail;
+        cell->setAccessibleName(name);
         return cell;
     }, 0);
 }

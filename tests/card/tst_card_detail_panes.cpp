@@ -595,13 +595,15 @@ void CardDetailPanesTest::derivedReferencesRowsAndActions()
     QCOMPARE(doe->title(), QStringLiteral("Knots"));
     QCOMPARE(doe->detail(), QStringLiteral("Doe, Jane, 2020"));
     QCOMPARE(doe->symbolName(), QStringLiteral("text.book.closed"));
-    QCOMPARE(doe->accessibleName(), QStringLiteral("Doe2020, p. 12, Knots"));
+    // The creator and year drawn after the title are read too.
+    QCOMPARE(doe->accessibleName(), QStringLiteral("Doe2020, p. 12, Knots, Doe, Jane, 2020"));
     QTest::mouseClick(doe, Qt::LeftButton, {}, QPoint(doe->width() - 2, 2));
     auto *missing = bench.find<CitationRowCell>(QStringLiteral("mainBox.citation.Roe-x-1"));
     QVERIFY(missing);
     QCOMPARE(missing->title(), QStringLiteral("Missing BibTeX record"));
     QCOMPARE(missing->symbolName(), QStringLiteral("exclamationmark.triangle"));
     QVERIFY(missing->detail().isEmpty());
+    QCOMPARE(missing->accessibleName(), QStringLiteral("Roe:x, Missing BibTeX record"));
 
     // An image with a blank label shows its destination; a web link has no
     // Reveal.
