@@ -5,6 +5,7 @@
 #include "ui/Identifiers.h"
 #include "workbench/CardMutationQueue.h"
 #include "workbench/CardSaveActions.h"
+#include "workbench/PlainMessageBoxText.h"
 #include "workbench/VaultCommands.h"
 
 #include <QApplication>
@@ -159,7 +160,8 @@ bool UnsavedWorkGuard::confirmDiscarding(QWidget *parent, const QStringList &uns
         return m_answer(text + u'\n' + details);
     QMessageBox box(QMessageBox::Warning, tr("Unsaved Changes"), text, QMessageBox::NoButton, parent);
     setIdentifier(&box, QStringLiteral("unsavedWork.question"));
-    box.setInformativeText(details);
+    // The list names cards by their titles, one a line.
+    setPlainInformativeText(box, details);
     QPushButton *discard = box.addButton(goOn, QMessageBox::DestructiveRole);
     QPushButton *cancel = box.addButton(tr("Cancel"), QMessageBox::RejectRole);
     box.setDefaultButton(cancel);

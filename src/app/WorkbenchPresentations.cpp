@@ -2,6 +2,7 @@
 
 #include "ui/Identifiers.h"
 #include "vault/views/VaultHealthCheckSheet.h"
+#include "workbench/PlainMessageBoxText.h"
 
 #include <QMessageBox>
 #include <QPushButton>
@@ -57,7 +58,7 @@ void WorkbenchPresentations::presentConfirmation(QPointer<QMessageBox> &dialog, 
     box->setWindowModality(Qt::WindowModal);
     box->setIcon(QMessageBox::Warning);
     box->setWindowTitle(texts.title);
-    box->setText(texts.title);
+    setPlainText(*box, texts.title);
     box->setInformativeText(texts.message);
     QPushButton *destructive = box->addButton(texts.destructiveTitle, QMessageBox::DestructiveRole);
     setIdentifier(destructive, texts.identifier + QStringLiteral(".confirm"));

@@ -28,6 +28,7 @@
 #include "workbench/LiteratureNoteCommands.h"
 #include "workbench/InboxDeletionCommands.h"
 #include "workbench/NewCardCommands.h"
+#include "workbench/PlainMessageBoxText.h"
 #include "workbench/SecondaryWindowCommands.h"
 #include "workbench/VaultCommands.h"
 
@@ -368,7 +369,7 @@ void WorkbenchWindow::presentCardError()
         });
     }
     m_alert->setWindowTitle(error->title);
-    m_alert->setText(error->message);
+    setPlainText(*m_alert, error->message);
     m_alert->open();
 }
 

@@ -1,6 +1,7 @@
 #include "card/MetadataDerivedReferencesSection.h"
 
 #include "card/MetadataReferenceRows.h"
+#include "ui/PlainToolTip.h"
 #include "ui/ViewPalette.h"
 #include "vault/CardOperationError.h"
 
@@ -169,7 +170,7 @@ void MetadataDerivedReferencesSection::addCardLinksRow(MetadataReferenceRows *ro
         // The address exactly as written: two links to one card share it.
         chip->setObjectName(QStringLiteral("mainBox.link.card.") + link.targetZettelID);
         chip->setAccessibleName(openLink + link.targetZettelID);
-        chip->setToolTip(link.rawText);
+        setPlainToolTip(chip, link.rawText);
         return chip;
     }, 12);
 }
@@ -186,8 +187,13 @@ void MetadataDerivedReferencesSection::addCitationRow(MetadataReferenceRows *row
             },
             parent);
         cell->setObjectName(citationRowIdentifier(citation));
-        cell->setToolTip(citation.rawText);
-        cell->setAccessibleName(content.keyText + QStringLiteral(", ") + content.title);
+        setPlainToolTip(cell, citation.rawText);
+        // Every text the cell draws, the creator and year too: cut short in
+        // a narrow drawer, they are read in full here.
+        QString name = content.keyText + QStringLiteral(", ") + content.title;
+        if (!content.detail.isEmpty())
+            name += QStringLiteral(", ") + content.detail;
+        cell->setAccessibleName(name);
         return cell;
     }, 0);
 }
@@ -199,7 +205,7 @@ void MetadataDerivedReferencesSection::addArtifactRow(MetadataReferenceRows *row
         const QString component = artifactRowComponent(artifact);
         auto *cell = new ArtifactRowCell(artifact, *m_look, parent);
         cell->setObjectName(QStringLiteral("mainBox.link.artifact.") + component);
-        cell->setToolTip(artifact.rawText);
+        setPlainToolTip(cell, artifact.rawText);
         cell->setAccessibleName(artifact.displayLabel() + QStringLiteral(", ") + artifact.destination);
         cell->openButton()->setObjectName(QStringLiteral("mainBox.link.artifact.open.") + component);
         connect(cell->openButton(), &QAbstractButton::clicked, this, [this, artifact] {

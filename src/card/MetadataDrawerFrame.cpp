@@ -1,6 +1,7 @@
 #include "card/MetadataDrawerFrame.h"
 
 #include "ui/OverflowClip.h"
+#include "ui/PlainToolTip.h"
 #include "ui/ToneLabel.h"
 #include "ui/ViewPalette.h"
 
@@ -31,7 +32,7 @@ public:
         setWordWrap(true);
         setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-        setToolTip(text);
+        setPlainToolTip(this, text);
         setText(text);
     }
 

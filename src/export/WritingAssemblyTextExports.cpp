@@ -169,6 +169,8 @@ QString opmlAttributeEscaped(const QString &text)
     escaped.replace(QStringLiteral("\r\n"), QStringLiteral("&#10;"));
     escaped.replace(QLatin1Char('\r'), QStringLiteral("&#10;"));
     escaped.replace(QLatin1Char('\n'), QStringLiteral("&#10;"));
+    // A reader turns a tab written as it is in an attribute into a blank.
+    escaped.replace(QLatin1Char('\t'), QStringLiteral("&#9;"));
     return xmlAllowedText(escaped);
 }
 

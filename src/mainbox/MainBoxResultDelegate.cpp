@@ -1,6 +1,7 @@
 #include "mainbox/MainBoxResultDelegate.h"
 
 #include "mainbox/MainBoxResultModel.h"
+#include "ui/PlainToolTip.h"
 #include "ui/SymbolIcon.h"
 #include "ui/ViewPalette.h"
 
@@ -164,7 +165,7 @@ bool MainBoxResultDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view
         if (tip.isEmpty())
             QToolTip::hideText();
         else
-            QToolTip::showText(event->globalPos(), tip, view);
+            QToolTip::showText(event->globalPos(), plainToolTip(tip), view);
         return true;
     }
     return QStyledItemDelegate::helpEvent(event, view, option, index);

@@ -102,12 +102,13 @@ QVariant MainBoxResultModel::data(const QModelIndex &index, int role) const
     case Qt::AccessibleTextRole: return resultAccessibilityLabel(item);
     case Qt::AccessibleDescriptionRole: {
         // The painted Index mark has no widget of its own to carry its
-        // description, so the row carries it.
+        // label, so the row carries it: the terms its tool tip names.
         QStringList description;
         if (highlighted)
             description.append(tr("selected"));
-        if (indexStatusTooltip(m_render.indexMembershipsByItemID.value(id), m_render.activeIndexTerm))
-            description.append(tr("Indexed under active index term"));
+        const auto tooltip = indexStatusTooltip(m_render.indexMembershipsByItemID.value(id), m_render.activeIndexTerm);
+        if (tooltip)
+            description.append(*tooltip);
         return description.join(QStringLiteral(", "));
     }
     case ItemIDRole: return QVariant::fromValue(id);

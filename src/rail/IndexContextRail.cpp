@@ -11,6 +11,7 @@
 #include "rail/RailControls.h"
 #include "ui/RailSurfaces.h"
 #include "ui/Identifiers.h"
+#include "workbench/PlainMessageBoxText.h"
 
 #include <QLineEdit>
 #include <QListView>
@@ -344,10 +345,11 @@ void IndexContextRail::showFinalRemovalConfirmation()
         m_confirmation->disconnect(this);
         m_confirmation->deleteLater();
     }
-    auto *box = new QMessageBox(QMessageBox::Warning, indexFinalRemovalTitle(m_pendingFinalRemoval),
-        indexFinalRemovalTitle(m_pendingFinalRemoval), QMessageBox::NoButton, this);
+    auto *box = new QMessageBox(QMessageBox::Warning, indexFinalRemovalTitle(m_pendingFinalRemoval), QString(),
+        QMessageBox::NoButton, this);
     setIdentifier(box, QStringLiteral("index.finalRemovalConfirmation"));
-    box->setInformativeText(indexFinalRemovalMessage(*m_pendingFinalRemoval));
+    setPlainText(*box, indexFinalRemovalTitle(m_pendingFinalRemoval));
+    setPlainInformativeText(*box, indexFinalRemovalMessage(*m_pendingFinalRemoval));
     QPushButton *remove = box->addButton(tr("Remove Final Entry Point and Delete Index Term"),
         QMessageBox::DestructiveRole);
     QPushButton *cancel = box->addButton(QMessageBox::Cancel);

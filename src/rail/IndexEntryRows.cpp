@@ -2,6 +2,7 @@
 
 #include "rail/IndexTabRules.h"
 #include "rail/RailControls.h"
+#include "ui/PlainToolTip.h"
 #include "ui/RailPalette.h"
 #include "ui/RailSurfaces.h"
 #include "ui/Identifiers.h"
@@ -55,7 +56,7 @@ IndexRemovableRow::IndexRemovableRow(const ZettelCard &card, const IndexEntry &e
     setAttribute(Qt::WA_Hover);
     const QString title = indexRemoveTitle(card, entry);
     m_remove = new RailIconButton(title, QStringLiteral("xmark"), removeIdentifier, RailPalette::secondaryText, this);
-    m_remove->setToolTip(indexRemoveHelp(card, entry));
+    setPlainToolTip(m_remove, indexRemoveHelp(card, entry));
     m_remove->setIconSize(QSize(removeSlotSide - 4, removeSlotSide - 4));
     m_remove->setFixedSize(removeSlotSide, removeSlotSide);
     m_remove->setFocusPolicy(Qt::NoFocus);
@@ -69,8 +70,11 @@ IndexRemovableRow::IndexRemovableRow(const ZettelCard &card, const IndexEntry &e
             m_removeAction();
     });
 
-    // What a screen reader offers as the row's action, here in its menu.
-    auto *removal = new QAction(title, this);
+    // What a screen reader offers as the row's action, here in its menu. A
+    // menu reads "&" as the mark of a mnemonic: "R&D" must stay "R&D".
+    QString menuTitle = title;
+    menuTitle.replace(u'&', QStringLiteral("&&"));
+    auto *removal = new QAction(menuTitle, this);
     connect(removal, &QAction::triggered, this, [this] {
         if (m_removeAction)
             m_removeAction();

@@ -33,13 +33,16 @@ ContentUnavailableView::ContentUnavailableView(const Content &content, std::func
     m_symbol->setFixedHeight(symbolSize + 8);
     layout->addWidget(m_symbol);
 
+    // The texts may carry what the user typed or a path: never HTML.
     m_title = new QLabel(content.title, this);
+    m_title->setTextFormat(Qt::PlainText);
     m_title->setAlignment(Qt::AlignCenter);
     m_title->setFont(ViewPalette::font(font(), ViewPalette::TextStyle::title2, QFont::Bold));
     m_title->setAccessibleName(content.title);
     layout->addWidget(m_title);
 
     m_description = new QLabel(content.description, this);
+    m_description->setTextFormat(Qt::PlainText);
     m_description->setAlignment(Qt::AlignCenter);
     m_description->setWordWrap(true);
     // Wraps at up to 420 wide, centred; narrower windows narrow it.

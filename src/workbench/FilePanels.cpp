@@ -1,4 +1,5 @@
 #include "workbench/FilePanels.h"
+#include "workbench/PlainMessageBoxText.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -120,7 +121,9 @@ void DialogFilePanels::announceWrittenFiles(const WrittenFilesMessage &message, 
 
 void showWrittenFilesMessage(QWidget *parent, const WrittenFilesMessage &message, std::function<void()> reveal)
 {
-    auto *box = new QMessageBox(QMessageBox::Information, message.title, message.text, QMessageBox::Ok, parent);
+    auto *box = new QMessageBox(QMessageBox::Information, message.title, QString(), QMessageBox::Ok, parent);
+    // The text names the folder or file written, as the user named it.
+    setPlainText(*box, message.text);
     box->setObjectName(QStringLiteral("alert.writtenFiles"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     // A window of its own, not a sheet: the work is over and the window

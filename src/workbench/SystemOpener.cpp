@@ -1,6 +1,7 @@
 #include "workbench/SystemOpener.h"
 
 #include "platform/PathNames.h"
+#include "workbench/PlainMessageBoxText.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -19,7 +20,8 @@ namespace {
 void showFailure(const QString &message)
 {
     auto *box = new QMessageBox(QMessageBox::Warning, QApplication::translate("SystemOpener", "Could Not Show File"),
-        message, QMessageBox::Ok, QApplication::activeWindow());
+        QString(), QMessageBox::Ok, QApplication::activeWindow());
+    setPlainText(*box, message);
     box->setObjectName(QStringLiteral("alert.revealFailed"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();

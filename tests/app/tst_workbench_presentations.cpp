@@ -1,4 +1,5 @@
 #include "app/WorkbenchPresentations.h"
+#include "support/ShownText.h"
 #include "vault/views/VaultHealthCheckSheet.h"
 
 #include <QMessageBox>
@@ -8,6 +9,7 @@
 #include <QtTest>
 
 using namespace sarvinel;
+using sarvinel::testing::shownText;
 
 namespace {
 
@@ -55,6 +57,7 @@ private slots:
     void titlesNameTheNote();
     void confirmationActsOnTheStoredNote_data();
     void confirmationActsOnTheStoredNote();
+    void confirmationShowsTheTitleAsWritten();
     void healthSheetShowsWhilePresented();
 };
 
@@ -112,6 +115,19 @@ void WorkbenchPresentationsTest::confirmationActsOnTheStoredNote()
     // However it closed, the candidate is gone.
     QVERIFY(!presented.state.inboxDeletionCandidate());
     QVERIFY(!presented.state.pendingLiteratureDeletionCandidate());
+}
+
+void WorkbenchPresentationsTest::confirmationShowsTheTitleAsWritten()
+{
+    // A title that reads as HTML is still shown letter for letter: not bold,
+    // no tag swallowed, the ampersand kept.
+    Presented presented;
+    const QString title = QStringLiteral("<b>Draft</b> of <div> & co");
+    presented.state.setInboxDeletionCandidate(inboxNote(title));
+    QPointer<QMessageBox> dialog = presented.presentations.inboxDeletionDialog();
+    QVERIFY(dialog);
+    QCOMPARE(shownText(dialog.data()), QStringLiteral("Delete \"") + title + QStringLiteral("\"?"));
+    dialog->close();
 }
 
 void WorkbenchPresentationsTest::healthSheetShowsWhilePresented()

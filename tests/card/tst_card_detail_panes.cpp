@@ -7,6 +7,7 @@
 #include "ui/ContentUnavailableView.h"
 #include "ui/Identifiers.h"
 
+#include "support/ShownText.h"
 #include "support/TestCards.h"
 #include "support/ViewScreenshots.h"
 
@@ -209,6 +210,7 @@ private slots:
     void aNarrowTitleRowKeepsTheButtonsWhole();
     void hubCheckboxOnlyAsks();
     void derivedReferencesRowsAndActions();
+    void toolTipsShowTheCardsTextAsWritten();
     void referencesAreBuiltOnceTheDrawerOpens();
     void aWideReferenceRowLeavesTheBodyInThePane();
     void referenceRowsTakeTheKeyboard();
@@ -566,6 +568,29 @@ void CardDetailPanesTest::hubCheckboxOnlyAsks()
     QVERIFY(!bench.find(QStringLiteral("mainBox.metadata.references"))->isVisibleTo(bench.pane()));
 }
 
+void CardDetailPanesTest::toolTipsShowTheCardsTextAsWritten()
+{
+    // A drawer value and a link as written, both looking like HTML, are
+    // shown letter for letter in their tool tips, line break included; the
+    // value's description for assistive tools stays the plain value.
+    Bench bench;
+    ZettelCard card = cardWithReferences();
+    const QString value = QStringLiteral("<b>rope</b> & <div>\nknots");
+    card.metadata.insert(QStringLiteral("tags"), value);
+    const QString link = QStringLiteral("[[4a1 | <i>Origins</i>]]");
+    card.references.cardLinks = {{QStringLiteral("4a1"), QStringLiteral("<i>Origins</i>"), link, 0}};
+    bench.show(card);
+    bench.find<MetadataDrawerToggle>(QStringLiteral("mainBox.cardMetadata.toggle"))->click();
+
+    auto *label = bench.find<QLabel>(QStringLiteral("metadataValue.tags"));
+    QVERIFY(label);
+    QCOMPARE(shownToolTip(label, label->rect().center()), value);
+    QCOMPARE(QAccessible::queryAccessibleInterface(label)->text(QAccessible::Description), value);
+    auto *chip = bench.window.findChild<CardLinkChip *>(QStringLiteral("mainBox.link.card.4a1"));
+    QVERIFY(chip);
+    QCOMPARE(shownToolTip(chip, chip->rect().center()), link);
+}
+
 void CardDetailPanesTest::derivedReferencesRowsAndActions()
 {
     Bench bench;
@@ -591,13 +616,15 @@ void CardDetailPanesTest::derivedReferencesRowsAndActions()
     QCOMPARE(doe->title(), QStringLiteral("Knots"));
     QCOMPARE(doe->detail(), QStringLiteral("Doe, Jane, 2020"));
     QCOMPARE(doe->symbolName(), QStringLiteral("text.book.closed"));
-    QCOMPARE(doe->accessibleName(), QStringLiteral("Doe2020, p. 12, Knots"));
+    // The creator and year drawn after the title are read too.
+    QCOMPARE(doe->accessibleName(), QStringLiteral("Doe2020, p. 12, Knots, Doe, Jane, 2020"));
     QTest::mouseClick(doe, Qt::LeftButton, {}, QPoint(doe->width() - 2, 2));
     auto *missing = bench.find<CitationRowCell>(QStringLiteral("mainBox.citation.Roe-x-1"));
     QVERIFY(missing);
     QCOMPARE(missing->title(), QStringLiteral("Missing BibTeX record"));
     QCOMPARE(missing->symbolName(), QStringLiteral("exclamationmark.triangle"));
     QVERIFY(missing->detail().isEmpty());
+    QCOMPARE(missing->accessibleName(), QStringLiteral("Roe:x, Missing BibTeX record"));
 
     // An image with a blank label shows its destination; a web link has no
     // Reveal.

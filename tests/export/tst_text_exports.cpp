@@ -19,6 +19,7 @@ private slots:
     void orgOfSmallBoard();
     void opmlOfSmallBoard();
     void opmlNestsByDepthAndStaysWellFormed();
+    void opmlAttributesKeepTabsForAReader();
     void exportsReplaceFilesAndRefuseFolders();
 };
 
@@ -138,6 +139,29 @@ void TextExportsTest::opmlNestsByDepthAndStaysWellFormed()
     const QString title = QStringLiteral("t]]>\U0001F600\u05E9");
     QCOMPARE(tree, (QStringList{title + u'0', QStringLiteral("  ") + title + u'1', QStringLiteral("  ") + title + u'2',
                                 title + u'3'}));
+}
+
+void TextExportsTest::opmlAttributesKeepTabsForAReader()
+{
+    // An XML reader turns a tab written as it is inside an attribute into a
+    // blank: a tab of a title or body must reach the reader as a tab.
+    const VaultIndex index = indexOf({placedCard(QStringLiteral("1"), QStringLiteral("Name\tValue"),
+        QStringLiteral("key\tvalue\r\n\tindented"))});
+    const WritingAssemblyExportOutline outline =
+        buildWritingAssemblyExportOutline(boardOf({cardItem(QStringLiteral("a"), QStringLiteral("1"), 0)}), index);
+    const QString text = opmlOutlineText(QStringLiteral("Board"), outline.nodes, exportTime);
+
+    QXmlStreamReader reader(text);
+    QStringList read;
+    while (!reader.atEnd()) {
+        if (reader.readNext() == QXmlStreamReader::StartElement && reader.name() == u"outline") {
+            for (const char *name : {"text", "title", "_note"})
+                read.append(reader.attributes().value(QLatin1String(name)).toString());
+        }
+    }
+    QCOMPARE(reader.error(), QXmlStreamReader::NoError);
+    QCOMPARE(read, (QStringList{QStringLiteral("Name\tValue [1]"), QStringLiteral("Name\tValue"),
+                               QStringLiteral("key\tvalue\n\tindented")}));
 }
 
 void TextExportsTest::exportsReplaceFilesAndRefuseFolders()

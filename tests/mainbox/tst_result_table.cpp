@@ -3,6 +3,7 @@
 #include "mainbox/MainBoxResultTexts.h"
 #include "vault/CardOperationError.h"
 
+#include "support/ShownText.h"
 #include "support/TestCards.h"
 
 #include <QLineEdit>
@@ -89,6 +90,7 @@ private slots:
     void snippets();
     void identifiersByKind();
     void indexTooltips();
+    void indexMarkToolTipShowsTermsAsWritten();
     void rendersReloadOnlyWhatChanged();
     void aRowKeptAsShownHoldsOnlyItsSnippet();
     void pinChangesReloadTheHighlightedRowToo();
@@ -155,6 +157,19 @@ void ResultTableTest::indexTooltips()
     const QList<QString> stored{QStringLiteral("Other"), QStringLiteral(" Café ")};
     QCOMPARE(indexStatusTooltip(stored, QStringLiteral("  CAFE")), std::optional(QStringLiteral("Indexed under  Café ")));
     QCOMPARE(indexStatusTooltip(stored, QStringLiteral("tea")), std::optional(QStringLiteral("Indexed under: Other,  Café ")));
+}
+
+void ResultTableTest::indexMarkToolTipShowsTermsAsWritten()
+{
+    Host host(1);
+    host.inputs.indexMembershipsByItemID.insert(host.inputs.items[0].id(), {QStringLiteral("<b>R&D</b> <div>")});
+    host.render();
+    host.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host.window));
+    QAbstractItemView *view = host.table.view();
+    const QRect row = view->visualRect(view->model()->index(0, 0));
+    QCOMPARE(shownToolTip(view->viewport(), MainBoxResultDelegate::indexStatusRect(row).center()),
+        QStringLiteral("Indexed under: <b>R&D</b> <div>"));
 }
 
 void ResultTableTest::rendersReloadOnlyWhatChanged()
@@ -233,10 +248,12 @@ void ResultTableTest::highlightIsMirroredWithoutEcho()
     QCOMPARE(host.selectedRow(), 3);
     QCOMPARE(host.table.view()->currentIndex().row(), 3);
     QVERIFY(host.shown(3, MainBoxResultModel::HighlightedRole) == QLatin1String("true"));
-    // The painted Index mark is described on its row.
-    host.inputs.indexMembershipsByItemID.insert(host.inputs.items[3].id(), {QStringLiteral("Memory")});
+    // The painted Index mark is described on its row, with the terms its
+    // tool tip names.
+    host.inputs.indexMembershipsByItemID.insert(host.inputs.items[3].id(),
+        {QStringLiteral("Memory"), QStringLiteral("Learning")});
     host.render();
-    QCOMPARE(host.shown(3, Qt::AccessibleDescriptionRole), QStringLiteral("selected, Indexed under active index term"));
+    QCOMPARE(host.shown(3, Qt::AccessibleDescriptionRole), QStringLiteral("selected, Indexed under: Memory, Learning"));
     QCOMPARE(host.shown(0, Qt::AccessibleDescriptionRole), QString());
     // An unlisted highlight clears the list's selection.
     host.inputs.highlightedItemID = ID::placed(QStringLiteral("/elsewhere.md"));

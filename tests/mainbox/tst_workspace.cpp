@@ -2,6 +2,7 @@
 #include "search/CardFieldSearch.h"
 #include "ui/ContentUnavailableView.h"
 
+#include "support/ShownText.h"
 #include "support/TestCards.h"
 
 #include <QLabel>
@@ -77,6 +78,9 @@ void WorkspaceTest::headerAndEmptyStates_data()
     QTest::newRow("one match") << "alpha" << "1 matches" << "";
     QTest::newRow("no match") << "  gamma ray " << "0 matches"
                               << "Press Return to create an inbox card titled \"gamma ray\".";
+    // The title the card would get, as typed, though it reads as HTML.
+    QTest::newRow("no match, a title with tags") << "<b>Draft</b> & <div>" << "0 matches"
+                                                << "Press Return to create an inbox card titled \"<b>Draft</b> & <div>\".";
     QTest::newRow("excluded terms only") << "-alpha -beta" << "0 matches" << "No matching cards in this search scope.";
     QTest::newRow("scope prefix") << "pending:gamma" << "0 matches" << "No matching cards in this search scope.";
 }
@@ -94,9 +98,15 @@ void WorkspaceTest::headerAndEmptyStates()
     MainBoxGlobalBrowser *browser = host.browser();
     QCOMPARE(browser->headerLine()->text(), header);
     QCOMPARE(browser->noMatchesView()->isVisibleTo(&host.workspace), !emptyLine.isEmpty());
-    if (!emptyLine.isEmpty())
+    if (!emptyLine.isEmpty()) {
         QCOMPARE(browser->noMatchesView()->description(), emptyLine);
-    else
+        QLabel *line = nullptr;
+        for (QLabel *label : browser->noMatchesView()->findChildren<QLabel *>()) {
+            if (label->text() == emptyLine)
+                line = label;
+        }
+        QCOMPARE(shownText(line), emptyLine);
+    } else
         QCOMPARE(browser->resultTable()->model()->rowCount(),
                  int(CardFieldSearch::searchRecords(filter.trimmed(), host.index).size()));
 }

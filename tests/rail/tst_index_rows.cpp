@@ -5,10 +5,12 @@
 #include "rail/IndexTermValidationView.h"
 #include "rail/PinnedItemRow.h"
 #include "ui/RailSurfaces.h"
+#include "support/ShownText.h"
 #include "support/TestCards.h"
 #include "support/ViewScreenshots.h"
 #include "ui/Identifiers.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
@@ -112,6 +114,7 @@ private slots:
     void entryRowLists4EntryPointsAndTheRest();
     void entryRowUnselectedShowsOnlyItsHeader();
     void removeControlFollowsHoverAndFocus();
+    void removeControlNamesTheTermAsWritten();
     void validation_data();
     void validation();
     void validationButtonsCallOnce();
@@ -295,6 +298,34 @@ void IndexRowsTest::entryRowUnselectedShowsOnlyItsHeader()
     QCOMPARE(menu->actions().first()->text(), QStringLiteral("Reveal Index Card in File Manager"));
     menu->actions().first()->trigger();
     QCOMPARE(calls, (QStringList{"open", "reveal"}));
+}
+
+void IndexRowsTest::removeControlNamesTheTermAsWritten()
+{
+    // A term with an ampersand and a tag: the row's menu item (what a screen
+    // reader offers as its action) and the remove button's tool tip show it
+    // letter for letter, with no mnemonic made of the ampersand.
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    const QString term = QStringLiteral("R&D <b>labs</b>");
+    auto *row = new IndexEntryPointRow(placedCard(QStringLiteral("4a"), QStringLiteral("Lamp")),
+        entryWith(QStringLiteral("rd"), term, {"4a"}), [] {}, &window);
+    layout->addWidget(row);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    const QString removal = QStringLiteral("Remove 4a from ") + term;
+    QMenu menu;
+    menu.addActions(row->actions());
+    QAccessibleInterface *menuItems = QAccessible::queryAccessibleInterface(&menu);
+    QCOMPARE(menuItems->childCount(), 1);
+    QCOMPARE(menuItems->child(0)->text(QAccessible::Name), removal);
+
+    row->setFocus(Qt::TabFocusReason);
+    QVERIFY(row->showsRemoveButton());
+    QToolButton *remove = row->removeButton();
+    QCOMPARE(shownToolTip(remove, remove->rect().center()),
+        QStringLiteral("Remove 4a from \u201C") + term + QStringLiteral("\u201D"));
 }
 
 void IndexRowsTest::removeControlFollowsHoverAndFocus()

@@ -6,6 +6,7 @@
 #include "rail/IndexLetterGrid.h"
 #include "rail/IndexSelectedCardFooter.h"
 #include "ui/RailSurfaces.h"
+#include "support/ShownText.h"
 #include "support/TestCards.h"
 #include "support/ViewScreenshots.h"
 #include "ui/Identifiers.h"
@@ -152,6 +153,7 @@ private slots:
     void mainBoxSearchSelectsItsTerm();
     void removalAsksBeforeTheLastEntryPoint_data();
     void removalAsksBeforeTheLastEntryPoint();
+    void finalRemovalShowsTheTermAsWritten();
     void copiesOfASelectedTermAllShowTheirEntryPoints();
     void footerFollowsThePlacedSelection();
     void addingATermFromTheFooter();
@@ -289,6 +291,26 @@ void IndexTabTest::mainBoxSearchSelectsItsTerm()
         QCOMPARE(host->query, QString());
         QCOMPARE(host->mainBoxQuery, mainBox);
     }
+}
+
+void IndexTabTest::finalRemovalShowsTheTermAsWritten()
+{
+    // A term that reads as HTML keeps its tags and ampersand in both texts.
+    const QString term = QStringLiteral("<b>Stoa</b> & <div>");
+    IndexTabHost host({entryWith(QStringLiteral("stoa"), term, {"4a"})}, QStringLiteral("i:") + term);
+    host.select(cards().at(2));
+    auto *row = findByIdentifier<IndexEntryPointRow>(host.tab.get(),
+        QStringLiteral("index.entryPoint.") + host.tab->selectedEntryID().value() + QStringLiteral(".4a"));
+    QVERIFY(row);
+    row->removeButton()->click();
+    QMessageBox *box = host.tab->finalRemovalConfirmation();
+    QVERIFY(box);
+    const QString quoted = QStringLiteral("\u201C") + term + QStringLiteral("\u201D");
+    QCOMPARE(shownText(box), QStringLiteral("Delete Index Term ") + quoted + QStringLiteral("?"));
+    QVERIFY2(shownInformativeText(box).endsWith(QStringLiteral("the Index card for ") + quoted
+                 + QStringLiteral(" to Trash. The Zettel itself is not deleted.")),
+        qPrintable(shownInformativeText(box)));
+    box->button(QMessageBox::Cancel)->click();
 }
 
 void IndexTabTest::removalAsksBeforeTheLastEntryPoint_data()

@@ -78,6 +78,7 @@ QWidget *openWritingAssemblyTileDetails(const WritingAssemblyCanvasTile &tile, c
     header->addWidget(id, 0, Qt::AlignBaseline);
     auto *title = new QLabel(popover);
     title->setObjectName(QStringLiteral("writingAssembly.canvasCard.details.title"));
+    title->setTextFormat(Qt::PlainText);
     title->setFont(ViewPalette::font(baseFont, ViewPalette::TextStyle::headline));
     title->setText(clippedLines(tile.title(), title->fontMetrics(), textWidth - id->sizeHint().width() - 8, 2));
     header->addWidget(title, 1, Qt::AlignBaseline);

@@ -1,6 +1,7 @@
 #include "assembly/views/WritingAssemblyOutlineModel.h"
 
 #include "assembly/BoardForest.h"
+#include "ui/PlainToolTip.h"
 
 #include <vector>
 
@@ -133,8 +134,8 @@ QVariant WritingAssemblyOutlineModel::data(const QModelIndex &index, int role) c
     switch (role) {
     case DepthRole: return entry.depth;
     case NumberRole: return entry.number;
-    case TitleRole:
-    case Qt::ToolTipRole: return entry.title;
+    case TitleRole: return entry.title;
+    case Qt::ToolTipRole: return plainToolTip(entry.title);
     case ZettelIDRole: return entry.zettelID;
     case Qt::AccessibleTextRole: return entry.number + QLatin1Char(' ') + entry.title;
     default: return {};

@@ -4,6 +4,7 @@
 #include "assembly/views/WritingAssemblyBoardListView.h"
 #include "assembly/views/WritingAssemblyCanvasView.h"
 #include "assembly/views/WritingAssemblyDragAvatarView.h"
+#include "workbench/PlainMessageBoxText.h"
 #include "workbench/WritingAssemblyExportCommands.h"
 #include "assembly/views/WritingAssemblyExportProgressOverlay.h"
 #include "assembly/views/WritingAssemblyOutlineView.h"
@@ -294,7 +295,7 @@ void WritingAssemblyWorkspaceView::showExportError()
     auto *alert = new QMessageBox(QMessageBox::Warning, tr("Export Failed"), tr("Export Failed"), QMessageBox::Ok,
                                   this);
     alert->setObjectName(QStringLiteral("writingAssembly.exportFailed"));
-    alert->setInformativeText(error->message);
+    setPlainInformativeText(*alert, error->message);
     alert->setDefaultButton(QMessageBox::Ok);
     alert->setWindowModality(Qt::WindowModal);
     // However the alert closes, the error is cleared.

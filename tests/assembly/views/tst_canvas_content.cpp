@@ -3,6 +3,7 @@
 #include "assembly/views/WritingAssemblyGridBackground.h"
 #include "../BoardTesting.h"
 #include "AssemblyViewTesting.h"
+#include "support/ShownText.h"
 
 #include <QLabel>
 #include <QSignalSpy>
@@ -102,6 +103,7 @@ private slots:
     void selectionAndRemoval();
     void clicksSelectAndDragsReportGlobalPoints();
     void tileButtonsOpenRemoveAndShowDetails();
+    void detailsShowTheTitleAsWritten();
 };
 
 void CanvasContentTest::gridSpacingAndLines()
@@ -363,6 +365,21 @@ void CanvasContentTest::tileButtonsOpenRemoveAndShowDetails()
     QTest::mouseClick(fixture.content.get(), Qt::LeftButton, {}, remove);
     QCOMPARE(fixture.content->tile("q"), nullptr);
     QCOMPARE(fixture.content->selectedItemID(), std::nullopt);
+}
+
+void CanvasContentTest::detailsShowTheTitleAsWritten()
+{
+    const QString title = QStringLiteral("<b>Draft</b> & <div>");
+    ContentFixture fixture({boardItem("q", 100, 100, std::nullopt, 0, title)});
+    fixture.content->show();
+    QVERIFY(QTest::qWaitForWindowExposed(fixture.content.get()));
+    const std::optional<QRectF> details = fixture.content->partRect("q", WritingAssemblyCanvasTile::Part::details);
+    QVERIFY(details);
+    QTest::mouseClick(fixture.content.get(), Qt::LeftButton, {}, details->center().toPoint());
+    QWidget *popover = fixture.content->detailsPopover();
+    QVERIFY(popover);
+    QCOMPARE(shownText(popover->findChild<QLabel *>("writingAssembly.canvasCard.details.title")), title);
+    popover->close();
 }
 
 QTEST_MAIN(CanvasContentTest)

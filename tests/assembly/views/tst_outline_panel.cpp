@@ -2,6 +2,7 @@
 
 #include "../BoardTesting.h"
 #include "AssemblyViewTesting.h"
+#include "support/ShownText.h"
 #include "ui/ViewPalette.h"
 
 #include <QLabel>
@@ -27,6 +28,7 @@ private slots:
     void indentIsCapped();
     void numbersEndAtOneEdgeAndTitlesWrapTwice();
     void rowsFollowTheActiveBoard();
+    void rowToolTipShowsTheTitleAsWritten();
     void rowsAreAsHighAsTheirTitlesAtTheListsWidth();
     void rowsNumberTangledItemsAsTheBoardDoes();
 };
@@ -131,6 +133,24 @@ void OutlinePanelTest::rowsFollowTheActiveBoard()
     QTRY_COMPARE(outline.rowLayout(3).titleText.count('\n'), 0);
     outline.resize(180, 400);
     QTRY_COMPARE(outline.rowLayout(3).titleText.count('\n'), 1);
+}
+
+void OutlinePanelTest::rowToolTipShowsTheTitleAsWritten()
+{
+    QTemporaryDir vault;
+    WritingAssemblySession session;
+    openVault(session, vault, {});
+    WritingAssemblyOutlineView outline(session);
+    outline.resize(300, 400);
+    outline.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&outline));
+    const QString title = QStringLiteral("<b>Draft</b> of <div> & co");
+    session.updateState([&](WritingAssemblyState &state) {
+        state.boards[0].items = {boardItem("a", 100, 100, std::nullopt, 0, title)};
+    });
+    QListView *list = outline.list();
+    const QRect row = list->visualRect(list->model()->index(0, 0));
+    QCOMPARE(shownToolTip(list->viewport(), row.center()), title);
 }
 
 // A title that fits one line of the list without its scroll bar takes two
