@@ -156,11 +156,6 @@ int splitParagraphLineCount(cmark_node *paragraph)
     return lastLine + 1;
 }
 
-bool isEscapedPipe(QByteArrayView line, qsizetype at)
-{
-    return at + 1 < line.size() && line.at(at) == '\\' && line.at(at + 1) == '|';
-}
-
 } // namespace
 
 void MarkdownTree::NodeDeleter::operator()(cmark_node *node) const
@@ -197,6 +192,40 @@ QByteArrayView MarkdownTree::lineText(int line) const
     if (end > start && m_utf8.at(end - 1) == '\r')
         --end;
     return m_utf8.sliced(start, end - start);
+}
+
+const MarkdownContentLines &MarkdownTree::contentLines(cmark_node *block, MarkdownSourcePosition origin,
+                                                       int firstLine, int firstColumn, bool unescapedPipes) const
+{
+    if (m_contentLinesBlock == block && m_contentLines)
+        return *m_contentLines;
+    const char *content = cmark_node_get_string_content(block);
+    MarkdownContentLines &lines = m_contentLines.emplace(QByteArrayView(content ? content : ""), firstLine,
+        firstColumn, unescapedPipes, [this](int line) { return lineText(line); });
+    m_contentLinesBlock = block;
+    // Which line ends the library counted: those of the break nodes, each
+    // the first past the nodes before it.
+    qsizetype reached = 0;
+    const auto reach = [&](cmark_node *node) {
+        const std::optional<qsizetype> last = lines.offset(cmark_node_get_end_line(node) - origin.line,
+                                                           cmark_node_get_end_column(node) - origin.column);
+        if (last)
+            reached = std::max(reached, *last + 1);
+    };
+    cmark_iter *iter = cmark_iter_new(block);
+    for (cmark_event_type event; (event = cmark_iter_next(iter)) != CMARK_EVENT_DONE;) {
+        cmark_node *node = cmark_iter_get_node(iter);
+        if (node == block)
+            continue;
+        const cmark_node_type type = cmark_node_get_type(node);
+        if (type == CMARK_NODE_SOFTBREAK || type == CMARK_NODE_LINEBREAK)
+            reached = lines.takeBreak(reached, type == CMARK_NODE_LINEBREAK);
+        // A link ends past its destination, which may hold a line end.
+        else if (event == CMARK_EVENT_EXIT || !cmark_node_first_child(node))
+            reach(node);
+    }
+    cmark_iter_free(iter);
+    return lines;
 }
 
 bool MarkdownTree::lastBlockMayContinue() const
@@ -254,6 +283,8 @@ std::optional<MarkdownSourceRange> MarkdownTree::Node::sourceRange() const
         return std::nullopt;
     if (cmark_node *headerRow = headerRowBelowSplitParagraph(block))
         return rangeInHeaderRow(headerRow);
+    if (block != m_node && !liesOnFirstContentLine(block))
+        return rangeInContent(block);
     const int lineOffset = m_tree->m_lineOffset;
     // The library's end column is inclusive (and 0 for an item that ends
     // before a blank line, which then lies at the start of the next line);
@@ -273,24 +304,48 @@ std::optional<MarkdownSourceRange> MarkdownTree::Node::rangeAboveHeaderRow(cmark
     // Breaks have no position in any paragraph.
     if (type == CMARK_NODE_SOFTBREAK || type == CMARK_NODE_LINEBREAK)
         return std::nullopt;
-    const int firstLine = cmark_node_get_start_line(table);
-    const int firstColumn = cmark_node_get_start_column(table);
-    // A column counts the line's bytes from the paragraph's column with the
-    // backslash of every "\|" left out. A node starts at such a backslash
-    // and ends at its "|".
-    const auto position = [&](int line, int column, bool isEnd) {
-        const QByteArrayView text = m_tree->lineText(firstLine + line);
-        qsizetype at = firstColumn - 1;
-        for (int skipped = 0; skipped < column && at < text.size(); ++skipped)
-            at += isEscapedPipe(text, at) ? 2 : 1;
-        if (isEnd && isEscapedPipe(text, at))
-            ++at;
-        return MarkdownSourcePosition{firstLine + line + m_tree->m_lineOffset, int(at) + 1 + (isEnd ? 1 : 0)};
-    };
-    return MarkdownSourceRange{
-        position(cmark_node_get_start_line(m_node), cmark_node_get_start_column(m_node), false),
-        position(cmark_node_get_end_line(m_node), cmark_node_get_end_column(m_node), true),
-    };
+    // Lines and columns count from 0 in the paragraph's content, which
+    // starts where the table does, with the backslash of every "\|" left out.
+    const MarkdownSourcePosition origin{0, 0};
+    const MarkdownContentLines &lines = m_tree->contentLines(paragraph, origin, cmark_node_get_start_line(table),
+                                                             cmark_node_get_start_column(table), true);
+    return placedInContent(lines, origin);
+}
+
+bool MarkdownTree::Node::liesOnFirstContentLine(cmark_node *block) const
+{
+    const int line = cmark_node_get_start_line(block);
+    return cmark_node_get_start_line(m_node) == line && cmark_node_get_end_line(m_node) == line
+        && cmark_node_get_end_column(m_node) <= m_tree->lineText(line).size();
+}
+
+std::optional<MarkdownSourceRange> MarkdownTree::Node::rangeInContent(cmark_node *block) const
+{
+    const cmark_node_type type = cmark_node_get_type(block);
+    if (type != CMARK_NODE_PARAGRAPH && type != CMARK_NODE_HEADING)
+        return std::nullopt;
+    // The library counts the content's positions from where it starts.
+    const MarkdownSourcePosition origin{cmark_node_get_start_line(block), cmark_node_get_start_column(block)};
+    return placedInContent(m_tree->contentLines(block, origin, origin.line, origin.column, false), origin);
+}
+
+std::optional<MarkdownSourceRange> MarkdownTree::Node::placedInContent(const MarkdownContentLines &lines,
+                                                                      MarkdownSourcePosition origin) const
+{
+    const std::optional<qsizetype> start = lines.offset(cmark_node_get_start_line(m_node) - origin.line,
+                                                        cmark_node_get_start_column(m_node) - origin.column);
+    // The library's end column is that of the node's last byte.
+    const std::optional<qsizetype> last = lines.offset(cmark_node_get_end_line(m_node) - origin.line,
+                                                       cmark_node_get_end_column(m_node) - origin.column);
+    if (!start || !last)
+        return std::nullopt;
+    const std::optional<MarkdownSourcePosition> startPlace = lines.place(*start, false);
+    const std::optional<MarkdownSourcePosition> endPlace = lines.place(*last, true);
+    if (!startPlace || !endPlace)
+        return std::nullopt;
+    const int lineOffset = m_tree->m_lineOffset;
+    return MarkdownSourceRange{{startPlace->line + lineOffset, startPlace->column},
+                               {endPlace->line + lineOffset, endPlace->column}};
 }
 
 std::optional<MarkdownSourceRange> MarkdownTree::Node::rangeInHeaderRow(cmark_node *headerRow) const
