@@ -165,10 +165,24 @@ void MarkdownTree::NodeDeleter::operator()(cmark_node *node) const
 
 MarkdownTree MarkdownTree::parse(QByteArrayView utf8, int lineOffset)
 {
+    // The library reads a NUL as U+FFFD, three bytes where the text has one,
+    // and counts the columns after it on its line so. It reads a one-byte
+    // stand-in alike (a character neither blank nor punctuation), which
+    // keeps the columns those of the text.
+    QByteArray withStandIns;
+    if (utf8.contains('\0')) {
+        withStandIns = utf8.toByteArray().replace('\0', '\x01');
+        utf8 = withStandIns;
+    }
+    const auto tree = [&](bool withStrikethrough) {
+        MarkdownTree parsed(parseWith(threadParser(withStrikethrough), utf8), utf8, lineOffset);
+        parsed.m_ownUTF8 = std::move(withStandIns);
+        return parsed;
+    };
     if (!utf8.contains('~'))
-        return MarkdownTree(parseWith(threadParser(false), utf8), utf8, lineOffset);
+        return tree(false);
     const std::lock_guard lock(strikethroughMutex());
-    return MarkdownTree(parseWith(threadParser(true), utf8), utf8, lineOffset);
+    return tree(true);
 }
 
 void MarkdownTree::walk(const std::function<void(const Node &)> &visit) const

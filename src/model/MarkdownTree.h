@@ -3,6 +3,7 @@
 #include "model/MarkdownContentLines.h"
 #include "model/MarkdownSourcePosition.h"
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 
@@ -88,6 +89,9 @@ private:
 
     std::unique_ptr<cmark_node, NodeDeleter> m_root;
     QByteArrayView m_utf8;
+    // The text as parsed when it is not the caller's: with stand-ins for
+    // its NULs.
+    QByteArray m_ownUTF8;
     int m_lineOffset = 0;
     // Where each line starts, found when a node first needs a line's text.
     mutable std::vector<qsizetype> m_lineStarts;

@@ -118,6 +118,7 @@ void BodyParseAgreementTest::agreesWithTheText_data()
     QTest::newRow("line after a backslash break") << QStringLiteral("a\\\nb\nx [[4b]] `[[4a]]`");
     QTest::newRow("line after a backslash break above a table's header row")
         << QStringLiteral("a\\\nb\nx [[4b]] `[[4a]]`\n| x |\n|---|");
+    QTest::newRow("NUL before a code span") << QStringLiteral("a") + QChar(0) + QStringLiteral("x [[4b]] `[[4a]]`");
     QTest::newRow("code span ending at a CR LF line end") << QStringLiteral("x `a \r\n` [[4b]]\r\n  `[[4a]]`");
 }
 
@@ -145,7 +146,7 @@ void BodyParseAgreementTest::generatedBodiesAgree()
                             QStringLiteral("``a`b``"), QStringLiteral("==="), QStringLiteral("`x"),
                             QStringLiteral("y`"), QStringLiteral("<a"), QStringLiteral("b>"), QStringLiteral("[l"),
                             QStringLiteral("](u)"), QStringLiteral("*a"), QStringLiteral("b*"),
-                            QStringLiteral("\\")};
+                            QStringLiteral("\\"), QString(QChar(0))};
     const QStringList lineEnds{QStringLiteral("\n"), QStringLiteral("\n\n"), QStringLiteral("  \n"),
                                QStringLiteral("\\\n"), QStringLiteral("\r\n")};
     QStringList failures;

@@ -269,6 +269,9 @@ void BodyParserTest::patternPasses_data()
         << QStringList{QStringLiteral("code @15+6"), QStringLiteral("link \"4b\" @7+6 t9+2 #0")};
     QTest::newRow("card link in code on a lazy quote line")
         << QStringLiteral("> a\nx `[[4a]]`") << QStringList{QStringLiteral("code @7+6")};
+    // The Markdown library reads a NUL as three bytes.
+    QTest::newRow("card link in code after a NUL")
+        << QString(QChar(0)) + QStringLiteral(" `[[4a]]`") << QStringList{QStringLiteral("code @3+6")};
     QTest::newRow("surrogate pairs before a card link")
         << QStringLiteral("\U0001F600\U0001F600 [[4a]]") << QStringList{QStringLiteral("link \"4a\" @5+6 t7+2 #0")};
 }
