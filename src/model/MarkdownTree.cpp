@@ -111,6 +111,13 @@ cmark_node *enclosingBlock(cmark_node *node)
     return node;
 }
 
+// The copy of a paragraph's or heading's lines that its inlines are read from.
+QByteArrayView stringContent(cmark_node *block)
+{
+    const char *content = cmark_node_get_string_content(block);
+    return QByteArrayView(content ? content : "");
+}
+
 bool isTableNode(cmark_node *node, const char *typeName)
 {
     return node && cmark_node_get_syntax_extension(node) == coreExtensions().table
@@ -208,14 +215,14 @@ QByteArrayView MarkdownTree::lineText(int line) const
     return m_utf8.sliced(start, end - start);
 }
 
-const MarkdownContentLines &MarkdownTree::contentLines(cmark_node *block, MarkdownSourcePosition origin,
-                                                       int firstLine, int firstColumn, bool unescapedPipes) const
+const MarkdownContentLines &MarkdownTree::contentLines(cmark_node *block, QByteArrayView content,
+                                                       MarkdownSourcePosition origin, int firstLine, int firstColumn,
+                                                       bool unescapedPipes) const
 {
     if (m_contentLinesBlock == block && m_contentLines)
         return *m_contentLines;
-    const char *content = cmark_node_get_string_content(block);
-    MarkdownContentLines &lines = m_contentLines.emplace(QByteArrayView(content ? content : ""), firstLine,
-        firstColumn, unescapedPipes, [this](int line) { return lineText(line); });
+    MarkdownContentLines &lines = m_contentLines.emplace(content, firstLine, firstColumn, unescapedPipes,
+                                                         [this](int line) { return lineText(line); });
     m_contentLinesBlock = block;
     // Which line ends the library counted: those of the break nodes, each
     // the first past the nodes before it.
@@ -297,8 +304,15 @@ std::optional<MarkdownSourceRange> MarkdownTree::Node::sourceRange() const
         return std::nullopt;
     if (cmark_node *headerRow = headerRowBelowSplitParagraph(block))
         return rangeInHeaderRow(headerRow);
+    if (block != m_node && isTableNode(block, "table_cell"))
+        return rangeInCell(block);
     if (block != m_node && !liesOnFirstContentLine(block))
         return rangeInContent(block);
+    return rangeAsGiven();
+}
+
+std::optional<MarkdownSourceRange> MarkdownTree::Node::rangeAsGiven() const
+{
     const int lineOffset = m_tree->m_lineOffset;
     // The library's end column is inclusive (and 0 for an item that ends
     // before a blank line, which then lies at the start of the next line);
@@ -307,6 +321,19 @@ std::optional<MarkdownSourceRange> MarkdownTree::Node::sourceRange() const
         {cmark_node_get_start_line(m_node) + lineOffset, cmark_node_get_start_column(m_node)},
         {cmark_node_get_end_line(m_node) + lineOffset, cmark_node_get_end_column(m_node) + 1},
     };
+}
+
+std::optional<MarkdownSourceRange> MarkdownTree::Node::rangeInCell(cmark_node *cell) const
+{
+    // A cell's inline content is read with the backslash of every "\|" left
+    // out, and its nodes placed so from where the cell starts.
+    const MarkdownSourcePosition origin{cmark_node_get_start_line(cell), cmark_node_get_start_column(cell)};
+    const QByteArrayView line = m_tree->lineText(origin.line);
+    if (!line.contains(QByteArrayView("\\|")) || origin.column < 1 || origin.column > line.size())
+        return rangeAsGiven();
+    const MarkdownContentLines &lines =
+        m_tree->contentLines(cell, line.sliced(origin.column - 1), origin, origin.line, origin.column, true);
+    return placedInContent(lines, origin);
 }
 
 std::optional<MarkdownSourceRange> MarkdownTree::Node::rangeAboveHeaderRow(cmark_node *paragraph) const
@@ -321,8 +348,8 @@ std::optional<MarkdownSourceRange> MarkdownTree::Node::rangeAboveHeaderRow(cmark
     // Lines and columns count from 0 in the paragraph's content, which
     // starts where the table does, with the backslash of every "\|" left out.
     const MarkdownSourcePosition origin{0, 0};
-    const MarkdownContentLines &lines = m_tree->contentLines(paragraph, origin, cmark_node_get_start_line(table),
-                                                             cmark_node_get_start_column(table), true);
+    const MarkdownContentLines &lines = m_tree->contentLines(paragraph, stringContent(paragraph), origin,
+        cmark_node_get_start_line(table), cmark_node_get_start_column(table), true);
     return placedInContent(lines, origin);
 }
 
@@ -340,7 +367,8 @@ std::optional<MarkdownSourceRange> MarkdownTree::Node::rangeInContent(cmark_node
         return std::nullopt;
     // The library counts the content's positions from where it starts.
     const MarkdownSourcePosition origin{cmark_node_get_start_line(block), cmark_node_get_start_column(block)};
-    return placedInContent(m_tree->contentLines(block, origin, origin.line, origin.column, false), origin);
+    return placedInContent(
+        m_tree->contentLines(block, stringContent(block), origin, origin.line, origin.column, false), origin);
 }
 
 std::optional<MarkdownSourceRange> MarkdownTree::Node::placedInContent(const MarkdownContentLines &lines,

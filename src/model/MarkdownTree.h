@@ -51,6 +51,9 @@ public:
         // library places it as it stands in the text.
         bool liesOnFirstContentLine(cmark_node *block) const;
         std::optional<MarkdownSourceRange> rangeInContent(cmark_node *block) const;
+        std::optional<MarkdownSourceRange> rangeInCell(cmark_node *cell) const;
+        // The node's position as the library gives it.
+        std::optional<MarkdownSourceRange> rangeAsGiven() const;
         // The node placed by its offsets in the content of its block, the
         // library's positions counted from `origin`.
         std::optional<MarkdownSourceRange> placedInContent(const MarkdownContentLines &lines,
@@ -95,12 +98,13 @@ private:
     int m_lineOffset = 0;
     // Where each line starts, found when a node first needs a line's text.
     mutable std::vector<qsizetype> m_lineStarts;
-    // The content lines of a paragraph or heading whose content starts at
-    // `firstLine` and `firstColumn` of the text, the library's positions of
-    // its inline nodes counted from `origin`. Kept for the block whose nodes
-    // were placed last: the walk visits a block's nodes one after another.
-    const MarkdownContentLines &contentLines(cmark_node *block, MarkdownSourcePosition origin, int firstLine,
-                                             int firstColumn, bool unescapedPipes) const;
+    // The lines of `content`, the copy of a block's lines that its inline
+    // nodes are read from, which starts at `firstLine` and `firstColumn` of
+    // the text; the library counts the nodes' positions from `origin`. Kept
+    // for the block whose nodes were placed last: the walk visits a block's
+    // nodes one after another.
+    const MarkdownContentLines &contentLines(cmark_node *block, QByteArrayView content, MarkdownSourcePosition origin,
+                                             int firstLine, int firstColumn, bool unescapedPipes) const;
     mutable cmark_node *m_contentLinesBlock = nullptr;
     mutable std::optional<MarkdownContentLines> m_contentLines;
 };

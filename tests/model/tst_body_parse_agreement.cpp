@@ -5,6 +5,9 @@
 #include <QRandomGenerator>
 #include <QtTest>
 
+#include <functional>
+#include <vector>
+
 using namespace sarvinel;
 using namespace sarvinel::ZettelMarkdownProfile;
 
@@ -32,6 +35,59 @@ bool liesBetweenBackticks(const QString &body, const TextRange &range)
     while (after < body.size() && isPadding(body.at(after)))
         ++after;
     return before >= 0 && after < body.size() && body.at(before) == u'`' && body.at(after) == u'`';
+}
+
+// The kind and ranges of every element, each range's ends passed through
+// `moved`.
+QStringList placesOf(const Document &document, const std::function<qsizetype(qsizetype)> &moved)
+{
+    const auto place = [&moved](const TextRange &range) {
+        return QStringLiteral(" %1-%2").arg(moved(range.location)).arg(moved(range.end()));
+    };
+    QStringList places;
+    for (const Element &element : document.elements) {
+        QString line = QString::number(int(element.kind()));
+        if (const Heading *heading = element.heading())
+            line += place(heading->range) + place(heading->markerRange) + place(heading->textRange);
+        else if (const InlineSpan *span = element.span())
+            line += place(span->range);
+        else if (const CardLink *link = element.cardLink())
+            line += place(link->range) + place(link->targetRange);
+        else if (const Citation *citation = element.citation())
+            line += place(citation->range) + place(citation->keyRange);
+        else if (const Artifact *artifact = element.artifact())
+            line += place(artifact->range);
+        places << line;
+    }
+    return places;
+}
+
+// The body with the letter o of every "word" written as a wider character
+// (two, three or four bytes of UTF-8, the last two UTF-16 units) parses to
+// the same elements, in the same places of the text.
+QStringList widerCharacterDisagreements(const QString &body, const Document &document)
+{
+    QStringList problems;
+    for (const QString &wide : {QStringLiteral("\u00F6"), QStringLiteral("\u4E2D"), QStringLiteral("\U0001D5C8")}) {
+        QString widened;
+        std::vector<qsizetype> movedTo;
+        for (qsizetype at = 0; at < body.size(); ++at) {
+            movedTo.push_back(widened.size());
+            if (QStringView(body).mid(at).startsWith(u"word")) {
+                widened += u'w';
+                movedTo.push_back(widened.size());
+                widened += wide;
+                at += 1;
+            } else {
+                widened += body.at(at);
+            }
+        }
+        movedTo.push_back(widened.size());
+        const auto moved = [&movedTo](qsizetype at) { return at >= 0 && size_t(at) < movedTo.size() ? movedTo[size_t(at)] : -1; };
+        if (placesOf(document, moved) != placesOf(parse(widened), [](qsizetype at) { return at; }))
+            problems << QStringLiteral("places differ with %1 bytes for o").arg(wide.toUtf8().size());
+    }
+    return problems;
 }
 
 // What a body's parse must agree with: every reported text lies where its
@@ -74,6 +130,8 @@ QStringList disagreements(const QString &body)
         [](const Element &element) { return element.kind() == Element::Kind::code; });
     if (codeSpans != codeNodes)
         problems << QStringLiteral("%1 code spans of %2").arg(codeSpans).arg(codeNodes);
+    if (body.contains(u"word"))
+        problems << widerCharacterDisagreements(body, document);
     if (parseReferences(body) != document.references)
         problems << QStringLiteral("references-only parse differs");
     QList<Element> visited;
@@ -118,6 +176,7 @@ void BodyParseAgreementTest::agreesWithTheText_data()
     QTest::newRow("line after a backslash break") << QStringLiteral("a\\\nb\nx [[4b]] `[[4a]]`");
     QTest::newRow("line after a backslash break above a table's header row")
         << QStringLiteral("a\\\nb\nx [[4b]] `[[4a]]`\n| x |\n|---|");
+    QTest::newRow("escaped bars before code in a table cell") << QStringLiteral("| a |\n|---|\n| \\|\\| [[4b]]`x` |");
     QTest::newRow("NUL before a code span") << QStringLiteral("a") + QChar(0) + QStringLiteral("x [[4b]] `[[4a]]`");
     QTest::newRow("code span ending at a CR LF line end") << QStringLiteral("x `a \r\n` [[4b]]\r\n  `[[4a]]`");
 }

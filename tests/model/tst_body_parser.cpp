@@ -269,6 +269,10 @@ void BodyParserTest::patternPasses_data()
         << QStringList{QStringLiteral("code @15+6"), QStringLiteral("link \"4b\" @7+6 t9+2 #0")};
     QTest::newRow("card link in code on a lazy quote line")
         << QStringLiteral("> a\nx `[[4a]]`") << QStringList{QStringLiteral("code @7+6")};
+    // A table cell's content is read without the backslashes of its "\|".
+    QTest::newRow("card link before code after escaped bars in a table cell")
+        << QStringLiteral("| a |\n|---|\n| \\|\\| [[4b]]`x` |")
+        << QStringList{QStringLiteral("code @26+1"), QStringLiteral("link \"4b\" @19+6 t21+2 #0")};
     // The Markdown library reads a NUL as three bytes.
     QTest::newRow("card link in code after a NUL")
         << QString(QChar(0)) + QStringLiteral(" `[[4a]]`") << QStringList{QStringLiteral("code @3+6")};
