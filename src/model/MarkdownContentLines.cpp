@@ -20,12 +20,14 @@ bool isEscapedPipeAt(QByteArrayView line, qsizetype at)
 
 } // namespace
 
-MarkdownContentLines::MarkdownContentLines(QByteArrayView content, int firstLine, int firstColumn,
-                                           bool unescapedPipes, const std::function<QByteArrayView(int)> &sourceLine)
-    : m_content(content)
-    , m_firstLine(firstLine)
-    , m_unescapedPipes(unescapedPipes)
+void MarkdownContentLines::read(QByteArrayView content, int firstLine, int firstColumn, bool unescapedPipes,
+                                const std::function<QByteArrayView(int)> &sourceLine)
 {
+    m_content = content;
+    m_firstLine = firstLine;
+    m_unescapedPipes = unescapedPipes;
+    m_lines.clear();
+    m_countedLines.assign(1, 0);
     qsizetype start = 0;
     do {
         qsizetype end = content.indexOf('\n', start);

@@ -29,8 +29,10 @@ public:
     // first line starts at `firstLine` and `firstColumn` (counted from 1) of
     // the text. With `unescapedPipes` the copy holds "|" where the text has
     // "\|" (the lines above a table's header row).
-    MarkdownContentLines(QByteArrayView content, int firstLine, int firstColumn, bool unescapedPipes,
-                         const std::function<QByteArrayView(int)> &sourceLine);
+    // Reads a block's copy, in place of the one read before (whose room is
+    // kept: a long body has thousands of blocks).
+    void read(QByteArrayView content, int firstLine, int firstColumn, bool unescapedPipes,
+              const std::function<QByteArrayView(int)> &sourceLine);
 
     // Takes the next line break node of the inline content, the first line
     // end at or after `from` (an offset in the copy): a hard one when

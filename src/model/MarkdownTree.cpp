@@ -219,10 +219,10 @@ const MarkdownContentLines &MarkdownTree::contentLines(cmark_node *block, QByteA
                                                        MarkdownSourcePosition origin, int firstLine, int firstColumn,
                                                        bool unescapedPipes) const
 {
-    if (m_contentLinesBlock == block && m_contentLines)
-        return *m_contentLines;
-    MarkdownContentLines &lines = m_contentLines.emplace(content, firstLine, firstColumn, unescapedPipes,
-                                                         [this](int line) { return lineText(line); });
+    MarkdownContentLines &lines = m_contentLines;
+    if (m_contentLinesBlock == block)
+        return lines;
+    lines.read(content, firstLine, firstColumn, unescapedPipes, [this](int line) { return lineText(line); });
     m_contentLinesBlock = block;
     // Which line ends the library counted: those of the break nodes, each
     // the first past the nodes before it.
@@ -233,19 +233,26 @@ const MarkdownContentLines &MarkdownTree::contentLines(cmark_node *block, QByteA
         if (last)
             reached = std::max(reached, *last + 1);
     };
-    cmark_iter *iter = cmark_iter_new(block);
-    for (cmark_event_type event; (event = cmark_iter_next(iter)) != CMARK_EVENT_DONE;) {
-        cmark_node *node = cmark_iter_get_node(iter);
-        if (node == block)
-            continue;
+    // Depth first; a node with children counts once they are done (a link
+    // ends past its destination, which may hold a line end).
+    cmark_node *node = cmark_node_first_child(block);
+    while (node) {
         const cmark_node_type type = cmark_node_get_type(node);
         if (type == CMARK_NODE_SOFTBREAK || type == CMARK_NODE_LINEBREAK)
             reached = lines.takeBreak(reached, type == CMARK_NODE_LINEBREAK);
-        // A link ends past its destination, which may hold a line end.
-        else if (event == CMARK_EVENT_EXIT || !cmark_node_first_child(node))
+        if (cmark_node *child = cmark_node_first_child(node)) {
+            node = child;
+            continue;
+        }
+        if (type != CMARK_NODE_SOFTBREAK && type != CMARK_NODE_LINEBREAK)
             reach(node);
+        while (node != block && !cmark_node_next(node)) {
+            node = cmark_node_parent(node);
+            if (node != block)
+                reach(node);
+        }
+        node = node == block ? nullptr : cmark_node_next(node);
     }
-    cmark_iter_free(iter);
     return lines;
 }
 

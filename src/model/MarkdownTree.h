@@ -106,7 +106,7 @@ private:
     const MarkdownContentLines &contentLines(cmark_node *block, QByteArrayView content, MarkdownSourcePosition origin,
                                              int firstLine, int firstColumn, bool unescapedPipes) const;
     mutable cmark_node *m_contentLinesBlock = nullptr;
-    mutable std::optional<MarkdownContentLines> m_contentLines;
+    mutable MarkdownContentLines m_contentLines;
 };
 
 } // namespace sarvinel
