@@ -10,8 +10,8 @@
 
 namespace sarvinel {
 
-// The Markdown library parses the inline content of a paragraph or heading
-// from a copy of its lines without what stands before them on each line
+// The Markdown library parses the inline content of a paragraph, heading or
+// table cell from a copy of its lines without what stands before them on each line
 // (block quote markers, a list item's indentation, the blanks that start a
 // continuation line), and places an inline node by its offset in that copy:
 // its column counts from the start of the copy's line that follows the last
@@ -23,14 +23,14 @@ namespace sarvinel {
 // position.
 class MarkdownContentLines {
 public:
-    // `content`: the copy, each line ended by a line feed (or the copy's
-    // end); it must outlive this object. `sourceLine(line)`: the bytes of a
-    // line of the text (counted from 1) without its line end. The copy's
-    // first line starts at `firstLine` and `firstColumn` (counted from 1) of
-    // the text. With `unescapedPipes` the copy holds "|" where the text has
-    // "\|" (the lines above a table's header row).
     // Reads a block's copy, in place of the one read before (whose room is
-    // kept: a long body has thousands of blocks).
+    // kept: a long body has thousands of blocks). `content`: the copy, each
+    // line ended by a line feed (or the copy's end); it must outlive the
+    // reading. `sourceLine(line)`: the bytes of a line of the text (counted
+    // from 1) without its line end. The copy's first line starts at
+    // `firstLine` and `firstColumn` (counted from 1) of the text. With
+    // `unescapedPipes` the copy holds "|" where the text has "\|" (a table
+    // cell, the lines above a table's header row).
     void read(QByteArrayView content, int firstLine, int firstColumn, bool unescapedPipes,
               const std::function<QByteArrayView(int)> &sourceLine);
 
