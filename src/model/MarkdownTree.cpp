@@ -309,10 +309,10 @@ std::optional<MarkdownSourceRange> MarkdownTree::Node::sourceRange() const
         return rangeAboveHeaderRow(block);
     if (!hasPosition(m_node))
         return std::nullopt;
-    if (cmark_node *headerRow = headerRowBelowSplitParagraph(block))
-        return rangeInHeaderRow(headerRow);
     if (block != m_node && isTableNode(block, "table_cell"))
         return rangeInCell(block);
+    if (cmark_node *headerRow = headerRowBelowSplitParagraph(block))
+        return rangeInHeaderRow(headerRow);
     if (block != m_node && !liesOnFirstContentLine(block))
         return rangeInContent(block);
     return rangeAsGiven();
@@ -334,12 +334,21 @@ std::optional<MarkdownSourceRange> MarkdownTree::Node::rangeInCell(cmark_node *c
 {
     // A cell's inline content is read with the backslash of every "\|" left
     // out, and its nodes placed so from where the cell starts.
+    const std::optional<MarkdownSourceRange> cellRange = Node(cell, m_tree).sourceRange();
+    if (!cellRange)
+        return std::nullopt;
+    // Where the cell lies, counted within the piece of text the tree read.
+    const int line = cellRange->start.line - m_tree->m_lineOffset;
+    const int column = cellRange->start.column;
+    const QByteArrayView text = m_tree->lineText(line);
     const MarkdownSourcePosition origin{cmark_node_get_start_line(cell), cmark_node_get_start_column(cell)};
-    const QByteArrayView line = m_tree->lineText(origin.line);
-    if (!line.contains(QByteArrayView("\\|")) || origin.column < 1 || origin.column > line.size())
+    if (!text.contains(QByteArrayView("\\|")) || column < 1 || column > text.size()) {
+        if (headerRowBelowSplitParagraph(cell))
+            return rangeInHeaderRow(cmark_node_parent(cell));
         return rangeAsGiven();
+    }
     const MarkdownContentLines &lines =
-        m_tree->contentLines(cell, line.sliced(origin.column - 1), origin, origin.line, origin.column, true);
+        m_tree->contentLines(cell, text.sliced(column - 1), origin, line, column, true);
     return placedInContent(lines, origin);
 }
 

@@ -177,6 +177,9 @@ void BodyParseAgreementTest::agreesWithTheText_data()
     QTest::newRow("line after a backslash break above a table's header row")
         << QStringLiteral("a\\\nb\nx [[4b]] `[[4a]]`\n| x |\n|---|");
     QTest::newRow("escaped bars before code in a table cell") << QStringLiteral("| a |\n|---|\n| \\|\\| [[4b]]`x` |");
+    QTest::newRow("escaped bars before code in a header row") << QStringLiteral("| \\|\\| [[4b]]`x` |\n|---|");
+    QTest::newRow("escaped bars before code in a header row below a paragraph")
+        << QStringLiteral("x [[5]]\n| \\|\\| [[4b]]`x` |\n|---|");
     QTest::newRow("NUL before a code span") << QStringLiteral("a") + QChar(0) + QStringLiteral("x [[4b]] `[[4a]]`");
     QTest::newRow("code span ending at a CR LF line end") << QStringLiteral("x `a \r\n` [[4b]]\r\n  `[[4a]]`");
 }
