@@ -111,6 +111,13 @@ cmark_node *enclosingBlock(cmark_node *node)
     return node;
 }
 
+// The copy of a paragraph's or heading's lines that its inlines are read from.
+QByteArrayView stringContent(cmark_node *block)
+{
+    const char *content = cmark_node_get_string_content(block);
+    return QByteArrayView(content ? content : "");
+}
+
 bool isTableNode(cmark_node *node, const char *typeName)
 {
     return node && cmark_node_get_syntax_extension(node) == coreExtensions().table
@@ -156,11 +163,6 @@ int splitParagraphLineCount(cmark_node *paragraph)
     return lastLine + 1;
 }
 
-bool isEscapedPipe(QByteArrayView line, qsizetype at)
-{
-    return at + 1 < line.size() && line.at(at) == '\\' && line.at(at + 1) == '|';
-}
-
 } // namespace
 
 void MarkdownTree::NodeDeleter::operator()(cmark_node *node) const
@@ -170,10 +172,24 @@ void MarkdownTree::NodeDeleter::operator()(cmark_node *node) const
 
 MarkdownTree MarkdownTree::parse(QByteArrayView utf8, int lineOffset)
 {
+    // The library reads a NUL as U+FFFD, three bytes where the text has one,
+    // and counts the columns after it on its line so. It reads a one-byte
+    // stand-in alike (a character neither blank nor punctuation), which
+    // keeps the columns those of the text.
+    QByteArray withStandIns;
+    if (utf8.contains('\0')) {
+        withStandIns = utf8.toByteArray().replace('\0', '\x01');
+        utf8 = withStandIns;
+    }
+    const auto tree = [&](bool withStrikethrough) {
+        MarkdownTree parsed(parseWith(threadParser(withStrikethrough), utf8), utf8, lineOffset);
+        parsed.m_ownUTF8 = std::move(withStandIns);
+        return parsed;
+    };
     if (!utf8.contains('~'))
-        return MarkdownTree(parseWith(threadParser(false), utf8), utf8, lineOffset);
+        return tree(false);
     const std::lock_guard lock(strikethroughMutex());
-    return MarkdownTree(parseWith(threadParser(true), utf8), utf8, lineOffset);
+    return tree(true);
 }
 
 void MarkdownTree::walk(const std::function<void(const Node &)> &visit) const
@@ -197,6 +213,47 @@ QByteArrayView MarkdownTree::lineText(int line) const
     if (end > start && m_utf8.at(end - 1) == '\r')
         --end;
     return m_utf8.sliced(start, end - start);
+}
+
+const MarkdownContentLines &MarkdownTree::contentLines(cmark_node *block, QByteArrayView content,
+                                                       MarkdownSourcePosition origin, int firstLine, int firstColumn,
+                                                       bool unescapedPipes) const
+{
+    MarkdownContentLines &lines = m_contentLines;
+    if (m_contentLinesBlock == block)
+        return lines;
+    lines.read(content, firstLine, firstColumn, unescapedPipes, [this](int line) { return lineText(line); });
+    m_contentLinesBlock = block;
+    // Which line ends the library counted: those of the break nodes, each
+    // the first past the nodes before it.
+    qsizetype reached = 0;
+    const auto reach = [&](cmark_node *node) {
+        const std::optional<qsizetype> last = lines.offset(cmark_node_get_end_line(node) - origin.line,
+                                                           cmark_node_get_end_column(node) - origin.column);
+        if (last)
+            reached = std::max(reached, *last + 1);
+    };
+    // Depth first; a node with children counts once they are done (a link
+    // ends past its destination, which may hold a line end).
+    cmark_node *node = cmark_node_first_child(block);
+    while (node) {
+        const cmark_node_type type = cmark_node_get_type(node);
+        if (type == CMARK_NODE_SOFTBREAK || type == CMARK_NODE_LINEBREAK)
+            reached = lines.takeBreak(reached, type == CMARK_NODE_LINEBREAK);
+        if (cmark_node *child = cmark_node_first_child(node)) {
+            node = child;
+            continue;
+        }
+        if (type != CMARK_NODE_SOFTBREAK && type != CMARK_NODE_LINEBREAK)
+            reach(node);
+        while (node != block && !cmark_node_next(node)) {
+            node = cmark_node_parent(node);
+            if (node != block)
+                reach(node);
+        }
+        node = node == block ? nullptr : cmark_node_next(node);
+    }
+    return lines;
 }
 
 bool MarkdownTree::lastBlockMayContinue() const
@@ -252,8 +309,17 @@ std::optional<MarkdownSourceRange> MarkdownTree::Node::sourceRange() const
         return rangeAboveHeaderRow(block);
     if (!hasPosition(m_node))
         return std::nullopt;
+    if (block != m_node && isTableNode(block, "table_cell"))
+        return rangeInCell(block);
     if (cmark_node *headerRow = headerRowBelowSplitParagraph(block))
         return rangeInHeaderRow(headerRow);
+    if (block != m_node && !liesOnFirstContentLine(block))
+        return rangeInContent(block);
+    return rangeAsGiven();
+}
+
+std::optional<MarkdownSourceRange> MarkdownTree::Node::rangeAsGiven() const
+{
     const int lineOffset = m_tree->m_lineOffset;
     // The library's end column is inclusive (and 0 for an item that ends
     // before a blank line, which then lies at the start of the next line);
@@ -262,6 +328,28 @@ std::optional<MarkdownSourceRange> MarkdownTree::Node::sourceRange() const
         {cmark_node_get_start_line(m_node) + lineOffset, cmark_node_get_start_column(m_node)},
         {cmark_node_get_end_line(m_node) + lineOffset, cmark_node_get_end_column(m_node) + 1},
     };
+}
+
+std::optional<MarkdownSourceRange> MarkdownTree::Node::rangeInCell(cmark_node *cell) const
+{
+    // A cell's inline content is read with the backslash of every "\|" left
+    // out, and its nodes placed so from where the cell starts.
+    const std::optional<MarkdownSourceRange> cellRange = Node(cell, m_tree).sourceRange();
+    if (!cellRange)
+        return std::nullopt;
+    // Where the cell lies, counted within the piece of text the tree read.
+    const int line = cellRange->start.line - m_tree->m_lineOffset;
+    const int column = cellRange->start.column;
+    const QByteArrayView text = m_tree->lineText(line);
+    const MarkdownSourcePosition origin{cmark_node_get_start_line(cell), cmark_node_get_start_column(cell)};
+    if (!text.contains(QByteArrayView("\\|")) || column < 1 || column > text.size()) {
+        if (headerRowBelowSplitParagraph(cell))
+            return rangeInHeaderRow(cmark_node_parent(cell));
+        return rangeAsGiven();
+    }
+    const MarkdownContentLines &lines =
+        m_tree->contentLines(cell, text.sliced(column - 1), origin, line, column, true);
+    return placedInContent(lines, origin);
 }
 
 std::optional<MarkdownSourceRange> MarkdownTree::Node::rangeAboveHeaderRow(cmark_node *paragraph) const
@@ -273,24 +361,49 @@ std::optional<MarkdownSourceRange> MarkdownTree::Node::rangeAboveHeaderRow(cmark
     // Breaks have no position in any paragraph.
     if (type == CMARK_NODE_SOFTBREAK || type == CMARK_NODE_LINEBREAK)
         return std::nullopt;
-    const int firstLine = cmark_node_get_start_line(table);
-    const int firstColumn = cmark_node_get_start_column(table);
-    // A column counts the line's bytes from the paragraph's column with the
-    // backslash of every "\|" left out. A node starts at such a backslash
-    // and ends at its "|".
-    const auto position = [&](int line, int column, bool isEnd) {
-        const QByteArrayView text = m_tree->lineText(firstLine + line);
-        qsizetype at = firstColumn - 1;
-        for (int skipped = 0; skipped < column && at < text.size(); ++skipped)
-            at += isEscapedPipe(text, at) ? 2 : 1;
-        if (isEnd && isEscapedPipe(text, at))
-            ++at;
-        return MarkdownSourcePosition{firstLine + line + m_tree->m_lineOffset, int(at) + 1 + (isEnd ? 1 : 0)};
-    };
-    return MarkdownSourceRange{
-        position(cmark_node_get_start_line(m_node), cmark_node_get_start_column(m_node), false),
-        position(cmark_node_get_end_line(m_node), cmark_node_get_end_column(m_node), true),
-    };
+    // Lines and columns count from 0 in the paragraph's content, which
+    // starts where the table does, with the backslash of every "\|" left out.
+    const MarkdownSourcePosition origin{0, 0};
+    const MarkdownContentLines &lines = m_tree->contentLines(paragraph, stringContent(paragraph), origin,
+        cmark_node_get_start_line(table), cmark_node_get_start_column(table), true);
+    return placedInContent(lines, origin);
+}
+
+bool MarkdownTree::Node::liesOnFirstContentLine(cmark_node *block) const
+{
+    const int line = cmark_node_get_start_line(block);
+    return cmark_node_get_start_line(m_node) == line && cmark_node_get_end_line(m_node) == line
+        && cmark_node_get_end_column(m_node) <= m_tree->lineText(line).size();
+}
+
+std::optional<MarkdownSourceRange> MarkdownTree::Node::rangeInContent(cmark_node *block) const
+{
+    const cmark_node_type type = cmark_node_get_type(block);
+    if (type != CMARK_NODE_PARAGRAPH && type != CMARK_NODE_HEADING)
+        return std::nullopt;
+    // The library counts the content's positions from where it starts.
+    const MarkdownSourcePosition origin{cmark_node_get_start_line(block), cmark_node_get_start_column(block)};
+    return placedInContent(
+        m_tree->contentLines(block, stringContent(block), origin, origin.line, origin.column, false), origin);
+}
+
+std::optional<MarkdownSourceRange> MarkdownTree::Node::placedInContent(const MarkdownContentLines &lines,
+                                                                      MarkdownSourcePosition origin) const
+{
+    const std::optional<qsizetype> start = lines.offset(cmark_node_get_start_line(m_node) - origin.line,
+                                                        cmark_node_get_start_column(m_node) - origin.column);
+    // The library's end column is that of the node's last byte.
+    const std::optional<qsizetype> last = lines.offset(cmark_node_get_end_line(m_node) - origin.line,
+                                                       cmark_node_get_end_column(m_node) - origin.column);
+    if (!start || !last)
+        return std::nullopt;
+    const std::optional<MarkdownSourcePosition> startPlace = lines.place(*start, false);
+    const std::optional<MarkdownSourcePosition> endPlace = lines.place(*last, true);
+    if (!startPlace || !endPlace)
+        return std::nullopt;
+    const int lineOffset = m_tree->m_lineOffset;
+    return MarkdownSourceRange{{startPlace->line + lineOffset, startPlace->column},
+                               {endPlace->line + lineOffset, endPlace->column}};
 }
 
 std::optional<MarkdownSourceRange> MarkdownTree::Node::rangeInHeaderRow(cmark_node *headerRow) const

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "model/MarkdownContentLines.h"
+#include "model/MarkdownSourcePosition.h"
+
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 
@@ -11,23 +15,6 @@
 struct cmark_node;
 
 namespace sarvinel {
-
-// A place in Markdown source: line and column both count from 1, the column
-// in UTF-8 bytes of its line.
-struct MarkdownSourcePosition {
-    int line = 0;
-    int column = 0;
-
-    bool operator==(const MarkdownSourcePosition &) const = default;
-};
-
-// The source of a node; `end` lies just past the node's last byte.
-struct MarkdownSourceRange {
-    MarkdownSourcePosition start;
-    MarkdownSourcePosition end;
-
-    bool operator==(const MarkdownSourceRange &) const = default;
-};
 
 // The one wrapper around cmark-gfm. It owns the parser options (CommonMark
 // with the table, strikethrough and task-list extensions), the node memory
@@ -60,6 +47,17 @@ public:
         Node(cmark_node *node, const MarkdownTree *tree) : m_node(node), m_tree(tree) {}
         std::optional<MarkdownSourceRange> rangeAboveHeaderRow(cmark_node *paragraph) const;
         std::optional<MarkdownSourceRange> rangeInHeaderRow(cmark_node *headerRow) const;
+        // Whether an inline node lies on its block's first line, where the
+        // library places it as it stands in the text.
+        bool liesOnFirstContentLine(cmark_node *block) const;
+        std::optional<MarkdownSourceRange> rangeInContent(cmark_node *block) const;
+        std::optional<MarkdownSourceRange> rangeInCell(cmark_node *cell) const;
+        // The node's position as the library gives it.
+        std::optional<MarkdownSourceRange> rangeAsGiven() const;
+        // The node placed by its offsets in the content of its block, the
+        // library's positions counted from `origin`.
+        std::optional<MarkdownSourceRange> placedInContent(const MarkdownContentLines &lines,
+                                                           MarkdownSourcePosition origin) const;
         cmark_node *m_node;
         const MarkdownTree *m_tree;
     };
@@ -94,9 +92,21 @@ private:
 
     std::unique_ptr<cmark_node, NodeDeleter> m_root;
     QByteArrayView m_utf8;
+    // The text as parsed when it is not the caller's: with stand-ins for
+    // its NULs.
+    QByteArray m_ownUTF8;
     int m_lineOffset = 0;
     // Where each line starts, found when a node first needs a line's text.
     mutable std::vector<qsizetype> m_lineStarts;
+    // The lines of `content`, the copy of a block's lines that its inline
+    // nodes are read from, which starts at `firstLine` and `firstColumn` of
+    // the text; the library counts the nodes' positions from `origin`. Kept
+    // for the block whose nodes were placed last: the walk visits a block's
+    // nodes one after another.
+    const MarkdownContentLines &contentLines(cmark_node *block, QByteArrayView content, MarkdownSourcePosition origin,
+                                             int firstLine, int firstColumn, bool unescapedPipes) const;
+    mutable cmark_node *m_contentLinesBlock = nullptr;
+    mutable MarkdownContentLines m_contentLines;
 };
 
 } // namespace sarvinel

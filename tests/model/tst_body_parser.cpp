@@ -262,6 +262,20 @@ void BodyParserTest::patternPasses_data()
                        QStringLiteral("link \"3\" @17+5 t19+1 #2"), QStringLiteral("cite \"k\" @6+4 k8+1 #0"),
                        QStringLiteral("image \"\" -> \"a.png\" @23+10 #0"),
                        QStringLiteral("image \"\" -> \"a.png\" @34+10 #1")};
+    // Later lines of a paragraph start past their indentation or, lazily,
+    // without the quote's marker: code spans stay on their own text.
+    QTest::newRow("card link beside code on an indented line")
+        << QStringLiteral("a\n   x [[4b]] `[[4a]]`")
+        << QStringList{QStringLiteral("code @15+6"), QStringLiteral("link \"4b\" @7+6 t9+2 #0")};
+    QTest::newRow("card link in code on a lazy quote line")
+        << QStringLiteral("> a\nx `[[4a]]`") << QStringList{QStringLiteral("code @7+6")};
+    // A table cell's content is read without the backslashes of its "\|".
+    QTest::newRow("card link before code after escaped bars in a table cell")
+        << QStringLiteral("| a |\n|---|\n| \\|\\| [[4b]]`x` |")
+        << QStringList{QStringLiteral("code @26+1"), QStringLiteral("link \"4b\" @19+6 t21+2 #0")};
+    // The Markdown library reads a NUL as three bytes.
+    QTest::newRow("card link in code after a NUL")
+        << QString(QChar(0)) + QStringLiteral(" `[[4a]]`") << QStringList{QStringLiteral("code @3+6")};
     QTest::newRow("surrogate pairs before a card link")
         << QStringLiteral("\U0001F600\U0001F600 [[4a]]") << QStringList{QStringLiteral("link \"4a\" @5+6 t7+2 #0")};
 }

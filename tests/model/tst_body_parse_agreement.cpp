@@ -1,0 +1,235 @@
+#include "model/MarkdownSegments.h"
+#include "model/MarkdownTree.h"
+#include "model/ZettelMarkdownProfile.h"
+
+#include <QRandomGenerator>
+#include <QtTest>
+
+#include <functional>
+#include <vector>
+
+using namespace sarvinel;
+using namespace sarvinel::ZettelMarkdownProfile;
+
+namespace {
+
+QString rangeText(const TextRange &range)
+{
+    return QStringLiteral("%1+%2").arg(range.location).arg(range.length);
+}
+
+bool isPadding(QChar c)
+{
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'>';
+}
+
+// Where a code span's text may lie: between backtick runs, past the blanks,
+// line ends and block quote markers that pad it. A span placed anywhere else shields the wrong
+// text from the references.
+bool liesBetweenBackticks(const QString &body, const TextRange &range)
+{
+    qsizetype before = range.location - 1;
+    while (before >= 0 && isPadding(body.at(before)))
+        --before;
+    qsizetype after = range.end();
+    while (after < body.size() && isPadding(body.at(after)))
+        ++after;
+    return before >= 0 && after < body.size() && body.at(before) == u'`' && body.at(after) == u'`';
+}
+
+// The kind and ranges of every element, each range's ends passed through
+// `moved`.
+QStringList placesOf(const Document &document, const std::function<qsizetype(qsizetype)> &moved)
+{
+    const auto place = [&moved](const TextRange &range) {
+        return QStringLiteral(" %1-%2").arg(moved(range.location)).arg(moved(range.end()));
+    };
+    QStringList places;
+    for (const Element &element : document.elements) {
+        QString line = QString::number(int(element.kind()));
+        if (const Heading *heading = element.heading())
+            line += place(heading->range) + place(heading->markerRange) + place(heading->textRange);
+        else if (const InlineSpan *span = element.span())
+            line += place(span->range);
+        else if (const CardLink *link = element.cardLink())
+            line += place(link->range) + place(link->targetRange);
+        else if (const Citation *citation = element.citation())
+            line += place(citation->range) + place(citation->keyRange);
+        else if (const Artifact *artifact = element.artifact())
+            line += place(artifact->range);
+        places << line;
+    }
+    return places;
+}
+
+// The body with the letter o of every "word" written as a wider character
+// (two, three or four bytes of UTF-8, the last two UTF-16 units) parses to
+// the same elements, in the same places of the text.
+QStringList widerCharacterDisagreements(const QString &body, const Document &document)
+{
+    QStringList problems;
+    for (const QString &wide : {QStringLiteral("\u00F6"), QStringLiteral("\u4E2D"), QStringLiteral("\U0001D5C8")}) {
+        QString widened;
+        std::vector<qsizetype> movedTo;
+        for (qsizetype at = 0; at < body.size(); ++at) {
+            movedTo.push_back(widened.size());
+            if (QStringView(body).mid(at).startsWith(u"word")) {
+                widened += u'w';
+                movedTo.push_back(widened.size());
+                widened += wide;
+                at += 1;
+            } else {
+                widened += body.at(at);
+            }
+        }
+        movedTo.push_back(widened.size());
+        const auto moved = [&movedTo](qsizetype at) { return at >= 0 && size_t(at) < movedTo.size() ? movedTo[size_t(at)] : -1; };
+        if (placesOf(document, moved) != placesOf(parse(widened), [](qsizetype at) { return at; }))
+            problems << QStringLiteral("places differ with %1 bytes for o").arg(wide.toUtf8().size());
+    }
+    return problems;
+}
+
+// What a body's parse must agree with: every reported text lies where its
+// range says, code spans lie between backticks, and the references-only
+// parse, the element visit and a walk in short segments find the same as
+// the whole parse. Each disagreement is one line.
+QStringList disagreements(const QString &body)
+{
+    QStringList problems;
+    const Document document = parse(body);
+    const auto textAt = [&body](const TextRange &range) { return body.mid(range.location, range.length); };
+    const auto lies = [&](const TextRange &range) { return range.location >= 0 && range.length >= 0 && range.end() <= body.size(); };
+    for (const Element &element : document.elements) {
+        if (const CardLink *link = element.cardLink()) {
+            if (!lies(link->range) || textAt(link->range) != link->rawText
+                || textAt(link->targetRange).trimmed() != link->target)
+                problems << QStringLiteral("card link %1 @%2").arg(link->rawText, rangeText(link->range));
+        } else if (const Citation *citation = element.citation()) {
+            if (!lies(citation->range) || textAt(citation->range) != citation->rawText
+                || textAt(citation->keyRange) != citation->key)
+                problems << QStringLiteral("citation %1 @%2").arg(citation->rawText, rangeText(citation->range));
+        } else if (const Artifact *artifact = element.artifact()) {
+            if (!lies(artifact->range) || textAt(artifact->range) != artifact->rawText)
+                problems << QStringLiteral("artifact %1 @%2").arg(artifact->rawText, rangeText(artifact->range));
+        } else if (const InlineSpan *span = element.span()) {
+            if (!lies(span->range))
+                problems << QStringLiteral("span %1 @%2 outside").arg(int(element.kind())).arg(rangeText(span->range));
+            else if (element.kind() == Element::Kind::code && !liesBetweenBackticks(body, span->range))
+                problems << QStringLiteral("code span \"%1\" @%2").arg(textAt(span->range), rangeText(span->range));
+        } else if (const Heading *heading = element.heading()) {
+            if (!lies(heading->range))
+                problems << QStringLiteral("heading @%1 outside").arg(rangeText(heading->range));
+        }
+    }
+    qsizetype codeNodes = 0;
+    MarkdownTree::parse(body.toUtf8()).walk([&codeNodes](const MarkdownTree::Node &node) {
+        codeNodes += node.kind() == MarkdownTree::NodeKind::inlineCode ? 1 : 0;
+    });
+    const qsizetype codeSpans = std::count_if(document.elements.cbegin(), document.elements.cend(),
+        [](const Element &element) { return element.kind() == Element::Kind::code; });
+    if (codeSpans != codeNodes)
+        problems << QStringLiteral("%1 code spans of %2").arg(codeSpans).arg(codeNodes);
+    if (body.contains(u"word"))
+        problems << widerCharacterDisagreements(body, document);
+    if (parseReferences(body) != document.references)
+        problems << QStringLiteral("references-only parse differs");
+    QList<Element> visited;
+    forEachElement(body, [&visited](const Element &element) { visited.append(element); });
+    if (visited != document.elements)
+        problems << QStringLiteral("element visit differs");
+    {
+        const ScopedMarkdownSegmentBytes shortSegments(8);
+        if (parse(body) != document)
+            problems << QStringLiteral("segmented walk differs");
+    }
+    return problems;
+}
+
+} // namespace
+
+class BodyParseAgreementTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void agreesWithTheText_data();
+    void agreesWithTheText();
+    void generatedBodiesAgree();
+};
+
+void BodyParseAgreementTest::agreesWithTheText_data()
+{
+    QTest::addColumn<QString>("body");
+
+    // The Markdown library places the inline nodes of a paragraph's later
+    // lines as if each line started where the first one does.
+    QTest::newRow("indented continuation line") << QStringLiteral("a\n   x [[4b]] `[[4a]]`");
+    QTest::newRow("lazy block quote line") << QStringLiteral("> a\nx [[4b]] `[[4a]]`");
+    QTest::newRow("list item line indented past its content")
+        << QStringLiteral("- a\n      x [[4b]] `[[4a]]`");
+    QTest::newRow("setext heading's second line") << QStringLiteral("a\n   x [[4b]] `[[4a]]`\n===");
+    QTest::newRow("indented line above a table's header row")
+        << QStringLiteral("a\n   x [[4b]] `[[4a]]` \\|\n| x |\n|---|");
+    // Neither a code span across lines nor a hard break written as a
+    // backslash moves the library's line count on.
+    QTest::newRow("code span across a list item's lines") << QStringLiteral("- x `a\n      b [[4b]]` [[4c]]");
+    QTest::newRow("line after a backslash break") << QStringLiteral("a\\\nb\nx [[4b]] `[[4a]]`");
+    QTest::newRow("line after a backslash break above a table's header row")
+        << QStringLiteral("a\\\nb\nx [[4b]] `[[4a]]`\n| x |\n|---|");
+    QTest::newRow("escaped bars before code in a table cell") << QStringLiteral("| a |\n|---|\n| \\|\\| [[4b]]`x` |");
+    QTest::newRow("escaped bars before code in a header row") << QStringLiteral("| \\|\\| [[4b]]`x` |\n|---|");
+    QTest::newRow("escaped bars before code in a header row below a paragraph")
+        << QStringLiteral("x [[5]]\n| \\|\\| [[4b]]`x` |\n|---|");
+    QTest::newRow("NUL before a code span") << QStringLiteral("a") + QChar(0) + QStringLiteral("x [[4b]] `[[4a]]`");
+    QTest::newRow("code span ending at a CR LF line end") << QStringLiteral("x `a \r\n` [[4b]]\r\n  `[[4a]]`");
+}
+
+void BodyParseAgreementTest::agreesWithTheText()
+{
+    QFETCH(QString, body);
+    QCOMPARE(disagreements(body).join(u'\n'), QString());
+}
+
+// Bodies put together from line starts, words and line ends that open and
+// close blocks and inline spans across lines; the same seed every run.
+void BodyParseAgreementTest::generatedBodiesAgree()
+{
+    QRandomGenerator random(20261216);
+    const QStringList lineStarts{QString(), QStringLiteral("  "), QStringLiteral("   "), QStringLiteral("\t"),
+                                 QStringLiteral("> "), QStringLiteral(">"), QStringLiteral("- "), QStringLiteral("1. "),
+                                 QStringLiteral("    "), QStringLiteral("# "), QStringLiteral("| "), QStringLiteral("```"),
+                                 QStringLiteral("~~~"), QStringLiteral("<div>"), QStringLiteral("<!-- ")};
+    const QStringList words{QStringLiteral("word"), QStringLiteral("[[4a]]"), QStringLiteral("`[[4b]]`"),
+                            QStringLiteral("[@k, p. 2]"), QStringLiteral("`c`"), QStringLiteral("*em*"),
+                            QStringLiteral("**st**"), QStringLiteral("[x](p.png)"), QStringLiteral("\u00E9t\u00E9"),
+                            QStringLiteral("\U0001F600"), QStringLiteral("\t"), QStringLiteral("|"),
+                            QStringLiteral("\\|"), QStringLiteral("&amp;"), QStringLiteral("\\`"),
+                            QStringLiteral("<b>"), QStringLiteral("-->"), QStringLiteral("~~s~~"),
+                            QStringLiteral("``a`b``"), QStringLiteral("==="), QStringLiteral("`x"),
+                            QStringLiteral("y`"), QStringLiteral("<a"), QStringLiteral("b>"), QStringLiteral("[l"),
+                            QStringLiteral("](u)"), QStringLiteral("*a"), QStringLiteral("b*"),
+                            QStringLiteral("\\"), QString(QChar(0))};
+    const QStringList lineEnds{QStringLiteral("\n"), QStringLiteral("\n\n"), QStringLiteral("  \n"),
+                               QStringLiteral("\\\n"), QStringLiteral("\r\n")};
+    QStringList failures;
+    for (int round = 0; round < 10000 && failures.size() < 20; ++round) {
+        QString body;
+        for (int line = random.bounded(1, 6); line > 0; --line) {
+            body += lineStarts.at(random.bounded(int(lineStarts.size())));
+            for (int word = random.bounded(1, 5); word > 0; --word)
+                body += words.at(random.bounded(int(words.size()))) + u' ';
+            body += lineEnds.at(random.bounded(int(lineEnds.size())));
+        }
+        const QStringList problems = disagreements(body);
+        // The body percent-encoded, so that its line ends and blanks show.
+        if (!problems.isEmpty())
+            failures << QStringLiteral("%1\n  %2").arg(QString::fromLatin1(body.toUtf8().toPercentEncoding(" `[]*@#>-|!()")),
+                                                       problems.join(QStringLiteral("\n  ")));
+    }
+    for (const QString &failure : std::as_const(failures))
+        qWarning().noquote() << failure;
+    QVERIFY(failures.isEmpty());
+}
+
+QTEST_GUILESS_MAIN(BodyParseAgreementTest)
+#include "tst_body_parse_agreement.moc"
