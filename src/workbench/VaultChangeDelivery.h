@@ -28,9 +28,9 @@ class WorkbenchState;
 // the reported files (a full load when none are named or the patch is not
 // possible) and applies the result while it is the newest request for the
 // same folder, without touching focus or the user's choice of item: the
-// item selected when the result lands stays selected while it exists. A result that would empty a
-// non-empty index is dropped: a sync service that replaces every file for
-// a moment does not clear the window.
+// item selected when the result lands stays selected while it exists. A
+// result that would empty a non-empty index is dropped: a sync service
+// that replaces every file for a moment does not clear the window.
 class VaultChangeDelivery final : public QObject {
     Q_OBJECT
 
