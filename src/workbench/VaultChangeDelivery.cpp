@@ -62,8 +62,6 @@ void VaultChangeDelivery::schedule(const QString &vaultURL, const std::optional<
     // is cancelled by a newer report or a command.
     m_pendingChanges.addChanged(changedURLs);
     const qint64 delay = holdBackDelay(m_state.lastEditorMutationAt(), QDateTime::currentMSecsSinceEpoch());
-    // The selection of the moment the report arrived.
-    m_selection = m_state.selectedCardFieldItemID();
     m_vaultURL = vaultURL;
     m_waitedOut = false;
 
@@ -95,9 +93,6 @@ void VaultChangeDelivery::commandRefreshesSettled()
 {
     if (!m_pending || m_pendingRequestID)
         return;
-    // A command's refresh applied meanwhile: its selection (the card the
-    // command made) is the one to keep, not the one before the command.
-    m_selection = m_state.selectedCardFieldItemID();
     if (m_waitedOut)
         start();
 }
@@ -109,11 +104,10 @@ void VaultChangeDelivery::start()
     // make that refresh stale, or its result and selection would be lost.
     const QUuid requestID = m_state.beginReloadRequest();
     m_pendingRequestID = requestID;
-    refresh(requestID, m_vaultURL, m_selection);
+    refresh(requestID, m_vaultURL);
 }
 
-void VaultChangeDelivery::refresh(
-    const QUuid &requestID, const QString &vaultURL, const std::optional<CardFieldItem::ID> &selection)
+void VaultChangeDelivery::refresh(const QUuid &requestID, const QString &vaultURL)
 {
     m_indicator.start(requestID);
     // The index as it stands after the wait: saves patched in meanwhile stay.
@@ -129,7 +123,7 @@ void VaultChangeDelivery::refresh(
                 = changed ? std::optional(withoutFilesAsSaved(*changed, filesAsSaved)) : std::nullopt;
             return refreshVaultSnapshot(toRead, index, vaultURL, status);
         },
-        [this, requestID, vaultURL, selection, indexHeldCards, owed](LoadedVault loaded) {
+        [this, requestID, vaultURL, indexHeldCards, owed](LoadedVault loaded) {
             finishPending();
             if (!m_state.mayApplyResult(requestID, vaultURL))
                 return;
@@ -137,7 +131,12 @@ void VaultChangeDelivery::refresh(
             if (indexHeldCards && holdsNoCard(loaded.index))
                 return;
             loaded.index = m_pendingChanges.finishRefresh(owed, std::move(loaded.index));
-            const std::optional<CardFieldItem::ID> resolved = resolvedSelection(selection, loaded.index);
+            // The item selected now, not when the report came: the user
+            // goes on choosing rows (and typing into the chosen card) while
+            // the report waits out the hold-back and its refresh, and a
+            // command's refresh may have selected the card it made.
+            const std::optional<CardFieldItem::ID> resolved
+                = resolvedSelection(m_state.selectedCardFieldItemID(), loaded.index);
             m_state.setVaultStatus(loaded.status);
             m_state.setVaultIndex(loaded.index);
             m_state.setPinnedCardIDs(loaded.pinnedCardIDs);

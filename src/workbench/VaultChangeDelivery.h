@@ -27,9 +27,10 @@ class WorkbenchState;
 // new request and patches the index as it stands at that moment for
 // the reported files (a full load when none are named or the patch is not
 // possible) and applies the result while it is the newest request for the
-// same folder, without touching focus. A result that would empty a
-// non-empty index is dropped: a sync service that replaces every file for
-// a moment does not clear the window.
+// same folder, without touching focus or the user's choice of item: the
+// item selected when the result lands stays selected while it exists. A
+// result that would empty a non-empty index is dropped: a sync service
+// that replaces every file for a moment does not clear the window.
 class VaultChangeDelivery final : public QObject {
     Q_OBJECT
 
@@ -61,7 +62,7 @@ private:
     void start();
     void finishPending();
     // After the hold-back: re-reads every file owed.
-    void refresh(const QUuid &requestID, const QString &vaultURL, const std::optional<CardFieldItem::ID> &selection);
+    void refresh(const QUuid &requestID, const QString &vaultURL);
 
     WorkbenchState &m_state;
     WorkbenchSessions &m_sessions;
@@ -72,10 +73,8 @@ private:
     std::unique_ptr<QObject> m_pending;
     // Set once the refresh has started and owns the generation.
     std::optional<QUuid> m_pendingRequestID;
-    // The waiting report: its folder, the selection to restore and whether
-    // the hold-back is over.
+    // The waiting report: its folder and whether the hold-back is over.
     QString m_vaultURL;
-    std::optional<CardFieldItem::ID> m_selection;
     bool m_waitedOut = false;
     QPointer<CommandFrame> m_commandFrame;
 };

@@ -82,6 +82,7 @@ private slots:
 
     void unsavedTextIsShownAgainAndEditedFurther();
     void undoStopsBeforeAnotherProgramsText();
+    void keysTypedWhileAnOutsideChangeWaitsStayInTheirCard();
 };
 
 void WorkbenchCardTextTest::unsavedTextIsShownAgainAndEditedFurther()
@@ -133,6 +134,38 @@ void WorkbenchCardTextTest::undoStopsBeforeAnotherProgramsText()
     QTest::keyClick(lamp->editor()->textView(), Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(lamp->draft(), adopted);
     QVERIFY(!lamp->isDirty());
+}
+
+// Another program writes a file a moment after the window saved: its
+// refresh waits out the hold-back, and the user meanwhile goes on to the
+// next card and types. The refresh used to select the card of the moment
+// the report came, and the keys typed after it landed went into that card.
+void WorkbenchCardTextTest::keysTypedWhileAnOutsideChangeWaitsStayInTheirCard()
+{
+    TwoCardWindow bench;
+    QVERIFY(bench.open(QStringLiteral("4a--lamp.md"), QStringLiteral("4a")));
+    // The case reports the outside write itself, at the moment it chooses.
+    bench.window->workbench().changeMonitor().stop();
+    bench.state().setLastEditorMutationAt(QDateTime::currentMSecsSinceEpoch());
+    write(bench.card("5--outside.md"), placedCardFileText(QStringLiteral("5"), QStringLiteral("Outside")));
+    bench.window->workbench().scheduleObservedVaultRefresh(
+        bench.dir.path(), QSet<QString>{bench.card("5--outside.md")});
+
+    EditableCardBody *rope = bench.open(QStringLiteral("4b--rope.md"), QStringLiteral("4b"));
+    QVERIFY(rope);
+    QTest::keyClicks(rope->editor()->textView(), QStringLiteral(" Mine"));
+    QTRY_VERIFY(bench.state().vaultIndex().card(bench.card("5--outside.md")));
+    // The next keys go where the keyboard is, as the user's would.
+    QWidget *focus = QApplication::focusWidget();
+    QTest::keyClicks(focus ? focus : bench.window.data(), QStringLiteral(" more"));
+    QCOMPARE(bench.state().selectedCardFieldItemID(), std::optional(ID::placed(bench.card("4b--rope.md"))));
+
+    bench.window->close();
+    QTRY_VERIFY(!bench.window);
+    QVERIFY2(bench.fileText(QStringLiteral("4b--rope.md")).endsWith(u"Rope body. Mine more"),
+        qPrintable(bench.fileText(QStringLiteral("4b--rope.md"))));
+    QVERIFY2(bench.fileText(QStringLiteral("4a--lamp.md")).endsWith(u"Old body."),
+        qPrintable(bench.fileText(QStringLiteral("4a--lamp.md"))));
 }
 
 QTEST_MAIN(WorkbenchCardTextTest)

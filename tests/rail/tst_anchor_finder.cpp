@@ -290,12 +290,16 @@ void AnchorFinderTest::clickedFilterTakesTheKeyboard()
     QCOMPARE(body->text(), QString());
 
     // Chosen by keyboard, a segment keeps the keyboard for the next Tab.
+    // Each Space changes the mode, so that a lost one fails.
     panel->modePicker()->segment(0)->setFocus(Qt::TabFocusReason);
     QTest::keyClick(panel->modePicker()->segment(0), Qt::Key_Space);
+    QCOMPARE(state.mode, AnchorFinderMode::suggestions);
+    QVERIFY(panel->filterField()->isHidden());
     SegmentButton *keyboardFilter = panel->modePicker()->segment(1);
     keyboardFilter->setFocus(Qt::TabFocusReason);
     QTest::keyClick(keyboardFilter, Qt::Key_Space);
     QCOMPARE(state.mode, AnchorFinderMode::search);
+    QVERIFY(!panel->filterField()->isHidden());
     QCOMPARE(QApplication::focusWidget(), keyboardFilter);
 }
 

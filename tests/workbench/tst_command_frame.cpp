@@ -112,6 +112,8 @@ private slots:
     void holdBack_data();
     void holdBack();
     void deliveredChangesArePatchedIn();
+    void aSelectionMadeWhileAReportWaitsStays_data();
+    void aSelectionMadeWhileAReportWaitsStays();
     void reportsThatReplaceEachOtherLoseNoFile();
     void vaultEmptiedAtOnceIsNotApplied();
     void savesDuringTheHoldBackStay();
@@ -308,6 +310,45 @@ void CommandFrameTest::deliveredChangesArePatchedIn()
     QCOMPARE(window.state.focusResetToken(), focusResets);
     QCOMPARE(window.state.selectedPlacementAnchorID(), std::optional(window.card("4a--lamp.md")));
     QCOMPARE(window.state.selectedCardFieldItemID(), std::optional(ID::placed(window.card("4a--lamp.md"))));
+}
+
+// A report of another program's write waits out the hold-back and then its
+// refresh: the user goes on choosing rows meanwhile. The refresh used to put
+// back the row selected when the report arrived, so the card pane turned
+// back to it under the user's keys.
+void CommandFrameTest::aSelectionMadeWhileAReportWaitsStays_data()
+{
+    QTest::addColumn<QString>("chosenFile");
+    QTest::addColumn<QString>("expectedFile");
+    QTest::newRow("another card") << QStringLiteral("4--root.md") << QStringLiteral("4--root.md");
+    QTest::newRow("the card the report removes") << QStringLiteral("5--gone.md") << QString();
+    QTest::newRow("no card") << QString() << QString();
+}
+
+void CommandFrameTest::aSelectionMadeWhileAReportWaitsStays()
+{
+    QFETCH(QString, chosenFile);
+    QFETCH(QString, expectedFile);
+    Window window;
+    write(window.card("5--gone.md"), placedCardFileText(QStringLiteral("5"), QStringLiteral("Gone")));
+    window.delivery.schedule(window.vault(), QSet<QString>{window.card("5--gone.md")});
+    window.settle();
+    const auto placed = [&](const QString &file) {
+        return file.isEmpty() ? std::optional<ID>() : std::optional(ID::placed(window.card(file)));
+    };
+    window.state.setSelectedCardFieldItemID(placed(QStringLiteral("4a--lamp.md")));
+
+    // The window wrote a moment ago: the report waits.
+    window.state.setLastEditorMutationAt(QDateTime::currentMSecsSinceEpoch());
+    write(window.card("6--outside.md"), placedCardFileText(QStringLiteral("6"), QStringLiteral("Outside")));
+    QFile::remove(window.card("5--gone.md"));
+    window.delivery.schedule(window.vault(), QSet<QString>{window.card("6--outside.md"), window.card("5--gone.md")});
+    QVERIFY(window.delivery.isPending());
+    window.state.setSelectedCardFieldItemID(placed(chosenFile));
+    window.settle();
+
+    QVERIFY(window.state.vaultIndex().card(window.card("6--outside.md")));
+    QCOMPARE(window.state.selectedCardFieldItemID(), placed(expectedFile));
 }
 
 void CommandFrameTest::reportsThatReplaceEachOtherLoseNoFile()
