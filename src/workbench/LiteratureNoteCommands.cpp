@@ -12,6 +12,7 @@
 #include "workbench/Workbench.h"
 
 #include <QDateTime>
+#include <QPointer>
 
 namespace sarvinel {
 
@@ -140,16 +141,34 @@ void LiteratureNoteCommands::bindInboxToLiteratureNote(const BibTeXEntry &entry)
         frame.failPrecondition(tr("Select an inbox note before binding it to a source."));
         return;
     }
-    auto command = noteCommand(
-        [card = *inbox, entry, vault = *vault] {
-            return bindInboxCardAsLiteratureNote(card, entry, vault, QDateTime::currentDateTimeUtc());
+    // Its pane's last save would otherwise come after the move and write
+    // the inbox file anew.
+    const QPointer<LiteratureNoteCommands> self(this);
+    m_workbench.cardSaves().afterSavingEdits(
+        CardFieldItem(*inbox),
+        [this, self, entry, vault = *vault](const CardFieldItem &saved) {
+            if (self)
+                bindSavedInboxCard(*saved.unplacedCard(), entry, vault);
         },
-        {inbox->fileURL});
+        [this, self](const QString &failure) {
+            if (self)
+                m_workbench.commandFrame().failPrecondition(failure);
+        });
+}
+
+void LiteratureNoteCommands::bindSavedInboxCard(const UnplacedCard &inbox, const BibTeXEntry &entry,
+    const QString &vaultURL)
+{
+    auto command = noteCommand(
+        [card = inbox, entry, vaultURL] {
+            return bindInboxCardAsLiteratureNote(card, entry, vaultURL, QDateTime::currentDateTimeUtc());
+        },
+        {inbox.fileURL});
     command.succeeded = [this, entry](const CardWriteResult<LiteratureNote> &written) {
         showEntryInBibTab(entry);
         reportKeptCardVersions(m_workbench.state(), written.keptVersions);
     };
-    frame.run(std::move(command));
+    m_workbench.commandFrame().run(std::move(command));
 }
 
 void LiteratureNoteCommands::reconcilePendingLiteratureNote(const BibTeXEntry &entry)
