@@ -10,6 +10,7 @@
 #include "support/TestWorkbench.h"
 
 #include <QDirIterator>
+#include <QLineEdit>
 #include <QPointer>
 #include <QSettings>
 #include <QStandardPaths>
@@ -109,24 +110,44 @@ private slots:
 void InboxCardMovesTest::typingJustBeforeTheMoveGoesWithTheCard_data()
 {
     QTest::addColumn<int>("move");
+    // Typed at the end of the title, not of the body.
+    QTest::addColumn<bool>("inTitle");
     // Where the card's one file is afterwards, from the vault folder.
     QTest::addColumn<QString>("destination");
-    QTest::newRow("placed under an anchor") << int(Move::underAnchor) << QStringLiteral("cards/4a--loose.md");
-    QTest::newRow("placed as a root") << int(Move::asRoot) << QStringLiteral("cards/7--loose.md");
-    QTest::newRow("bound to a source") << int(Move::boundToSource) << QStringLiteral("cards/smith2020--");
-    QTest::newRow("deleted") << int(Move::deleted) << QStringLiteral("trash/");
+    QTest::addColumn<QString>("typedText");
+    const QString body = QStringLiteral("\nLoose body. Fresh");
+    QTest::newRow("placed under an anchor")
+        << int(Move::underAnchor) << false << QStringLiteral("cards/4a--loose.md") << body;
+    QTest::newRow("placed as a root") << int(Move::asRoot) << false << QStringLiteral("cards/7--loose.md") << body;
+    QTest::newRow("bound to a source") << int(Move::boundToSource) << false << QStringLiteral("cards/smith2020--")
+                                       << body;
+    QTest::newRow("deleted") << int(Move::deleted) << false << QStringLiteral("trash/") << body;
+    QTest::newRow("title, placed under an anchor") << int(Move::underAnchor) << true
+                                                   << QStringLiteral("cards/4a--loose-fresh.md")
+                                                   << QStringLiteral(":title: Loose Fresh\n");
 }
 
 void InboxCardMovesTest::typingJustBeforeTheMoveGoesWithTheCard()
 {
     QFETCH(int, move);
+    QFETCH(bool, inTitle);
     QFETCH(QString, destination);
+    QFETCH(QString, typedText);
     InboxWindow bench;
     EditableCardBody *body = bench.openInbox();
     QVERIFY(body);
-    QTest::keyClicks(body->editor()->textView(), QStringLiteral(" Fresh"));
-    // At once: the autosave's pause is not over.
-    QVERIFY(body->isDirty());
+    if (inTitle) {
+        auto *title = bench.window->findChild<QLineEdit *>(QStringLiteral("mainBox.unplacedTitle"));
+        QVERIFY(title);
+        title->setFocus();
+        title->end(false);
+        // Still in the field: the title is saved when editing ends.
+        QTest::keyClicks(title, QStringLiteral(" Fresh"));
+    } else {
+        QTest::keyClicks(body->editor()->textView(), QStringLiteral(" Fresh"));
+        // At once: the autosave's pause is not over.
+        QVERIFY(body->isDirty());
+    }
 
     Workbench &workbench = bench.workbench();
     const UnplacedCard inbox = *bench.state().selectedUnplacedCard();
@@ -161,7 +182,7 @@ void InboxCardMovesTest::typingJustBeforeTheMoveGoesWithTheCard()
     const QMap<QString, QString> files = bench.filesOfTheInboxCard();
     QCOMPARE(files.size(), 1);
     QVERIFY2(files.firstKey().startsWith(destination), qPrintable(files.firstKey()));
-    QVERIFY2(files.first().endsWith(u"\nLoose body. Fresh"), qPrintable(files.first()));
+    QVERIFY2(files.first().contains(typedText), qPrintable(files.first()));
 }
 
 QTEST_MAIN(InboxCardMovesTest)
