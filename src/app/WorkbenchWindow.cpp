@@ -25,6 +25,7 @@
 #include "vault/views/VaultStatusFooter.h"
 #include "workbench/BibliographyExportCommands.h"
 #include "workbench/CardMutationQueue.h"
+#include "workbench/CardSaveActions.h"
 #include "workbench/LiteratureNoteCommands.h"
 #include "workbench/InboxDeletionCommands.h"
 #include "workbench/NewCardCommands.h"
@@ -104,6 +105,11 @@ WorkbenchWindow::WorkbenchWindow(const std::optional<QString> &initialVaultURL, 
     m_workspace = new MainBoxWorkspaceView(m_mainBoxColumn);
     m_cardWorkSurface = new CardWorkSurface(m_workspace);
     m_workspace->setWorkSurface(m_cardWorkSurface);
+    // A command that moves or removes a card first saves what its pane holds.
+    m_workbench->cardSaves().setEditorFlush([surface = QPointer<CardWorkSurface>(m_cardWorkSurface)] {
+        if (surface)
+            surface->finishEdits();
+    });
     m_mainBoxColumn->addWidget(m_emptyVaultView);
     m_mainBoxColumn->addWidget(m_workspace);
     mainBoxPaneColumn->addWidget(m_mainBoxColumn, 1);

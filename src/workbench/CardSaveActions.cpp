@@ -222,6 +222,28 @@ void CardSaveActions::schedule(const CardFieldItem &handedIn, Writer writer, Fol
         });
 }
 
+void CardSaveActions::afterSavingEdits(const CardFieldItem &card,
+    std::function<void(const CardFieldItem &saved)> proceed, std::function<void(const QString &failure)> stopped)
+{
+    if (m_flushEditors)
+        m_flushEditors();
+    const std::optional<QString> vaultURL = m_state.vaultStatus().url;
+    // Behind the saves on the queue, so its outcome comes after theirs: by
+    // then their failures are filed and their cards are in the records.
+    m_queue.enqueue<CardFieldItem>([card](SavedCardRecords &records) { return records.rebased(card); },
+        [this, card, vaultURL, proceed = std::move(proceed), stopped = std::move(stopped)](
+            const BackgroundOutcome<CardFieldItem> &outcome) {
+            if (m_state.vaultStatus().url != vaultURL)
+                return;
+            if (const std::optional<QString> failure = m_failedSaves.failureOf(card)) {
+                stopped(*failure);
+                return;
+            }
+            const auto *saved = std::get_if<CardFieldItem>(&outcome);
+            proceed(saved ? *saved : card);
+        });
+}
+
 void CardSaveActions::showUnsavedTexts()
 {
     if (m_isShowingUnsavedTexts || m_failedSaves.isEmpty())

@@ -73,6 +73,20 @@ public:
     void updatePendingLiteratureNoteBody(const PendingLiteratureNote &note, const QString &body);
     void updatePendingLiteratureNoteTitle(const PendingLiteratureNote &note, const QString &title);
 
+    // What saves the unsaved edits of the window's card editors (the shown
+    // pane's title and body) through these actions; set by the window that
+    // holds the editors.
+    void setEditorFlush(std::function<void()> flush) { m_flushEditors = std::move(flush); }
+    // For a command that moves or removes `card`'s file: saves the editors'
+    // unsaved edits now and, once every save queued so far has landed,
+    // hands `proceed` the card as the last save wrote it (`card` itself
+    // when no save wrote it). While a save of the card is failing, what was
+    // typed is not on disk: `stopped` gets the failure's description
+    // instead. Neither runs when another vault was opened meanwhile. Never
+    // blocks: both run on a later turn of the event loop.
+    void afterSavingEdits(const CardFieldItem &card, std::function<void(const CardFieldItem &saved)> proceed,
+        std::function<void(const QString &failure)> stopped);
+
     // Remaps the window's references to a placed card whose file (its id)
     // was renamed; the pins file is not rewritten (it names uuids).
     void replacePlacedCardID(const QString &oldID, const QString &newID);
@@ -103,6 +117,7 @@ private:
     CardMutationQueue &m_queue;
     CardSaveWriters m_writers;
     FailedCardSaves m_failedSaves;
+    std::function<void()> m_flushEditors;
     bool m_isShowingUnsavedTexts = false;
 };
 

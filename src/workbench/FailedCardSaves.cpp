@@ -79,6 +79,15 @@ std::optional<CardFieldItem> FailedCardSaves::readVersion(const CardFieldItem &c
     return std::nullopt;
 }
 
+std::optional<QString> FailedCardSaves::failureOf(const CardFieldItem &card) const
+{
+    for (const Failure &failure : m_failures) {
+        if (failure.card.isSameCard(card))
+            return failure.reason;
+    }
+    return std::nullopt;
+}
+
 QList<CardFieldItem::ID> FailedCardSaves::cardsWithUnsavedTexts() const
 {
     QList<CardFieldItem::ID> ids;

@@ -53,6 +53,10 @@ public:
     // stay failing until a save of them succeeds.
     QList<std::function<void()>> takeRetries();
 
+    // Why the first failing save of `card` failed; none while no save of
+    // the card is failing.
+    std::optional<QString> failureOf(const CardFieldItem &card) const;
+
     bool isEmpty() const { return m_failures.isEmpty(); }
     // One line per card: its title (or file name) and why its first owed
     // save failed, in the order the cards first failed.

@@ -10,11 +10,21 @@
 
 namespace sarvinel {
 
-InboxDeletionCommands::InboxDeletionCommands(WorkbenchState &state, CommandFrame &frame,
+namespace {
+
+QString deletionFailurePrefix()
+{
+    return InboxDeletionCommands::tr("Could not delete inbox note: ");
+}
+
+} // namespace
+
+InboxDeletionCommands::InboxDeletionCommands(WorkbenchState &state, CommandFrame &frame, CardSaveActions &saves,
     MainBoxFocusMovement &focusMovement, QObject *parent)
     : QObject(parent)
     , m_state(state)
     , m_frame(frame)
+    , m_saves(saves)
     , m_focusMovement(focusMovement)
 {
 }
@@ -47,10 +57,27 @@ void InboxDeletionCommands::deleteInboxNote(const UnplacedCard &card)
     // Worked out before the file goes, while the card is still listed.
     const std::optional<CardFieldItem::ID> next
         = m_focusMovement.selectionAfterRemovingItem(CardFieldItem::ID::unplaced(card.id));
+    // Its pane's last save would otherwise come after the move and write
+    // the inbox file anew; the trashed file holds everything typed.
+    const QPointer<InboxDeletionCommands> self(this);
+    m_saves.afterSavingEdits(
+        CardFieldItem(card),
+        [this, self, vault = *vaultURL, next](const CardFieldItem &saved) {
+            if (self)
+                trashInboxNote(*saved.unplacedCard(), vault, next);
+        },
+        [this, self](const QString &failure) {
+            if (self)
+                m_frame.failPrecondition(deletionFailurePrefix() + failure);
+        });
+}
 
+void InboxDeletionCommands::trashInboxNote(const UnplacedCard &card, const QString &vaultURL,
+    const std::optional<CardFieldItem::ID> &next)
+{
     CardCommand<QList<KeptCardVersion>> command;
-    command.worker = [card, vault = *vaultURL] { return trashInboxCard(card, vault); };
-    command.failurePrefix = tr("Could not delete inbox note: ");
+    command.worker = [card, vaultURL] { return trashInboxCard(card, vaultURL); };
+    command.failurePrefix = deletionFailurePrefix();
     command.changedFiles = [file = card.fileURL](const QList<KeptCardVersion> &) { return QSet<QString>{file}; };
     command.selectionToRestore = next;
     command.applyAction = [this, self = QPointer<InboxDeletionCommands>(this)](

@@ -1,26 +1,31 @@
 #pragma once
 
 #include "model/CardKinds.h"
+#include "search/CardFieldItem.h"
 
 #include <QObject>
 
+#include <optional>
+
 namespace sarvinel {
 
+class CardSaveActions;
 class CommandFrame;
 class MainBoxFocusMovement;
 class WorkbenchState;
 
 // Deleting an inbox note: a request names the note in the window's
 // confirmation dialog, and only the dialog's Delete button moves its file to
-// the vault's trash folder. Afterwards the row next to it is selected and
+// the vault's trash folder, with what its editors held unsaved (a failed save
+// of it keeps the file where it is). Afterwards the row next to it is selected and
 // scrolled to. The same request path names a pending source for its
 // discard dialog.
 class InboxDeletionCommands final : public QObject {
     Q_OBJECT
 
 public:
-    InboxDeletionCommands(WorkbenchState &state, CommandFrame &frame, MainBoxFocusMovement &focusMovement,
-        QObject *parent = nullptr);
+    InboxDeletionCommands(WorkbenchState &state, CommandFrame &frame, CardSaveActions &saves,
+        MainBoxFocusMovement &focusMovement, QObject *parent = nullptr);
 
     // The menu command: asks to delete the selected inbox note.
     void deleteSelectedInboxNote();
@@ -30,8 +35,11 @@ public:
     void deleteInboxNote(const UnplacedCard &card);
 
 private:
+    void trashInboxNote(const UnplacedCard &card, const QString &vaultURL, const std::optional<CardFieldItem::ID> &next);
+
     WorkbenchState &m_state;
     CommandFrame &m_frame;
+    CardSaveActions &m_saves;
     MainBoxFocusMovement &m_focusMovement;
 };
 

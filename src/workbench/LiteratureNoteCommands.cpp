@@ -12,6 +12,7 @@
 #include "workbench/Workbench.h"
 
 #include <QDateTime>
+#include <QPointer>
 
 namespace sarvinel {
 
@@ -39,6 +40,11 @@ CardCommand<CardWriteResult<LiteratureNote>> noteCommand(std::function<CardWrite
         return std::optional(CardFieldItem::ID::literature(written.card.id));
     };
     return command;
+}
+
+QString discardFailurePrefix()
+{
+    return LiteratureNoteCommands::tr("Could not discard pending literature note: ");
 }
 
 } // namespace
@@ -140,16 +146,34 @@ void LiteratureNoteCommands::bindInboxToLiteratureNote(const BibTeXEntry &entry)
         frame.failPrecondition(tr("Select an inbox note before binding it to a source."));
         return;
     }
-    auto command = noteCommand(
-        [card = *inbox, entry, vault = *vault] {
-            return bindInboxCardAsLiteratureNote(card, entry, vault, QDateTime::currentDateTimeUtc());
+    // Its pane's last save would otherwise come after the move and write
+    // the inbox file anew.
+    const QPointer<LiteratureNoteCommands> self(this);
+    m_workbench.cardSaves().afterSavingEdits(
+        CardFieldItem(*inbox),
+        [this, self, entry, vault = *vault](const CardFieldItem &saved) {
+            if (self)
+                bindSavedInboxCard(*saved.unplacedCard(), entry, vault);
         },
-        {inbox->fileURL});
+        [this, self](const QString &failure) {
+            if (self)
+                m_workbench.commandFrame().failPrecondition(failure);
+        });
+}
+
+void LiteratureNoteCommands::bindSavedInboxCard(const UnplacedCard &inbox, const BibTeXEntry &entry,
+    const QString &vaultURL)
+{
+    auto command = noteCommand(
+        [card = inbox, entry, vaultURL] {
+            return bindInboxCardAsLiteratureNote(card, entry, vaultURL, QDateTime::currentDateTimeUtc());
+        },
+        {inbox.fileURL});
     command.succeeded = [this, entry](const CardWriteResult<LiteratureNote> &written) {
         showEntryInBibTab(entry);
         reportKeptCardVersions(m_workbench.state(), written.keptVersions);
     };
-    frame.run(std::move(command));
+    m_workbench.commandFrame().run(std::move(command));
 }
 
 void LiteratureNoteCommands::reconcilePendingLiteratureNote(const BibTeXEntry &entry)
@@ -168,18 +192,36 @@ void LiteratureNoteCommands::reconcilePendingLiteratureNote(const BibTeXEntry &e
     QSet<QString> takenCitekeys;
     for (const LiteratureNote &note : state.vaultIndex().literatureNotes())
         takenCitekeys.insert(note.citekey.toLower());
+    // Its pane's last save would otherwise come after the move and write
+    // the pending note's file anew.
+    const QPointer<LiteratureNoteCommands> self(this);
+    m_workbench.cardSaves().afterSavingEdits(
+        CardFieldItem(*pending),
+        [this, self, entry, vault = *vault, takenCitekeys](const CardFieldItem &saved) {
+            if (self)
+                reconcileSavedPendingNote(*saved.pendingLiteratureNote(), entry, vault, takenCitekeys);
+        },
+        [this, self](const QString &failure) {
+            if (self)
+                m_workbench.commandFrame().failPrecondition(failure);
+        });
+}
+
+void LiteratureNoteCommands::reconcileSavedPendingNote(const PendingLiteratureNote &pending, const BibTeXEntry &entry,
+    const QString &vaultURL, const QSet<QString> &takenCitekeys)
+{
     auto command = noteCommand(
-        [note = *pending, entry, vault = *vault, takenCitekeys] {
-            return sarvinel::reconcilePendingLiteratureNote(note, entry, vault, takenCitekeys,
+        [note = pending, entry, vaultURL, takenCitekeys] {
+            return sarvinel::reconcilePendingLiteratureNote(note, entry, vaultURL, takenCitekeys,
                 QDateTime::currentDateTimeUtc());
         },
-        {pending->fileURL, pendingBibliographyManifestURL(*vault)});
+        {pending.fileURL, pendingBibliographyManifestURL(vaultURL)});
     command.succeeded = [this, entry](const CardWriteResult<LiteratureNote> &written) {
         showEntryInBibTab(entry);
         m_workbench.state().setMainBoxFilterText(QStringLiteral("l:") + entry.key);
         reportKeptCardVersions(m_workbench.state(), written.keptVersions);
     };
-    frame.run(std::move(command));
+    m_workbench.commandFrame().run(std::move(command));
 }
 
 void LiteratureNoteCommands::discardPendingLiteratureNote(const PendingLiteratureNote &note)
@@ -191,11 +233,28 @@ void LiteratureNoteCommands::discardPendingLiteratureNote(const PendingLiteratur
         return;
     const std::optional<CardFieldItem::ID> next =
         m_workbench.focusMovement().selectionAfterRemovingItem(CardFieldItem::ID::pendingLiterature(note.id));
+    // Its pane's last save would otherwise come after the move and write
+    // the note's file anew; the trashed file holds everything typed.
+    const QPointer<LiteratureNoteCommands> self(this);
+    m_workbench.cardSaves().afterSavingEdits(
+        CardFieldItem(note),
+        [this, self, vault = *vault, next](const CardFieldItem &saved) {
+            if (self)
+                trashSavedPendingNote(*saved.pendingLiteratureNote(), vault, next);
+        },
+        [this, self](const QString &failure) {
+            if (self)
+                m_workbench.commandFrame().failPrecondition(discardFailurePrefix() + failure);
+        });
+}
 
+void LiteratureNoteCommands::trashSavedPendingNote(const PendingLiteratureNote &note, const QString &vaultURL,
+    const std::optional<CardFieldItem::ID> &next)
+{
     CardCommand<QList<KeptCardVersion>> command;
-    command.worker = [note, vault = *vault] { return trashPendingLiteratureNote(note, vault); };
-    command.failurePrefix = tr("Could not discard pending literature note: ");
-    command.changedFiles = [files = QSet<QString>{note.fileURL, pendingBibliographyManifestURL(*vault)}](
+    command.worker = [note, vaultURL] { return trashPendingLiteratureNote(note, vaultURL); };
+    command.failurePrefix = discardFailurePrefix();
+    command.changedFiles = [files = QSet<QString>{note.fileURL, pendingBibliographyManifestURL(vaultURL)}](
                                const QList<KeptCardVersion> &) { return files; };
     command.selectionToRestore = next;
     command.applyAction = [this](const QList<KeptCardVersion> &, const VaultIndex &) {
@@ -204,7 +263,7 @@ void LiteratureNoteCommands::discardPendingLiteratureNote(const PendingLiteratur
             state.requestScroll(*selected);
     };
     command.succeeded = [this](const QList<KeptCardVersion> &kept) { reportKeptCardVersions(m_workbench.state(), kept); };
-    frame.run(std::move(command));
+    m_workbench.commandFrame().run(std::move(command));
 }
 
 void LiteratureNoteCommands::openBibTeXURL(const BibTeXEntry &entry)

@@ -5,6 +5,7 @@
 #include "search/CardFieldItem.h"
 
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QUrl>
 
@@ -17,7 +18,8 @@ class Workbench;
 // The workbench's actions on the sources of the vault's bibliography, as the
 // Bib tab and the "Discard Pending Source?" dialog call them: queue a
 // citation for the selected card's body; open or create, bind, reconcile or
-// discard a literature note in the command frame; hand an entry's web
+// discard a literature note in the command frame (the last three once what
+// the card's editors hold is saved); hand an entry's web
 // address, DOI or local attachment to the desktop.
 class LiteratureNoteCommands final : public QObject {
     Q_OBJECT
@@ -38,6 +40,13 @@ public:
 private:
     // The attachment's file, or none after reporting that it has no path.
     std::optional<QString> attachmentFilePath(const BibTeXEntry &entry, const BibTeXAttachment &attachment);
+    // The commands that move a card's file, from the card as its editors'
+    // last save left it.
+    void bindSavedInboxCard(const UnplacedCard &inbox, const BibTeXEntry &entry, const QString &vaultURL);
+    void reconcileSavedPendingNote(const PendingLiteratureNote &pending, const BibTeXEntry &entry,
+        const QString &vaultURL, const QSet<QString> &takenCitekeys);
+    void trashSavedPendingNote(const PendingLiteratureNote &note, const QString &vaultURL,
+        const std::optional<CardFieldItem::ID> &next);
     // The rail and query settings every successful note command makes.
     void showEntryInBibTab(const BibTeXEntry &entry);
 

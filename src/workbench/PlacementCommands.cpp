@@ -12,10 +12,12 @@
 
 namespace sarvinel {
 
-PlacementCommands::PlacementCommands(WorkbenchState &state, CommandFrame &frame, QObject *parent)
+PlacementCommands::PlacementCommands(WorkbenchState &state, CommandFrame &frame, CardSaveActions &saves,
+    QObject *parent)
     : QObject(parent)
     , m_state(state)
     , m_frame(frame)
+    , m_saves(saves)
 {
 }
 
@@ -53,6 +55,24 @@ void PlacementCommands::placeUnplacedRootCard(const UnplacedCard &card, const QS
 }
 
 void PlacementCommands::runPlacement(const UnplacedCard &card, const QString &vaultURL, const QString &address,
+    const QSet<QString> &occupied)
+{
+    // Its pane's last save would otherwise come after the move and write
+    // the inbox file anew.
+    const QPointer<PlacementCommands> self(this);
+    m_saves.afterSavingEdits(
+        CardFieldItem(card),
+        [this, self, vaultURL, address, occupied](const CardFieldItem &saved) {
+            if (self)
+                startPlacement(*saved.unplacedCard(), vaultURL, address, occupied);
+        },
+        [this, self](const QString &failure) {
+            if (self)
+                m_frame.failPrecondition(failure);
+        });
+}
+
+void PlacementCommands::startPlacement(const UnplacedCard &card, const QString &vaultURL, const QString &address,
     const QSet<QString> &occupied)
 {
     CardCommand<CardWriteResult<ZettelCard>> command;

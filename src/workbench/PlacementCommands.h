@@ -10,11 +10,14 @@
 
 namespace sarvinel {
 
+class CardSaveActions;
 class CommandFrame;
 class WorkbenchState;
 
 // Placing an inbox card into the Folgezettel tree: under or beside an anchor
-// card, or as a new numeric root. The new placed card keeps the inbox card's
+// card, or as a new numeric root. What the card's editors hold unsaved is
+// saved first, and the placement starts from the card as saved (or not at
+// all when that save fails). The new placed card keeps the inbox card's
 // id and text, the inbox file goes, and once the index is refreshed the new
 // card is selected, becomes the anchor and its body takes the keyboard.
 // Failures are shown as the writer's own sentence, without a prefix.
@@ -22,7 +25,7 @@ class PlacementCommands final : public QObject {
     Q_OBJECT
 
 public:
-    PlacementCommands(WorkbenchState &state, CommandFrame &frame, QObject *parent = nullptr);
+    PlacementCommands(WorkbenchState &state, CommandFrame &frame, CardSaveActions &saves, QObject *parent = nullptr);
 
     // At the anchor's "Under This" (continueThought) or "Beside This"
     // (branchThought) address.
@@ -38,11 +41,14 @@ public:
 private:
     void runPlacement(const UnplacedCard &card, const QString &vaultURL, const QString &address,
         const QSet<QString> &occupied);
+    void startPlacement(const UnplacedCard &card, const QString &vaultURL, const QString &address,
+        const QSet<QString> &occupied);
     void selectPlacedCardAfterRefresh(const VaultIndex &index, const UnplacedCard &inboxCard,
         const ZettelCard &written);
 
     WorkbenchState &m_state;
     CommandFrame &m_frame;
+    CardSaveActions &m_saves;
 };
 
 } // namespace sarvinel

@@ -68,9 +68,9 @@ Workbench::Workbench(const std::optional<QString> &initialVaultURL, WorkbenchSes
     , m_newCards(std::make_unique<NewCardCommands>(*m_state, *m_commandFrame,
           NewCardServices::standard([this] { m_focusMovement->focusTitle(); },
               [this](const QString &path) { m_systemOpener->revealInFileManager(path); })))
-    , m_placements(std::make_unique<PlacementCommands>(*m_state, *m_commandFrame))
+    , m_placements(std::make_unique<PlacementCommands>(*m_state, *m_commandFrame, *m_cardSaves))
     , m_indexCommands(std::make_unique<IndexCommands>(*m_state, *m_commandFrame))
-    , m_inboxDeletion(std::make_unique<InboxDeletionCommands>(*m_state, *m_commandFrame, *m_focusMovement))
+    , m_inboxDeletion(std::make_unique<InboxDeletionCommands>(*m_state, *m_commandFrame, *m_cardSaves, *m_focusMovement))
     , m_secondaryWindows(std::make_unique<SecondaryWindowCommands>(*m_state, *m_commandFrame, SecondaryWindows()))
 {
     m_delivery->followCommandRefreshesOf(*m_commandFrame);

@@ -4,6 +4,8 @@
 // no workbench around them: what a family of commands needs in a test.
 // Needs a QApplication.
 
+#include "workbench/CardMutationQueue.h"
+#include "workbench/CardSaveActions.h"
 #include "workbench/CommandFrame.h"
 #include "workbench/RefreshIndicator.h"
 #include "workbench/VaultChangeDelivery.h"
@@ -27,6 +29,9 @@ struct TestCommandFrame {
     PendingIndexChanges pending;
     VaultChangeDelivery delivery{state, sessions, indicator, pending};
     CommandFrame frame{state, sessions, indicator, pending, [this] { delivery.cancel(); }};
+    // The card saves a command that moves a card waits for.
+    CardMutationQueue cardQueue;
+    CardSaveActions cardSaves{state, cardQueue};
 
     // `open`: the folder is the open vault; call `load` once its files are
     // written. Else no vault is open.
@@ -41,6 +46,10 @@ struct TestCommandFrame {
     // for has been applied.
     void settle()
     {
+        // A command that moves a card starts once the card saves before it
+        // have landed.
+        cardQueue.waitForDone();
+        cardQueue.deliverFinishedOutcomes();
         frame.waitForCommandWorkers();
         // The workers' outcomes are posted to this thread: take them, so that
         // a refresh they start is under way before waiting for its end.

@@ -7,6 +7,7 @@
 #include "support/FakeDesktop.h"
 #include "support/TestFiles.h"
 
+#include "workbench/CardMutationQueue.h"
 #include "workbench/CommandFrame.h"
 #include "workbench/Workbench.h"
 
@@ -92,7 +93,10 @@ struct TestWorkbench {
     {
         // A worker's result starts the refresh on a later turn, whose
         // result comes back on a later one still.
+        // A command that moves a card starts only after the card saves
+        // before it have landed.
         for (int round = 0; round < 4; ++round) {
+            workbench->cardMutationQueue().waitForDone();
             workbench->commandFrame().waitForCommandWorkers();
             backgroundWorkPool()->waitForDone();
             QTest::qWait(20);

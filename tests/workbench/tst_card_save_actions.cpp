@@ -4,6 +4,7 @@
 #include "workbench/WorkbenchSessions.h"
 #include "workbench/WorkbenchState.h"
 
+#include "store/CardFileOperations.h"
 #include "store/CardReaders.h"
 #include "store/CardStoreErrors.h"
 
@@ -121,6 +122,8 @@ private slots:
     void versionChangedBehindAStalePaneIsKeptAndTold();
     void unplacedTitleSaveSelectsTheSavedCard();
     void closingTheWindowFinishesQueuedSaves();
+    void commandOnACardWaitsForItsEditorsSaves_data();
+    void commandOnACardWaitsForItsEditorsSaves();
 };
 
 void CardSaveActionsTest::quickSavesOfOneCardKeepEveryEdit_data()
@@ -412,6 +415,48 @@ void CardSaveActionsTest::closingTheWindowFinishesQueuedSaves()
     window.saves.reset();
     window.queue.reset();
     QCOMPARE(readPlacedCard(window.card("4a--lamp.md")).body, QStringLiteral("Draft 19"));
+}
+
+void CardSaveActionsTest::commandOnACardWaitsForItsEditorsSaves_data()
+{
+    QTest::addColumn<bool>("savesFail");
+    QTest::newRow("saves land") << false;
+    QTest::newRow("saves fail") << true;
+}
+
+void CardSaveActionsTest::commandOnACardWaitsForItsEditorsSaves()
+{
+    QFETCH(bool, savesFail);
+    const auto failing = std::make_shared<bool>(savesFail);
+    Window window(writersFailingWhile(failing));
+    const UnplacedCard inbox = *window.state->vaultIndex().unplacedCard(window.card("20260203040506--loose.md"));
+    // The editors hold a new title and body, which the command's card lacks.
+    window.saves->setEditorFlush([&] {
+        window.saves->updateUnplacedTitle(inbox, QStringLiteral("Tidy"));
+        window.saves->updateUnplacedBody(inbox, QStringLiteral("Loose body. Fresh"));
+    });
+    std::optional<CardFieldItem> proceeded;
+    std::optional<QString> stopped;
+    window.saves->afterSavingEdits(
+        CardFieldItem(inbox), [&](const CardFieldItem &saved) { proceeded = saved; },
+        [&](const QString &failure) { stopped = failure; });
+    QVERIFY(!proceeded && !stopped);
+    window.settle();
+    QCoreApplication::processEvents();
+
+    if (savesFail) {
+        QCOMPARE(proceeded, std::nullopt);
+        QCOMPARE(stopped, std::optional(QStringLiteral("A card title cannot be empty.")));
+        return;
+    }
+    QCOMPARE(stopped, std::nullopt);
+    QVERIFY(proceeded && proceeded->unplacedCard());
+    // The card as written last: under its new name, with both edits.
+    const UnplacedCard &saved = *proceeded->unplacedCard();
+    QCOMPARE(saved.fileURL, window.card("20260203040506--tidy.md"));
+    QCOMPARE(saved, readUnplacedCard(saved.fileURL));
+    QCOMPARE(saved.title, QStringLiteral("Tidy"));
+    QCOMPARE(saved.body, QStringLiteral("Loose body. Fresh"));
 }
 
 QTEST_GUILESS_MAIN(CardSaveActionsTest)

@@ -34,7 +34,7 @@ QByteArray inboxText(const QString &title)
 struct Window : TestCommandFrame {
     MainBoxSearch search;
     MainBoxFocusMovement focusMovement{state, search};
-    InboxDeletionCommands deletion{state, frame, focusMovement};
+    InboxDeletionCommands deletion{state, frame, cardSaves, focusMovement};
     WritingAssemblySession writingAssembly;
     VaultMapSession vaultMap{[](const QString &) { return VaultMapVaultLoad(); }};
     int mapWindowOpenings = 0;

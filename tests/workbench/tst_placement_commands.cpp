@@ -32,7 +32,7 @@ const QString inboxName = QStringLiteral("20260203040506--loose-thought.md");
 
 // One window over a small vault: 4, 4a, 4b, a legacy 0 and one inbox card.
 struct Window : TestCommandFrame {
-    PlacementCommands commands{state, frame};
+    PlacementCommands commands{state, frame, cardSaves};
     QString root;
 
     explicit Window(bool open = true)
