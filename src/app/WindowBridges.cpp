@@ -43,6 +43,11 @@ void WorkbenchCommandTargetInstaller::registerWindow()
     });
 }
 
+QString literalWindowTitle(const QString &text)
+{
+    return QString(text).replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+}
+
 WindowTitleSetter::WindowTitleSetter(QWidget *content)
     : m_content(content)
 {
@@ -52,7 +57,7 @@ void WindowTitleSetter::setTitle(const QString &title)
 {
     if (!m_content)
         return;
-    QTimer::singleShot(0, m_content.data(), [content = m_content, title] {
+    QTimer::singleShot(0, m_content.data(), [content = m_content, title = literalWindowTitle(title)] {
         if (QWidget *window = hostingWindow(content))
             window->setWindowTitle(title);
     });

@@ -1,5 +1,6 @@
 #include "app/WorkbenchPresentations.h"
 
+#include "app/WindowBridges.h"
 #include "ui/Identifiers.h"
 #include "vault/views/VaultHealthCheckSheet.h"
 #include "workbench/PlainMessageBoxText.h"
@@ -57,7 +58,7 @@ void WorkbenchPresentations::presentConfirmation(QPointer<QMessageBox> &dialog, 
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::WindowModal);
     box->setIcon(QMessageBox::Warning);
-    box->setWindowTitle(texts.title);
+    box->setWindowTitle(literalWindowTitle(texts.title));
     setPlainText(*box, texts.title);
     box->setInformativeText(texts.message);
     QPushButton *destructive = box->addButton(texts.destructiveTitle, QMessageBox::DestructiveRole);

@@ -3,6 +3,7 @@
 #include "vault/views/VaultHealthCheckSheet.h"
 
 #include <QMessageBox>
+#include <QWindow>
 #include <QPushButton>
 #include <QSettings>
 #include <QStandardPaths>
@@ -122,11 +123,15 @@ void WorkbenchPresentationsTest::confirmationShowsTheTitleAsWritten()
     // A title that reads as HTML is still shown letter for letter: not bold,
     // no tag swallowed, the ampersand kept.
     Presented presented;
-    const QString title = QStringLiteral("<b>Draft</b> of <div> & co");
+    // So is "[*]", which Qt otherwise takes out of a window title.
+    const QString title = QStringLiteral("<b>Draft</b> of <div> & co [*]");
     presented.state.setInboxDeletionCandidate(inboxNote(title));
     QPointer<QMessageBox> dialog = presented.presentations.inboxDeletionDialog();
     QVERIFY(dialog);
-    QCOMPARE(shownText(dialog.data()), QStringLiteral("Delete \"") + title + QStringLiteral("\"?"));
+    const QString shown = QStringLiteral("Delete \"") + title + QStringLiteral("\"?");
+    QCOMPARE(shownText(dialog.data()), shown);
+    QTRY_VERIFY(dialog->windowHandle());
+    QCOMPARE(dialog->windowHandle()->title(), shown);
     dialog->close();
 }
 

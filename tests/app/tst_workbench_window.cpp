@@ -21,6 +21,7 @@
 #include <stdexcept>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QWindow>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
@@ -177,10 +178,13 @@ void WorkbenchWindowTest::windowWithoutVault()
 
 void WorkbenchWindowTest::cardErrorAlert()
 {
-    WorkbenchWindow window(QStringLiteral("/nowhere/Research"));
+    // A folder name is the title as written, "[*]" too (Qt would take it
+    // for the mark of unsaved changes).
+    WorkbenchWindow window(QStringLiteral("/nowhere/Research [*]"));
     window.setAttribute(Qt::WA_DeleteOnClose, false);
     window.show();
-    QTRY_COMPARE(window.windowTitle(), QStringLiteral("Research"));
+    QTRY_VERIFY(window.windowHandle());
+    QTRY_COMPARE(window.windowHandle()->title(), QStringLiteral("Research [*]"));
     window.workbench().state().openCardLinkTarget(QStringLiteral("4a"));
     auto *alert = window.findChild<QMessageBox *>(QStringLiteral("workbench.cardError"));
     QVERIFY(alert);
