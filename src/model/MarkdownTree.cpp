@@ -163,6 +163,33 @@ int splitParagraphLineCount(cmark_node *paragraph)
     return lastLine + 1;
 }
 
+// The table extension places a body row's cells, and their inline nodes,
+// at the table's first column plus their offset in the row, wherever the
+// row starts on its own line: a row indented more or less than the table's
+// first line is off by the difference, which this returns for the row that
+// holds `cell` (0 for a header row, which starts where the table does). A
+// row starts at its line's first byte past the blanks and the block quote
+// markers of the table's containers.
+int bodyRowShift(cmark_node *cell, QByteArrayView rowLine)
+{
+    cmark_node *row = cmark_node_parent(cell);
+    if (!isTableNode(row, "table_row"))
+        return 0;
+    cmark_node *table = cmark_node_parent(row);
+    int quoteMarkers = 0;
+    for (cmark_node *container = cmark_node_parent(table); container; container = cmark_node_parent(container))
+        quoteMarkers += cmark_node_get_type(container) == CMARK_NODE_BLOCK_QUOTE ? 1 : 0;
+    qsizetype rowStart = 0;
+    for (; rowStart < rowLine.size(); ++rowStart) {
+        const char character = rowLine.at(rowStart);
+        if (character == '>' && quoteMarkers > 0)
+            --quoteMarkers;
+        else if (character != ' ' && character != '\t')
+            break;
+    }
+    return int(rowStart) + 1 - cmark_node_get_start_column(table);
+}
+
 } // namespace
 
 void MarkdownTree::NodeDeleter::operator()(cmark_node *node) const
@@ -313,20 +340,22 @@ std::optional<MarkdownSourceRange> MarkdownTree::Node::sourceRange() const
         return rangeInCell(block);
     if (cmark_node *headerRow = headerRowBelowSplitParagraph(block))
         return rangeInHeaderRow(headerRow);
+    if (isTableNode(m_node, "table_cell"))
+        return rangeAsGiven(bodyRowShift(m_node, m_tree->lineText(cmark_node_get_start_line(m_node))));
     if (block != m_node && !liesOnFirstContentLine(block))
         return rangeInContent(block);
     return rangeAsGiven();
 }
 
-std::optional<MarkdownSourceRange> MarkdownTree::Node::rangeAsGiven() const
+std::optional<MarkdownSourceRange> MarkdownTree::Node::rangeAsGiven(int columnShift) const
 {
     const int lineOffset = m_tree->m_lineOffset;
     // The library's end column is inclusive (and 0 for an item that ends
     // before a blank line, which then lies at the start of the next line);
     // our end lies just past the node.
     return MarkdownSourceRange{
-        {cmark_node_get_start_line(m_node) + lineOffset, cmark_node_get_start_column(m_node)},
-        {cmark_node_get_end_line(m_node) + lineOffset, cmark_node_get_end_column(m_node) + 1},
+        {cmark_node_get_start_line(m_node) + lineOffset, cmark_node_get_start_column(m_node) + columnShift},
+        {cmark_node_get_end_line(m_node) + lineOffset, cmark_node_get_end_column(m_node) + columnShift + 1},
     };
 }
 
@@ -345,7 +374,7 @@ std::optional<MarkdownSourceRange> MarkdownTree::Node::rangeInCell(cmark_node *c
     if (!text.contains(QByteArrayView("\\|")) || column < 1 || column > text.size()) {
         if (headerRowBelowSplitParagraph(cell))
             return rangeInHeaderRow(cmark_node_parent(cell));
-        return rangeAsGiven();
+        return rangeAsGiven(bodyRowShift(cell, text));
     }
     const MarkdownContentLines &lines =
         m_tree->contentLines(cell, text.sliced(column - 1), origin, line, column, true);

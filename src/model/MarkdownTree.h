@@ -52,8 +52,9 @@ public:
         bool liesOnFirstContentLine(cmark_node *block) const;
         std::optional<MarkdownSourceRange> rangeInContent(cmark_node *block) const;
         std::optional<MarkdownSourceRange> rangeInCell(cmark_node *cell) const;
-        // The node's position as the library gives it.
-        std::optional<MarkdownSourceRange> rangeAsGiven() const;
+        // The node's position as the library gives it, its columns moved
+        // by `columnShift`.
+        std::optional<MarkdownSourceRange> rangeAsGiven(int columnShift = 0) const;
         // The node placed by its offsets in the content of its block, the
         // library's positions counted from `origin`.
         std::optional<MarkdownSourceRange> placedInContent(const MarkdownContentLines &lines,

@@ -178,6 +178,12 @@ void BodyParseAgreementTest::agreesWithTheText_data()
         << QStringLiteral("a\\\nb\nx [[4b]] `[[4a]]`\n| x |\n|---|");
     QTest::newRow("escaped bars before code in a table cell") << QStringLiteral("| a |\n|---|\n| \\|\\| [[4b]]`x` |");
     QTest::newRow("escaped bars before code in a header row") << QStringLiteral("| \\|\\| [[4b]]`x` |\n|---|");
+    QTest::newRow("table row indented past the header row")
+        << QStringLiteral("| a | b |\n|---|---|\n   | `[[4a]]` [[4b]] | x |");
+    QTest::newRow("table row indented less than the header row")
+        << QStringLiteral("   | a | b |\n|---|---|\n| x [[4b]] | `[[4a]]` |");
+    QTest::newRow("table row with escaped bars, indented past the header row")
+        << QStringLiteral("| a |\n|---|\n  | \\| `[[4a]]` [[4b]] |");
     QTest::newRow("escaped bars before code in a header row below a paragraph")
         << QStringLiteral("x [[5]]\n| \\|\\| [[4b]]`x` |\n|---|");
     QTest::newRow("NUL before a code span") << QStringLiteral("a") + QChar(0) + QStringLiteral("x [[4b]] `[[4a]]`");
@@ -198,7 +204,9 @@ void BodyParseAgreementTest::generatedBodiesAgree()
     const QStringList lineStarts{QString(), QStringLiteral("  "), QStringLiteral("   "), QStringLiteral("\t"),
                                  QStringLiteral("> "), QStringLiteral(">"), QStringLiteral("- "), QStringLiteral("1. "),
                                  QStringLiteral("    "), QStringLiteral("# "), QStringLiteral("| "), QStringLiteral("```"),
-                                 QStringLiteral("~~~"), QStringLiteral("<div>"), QStringLiteral("<!-- ")};
+                                 QStringLiteral("~~~"), QStringLiteral("<div>"), QStringLiteral("<!-- "),
+                                 // Makes the line before a table's header row.
+                                 QStringLiteral("|---|\n")};
     const QStringList words{QStringLiteral("word"), QStringLiteral("[[4a]]"), QStringLiteral("`[[4b]]`"),
                             QStringLiteral("[@k, p. 2]"), QStringLiteral("`c`"), QStringLiteral("*em*"),
                             QStringLiteral("**st**"), QStringLiteral("[x](p.png)"), QStringLiteral("\u00E9t\u00E9"),
