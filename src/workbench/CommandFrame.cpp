@@ -53,6 +53,12 @@ void CommandFrame::reportFailure(const QString &message, const QString &title)
         m_state.setCardError(CardOperationError::make(title, message));
 }
 
+void CommandFrame::insertWrittenCard(const ZettelCard &card)
+{
+    m_state.setVaultIndex(m_state.vaultIndex().insertPlacedCard(card));
+    m_pendingChanges.recordNewCard(card);
+}
+
 // Counts a refresh as landed when its result handler ends, after its
 // apply action: a delivered refresh waiting for it then starts from the
 // state the command left.

@@ -119,6 +119,12 @@ public:
             pool);
     }
 
+    // Puts a placed card a command has just written into the index without
+    // reading the vault again. A refresh reading the disk meanwhile began
+    // from the index without it, so the card is patched into that
+    // refresh's result as well.
+    void insertWrittenCard(const ZettelCard &card);
+
     // After a successful change to the open vault: cancels a waiting
     // delivered refresh, takes a new request, stamps the last edit time and
     // refreshes the index for `changedURLs` (and the files of refreshes it

@@ -89,14 +89,15 @@ void NewCardCommands::createMainBoxZettel(const MethodActionProposal &proposal)
     command.worker = [vault = *vaultURL, proposal] {
         return writeMainBoxZettel(vault, proposal, QDateTime::currentDateTimeUtc());
     };
-    // No refresh: the new card is patched into the index here, and its
-    // file's arrival is delivered later like any change on disk.
+    // No refresh: the new card is patched into the index here (and into a
+    // refresh of outside changes under way), and its file's arrival is
+    // delivered later like any change on disk.
     command.succeeded = [this, self = QPointer<NewCardCommands>(this), vault = *vaultURL](const ZettelCard &card) {
         if (!self || m_state.vaultStatus().url != vault)
             return;
         const auto itemID = CardFieldItem::ID::placed(card.id);
         m_state.setMainBoxFilterText(QString());
-        m_state.setVaultIndex(m_state.vaultIndex().insertPlacedCard(card));
+        m_frame.insertWrittenCard(card);
         m_state.setSelectedCardFieldItemID(itemID);
         m_state.setSelectedPlacementAnchorID(card.id);
         m_state.requestScroll(itemID);

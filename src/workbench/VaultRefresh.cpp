@@ -52,13 +52,18 @@ VaultIndex PendingIndexChanges::finishRefresh(const Refresh &refresh, VaultIndex
         m_owedURLs.clear();
         m_fullLoadOwed = false;
     }
-    for (const auto &[number, saved] : std::as_const(m_saves)) {
-        if (number < *refresh.mark)
+    for (const PatchedCard &patch : std::as_const(m_patches)) {
+        if (patch.number < *refresh.mark)
             continue;
-        if (const ZettelCard *placed = saved.placedCard())
+        const ZettelCard *placed = patch.card.placedCard();
+        // A save of a card the refresh no longer holds leaves it out (the
+        // card was deleted meanwhile); a new card goes in either way.
+        if (placed && patch.isNew)
+            index = index.insertPlacedCard(*placed);
+        else if (placed)
             index = index.applyPlacedCardEdit(*placed);
         else
-            index = index.applyCardEdit(VaultIndexedCard(saved));
+            index = index.applyCardEdit(VaultIndexedCard(patch.card));
     }
     return index;
 }
@@ -73,17 +78,28 @@ void PendingIndexChanges::recordSave(const CardFieldItem &saved, const std::opti
     else
         m_filesAsSaved.remove(path);
 
+    recordPatch({0, saved, false});
+}
+
+void PendingIndexChanges::recordNewCard(const ZettelCard &card)
+{
+    recordPatch({0, CardFieldItem(card), true});
+}
+
+void PendingIndexChanges::recordPatch(PatchedCard patch)
+{
     m_marks.removeIf([](const std::weak_ptr<const quint64> &mark) { return mark.expired(); });
     if (m_marks.isEmpty()) {
-        // No refresh is reading the disk: nothing can undo this save.
-        m_saves.clear();
+        // No refresh is reading the disk: nothing can undo this patch.
+        m_patches.clear();
         return;
     }
     quint64 oldest = m_sequence;
     for (const auto &mark : std::as_const(m_marks))
         oldest = std::min(oldest, *mark.lock());
-    m_saves.removeIf([oldest](const auto &entry) { return entry.first < oldest; });
-    m_saves.append({m_sequence++, saved});
+    m_patches.removeIf([oldest](const PatchedCard &entry) { return entry.number < oldest; });
+    patch.number = m_sequence++;
+    m_patches.append(std::move(patch));
 }
 
 QSet<QString> withoutFilesAsSaved(QSet<QString> changedURLs, const QHash<QString, FileStamp> &filesAsSaved)

@@ -30,8 +30,9 @@ LoadedVault refreshVaultSnapshot(const std::optional<QSet<QString>> &changedURLs
 // Files reported changed (by a command of the window or from disk) stay owed
 // until a refresh that re-read them is applied, so a refresh that is
 // superseded or cancelled drops no change from the index: the next one
-// re-reads its files too. Card saves patched into the index while a refresh
-// read the disk are patched again into that refresh's result.
+// re-reads its files too. Card saves and new cards patched into the index
+// while a refresh read the disk are patched again into that refresh's
+// result.
 class PendingIndexChanges {
 public:
     // These files changed (none: something changed, no file is known, so
@@ -55,13 +56,23 @@ public:
     // A saved card was patched into the index; `readBackStamp` is its file
     // as the save read the card back, when known.
     void recordSave(const CardFieldItem &saved, const std::optional<FileStamp> &readBackStamp = std::nullopt);
+    // A placed card a command wrote was put into the index.
+    void recordNewCard(const ZettelCard &card);
 
 private:
+    struct PatchedCard {
+        quint64 number = 0;
+        CardFieldItem card;
+        // Put into the index as a new card, not saved over one it held.
+        bool isNew = false;
+    };
+    void recordPatch(PatchedCard patch);
+
     QSet<QString> m_owedURLs;
     bool m_fullLoadOwed = false;
     quint64 m_sequence = 0;
-    // The saves since the oldest refresh still in flight, with their numbers.
-    QList<std::pair<quint64, CardFieldItem>> m_saves;
+    // The saves and new cards since the oldest refresh still in flight.
+    QList<PatchedCard> m_patches;
     QList<std::weak_ptr<const quint64>> m_marks;
     QHash<QString, FileStamp> m_filesAsSaved;
 };

@@ -82,6 +82,7 @@ private slots:
     void newZettel_data();
     void newZettel();
     void newZettelGoesToTheTopFolderWithoutCardsFolder();
+    void newZettelOutlivesARefreshReadingMeanwhile();
     void silentWithoutProposal_data();
     void silentWithoutProposal();
     void underThisOpensReferenceInstead();
@@ -135,6 +136,41 @@ void NewCardCommandsTest::newZettel()
     QTRY_COMPARE(window.titleFocusCalls, 1);
     QCOMPARE(window.selectionAtTitleFocus, std::optional(ID::placed(path)));
     QVERIFY(!window.state.cardError());
+}
+
+// The new card goes into the index at once, and its file's arrival is
+// delivered later like any change on disk. A refresh of outside changes
+// that was reading the disk when the card went in used to land without it:
+// the card left the Main Box until its own report, and the selection went
+// back to another card, whose title then took what was typed for the new
+// one.
+void NewCardCommandsTest::newZettelOutlivesARefreshReadingMeanwhile()
+{
+    Window window;
+    // Enough cards that reading them again outlasts writing the new one.
+    QSet<QString> changed;
+    for (int n = 100; n < 1100; ++n) {
+        changed.insert(window.path(QStringLiteral("%1--filler.md").arg(n)));
+        write(window.path(QStringLiteral("%1--filler.md").arg(n)),
+            placedCardFileText(QString::number(n), QStringLiteral("Filler")));
+    }
+    window.load();
+    window.select(window.placed(QStringLiteral("4a--lamp.md")));
+    // Another program changed them all.
+    window.delivery.schedule(window.dir.path(), changed);
+    while (!window.indicator.isArmed())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+
+    window.commands.createContinueCommand();
+    window.frame.waitForCommandWorkers();
+    QCoreApplication::sendPostedEvents();
+    const ID created = window.placed(QStringLiteral("4a1--untitled-card.md"));
+    QCOMPARE(window.state.selectedCardFieldItemID(), std::optional(created));
+    QVERIFY2(window.delivery.isPending(), "the refresh landed before the new card went in");
+
+    QTRY_VERIFY_WITH_TIMEOUT(!window.delivery.isPending(), 20000);
+    QVERIFY(window.state.vaultIndex().card(window.path(QStringLiteral("4a1--untitled-card.md"))));
+    QCOMPARE(window.state.selectedCardFieldItemID(), std::optional(created));
 }
 
 void NewCardCommandsTest::newZettelGoesToTheTopFolderWithoutCardsFolder()
