@@ -82,6 +82,7 @@ private slots:
     void newZettel_data();
     void newZettel();
     void newZettelGoesToTheTopFolderWithoutCardsFolder();
+    void titleFocusWaitsForTheNewZettelOnly();
     void silentWithoutProposal_data();
     void silentWithoutProposal();
     void underThisOpensReferenceInstead();
@@ -135,6 +136,26 @@ void NewCardCommandsTest::newZettel()
     QTRY_COMPARE(window.titleFocusCalls, 1);
     QCOMPARE(window.selectionAtTitleFocus, std::optional(ID::placed(path)));
     QVERIFY(!window.state.cardError());
+}
+
+// The title focus comes a moment after the new card is selected. Keys
+// that moved the selection on meanwhile keep the keyboard where they took
+// it: another card's title would take what is typed next.
+void NewCardCommandsTest::titleFocusWaitsForTheNewZettelOnly()
+{
+    Window window;
+    window.select(window.placed(QStringLiteral("4a--lamp.md")));
+    window.commands.createContinueCommand();
+    window.frame.waitForCommandWorkers();
+    const ID created = window.placed(QStringLiteral("4a1--untitled-card.md"));
+    QTRY_COMPARE(window.state.selectedCardFieldItemID(), std::optional(created));
+    QCOMPARE(window.titleFocusCalls, 0);
+
+    const ID next = window.placed(QStringLiteral("4b--wick.md"));
+    window.select(next);
+    QTest::qWait(3 * NewCardCommands::titleFocusDelayMs);
+    QCOMPARE(window.titleFocusCalls, 0);
+    QCOMPARE(window.state.selectedCardFieldItemID(), std::optional(next));
 }
 
 void NewCardCommandsTest::newZettelGoesToTheTopFolderWithoutCardsFolder()
