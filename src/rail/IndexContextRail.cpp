@@ -1,6 +1,7 @@
 #include "rail/IndexContextRail.h"
 
 #include "platform/Folding.h"
+#include "platform/TextCompare.h"
 #include "platform/TextTrimming.h"
 #include "rail/AnchorCandidates.h"
 #include "rail/IndexEntryListModel.h"
@@ -21,6 +22,8 @@
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace sarvinel {
 
@@ -339,6 +342,30 @@ void IndexContextRail::requestIndexEntryPointRemoval(const ZettelCard &card, con
     m_actions.removeCardFromEntry(card, entry);
 }
 
+std::optional<IndexRelationshipRemoval> IndexContextRail::removalAsHeldNow(const IndexRelationshipRemoval &asked) const
+{
+    // The box may stand open while another program changes the vault. The
+    // term's links as they were asked about would be written back over the
+    // file: a link added meanwhile would be lost with the term's file.
+    if (!m_snapshot)
+        return std::nullopt;
+    const VaultIndex &index = m_snapshot->index;
+    const ZettelCard *card = index.cardsByID().pointer(asked.card.id);
+    if (!card)
+        return std::nullopt;
+    for (const VaultIndexEntryProjection::Record &record : index.indexEntryProjection().records) {
+        // Copied Index cards share a term's id; the file names the one asked.
+        if (record.entry.fileURL != asked.entry.fileURL)
+            continue;
+        const bool linksCard = std::any_of(record.entry.links.cbegin(), record.entry.links.cend(),
+            [card](const IndexEntryLink &link) { return caseInsensitiveEqual(link.zettelID, card->zettelID); });
+        if (!linksCard)
+            return std::nullopt;
+        return IndexRelationshipRemoval{*card, record.entry};
+    }
+    return std::nullopt;
+}
+
 void IndexContextRail::showFinalRemovalConfirmation()
 {
     if (m_confirmation) {
@@ -358,8 +385,10 @@ void IndexContextRail::showFinalRemovalConfirmation()
     box->setAttribute(Qt::WA_DeleteOnClose);
     connect(box, &QMessageBox::finished, this, [this, box, remove] {
         const std::optional<IndexRelationshipRemoval> pending = std::exchange(m_pendingFinalRemoval, std::nullopt);
-        if (box->clickedButton() == remove && pending)
-            m_actions.removeCardFromEntry(pending->card, pending->entry);
+        if (box->clickedButton() != remove || !pending)
+            return;
+        if (const std::optional<IndexRelationshipRemoval> current = removalAsHeldNow(*pending))
+            m_actions.removeCardFromEntry(current->card, current->entry);
     });
     m_confirmation = box;
     box->open();

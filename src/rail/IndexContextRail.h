@@ -112,6 +112,10 @@ private:
     void placeExpandedRows(bool scrollToSelection);
     void updateFooter();
     void showFinalRemovalConfirmation();
+    // The confirmed removal with the term and the card as the vault holds
+    // them now; nothing when either went or the term no longer links the
+    // card.
+    std::optional<IndexRelationshipRemoval> removalAsHeldNow(const IndexRelationshipRemoval &asked) const;
     void openRow(const QModelIndex &row);
     void showActionsMenu(const QModelIndex &row, const QPoint &globalPosition);
 

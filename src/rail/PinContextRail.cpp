@@ -47,15 +47,20 @@ PinContextRail::PinContextRail(PinContextActions actions, QWidget *parent)
     m_splitter->addWidget(m_list);
 }
 
-const CardFieldItem *PinContextRail::previewedItem() const
+const CardFieldItem *PinContextRail::pinnedItem(const CardFieldItem::ID &id) const
 {
-    if (!m_previewItemID || !snapshot())
+    if (!snapshot())
         return nullptr;
     for (const CardFieldItem &item : snapshot()->items) {
-        if (item.id() == *m_previewItemID)
+        if (item.id() == id)
             return &item;
     }
     return nullptr;
+}
+
+const CardFieldItem *PinContextRail::previewedItem() const
+{
+    return m_previewItemID ? pinnedItem(*m_previewItemID) : nullptr;
 }
 
 void PinContextRail::render(const PinContextSnapshot &)
@@ -102,14 +107,31 @@ void PinContextRail::rebuildRows()
         return;
     }
     int position = 0;
+    // A row's menu may stay open while a refresh makes the rows anew:
+    // what is chosen then goes to the item pinned under the row's id as it
+    // is now (another program may have changed the card's address), and
+    // nowhere once it is no longer pinned.
+    const auto withPinned = [this](const CardFieldItem::ID &id, auto act) {
+        return [this, id, act] {
+            if (const CardFieldItem *pinned = pinnedItem(id))
+                act(CardFieldItem(*pinned));
+        };
+    };
     for (const CardFieldItem &item : items) {
+        const CardFieldItem::ID id = item.id();
         PinnedItemRow::Actions actions;
-        actions.openItem = [this, item] { m_actions.openItem(item); };
-        actions.openPreview = [this, id = item.id()] { openPreview(id); };
-        actions.unpin = [this, item] { m_actions.unpinItem(item); };
-        if (const ZettelCard *card = item.placedCard()) {
-            actions.insertReference = [this, card = *card] { m_actions.insertCardReference(card); };
-            actions.insertLink = [this, card = *card] { m_actions.insertCardLink(card); };
+        actions.openItem = withPinned(id, [this](const CardFieldItem &pinned) { m_actions.openItem(pinned); });
+        actions.openPreview = [this, id] { openPreview(id); };
+        actions.unpin = withPinned(id, [this](const CardFieldItem &pinned) { m_actions.unpinItem(pinned); });
+        if (item.placedCard()) {
+            actions.insertReference = withPinned(id, [this](const CardFieldItem &pinned) {
+                if (const ZettelCard *card = pinned.placedCard())
+                    m_actions.insertCardReference(*card);
+            });
+            actions.insertLink = withPinned(id, [this](const CardFieldItem &pinned) {
+                if (const ZettelCard *card = pinned.placedCard())
+                    m_actions.insertCardLink(*card);
+            });
         }
         const bool isPreviewing = m_previewItemID && *m_previewItemID == item.id();
         m_rows->insertWidget(position++, new PinnedItemRow(item, isPreviewing, std::move(actions), content));

@@ -83,6 +83,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // The item pinned under `id` in the latest snapshot, or nullptr.
+    const CardFieldItem *pinnedItem(const CardFieldItem::ID &id) const;
     const CardFieldItem *previewedItem() const;
     void rebuildRows();
     void updatePreview();

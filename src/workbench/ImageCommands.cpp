@@ -115,9 +115,10 @@ ImageCommands::ImageCommands(Workbench &workbench)
 void ImageCommands::insertImage()
 {
     WorkbenchState &state = m_workbench.state();
-    const std::optional<WorkbenchState::ItemFile> target = state.selectedItemFile();
-    if (!target) {
-        state.reportCardError(tr("Select a card, inbox note, or literature note before inserting an image."));
+    const QString noTarget = tr("Select a card, inbox note, or literature note before inserting an image.");
+    const std::optional<WorkbenchState::ItemFile> asked = state.selectedItemFile();
+    if (!asked) {
+        state.reportCardError(noTarget);
         return;
     }
     const QStringList chosen = m_workbench.filePanels().chooseFiles({{QStringLiteral("panel.insertImage"),
@@ -125,6 +126,14 @@ void ImageCommands::insertImage()
         imagePanelFilters(), true});
     if (chosen.isEmpty())
         return;
+    // A refresh may land while the panel is open: another program renamed
+    // or deleted the card. Its images would be copied for a card no editor
+    // shows any more, and their links never inserted.
+    const std::optional<WorkbenchState::ItemFile> target = state.selectedItemFile();
+    if (!target || target->id != asked->id) {
+        state.reportCardError(noTarget);
+        return;
+    }
     const QStringList images = supportedImagePaths(chosen);
     if (images.isEmpty()) {
         state.reportCardError(tr("Choose a supported image file before inserting an image."));

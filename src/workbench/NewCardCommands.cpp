@@ -101,8 +101,10 @@ void NewCardCommands::createMainBoxZettel(const MethodActionProposal &proposal)
         m_state.setSelectedCardFieldItemID(itemID);
         m_state.setSelectedPlacementAnchorID(card.id);
         m_state.requestScroll(itemID);
-        QTimer::singleShot(titleFocusDelayMs, this, [this] {
-            if (m_services.focusTitle)
+        // Meant for the new card: keys that moved the selection on
+        // meanwhile keep the keyboard where they took it.
+        QTimer::singleShot(titleFocusDelayMs, this, [this, itemID] {
+            if (m_state.selectedCardFieldItemID() == itemID && m_services.focusTitle)
                 m_services.focusTitle();
         });
     };

@@ -96,6 +96,7 @@ private slots:
         LoadingWindow loading;
         QVERIFY(QTest::qWaitForWindowActive(loading.window.get()));
         QTest::keyClicks(loading.button, QStringLiteral("abc"));
+        QCOMPARE(loading.typeAhead.keptText(), QStringLiteral("abc"));
         loading.finishLoad(false);
         QCOMPARE(loading.typeAhead.keptText(), QString());
         loading.railField->setFocus();

@@ -448,13 +448,18 @@ void CardDetailPanesTest::returnInThePlacedTitleMovesToTheBody()
     QTRY_VERIFY(bench.pane()->body()->editor()->textView()->hasFocus());
     QCOMPARE(bench.bodyRequest, std::nullopt);
 
-    // Return in an inbox title only commits.
+    // Return in an inbox title only commits: what was typed is saved, and
+    // the title keeps the keyboard.
     bench.mode = MainBoxFocusMode::title;
     bench.show(inboxCard(QStringLiteral("i.md"), QStringLiteral("Idea")));
     title = bench.pane()->titleEditor();
     title->setFocus();
     QTRY_VERIFY(title->hasFocus());
+    title->end(false);
+    QTest::keyClicks(title, QStringLiteral("s"));
+    bench.calls.clear();
     QTest::keyClick(title, Qt::Key_Return);
+    QCOMPARE(bench.calls, QStringList{QStringLiteral("title %1: Ideas").arg(bench.selected->cardID())});
     QTest::qWait(20);
     QCOMPARE(bench.mode, MainBoxFocusMode::title);
     QVERIFY(title->hasFocus());

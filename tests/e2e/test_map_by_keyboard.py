@@ -26,14 +26,21 @@ def case_arrow_keys_walk_the_map_and_return_opens_the_card(app):
     # The map's ring is as tall as the map; the toolbar's are a line high.
     tab_to(session, window, LIGHT_RING, range(0, width, 3), lambda box: box[3] - box[1] > 300, "the map")
 
-    # From the origin: its first child 1, the next sibling 2, back to 1,
-    # down to 1a; Return opens 1a in the workbench.
-    for key in ("Right", "Down", "Up", "Right"):
-        session.key(key)
+    # From the origin: its first child 1, the next sibling 2; Return opens 2
+    # in the workbench. Each walk ends on a card no shorter walk reaches, so
+    # a lost key opens another card.
+    session.key("Right")
+    session.key("Down")
+    session.key("Return")
+    session.wait_for_state(selection="2")
+    # Opening a card brings the workbench forward; back in the map, which
+    # keeps the keyboard on its canvas, Up goes back to 1, Right down to 1a.
+    take_keyboard(session, window)
+    session.key("Up")
+    session.key("Right")
     session.key("Return")
     session.wait_for_state(selection="1a")
-    # Opening a card brings the workbench forward; back in the map, which
-    # keeps the keyboard on its canvas, Left climbs to 1 and Return opens it.
+    # Left climbs to 1 and Return opens it.
     take_keyboard(session, window)
     session.key("Left")
     session.key("Return")

@@ -71,6 +71,8 @@ struct IndexTabHost {
     QString mainBoxQuery;
     QString termDraft;
     QStringList calls;
+    // The entry each removal was asked of, as handed over.
+    QList<IndexEntry> removedFrom;
     IndexContextSnapshot snapshot;
     std::unique_ptr<IndexContextRail> tab;
 
@@ -85,6 +87,7 @@ struct IndexTabHost {
         actions.addSelectedCard = [this](const QString &term) { calls.append("add " + term); };
         actions.removeCardFromEntry = [this](const ZettelCard &card, const IndexEntry &entry) {
             calls.append("remove " + card.zettelID + " from " + entry.title);
+            removedFrom.append(entry);
         };
         actions.revealIndexCard = [this](const IndexEntry &entry) { calls.append("reveal " + entry.fileURL); };
         tab = std::make_unique<IndexContextRail>(bindings, actions);
@@ -154,6 +157,8 @@ private slots:
     void removalAsksBeforeTheLastEntryPoint_data();
     void removalAsksBeforeTheLastEntryPoint();
     void finalRemovalShowsTheTermAsWritten();
+    void confirmedRemovalTakesTheVaultAsItIsThen_data();
+    void confirmedRemovalTakesTheVaultAsItIsThen();
     void copiesOfASelectedTermAllShowTheirEntryPoints();
     void footerFollowsThePlacedSelection();
     void addingATermFromTheFooter();
@@ -368,6 +373,67 @@ void IndexTabTest::removalAsksBeforeTheLastEntryPoint()
     confirm->click();
     QCOMPARE(host.calls, QStringList{removal});
     QVERIFY(!host.tab->pendingFinalRemoval());
+}
+
+// The confirmation may stand open while another program changes the
+// vault. The removal then goes to the term and the card as they are when it
+// is confirmed: a term that gained an entry point meanwhile keeps it (and
+// its file), and a term or card that went, or a link already taken, leaves
+// nothing to remove.
+void IndexTabTest::confirmedRemovalTakesTheVaultAsItIsThen_data()
+{
+    // Stoa links only 4a (Lamp) when the removal is asked for.
+    QTest::addColumn<bool>("termStays");
+    QTest::addColumn<QStringList>("termLinksThen");
+    QTest::addColumn<bool>("cardStays");
+    QTest::addColumn<QStringList>("linksRemovedFrom");
+
+    QTest::newRow("the term gained a link") << true << QStringList{"4A", "5"} << true << QStringList{"4A", "5"};
+    QTest::newRow("the term went") << false << QStringList{} << true << QStringList{};
+    QTest::newRow("the link went") << true << QStringList{"5"} << true << QStringList{};
+    QTest::newRow("the card went") << true << QStringList{"4A"} << false << QStringList{};
+}
+
+void IndexTabTest::confirmedRemovalTakesTheVaultAsItIsThen()
+{
+    QFETCH(bool, termStays);
+    QFETCH(QStringList, termLinksThen);
+    QFETCH(bool, cardStays);
+    QFETCH(QStringList, linksRemovedFrom);
+    IndexTabHost host({entryWith(QStringLiteral("stoa"), QStringLiteral("Stoa"), {"4A"})}, QStringLiteral("i:Stoa"));
+    host.select(cards().at(2));
+    auto *row = findByIdentifier<IndexEntryPointRow>(host.tab.get(), QStringLiteral("index.entryPoint.stoa.4a"));
+    QVERIFY(row);
+    row->removeButton()->click();
+    QMessageBox *box = host.tab->finalRemovalConfirmation();
+    QVERIFY(box);
+
+    VaultIndexSources sources;
+    sources.placedCards = cards();
+    if (!cardStays)
+        sources.placedCards.removeAt(2);
+    sources.indexEntries = {entryWith(QStringLiteral("ethik"), QStringLiteral("Ethik"), {"1"})};
+    if (termStays)
+        sources.indexEntries.append(entryWith(QStringLiteral("stoa"), QStringLiteral("Stoa"), termLinksThen));
+    host.snapshot.index = buildVaultIndex(sources);
+    host.render();
+    QPushButton *confirm = nullptr;
+    for (QAbstractButton *button : box->buttons()) {
+        if (button->text() == QLatin1String("Remove Final Entry Point and Delete Index Term"))
+            confirm = static_cast<QPushButton *>(button);
+    }
+    QVERIFY(confirm);
+    confirm->click();
+
+    if (linksRemovedFrom.isEmpty()) {
+        QCOMPARE(host.calls, QStringList{});
+        return;
+    }
+    QCOMPARE(host.calls, QStringList{"remove 4a from Stoa"});
+    QStringList links;
+    for (const IndexEntryLink &link : host.removedFrom.first().links)
+        links.append(link.zettelID);
+    QCOMPARE(links, linksRemovedFrom);
 }
 
 // A copied Index card keeps the id in its drawer: every term under the

@@ -78,6 +78,7 @@ private slots:
     void rowsOfEveryKind_data();
     void rowsOfEveryKind();
     void rowActionsReachTheWorkbench();
+    void anOpenMenuActsOnThePinAsItIsThen();
     void identifiersOfRows();
     void previewFollowsClicksAndPins();
     void previewPaneHeights();
@@ -151,6 +152,35 @@ void PinTabTest::rowActionsReachTheWorkbench()
     clickIdentity(placed);
     QCOMPARE(recorder.calls, (QStringList{"reference 4a/1", "link 4a/1"}));
     QCOMPARE(rail.previewItemID(), std::optional(pins().first().id()));
+}
+
+// A row's menu may stay open while a refresh makes the rows anew: another
+// program changed the card's address in its file, or the pin went. What is
+// chosen then goes to the pinned card as it is now, or nowhere.
+void PinTabTest::anOpenMenuActsOnThePinAsItIsThen()
+{
+    PinRecorder recorder;
+    PinContextRail rail(recorder.actions());
+    const auto card = [](const QString &address) {
+        return CardFieldItem(placedCard(address, "Placed card", {}, std::nullopt, "placed.md"));
+    };
+    rail.setInputs({card("4a")}, {});
+    PinnedItemRow *shown = rail.rows().first();
+    QAction *link = menuEntry(shown, "mainBox.pin.insertLink.4a");
+    QAction *reference = menuEntry(shown, "mainBox.pin.insertReference.4a");
+    QAction *unpin = menuEntry(shown, "mainBox.pin.unpin.4a");
+    QVERIFY(link && reference && unpin);
+
+    rail.setInputs({card("4b")}, {});
+    link->trigger();
+    reference->trigger();
+    QCOMPARE(recorder.calls, (QStringList{"link 4b", "reference 4b"}));
+
+    recorder.calls.clear();
+    rail.setInputs({}, {});
+    link->trigger();
+    unpin->trigger();
+    QCOMPARE(recorder.calls, QStringList{});
 }
 
 void PinTabTest::identifiersOfRows()

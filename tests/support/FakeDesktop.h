@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <functional>
 #include <optional>
 
 namespace sarvinel::testing {
@@ -29,6 +30,8 @@ public:
     QList<PanelTexts> shown;
     QList<FilePanelRequest> fileRequests;
     QList<SavePanelRequest> saveRequests;
+    // Runs while a file panel is open, as a refresh may land then.
+    std::function<void()> whileChoosingFiles;
 
     std::optional<QString> chooseFolder(const FolderPanelRequest &request) override
     {
@@ -39,6 +42,8 @@ public:
     {
         shown.append(request.texts);
         fileRequests.append(request);
+        if (whileChoosingFiles)
+            whileChoosingFiles();
         return fileAnswers.isEmpty() ? QStringList() : fileAnswers.takeFirst();
     }
     std::optional<SavePanelAnswer> chooseSaveLocation(const SavePanelRequest &request) override

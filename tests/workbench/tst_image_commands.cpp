@@ -48,6 +48,7 @@ private slots:
     void insertImageNeedsASelection();
     void onlySupportedImagesAreCopied();
     void noSupportedImageIsReported();
+    void aCardGoneWhileChoosingTakesNoImages();
     void imagesThatAreNotImagesAreRefused_data();
     void imagesThatAreNotImagesAreRefused();
     void sameImageTwiceReusesTheCopy();
@@ -94,6 +95,28 @@ void ImageCommandsTest::onlySupportedImagesAreCopied()
         (QStringList{QStringLiteral("Photo.PNG"), QStringLiteral("b.jpeg")}));
     QCOMPARE(window.errorMessage(), QString());
     QCOMPARE(window.state().selectedCardFieldItemID(), std::optional(target));
+}
+
+// The panel stays open while another program may rename or delete the
+// card; the refresh then drops the selection. The images chosen then have
+// no card to go into: none is copied, and the user is told to select one.
+void ImageCommandsTest::aCardGoneWhileChoosingTakesNoImages()
+{
+    TestWorkbench window;
+    QTemporaryDir outside;
+    const QString png = outside.path() + QStringLiteral("/Photo.png");
+    writeImage(png, "PNG");
+    window.state().setSelectedCardFieldItemID(ID::unplaced(window.path(QStringLiteral("cards/20260101000000--inbox.md"))));
+    window.panels->fileAnswers = {{png}};
+    window.panels->whileChoosingFiles = [&window] { window.state().setSelectedCardFieldItemID(std::nullopt); };
+
+    window.workbench->imageCommands().insertImage();
+    backgroundWorkPool()->waitForDone();
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(window.state().pendingCardBodyInsertion(), std::nullopt);
+    QVERIFY(QDir(window.path(QStringLiteral("images"))).entryList(QDir::Files).isEmpty());
+    QCOMPARE(window.errorMessage(),
+        QStringLiteral("Select a card, inbox note, or literature note before inserting an image."));
 }
 
 void ImageCommandsTest::noSupportedImageIsReported()

@@ -83,6 +83,7 @@ private slots:
     void newZettel();
     void newZettelGoesToTheTopFolderWithoutCardsFolder();
     void newZettelOutlivesARefreshReadingMeanwhile();
+    void titleFocusWaitsForTheNewZettelOnly();
     void silentWithoutProposal_data();
     void silentWithoutProposal();
     void underThisOpensReferenceInstead();
@@ -171,6 +172,26 @@ void NewCardCommandsTest::newZettelOutlivesARefreshReadingMeanwhile()
     QTRY_VERIFY_WITH_TIMEOUT(!window.delivery.isPending(), 20000);
     QVERIFY(window.state.vaultIndex().card(window.path(QStringLiteral("4a1--untitled-card.md"))));
     QCOMPARE(window.state.selectedCardFieldItemID(), std::optional(created));
+}
+
+// The title focus comes a moment after the new card is selected. Keys
+// that moved the selection on meanwhile keep the keyboard where they took
+// it: another card's title would take what is typed next.
+void NewCardCommandsTest::titleFocusWaitsForTheNewZettelOnly()
+{
+    Window window;
+    window.select(window.placed(QStringLiteral("4a--lamp.md")));
+    window.commands.createContinueCommand();
+    window.frame.waitForCommandWorkers();
+    const ID created = window.placed(QStringLiteral("4a1--untitled-card.md"));
+    QTRY_COMPARE(window.state.selectedCardFieldItemID(), std::optional(created));
+    QCOMPARE(window.titleFocusCalls, 0);
+
+    const ID next = window.placed(QStringLiteral("4b--wick.md"));
+    window.select(next);
+    QTest::qWait(3 * NewCardCommands::titleFocusDelayMs);
+    QCOMPARE(window.titleFocusCalls, 0);
+    QCOMPARE(window.state.selectedCardFieldItemID(), std::optional(next));
 }
 
 void NewCardCommandsTest::newZettelGoesToTheTopFolderWithoutCardsFolder()

@@ -316,6 +316,8 @@ void BoardListTest::poolKeysStepAndPlaceCards()
     const auto board = [&session] { return *session.state().activeBoard(); };
 
     view.poolRows()[0]->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QCOMPARE(focusedAddress(), QStringLiteral("2"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
     QCOMPARE(focusedAddress(), QStringLiteral("1"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
