@@ -75,9 +75,9 @@ private:
     EditableCardBody::Inputs bodyInputs() const;
 
     CardDetailPaneInputs m_inputs;
-    // The item as the body last took its text: body saves start from it, so
-    // a version another program wrote while the draft held unsaved edits is
-    // recognised by the store as changed, and kept aside.
+    // The item as the body last took its text: body and title saves start
+    // from it, so a version another program wrote while the draft held
+    // unsaved edits is recognised by the store as changed, and kept aside.
     CardFieldItem m_bodyBase;
     int m_spacing = 10;
     QLabel *m_keyLabel = nullptr;

@@ -1,5 +1,6 @@
 #include "app/WorkbenchWindow.h"
 #include "card/EditableCardBody.h"
+#include "card/EditableCardTitle.h"
 #include "workbench/Workbench.h"
 
 #include "support/FileSizeLimit.h"
@@ -83,6 +84,7 @@ private slots:
     void unsavedTextIsShownAgainAndEditedFurther();
     void undoStopsBeforeAnotherProgramsText();
     void keysTypedWhileAnOutsideChangeWaitsStayInTheirCard();
+    void titleSavedOverUnsavedTypingKeepsAnotherProgramsText();
 };
 
 void WorkbenchCardTextTest::unsavedTextIsShownAgainAndEditedFurther()
@@ -166,6 +168,42 @@ void WorkbenchCardTextTest::keysTypedWhileAnOutsideChangeWaitsStayInTheirCard()
         qPrintable(bench.fileText(QStringLiteral("4b--rope.md"))));
     QVERIFY2(bench.fileText(QStringLiteral("4a--lamp.md")).endsWith(u"Old body."),
         qPrintable(bench.fileText(QStringLiteral("4a--lamp.md"))));
+}
+
+// Another program rewrites the body while the user types in it; the typing
+// wins and the other text is kept aside, also when a title is saved before
+// the typing is. The title save used to write the other program's text as
+// the window's own, and the typing then replaced it without a copy.
+void WorkbenchCardTextTest::titleSavedOverUnsavedTypingKeepsAnotherProgramsText()
+{
+    TwoCardWindow bench;
+    EditableCardBody *lamp = bench.open(QStringLiteral("4a--lamp.md"), QStringLiteral("4a"));
+    QVERIFY(lamp);
+    QTest::keyClicks(lamp->editor()->textView(), QStringLiteral(" Mine"));
+
+    write(bench.card("4a--lamp.md"), bench.fileText(QStringLiteral("4a--lamp.md")).toUtf8().replace("Old body.", "Theirs."));
+    bench.window->workbench().scheduleObservedVaultRefresh(
+        bench.dir.path(), QSet<QString>{bench.card("4a--lamp.md")});
+    QTRY_COMPARE(bench.state().vaultIndex().card(bench.card("4a--lamp.md"))->body, QStringLiteral("Theirs."));
+    QVERIFY(lamp->isDirty());
+
+    auto *title = bench.window->findChild<EditableCardTitle *>(QStringLiteral("mainBox.cardTitle.4a"));
+    QVERIFY(title);
+    title->setFocus();
+    title->selectAll();
+    QTest::keyClicks(title, QStringLiteral("Torch"));
+    QTest::keyClick(title, Qt::Key_Return);
+
+    bench.window->close();
+    QTRY_VERIFY(!bench.window);
+    QVERIFY2(bench.fileText(QStringLiteral("4a--torch.md")).endsWith(u"Old body. Mine"),
+        qPrintable(bench.fileText(QStringLiteral("4a--torch.md"))));
+    const QDir conflicts(bench.dir.filePath(QStringLiteral(".duduradiduza/conflicts")));
+    const QStringList kept = conflicts.entryList(QDir::Files);
+    QCOMPARE(kept.size(), 1);
+    QFile copy(conflicts.filePath(kept.first()));
+    QVERIFY(copy.open(QIODevice::ReadOnly));
+    QVERIFY(copy.readAll().contains("Theirs."));
 }
 
 QTEST_MAIN(WorkbenchCardTextTest)
