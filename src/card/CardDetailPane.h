@@ -66,6 +66,9 @@ protected:
     virtual void completeBodyInputs(EditableCardBody::Inputs &inputs) const { Q_UNUSED(inputs); }
 
     const CardDetailPaneInputs &inputs() const { return m_inputs; }
+    // The item as the body last took its text; saves of the item's fields
+    // start from it (see m_bodyBase).
+    const CardFieldItem &bodyBase() const { return m_bodyBase; }
 
     void resizeEvent(QResizeEvent *event) override;
 
