@@ -188,10 +188,14 @@ EditableCardTitle::Inputs CardDetailPane::titleInputs() const
     title.canFocus = m_inputs.focus.canFocusTitle;
     title.tab = m_inputs.focus.focusBody;
     title.onFocus = m_inputs.focus.onTitleFocus;
-    // The title saved with the card as the pane shows it now.
+    // The title saved with the card as the body last took it, as the body
+    // is: while the body holds unsaved edits over a text another program
+    // wrote, the store must find that text changed and keep it aside. Saved
+    // from the card as it now is, that text would pass for the window's
+    // own, and the body's save would then replace it without a copy.
     title.save = [pane](const QString &text) {
         if (pane && pane->m_inputs.actions.updateTitle)
-            pane->m_inputs.actions.updateTitle(pane->m_inputs.item, text);
+            pane->m_inputs.actions.updateTitle(pane->m_bodyBase, text);
     };
     completeTitleInputs(title);
     return title;

@@ -66,6 +66,9 @@ protected:
     virtual void completeBodyInputs(EditableCardBody::Inputs &inputs) const { Q_UNUSED(inputs); }
 
     const CardDetailPaneInputs &inputs() const { return m_inputs; }
+    // The item as the body last took its text; saves of the item's fields
+    // start from it (see m_bodyBase).
+    const CardFieldItem &bodyBase() const { return m_bodyBase; }
 
     void resizeEvent(QResizeEvent *event) override;
 
@@ -75,9 +78,9 @@ private:
     EditableCardBody::Inputs bodyInputs() const;
 
     CardDetailPaneInputs m_inputs;
-    // The item as the body last took its text: body saves start from it, so
-    // a version another program wrote while the draft held unsaved edits is
-    // recognised by the store as changed, and kept aside.
+    // The item as the body last took its text: body and title saves start
+    // from it, so a version another program wrote while the draft held
+    // unsaved edits is recognised by the store as changed, and kept aside.
     CardFieldItem m_bodyBase;
     int m_spacing = 10;
     QLabel *m_keyLabel = nullptr;

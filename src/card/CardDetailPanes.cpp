@@ -152,9 +152,12 @@ void CurrentCardView::updateDrawer()
     references.openArtifactReference = actions.openArtifactReference;
     references.revealArtifactReference = actions.revealArtifactReference;
     references.focusBibTeXKey = actions.focusBibTeXKey;
+    // From the card the body's unsaved typing started from, as the title.
     drawer.updateHubStatus = [pane](bool isHub) {
-        if (pane && pane->inputs().actions.updateCardHubStatus)
-            pane->inputs().actions.updateCardHubStatus(pane->card(), isHub);
+        if (!pane || !pane->inputs().actions.updateCardHubStatus)
+            return;
+        const ZettelCard *base = pane->bodyBase().placedCard();
+        pane->inputs().actions.updateCardHubStatus(base ? *base : pane->card(), isHub);
     };
     m_drawer->update(drawer);
 }

@@ -13,7 +13,10 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QUuid>
+
+#include <algorithm>
 
 namespace sarvinel {
 
@@ -30,6 +33,23 @@ void createIndexFolder(const QString &folder)
             QCoreApplication::translate("IndexTermEditing", "The folder \u201Cindex\u201D couldn\u2019t be created."),
             folder);
     }
+}
+
+// The entry as its file holds it now, or nothing when the file is gone.
+// Another program (a sync service, a second editor) may have changed the
+// file since the window read it: an edit applied to the window's copy
+// would write that change away.
+std::optional<IndexEntry> currentEntry(const QString &fileURL)
+{
+    if (!QFileInfo::exists(fileURL))
+        return std::nullopt;
+    return readIndexEntry(fileURL);
+}
+
+bool linksTo(const IndexEntry &entry, const QString &zettelID)
+{
+    return std::any_of(entry.links.cbegin(), entry.links.cend(),
+        [&](const IndexEntryLink &link) { return caseInsensitiveEqual(link.zettelID, zettelID); });
 }
 
 } // namespace
@@ -78,18 +98,23 @@ IndexEntry addZettelToIndexTerm(const QString &term, const ZettelCard &card, con
 std::optional<IndexEntry> removeZettelFromIndexTerm(const ZettelCard &card, const IndexEntry &entry,
                                                     const QDateTime &now)
 {
-    QList<IndexEntryLink> links = entry.links;
+    // The entry points another program added since the entry was read are
+    // kept, and a term it removed is not written again.
+    const std::optional<IndexEntry> current = currentEntry(entry.fileURL);
+    if (!current)
+        return std::nullopt;
+    QList<IndexEntryLink> links = current->links;
     links.removeIf([&](const IndexEntryLink &link) { return caseInsensitiveEqual(link.zettelID, card.zettelID); });
     if (links.isEmpty()) {
-        coordinatedWrite(entry.fileURL, FileWritingOption::forDeleting,
+        coordinatedWrite(current->fileURL, FileWritingOption::forDeleting,
                          [](const QString &url) { discardIndexEntryFile(url); });
         return std::nullopt;
     }
-    QHash<QString, QString> metadata = entry.metadata;
+    QHash<QString, QString> metadata = current->metadata;
     metadata.insert(updatedKey, internetDateTime(now));
     sortIndexEntryLinks(links);
-    renderIndexEntryDocument(entry.title, metadata, links, entry.fileURL);
-    return readIndexEntry(entry.fileURL);
+    renderIndexEntryDocument(current->title, metadata, links, current->fileURL);
+    return readIndexEntry(current->fileURL);
 }
 
 void refreshIndexEntryLinkTitles(const QString &zettelID, const QString &newTitle, const QString &vaultURL,
@@ -101,7 +126,15 @@ void refreshIndexEntryLinkTitles(const QString &zettelID, const QString &newTitl
         return;
     const QList<IndexEntry> list = entries ? *entries : readIndexEntries(vaultURL);
     const QString stamp = internetDateTime(now);
-    for (const IndexEntry &entry : list) {
+    for (const IndexEntry &listed : list) {
+        if (!linksTo(listed, trimmedID))
+            continue;
+        // A given entry may be older than its file: the change goes into
+        // the file as it is now.
+        const std::optional<IndexEntry> current = entries ? currentEntry(listed.fileURL) : listed;
+        if (!current)
+            continue;
+        const IndexEntry &entry = *current;
         QList<IndexEntryLink> links = entry.links;
         bool changed = false;
         for (IndexEntryLink &link : links) {

@@ -22,15 +22,19 @@ struct ZettelCard;
 IndexEntry addZettelToIndexTerm(const QString &term, const ZettelCard &card, const QString &vaultURL,
                                 const QDateTime &now);
 
-// Takes the Zettel's entry points out of the given entry value. Returns the
-// rewritten entry as read back, or nothing when no entry point was left and
-// the file went to the user's Trash (or was deleted).
+// Takes the Zettel's entry points out of the given entry, as its file holds
+// it now: what another program changed there since the entry was read
+// stays. Returns the rewritten entry as read back, or nothing when no entry
+// point was left and the file went to the user's Trash (or was deleted), or
+// when the file is gone already.
 std::optional<IndexEntry> removeZettelFromIndexTerm(const ZettelCard &card, const IndexEntry &entry,
                                                     const QDateTime &now);
 
 // Gives every entry point of the Zettel its new title, keeping each entry's
 // link order, and rewrites only the entries that changed. Reads the Index
-// itself when no entries are given. A blank title writes nothing. Throws
+// itself when no entries are given; of given entries that link to the
+// Zettel, each file is read again and changed as it stands now (one that
+// is gone is left gone). A blank title writes nothing. Throws
 // emptyCardID for a blank address, else the first write error (entries
 // written before it stay written).
 void refreshIndexEntryLinkTitles(const QString &zettelID, const QString &newTitle, const QString &vaultURL,

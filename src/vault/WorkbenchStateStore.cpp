@@ -198,6 +198,15 @@ QList<QString> loadPinnedLiteratureNoteIDs(const QString &vaultURL, const Pinned
     return state ? resolve(state->pinnedLiteratureNoteUUIDs, index.literatureNoteID) : QList<QString>();
 }
 
+std::optional<PinnedItemIDs> loadPinnedItemIDs(const QString &vaultURL, const PinnedItemLookup &index)
+{
+    const std::optional<WorkbenchStateStore::State> state = loadWorkbenchState(vaultURL);
+    if (!state)
+        return std::nullopt;
+    return PinnedItemIDs{resolve(state->pinnedCardUUIDs, index.placedCardID),
+        resolve(state->pinnedLiteratureNoteUUIDs, index.literatureNoteID)};
+}
+
 QList<QString> loadPinnedCardIDs(const QString &vaultURL, const VaultIndex &index)
 {
     return loadPinnedCardIDs(vaultURL, pinnedItemLookup(index));

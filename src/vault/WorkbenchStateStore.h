@@ -85,4 +85,13 @@ QList<QString> loadPinnedLiteratureNoteIDs(const QString &vaultURL, const Pinned
 QList<QString> loadPinnedCardIDs(const QString &vaultURL, const VaultIndex &index);
 QList<QString> loadPinnedLiteratureNoteIDs(const QString &vaultURL, const VaultIndex &index);
 
+// The pinned card ids and literature-note ids, resolved as the two above
+// resolve them, from one reading of the file; nothing when the file gives
+// no saved state.
+struct PinnedItemIDs {
+    QList<QString> cardIDs;
+    QList<QString> literatureNoteIDs;
+};
+std::optional<PinnedItemIDs> loadPinnedItemIDs(const QString &vaultURL, const PinnedItemLookup &index);
+
 } // namespace sarvinel

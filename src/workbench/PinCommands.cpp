@@ -52,7 +52,7 @@ void PinCommands::togglePinnedItem(const CardFieldItem &item)
     else
         return;
     setPins(cards, notes);
-    persistPins();
+    persistPins({item.kind() == CardFieldItem::Kind::literature, item.cardID(), true});
 }
 
 void PinCommands::unpinItem(const CardFieldItem &item)
@@ -67,7 +67,7 @@ void PinCommands::unpinItem(const CardFieldItem &item)
     else
         return;
     setPins(cards, notes);
-    persistPins();
+    persistPins({item.kind() == CardFieldItem::Kind::literature, item.cardID(), false});
 }
 
 void PinCommands::setPins(const QList<QString> &cardIDs, const QList<QString> &noteIDs)
@@ -78,7 +78,7 @@ void PinCommands::setPins(const QList<QString> &cardIDs, const QList<QString> &n
     m_settingPins = false;
 }
 
-void PinCommands::persistPins()
+void PinCommands::persistPins(const PinChange &pin)
 {
     WorkbenchState &state = m_workbench.state();
     const std::optional<QString> vault = state.vaultStatus().url;
@@ -90,8 +90,21 @@ void PinCommands::persistPins()
     m_latestVault = vault;
     runInBackground<bool>(
         this,
-        [cards = m_latestCardIDs, notes = m_latestNoteIDs, vault = *vault, index = state.vaultIndex()] {
-            saveWorkbenchState(cards, notes, vault, index);
+        [pin, cards = m_latestCardIDs, notes = m_latestNoteIDs, vault = *vault, index = state.vaultIndex()] {
+            const PinnedItemLookup lookup = pinnedItemLookup(index);
+            // The window's lists may be older than the file: the change
+            // goes into the pins the file holds now. Without a saved
+            // state the window's lists are all there is.
+            if (std::optional<PinnedItemIDs> saved = loadPinnedItemIDs(vault, lookup)) {
+                QList<QString> &ids = pin.isNote ? saved->literatureNoteIDs : saved->cardIDs;
+                if (!pin.pinned)
+                    ids.removeAll(pin.cardID);
+                else if (!ids.contains(pin.cardID))
+                    ids.append(pin.cardID);
+                saveWorkbenchState(saved->cardIDs, saved->literatureNoteIDs, vault, lookup);
+            } else {
+                saveWorkbenchState(cards, notes, vault, lookup);
+            }
             return true;
         },
         [this, change](bool) { m_savedChange = std::max(m_savedChange, change); },

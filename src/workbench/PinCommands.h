@@ -21,9 +21,11 @@ class Workbench;
 // Vault Map before the file is written; the two insert commands queue a
 // pinned card's hub reference or link for the selected card's body.
 //
-// Saves run one at a time in the order of the changes, so the file ends with
-// the latest lists; a load or refresh that read the file before the latest
-// change was saved does not bring back the earlier lists.
+// Saves run one at a time in the order of the changes. Each applies its one
+// change to the pins the file holds then, so the file ends with the latest
+// lists and keeps the pins another program (a sync service, a second copy
+// of this one) changed meanwhile; a load or refresh that read the file
+// before the latest change was saved does not bring back the earlier lists.
 class PinCommands final : public QObject {
     Q_OBJECT
 
@@ -43,7 +45,16 @@ public:
     void waitForSaves() { m_saveLane.waitForDone(); }
 
 private:
-    void persistPins();
+    // One pin or unpin of a placed card (`isNote` false) or literature note.
+    struct PinChange {
+        bool isNote = false;
+        QString cardID;
+        bool pinned = false;
+    };
+
+    // Saves `pin` into the pins as the file holds them when it is
+    // written, so that pins another program changed meanwhile stay.
+    void persistPins(const PinChange &pin);
     void setPins(const QList<QString> &cardIDs, const QList<QString> &noteIDs);
     void handleStateChange(WorkbenchState::Field field);
     // The selected placed card to insert into, or none after reporting

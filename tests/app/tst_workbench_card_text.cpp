@@ -1,10 +1,12 @@
 #include "app/WorkbenchWindow.h"
 #include "card/EditableCardBody.h"
+#include "card/EditableCardTitle.h"
 #include "workbench/Workbench.h"
 
 #include "support/FileSizeLimit.h"
 #include "support/TestFiles.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QPointer>
 #include <QSettings>
@@ -83,6 +85,8 @@ private slots:
     void unsavedTextIsShownAgainAndEditedFurther();
     void undoStopsBeforeAnotherProgramsText();
     void keysTypedWhileAnOutsideChangeWaitsStayInTheirCard();
+    void fieldSavedOverUnsavedTypingKeepsAnotherProgramsText_data();
+    void fieldSavedOverUnsavedTypingKeepsAnotherProgramsText();
 };
 
 void WorkbenchCardTextTest::unsavedTextIsShownAgainAndEditedFurther()
@@ -166,6 +170,68 @@ void WorkbenchCardTextTest::keysTypedWhileAnOutsideChangeWaitsStayInTheirCard()
         qPrintable(bench.fileText(QStringLiteral("4b--rope.md"))));
     QVERIFY2(bench.fileText(QStringLiteral("4a--lamp.md")).endsWith(u"Old body."),
         qPrintable(bench.fileText(QStringLiteral("4a--lamp.md"))));
+}
+
+// Another program rewrites the body while the user types in it; the typing
+// wins and the other text is kept aside, also when the title or the hub
+// flag is saved before the typing is. Such a save used to write the other
+// program's text as the window's own, and the typing then replaced it
+// without a copy.
+void WorkbenchCardTextTest::fieldSavedOverUnsavedTypingKeepsAnotherProgramsText_data()
+{
+    QTest::addColumn<bool>("hubFlag"); // else the title
+    QTest::addColumn<QString>("savedFile");
+    QTest::newRow("title") << false << QStringLiteral("4a--torch.md");
+    QTest::newRow("hub flag") << true << QStringLiteral("4a--lamp.md");
+}
+
+void WorkbenchCardTextTest::fieldSavedOverUnsavedTypingKeepsAnotherProgramsText()
+{
+    QFETCH(bool, hubFlag);
+    QFETCH(QString, savedFile);
+    TwoCardWindow bench;
+    EditableCardBody *lamp = bench.open(QStringLiteral("4a--lamp.md"), QStringLiteral("4a"));
+    QVERIFY(lamp);
+    QTest::keyClicks(lamp->editor()->textView(), QStringLiteral(" Mine"));
+
+    // With an "updated" stamp the drawer offers the hub flag.
+    write(bench.card("4a--lamp.md"), bench.fileText(QStringLiteral("4a--lamp.md"))
+                                         .toUtf8()
+                                         .replace("Old body.", "Theirs.")
+                                         .replace(":END:", ":updated: 2026-01-02T03:04:05Z\n:END:"));
+    bench.window->workbench().scheduleObservedVaultRefresh(
+        bench.dir.path(), QSet<QString>{bench.card("4a--lamp.md")});
+    QTRY_COMPARE(bench.state().vaultIndex().card(bench.card("4a--lamp.md"))->body, QStringLiteral("Theirs."));
+    QVERIFY(lamp->isDirty());
+
+    if (hubFlag) {
+        auto *toggle = bench.window->findChild<QWidget *>(QStringLiteral("mainBox.cardMetadata.toggle"));
+        QVERIFY(toggle);
+        QTest::mouseClick(toggle, Qt::LeftButton);
+        auto *hub = bench.window->findChild<QCheckBox *>(QStringLiteral("mainBox.cardMetadata.hubToggle"));
+        QVERIFY(hub);
+        QTRY_VERIFY(hub->isVisible());
+        QTest::mouseClick(hub, Qt::LeftButton);
+    } else {
+        auto *title = bench.window->findChild<EditableCardTitle *>(QStringLiteral("mainBox.cardTitle.4a"));
+        QVERIFY(title);
+        title->setFocus();
+        title->selectAll();
+        QTest::keyClicks(title, QStringLiteral("Torch"));
+        QTest::keyClick(title, Qt::Key_Return);
+    }
+
+    bench.window->close();
+    QTRY_VERIFY(!bench.window);
+    const QString saved = bench.fileText(savedFile);
+    QVERIFY2(saved.endsWith(u"Old body. Mine"), qPrintable(saved));
+    QCOMPARE(saved.contains(u":hub: true"), hubFlag);
+    const QDir conflicts(bench.dir.filePath(QStringLiteral(".duduradiduza/conflicts")));
+    const QStringList kept = conflicts.entryList(QDir::Files);
+    QCOMPARE(kept.size(), 1);
+    QFile copy(conflicts.filePath(kept.first()));
+    QVERIFY(copy.open(QIODevice::ReadOnly));
+    QVERIFY(copy.readAll().contains("Theirs."));
 }
 
 QTEST_MAIN(WorkbenchCardTextTest)

@@ -65,6 +65,8 @@ private slots:
     void addressesMatchIgnoringCase();
     void removingTheLastEntryPointDiscardsTheFile();
     void removingAnUnlinkedZettelStillRewrites();
+    void anotherProgramsChangeToAnEntryStays_data();
+    void anotherProgramsChangeToAnEntryStays();
     void refreshingTitles();
     void refreshingWritesNothingWithoutChange();
 
@@ -218,14 +220,55 @@ void IndexTermEditingTest::removingTheLastEntryPointDiscardsTheFile()
 
 void IndexTermEditingTest::removingAnUnlinkedZettelStillRewrites()
 {
-    // The operation works on the entry value given, not on the file.
-    const IndexEntry entry{"H", "Habit", {{"id", "H"}}, {{"12", "B"}, {"4a", "A"}}, indexFile("habit.md")};
-    QVERIFY(QDir().mkpath(m_vault + "/index"));
+    writeFile(indexFile("habit.md"), ":INDEX:\n:id: H\n:END:\n\n# Habit\n\n- [[12 | B]]\n- [[4a | A]]");
+    const IndexEntry entry = readIndexEntry(indexFile("habit.md"));
     const std::optional<IndexEntry> written = removeZettelFromIndexTerm(zettel("7", "x"), entry, later);
     QCOMPARE(fileText(indexFile("habit.md")),
              ":INDEX:\n:id: H\n:updated: 2025-03-05T10:00:30Z\n:END:\n\n# Habit\n\n- [[4a | A]]\n- [[12 | B]]");
     QVERIFY(written);
     QCOMPARE(written->links, (Links{{"4a", "A"}, {"12", "B"}}));
+}
+
+void IndexTermEditingTest::anotherProgramsChangeToAnEntryStays_data()
+{
+    QTest::addColumn<bool>("removing");
+    QTest::addColumn<QByteArray>("changedElsewhere");
+    QTest::addColumn<QString>("expected"); // empty: no file
+
+    const QByteArray added = ":INDEX:\n:id: H\n:source: sync\n:END:\n\n# Habit\n\n- [[4a | A]]\n- [[9 | Nine]]";
+    QTest::newRow("removal keeps a link added since") << true << added
+        << ":INDEX:\n:id: H\n:updated: 2025-03-05T10:00:30Z\n:source: sync\n:END:\n\n# Habit\n\n- [[9 | Nine]]";
+    QTest::newRow("retitle keeps a link added since") << false << added
+        << ":INDEX:\n:id: H\n:updated: 2025-03-05T10:00:30Z\n:source: sync\n:END:\n\n# Habit\n\n"
+           "- [[4a | New A]]\n- [[9 | Nine]]";
+    QTest::newRow("removal leaves a deleted term deleted") << true << QByteArray() << QString();
+    QTest::newRow("retitle leaves a deleted term deleted") << false << QByteArray() << QString();
+}
+
+void IndexTermEditingTest::anotherProgramsChangeToAnEntryStays()
+{
+    QFETCH(bool, removing);
+    QFETCH(QByteArray, changedElsewhere);
+    QFETCH(QString, expected);
+    const QString path = indexFile("habit.md");
+    writeFile(path, ":INDEX:\n:id: H\n:END:\n\n# Habit\n\n- [[4a | A]]");
+    // The window's copy, read before a sync service changed or removed the file.
+    const IndexEntry read = readIndexEntry(path);
+    if (changedElsewhere.isEmpty())
+        QVERIFY(QFile::remove(path));
+    else
+        writeFile(path, changedElsewhere);
+
+    if (removing)
+        removeZettelFromIndexTerm(zettel("4a", "A"), read, later);
+    else
+        refreshIndexEntryLinkTitles("4a", "New A", m_vault, QList<IndexEntry>{read}, later);
+    if (expected.isEmpty()) {
+        QVERIFY(!QFileInfo::exists(path));
+        QVERIFY(QDir(m_temp->filePath("home/.local/share/Trash/files")).isEmpty());
+    } else {
+        QCOMPARE(fileText(path), expected);
+    }
 }
 
 void IndexTermEditingTest::refreshingTitles()
@@ -239,10 +282,14 @@ void IndexTermEditingTest::refreshingTitles()
              "- [[4 | Zebra]]\n- [[4a | Aardvark]]\n- [[4A | Aardvark]]");
     QCOMPARE(fileText(indexFile("b.md")), ":INDEX:\n:id: B\n:END:\n\n# B\n\n- [[5 | Five]]");
 
-    // A given list is used as it is, without reading the Index.
-    const IndexEntry stale{"B", "B", {}, {{"5", "Old five"}}, indexFile("b.md")};
-    refreshIndexEntryLinkTitles("5", "New five", m_vault, QList<IndexEntry>{stale}, later);
-    QCOMPARE(fileText(indexFile("b.md")), ":INDEX:\n:updated: 2025-03-05T10:00:30Z\n:END:\n\n# B\n\n- [[5 | New five]]");
+    // Of a given list only the entries that link to the Zettel are read.
+    writeFile(indexFile("c.md"), ":INDEX:\n:id: C\n:END:\n\n# C\n\n- [[5 | Old five]]");
+    const IndexEntry unlisted = readIndexEntry(indexFile("c.md"));
+    const IndexEntry b = readIndexEntry(indexFile("b.md"));
+    refreshIndexEntryLinkTitles("5", "New five", m_vault, QList<IndexEntry>{b}, later);
+    QCOMPARE(fileText(indexFile("b.md")),
+             ":INDEX:\n:id: B\n:updated: 2025-03-05T10:00:30Z\n:END:\n\n# B\n\n- [[5 | New five]]");
+    QCOMPARE(readIndexEntry(indexFile("c.md")), unlisted);
 }
 
 void IndexTermEditingTest::refreshingWritesNothingWithoutChange()

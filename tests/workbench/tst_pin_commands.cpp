@@ -53,6 +53,8 @@ private slots:
     void cardWithoutUUIDIsPinnedInTheWindowOnly();
     void pinsWithoutVaultStayInTheWindow();
     void refreshReadBeforeTheSaveKeepsTheLatestPins();
+    void pinsChangedElsewhereStay_data();
+    void pinsChangedElsewhereStay();
     void failedSaveKeepsTheWindowsPins();
     void pinsAreSavedBelowTheMainThreadsPriority();
     void openingPinnedItems();
@@ -149,6 +151,45 @@ void PinCommandsTest::refreshReadBeforeTheSaveKeepsTheLatestPins()
     write(workbenchStateFileURL(window.vault()), WorkbenchStateStore::encode(pins({"UUID-TWO"})));
     window.load();
     QCOMPARE(state.pinnedCardIDs(), QList<QString>{window.path(two)});
+}
+
+void PinCommandsTest::pinsChangedElsewhereStay_data()
+{
+    QTest::addColumn<QStringList>("loaded");    // the pins file when the window loaded
+    QTest::addColumn<QStringList>("elsewhere"); // as another program left it
+    QTest::addColumn<QString>("toggled");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("pin") << QStringList() << QStringList{"UUID-TWO"} << one << QStringList{"UUID-TWO", "UUID-ONE"};
+    QTest::newRow("unpin") << QStringList{"UUID-ONE"} << QStringList{"UUID-ONE", "UUID-TWO"} << one
+                           << QStringList{"UUID-TWO"};
+    QTest::newRow("pin of a card pinned elsewhere too")
+        << QStringList() << QStringList{"UUID-ONE"} << one << QStringList{"UUID-ONE"};
+}
+
+void PinCommandsTest::pinsChangedElsewhereStay()
+{
+    QFETCH(QStringList, loaded);
+    QFETCH(QStringList, elsewhere);
+    QFETCH(QString, toggled);
+    QFETCH(QStringList, expected);
+    TestWorkbench window;
+    const QString file = workbenchStateFileURL(window.vault());
+    write(file, WorkbenchStateStore::encode(pins(loaded)));
+    window.load();
+    // Written before the window heard of it: its lists are older than the file.
+    write(file, WorkbenchStateStore::encode(pins(elsewhere)));
+    window.state().setSelectedCardFieldItemID(window.placed(toggled));
+    window.workbench->pinCommands().togglePinForSelection();
+    window.workbench->pinCommands().waitForSaves();
+    QTest::qWait(20);
+    QCOMPARE(savedPins(window), std::optional(pins(expected)));
+
+    const QHash<QString, QString> cardOf{{"UUID-ONE", window.path(one)}, {"UUID-TWO", window.path(two)}};
+    QList<QString> shown;
+    for (const QString &uuid : std::as_const(expected))
+        shown.append(cardOf.value(uuid));
+    window.workbench->changeMonitor().recordChange(file);
+    QTRY_COMPARE_WITH_TIMEOUT(window.state().pinnedCardIDs(), shown, 10000);
 }
 
 void PinCommandsTest::failedSaveKeepsTheWindowsPins()
