@@ -288,6 +288,7 @@ void CardSaveActions::replacePlacedCardID(const QString &oldID, const QString &n
 {
     if (oldID == newID)
         return;
+    emit placedCardRenamed(oldID, newID);
     QList<QString> pins = m_state.pinnedCardIDs();
     std::replace(pins.begin(), pins.end(), oldID, newID);
     m_state.setPinnedCardIDs(pins);

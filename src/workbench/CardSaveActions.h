@@ -102,6 +102,9 @@ signals:
     // readers: a refresh started before it must not undo it), with the
     // stamp of its file as read back, when known.
     void savedCardApplied(const sarvinel::CardFieldItem &saved, const std::optional<sarvinel::FileStamp> &readBackStamp);
+    // A save renamed a placed card's file, which gives the card `newID` in
+    // place of `oldID`; sent before the window's pins and selection follow.
+    void placedCardRenamed(const QString &oldID, const QString &newID);
 
 private:
     enum class Follow { keepSelection, selectSaved, selectSavedAndRemap };

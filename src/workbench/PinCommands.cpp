@@ -3,8 +3,10 @@
 #include "search/ReferenceText.h"
 #include "vault/WorkbenchStateStore.h"
 #include "platform/BackgroundWork.h"
+#include "workbench/CardSaveActions.h"
 #include "workbench/Workbench.h"
 
+#include <algorithm>
 
 namespace sarvinel {
 
@@ -19,6 +21,7 @@ PinCommands::PinCommands(Workbench &workbench)
     , m_workbench(workbench)
 {
     connect(&workbench.state(), &WorkbenchState::changed, this, &PinCommands::handleStateChange);
+    connect(&workbench.cardSaves(), &CardSaveActions::placedCardRenamed, this, &PinCommands::followRenamedCard);
 }
 
 PinCommands::~PinCommands()
@@ -114,6 +117,13 @@ void PinCommands::persistPins(const PinChange &pin)
         },
         m_saveLane);
     m_workbench.sessions().setVaultMapPinnedCardIDs(state.pinnedCardIDs());
+}
+
+void PinCommands::followRenamedCard(const QString &oldID, const QString &newID)
+{
+    // The file names pinned cards by uuid, which a rename keeps: only the
+    // window's ids change.
+    std::replace(m_latestCardIDs.begin(), m_latestCardIDs.end(), oldID, newID);
 }
 
 void PinCommands::handleStateChange(WorkbenchState::Field field)

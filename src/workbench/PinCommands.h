@@ -57,6 +57,9 @@ private:
     void persistPins(const PinChange &pin);
     void setPins(const QList<QString> &cardIDs, const QList<QString> &noteIDs);
     void handleStateChange(WorkbenchState::Field field);
+    // The lists last saved name a renamed card by its new id, so that they
+    // bring back no id that names no card.
+    void followRenamedCard(const QString &oldID, const QString &newID);
     // The selected placed card to insert into, or none after reporting
     // `noTargetMessage` or `selfMessage`.
     std::optional<ZettelCard> insertionTarget(const ZettelCard &pinned, const QString &noTargetMessage,

@@ -3,6 +3,7 @@
 
 #include "platform/FileCoordinator.h"
 #include "vault/WorkbenchStateStore.h"
+#include "workbench/CardSaveActions.h"
 #include "workbench/PinCommands.h"
 #include "workbench/VaultLoading.h"
 #include "workbench/WorkbenchSessions.h"
@@ -53,6 +54,7 @@ private slots:
     void cardWithoutUUIDIsPinnedInTheWindowOnly();
     void pinsWithoutVaultStayInTheWindow();
     void refreshReadBeforeTheSaveKeepsTheLatestPins();
+    void aCardRenamedAfterItsPinStaysPinned();
     void pinsChangedElsewhereStay_data();
     void pinsChangedElsewhereStay();
     void failedSaveKeepsTheWindowsPins();
@@ -151,6 +153,26 @@ void PinCommandsTest::refreshReadBeforeTheSaveKeepsTheLatestPins()
     write(workbenchStateFileURL(window.vault()), WorkbenchStateStore::encode(pins({"UUID-TWO"})));
     window.load();
     QCOMPARE(state.pinnedCardIDs(), QList<QString>{window.path(two)});
+}
+
+// A title save renames the card's file, which gives the card a new id in
+// the window; the pins follow it. Right after a pin, before a refresh has
+// read the pins file again, the pins used to go back to the card's old id,
+// which names no card: the pin was gone from the window.
+void PinCommandsTest::aCardRenamedAfterItsPinStaysPinned()
+{
+    TestWorkbench window;
+    WorkbenchState &state = window.state();
+    state.setSelectedCardFieldItemID(window.placed(one));
+    window.workbench->pinCommands().togglePinForSelection();
+    window.workbench->pinCommands().waitForSaves();
+    QTest::qWait(20);
+
+    window.workbench->cardSaves().updateCardTitle(*state.vaultIndex().card(window.path(one)), QStringLiteral("Uno"));
+    const QString renamed = window.path(QStringLiteral("cards/1--uno.md"));
+    QTRY_VERIFY(state.vaultIndex().card(renamed));
+    QCOMPARE(state.pinnedCardIDs(), QList<QString>{renamed});
+    QCOMPARE(state.pinnedItemIDs(), QList<ID>{ID::placed(renamed)});
 }
 
 void PinCommandsTest::pinsChangedElsewhereStay_data()
