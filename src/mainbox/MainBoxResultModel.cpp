@@ -102,13 +102,17 @@ QVariant MainBoxResultModel::data(const QModelIndex &index, int role) const
     case Qt::AccessibleTextRole: return resultAccessibilityLabel(item);
     case Qt::AccessibleDescriptionRole: {
         // The painted Index mark has no widget of its own to carry its
-        // label, so the row carries it: the terms its tool tip names.
+        // label, so the row carries it.
         QStringList description;
         if (highlighted)
             description.append(tr("selected"));
+        // The mark's own description, then the terms its tool tip names,
+        // which a screen reader cannot reach otherwise.
         const auto tooltip = indexStatusTooltip(m_render.indexMembershipsByItemID.value(id), m_render.activeIndexTerm);
-        if (tooltip)
+        if (tooltip) {
+            description.append(tr("Indexed under active index term"));
             description.append(*tooltip);
+        }
         return description.join(QStringLiteral(", "));
     }
     case ItemIDRole: return QVariant::fromValue(id);

@@ -253,7 +253,7 @@ void ResultTableTest::highlightIsMirroredWithoutEcho()
     host.inputs.indexMembershipsByItemID.insert(host.inputs.items[3].id(),
         {QStringLiteral("Memory"), QStringLiteral("Learning")});
     host.render();
-    QCOMPARE(host.shown(3, Qt::AccessibleDescriptionRole), QStringLiteral("selected, Indexed under: Memory, Learning"));
+    QCOMPARE(host.shown(3, Qt::AccessibleDescriptionRole), QStringLiteral("selected, Indexed under active index term, Indexed under: Memory, Learning"));
     QCOMPARE(host.shown(0, Qt::AccessibleDescriptionRole), QString());
     // An unlisted highlight clears the list's selection.
     host.inputs.highlightedItemID = ID::placed(QStringLiteral("/elsewhere.md"));
