@@ -1,12 +1,15 @@
 #include "mainbox/MainBoxGlobalBrowser.h"
 #include "workbench/FocusTarget.h"
 
+#include "support/KeyArrivals.h"
+
 #include <QVBoxLayout>
 #include <QtTest>
 
 #include <memory>
 
 using namespace sarvinel;
+using sarvinel::testing::KeyArrivals;
 
 namespace {
 
@@ -114,12 +117,15 @@ void KeyboardControlsTest::fieldKeepsOnlyItsArrows()
     QTest::keyClick(w.field, Qt::Key_Up, Qt::KeypadModifier);
     QCOMPARE(w.field->cursorPosition(), 0);
     w.ownsKeyboard = true;
+    KeyArrivals arrivals(w.field);
     QTest::keyClick(w.field, Qt::Key_Up);
     QVERIFY(w.field->respondToVerticalMove(VerticalMove::down));
     QTest::keyClick(w.field, Qt::Key_Return);
     QTest::keyClick(w.field, Qt::Key_Escape);
     QCOMPARE(w.takeCalls(), (QStringList{"up", "down"}));
     QCOMPARE(w.field->text(), QStringLiteral("query"));
+    // Return and Escape reached the field and went on to the window.
+    QCOMPARE(arrivals.take(), (QStringList{"Up kept", "Return passed on", "Esc passed on"}));
 }
 
 void KeyboardControlsTest::searchFocusRequestsFollowTheLatestGeneration()
