@@ -5,6 +5,7 @@
 
 #include "../BoardTesting.h"
 #include "AssemblyViewTesting.h"
+#include "support/KeyArrivals.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
@@ -100,8 +101,11 @@ void CanvasKeyboardAccessTest::keysReachEveryActionOfTheSelectedTile()
     canvas.key(Qt::Key_Down, Qt::ControlModifier);
     canvas.key(Qt::Key_Down, Qt::ControlModifier);
     QCOMPARE(canvas.selected(), QStringLiteral("5"));
+    // Past the last card the key stays the canvas's and selects no other.
+    KeyArrivals arrivals(canvas.content);
     canvas.key(Qt::Key_Down, Qt::ControlModifier);
     QCOMPARE(canvas.selected(), QStringLiteral("5"));
+    QCOMPARE(arrivals.take(), QStringList{"Ctrl+Down kept"});
     canvas.key(Qt::Key_Up, Qt::ControlModifier);
     QCOMPARE(canvas.selected(), QStringLiteral("4a1"));
     canvas.key(Qt::Key_Down, Qt::ControlModifier);
