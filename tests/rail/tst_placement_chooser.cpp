@@ -2,6 +2,8 @@
 #include "ui/MethodActionButtons.h"
 #include "ui/ProminentButton.h"
 
+#include "support/KeyArrivals.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -10,6 +12,7 @@
 #include <QtTest>
 
 using namespace sarvinel;
+using sarvinel::testing::KeyArrivals;
 
 namespace {
 
@@ -138,8 +141,10 @@ void PlacementChooserTest::typedRootIsHandedOverUntrimmed()
     chooser.show();
     QTest::keyClicks(chooser.rootField(), QStringLiteral("12 "));
     // Return in the field places nothing.
+    KeyArrivals arrivals(chooser.rootField());
     QTest::keyClick(chooser.rootField(), Qt::Key_Return);
     QVERIFY(host.calls.isEmpty());
+    QCOMPARE(arrivals.take(), QStringList{"Return passed on"});
     chooser.rootConfirmButton()->click();
     QCOMPARE(host.calls, QStringList{"root:12 "});
 }
