@@ -5,6 +5,7 @@
 #include "rail/IndexTermValidationView.h"
 #include "rail/PinnedItemRow.h"
 #include "ui/RailSurfaces.h"
+#include "support/KeyArrivals.h"
 #include "support/ShownText.h"
 #include "support/TestCards.h"
 #include "support/ViewScreenshots.h"
@@ -361,8 +362,10 @@ void IndexRowsTest::removeControlFollowsHoverAndFocus()
     QApplication::sendEvent(row, &leave);
     QVERIFY(!row->showsRemoveButton());
     // Delete without the focus removes nothing.
+    KeyArrivals arrivals(other);
     QTest::keyClick(other, Qt::Key_Delete);
     QCOMPARE(removals, 1);
+    QCOMPARE(arrivals.take(), QStringList{"Del kept"});
 }
 
 void IndexRowsTest::validation_data()
@@ -463,8 +466,10 @@ void IndexRowsTest::footerNormalisesAndValidates()
     host.type(QStringLiteral("   "));
     QCOMPARE(host.draft, QStringLiteral("   "));
     QVERIFY(!host.footer->addButton()->isEnabled());
+    KeyArrivals arrivals(host.footer->termField());
     QTest::keyClick(host.footer->termField(), Qt::Key_Return);
     QVERIFY(!host.footer->validationRequest());
+    QCOMPARE(arrivals.take(), QStringList{"Return passed on"});
 
     // Inner runs of white space, a line break among them, become one blank.
     host.draft = QStringLiteral("  big \u00A0 \n idea ");
