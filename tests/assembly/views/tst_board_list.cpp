@@ -3,6 +3,7 @@
 #include "assembly/WritingAssemblyBoardFile.h"
 #include "assembly/WritingAssemblyPersistence.h"
 #include "assembly/views/WritingAssemblyPoolCardView.h"
+#include "support/KeyArrivals.h"
 #include "support/TestFiles.h"
 #include "../BoardTesting.h"
 #include "AssemblyViewTesting.h"
@@ -159,7 +160,9 @@ void BoardListTest::blankNamesAreNeverCommitted()
     WritingAssemblyBoardNameSheet *sheet = view.boardNameSheet();
     sheet->titleField()->setText(QStringLiteral(" \t "));
     QVERIFY(!sheet->confirmButton()->isEnabled());
+    KeyArrivals arrivals(sheet->titleField());
     QTest::keyClick(sheet->titleField(), Qt::Key_Return);
+    QCOMPARE(arrivals.take(), QStringList{"Return passed on"});
     sheet->submit();
     QCOMPARE(session.state().boards.size(), 1);
     QVERIFY(view.boardNameSheet());
