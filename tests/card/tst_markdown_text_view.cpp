@@ -3,6 +3,8 @@
 #include "card/PlainTextEditing.h"
 #include "card/PlainTextHeight.h"
 
+#include "support/KeyArrivals.h"
+
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -13,6 +15,7 @@
 #include <vector>
 
 using namespace sarvinel;
+using sarvinel::testing::KeyArrivals;
 
 namespace {
 
@@ -360,31 +363,36 @@ void MarkdownTextViewTest::editorKeys_data()
     QTest::addColumn<int>("modifiers");
     QTest::addColumn<QString>("expectedText");
     QTest::addColumn<QStringList>("expectedEvents");
+    QTest::addColumn<QString>("arrival");
 
     const int ctrl = Qt::ControlModifier;
     const int ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
     QTest::newRow("Tab replaces the selection by two blanks")
-        << "one two" << qint64(3) << qint64(1) << int(Qt::Key_Tab) << 0 << "one  two" << QStringList();
+        << "one two" << qint64(3) << qint64(1) << int(Qt::Key_Tab) << 0 << "one  two" << QStringList() << "Tab kept";
     QTest::newRow("Ctrl+Shift+X wraps the selection")
-        << "a word" << qint64(2) << qint64(4) << int(Qt::Key_X) << ctrlShift << "a ~~word~~" << QStringList();
+        << "a word" << qint64(2) << qint64(4) << int(Qt::Key_X) << ctrlShift << "a ~~word~~" << QStringList()
+        << "Ctrl+Shift+X kept";
     QTest::newRow("Ctrl+Shift+X without a selection changes nothing")
-        << "a word" << qint64(2) << qint64(0) << int(Qt::Key_X) << ctrlShift << "a word" << QStringList();
+        << "a word" << qint64(2) << qint64(0) << int(Qt::Key_X) << ctrlShift << "a word" << QStringList()
+        << "Ctrl+Shift+X passed on";
     QTest::newRow("Ctrl+Return in a card link opens it")
         << "see [[4a]]" << qint64(7) << qint64(0) << int(Qt::Key_Return) << ctrl << "see [[4a]]"
-        << QStringList{QStringLiteral("link:4a")};
+        << QStringList{QStringLiteral("link:4a")} << "Ctrl+Return kept";
     QTest::newRow("Ctrl+keypad Enter in a citation opens it")
         << "[@doe, p. 3]" << qint64(3) << qint64(0) << int(Qt::Key_Enter) << int(ctrl | Qt::KeypadModifier)
-        << "[@doe, p. 3]" << QStringList{QStringLiteral("cite:doe")};
+        << "[@doe, p. 3]" << QStringList{QStringLiteral("cite:doe")} << "Ctrl+Num+Enter kept";
     QTest::newRow("Ctrl+Return on an image opens the artifact")
         << "![a](x.png)" << qint64(11) << qint64(0) << int(Qt::Key_Return) << ctrl << "![a](x.png)"
-        << QStringList{QStringLiteral("artifact:x.png")};
+        << QStringList{QStringLiteral("artifact:x.png")} << "Ctrl+Return kept";
     // The window's key monitor runs Under This when the editor declines.
     QTest::newRow("Ctrl+Return in plain text types nothing")
-        << "plain" << qint64(2) << qint64(0) << int(Qt::Key_Return) << ctrl << "plain" << QStringList();
+        << "plain" << qint64(2) << qint64(0) << int(Qt::Key_Return) << ctrl << "plain" << QStringList()
+        << "Ctrl+Return passed on";
     QTest::newRow("Ctrl+L types nothing")
-        << "plain" << qint64(2) << qint64(0) << int(Qt::Key_L) << ctrl << "plain" << QStringList();
+        << "plain" << qint64(2) << qint64(0) << int(Qt::Key_L) << ctrl << "plain" << QStringList()
+        << "Ctrl+L passed on";
     QTest::newRow("Return without Ctrl types a line break")
-        << "ab" << qint64(1) << qint64(0) << int(Qt::Key_Return) << 0 << "a\nb" << QStringList();
+        << "ab" << qint64(1) << qint64(0) << int(Qt::Key_Return) << 0 << "a\nb" << QStringList() << "Return kept";
 }
 
 void MarkdownTextViewTest::editorKeys()
@@ -396,6 +404,7 @@ void MarkdownTextViewTest::editorKeys()
     QFETCH(int, modifiers);
     QFETCH(QString, expectedText);
     QFETCH(QStringList, expectedEvents);
+    QFETCH(QString, arrival);
 
     Host host;
     host.text = body;
@@ -404,7 +413,11 @@ void MarkdownTextViewTest::editorKeys()
     window.select(location, length);
     host.events.clear();
 
+    // Even a key that changes nothing reaches the editor, which keeps it or
+    // passes it on to the window.
+    KeyArrivals arrivals(window.textView());
     QTest::keyClick(window.textView(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(arrivals.take(), QStringList{arrival});
     QCOMPARE(host.events, expectedEvents);
     QCOMPARE(window.shownText(), expectedText);
     QCOMPARE(host.text, expectedText);
