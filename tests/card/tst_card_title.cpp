@@ -209,6 +209,7 @@ void CardTitleTest::aTitleFromOutsideStandsOverAFieldLeftAsItWas()
     else
         host.endEditing();
     Host::nextTurn();
+    QCOMPARE(host.submits, commit == Commit::returnKey ? 1 : 0);
     QCOMPARE(host.saves, QStringList());
     QCOMPARE(host.field->text(), QStringLiteral("Renamed elsewhere"));
     QCOMPARE(host.field->draft(), QStringLiteral("Renamed elsewhere"));
