@@ -213,9 +213,12 @@ void KeyEventBridgeTest::verticalMovesRouteToTheFocusedControl()
     bench.list->setCurrentRow(1);
     QTest::keyClick(bench.list, Qt::Key_J, Qt::ControlModifier);
     QCOMPARE(bench.list->currentRow(), 2);
-    // Clamped at the end, no wrap-around.
+    // Clamped at the end, no wrap-around: the move lands on the last row
+    // again, which selects it anew.
+    bench.list->clearSelection();
     QTest::keyClick(bench.list, Qt::Key_J, Qt::ControlModifier);
     QCOMPARE(bench.list->currentRow(), 2);
+    QCOMPARE(bench.list->selectedItems(), QList<QListWidgetItem *>{bench.list->item(2)});
 }
 
 void KeyEventBridgeTest::bodyEditorKeepsItsArrowsAndTakesCommandReturnFirst()
