@@ -1,5 +1,7 @@
 #include "app/FirstLoadTypeAhead.h"
 
+#include "support/KeyArrivals.h"
+
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -8,6 +10,7 @@
 #include <memory>
 
 using namespace sarvinel;
+using sarvinel::testing::KeyArrivals;
 
 namespace {
 
@@ -62,12 +65,15 @@ private slots:
     {
         LoadingWindow loading;
         QVERIFY(QTest::qWaitForWindowActive(loading.window.get()));
+        KeyArrivals arrivals(loading.button);
         QTest::keyClicks(loading.button, QStringLiteral("wonb"));
         QTest::keyClick(loading.button, Qt::Key_Backspace);
         QTest::keyClicks(loading.button, QStringLiteral("m"));
-        // A command key is no typing: it is not kept.
+        // A command key is no typing: it is not kept but left to the
+        // button, the one key that reaches it.
         QTest::keyClick(loading.button, Qt::Key_A, Qt::ControlModifier);
         QCOMPARE(loading.typeAhead.keptText(), QStringLiteral("wonm"));
+        QCOMPARE(arrivals.take(), QStringList{"Ctrl+A passed on"});
 
         loading.finishLoad();
         QTRY_COMPARE(loading.field->text(), QStringLiteral("wonm"));
