@@ -3,6 +3,7 @@
 #include "map/views/VaultMapCanvasView.h"
 #include "map/views/VaultMapWindowView.h"
 #include "map/views/VaultMapWorkspaceView.h"
+#include "support/KeyArrivals.h"
 #include "support/ViewScreenshots.h"
 #include "vault/VaultSession.h"
 #include "ui/VaultPlaceholderViews.h"
@@ -287,14 +288,17 @@ void MapWindowTest::arrowKeysWalkTheTreeAndReturnOpensTheCard()
     QSignalSpy opened(&session, &VaultMapSession::openNodeRequested);
 
     // From the origin: first child, next sibling, its child; Left climbs.
+    // Each key reaches the map and stays there, those that go nowhere too.
     const QList<std::pair<Qt::Key, QString>> walk{{Qt::Key_Return, QString()}, {Qt::Key_Left, QString()},
         {Qt::Key_Up, QString()}, {Qt::Key_Right, "1"}, {Qt::Key_Down, "2"}, {Qt::Key_Down, "3"},
         {Qt::Key_Down, "3"}, {Qt::Key_Up, "2"}, {Qt::Key_Right, "2a"}, {Qt::Key_Right, "2a"},
         {Qt::Key_Left, "2"}};
+    KeyArrivals arrivals(canvas);
     for (const auto &[key, address] : walk) {
         QTest::keyClick(canvas, key);
         QCOMPARE(view.workspace().focusedNodeID(),
             address.isEmpty() ? VaultMapDisplayNodeID::origin() : mapNode(address));
+        QCOMPARE(arrivals.take(), QStringList{QKeySequence(key).toString() + QStringLiteral(" kept")});
     }
     // Return at the origin opened nothing; on a card it opens that card.
     QCOMPARE(opened.size(), 0);
