@@ -3,6 +3,7 @@
 #include "mainbox/MainBoxResultTexts.h"
 #include "vault/CardOperationError.h"
 
+#include "support/KeyArrivals.h"
 #include "support/ShownText.h"
 #include "support/TestCards.h"
 
@@ -299,10 +300,12 @@ void ResultTableTest::keys()
     host.calls.clear();
     host.inputs.isKeyboardActive = false;
     host.render();
+    KeyArrivals arrivals(host.table.view());
     QTest::keyClick(host.table.view(), Qt::Key_Down);
     QTest::keyClick(host.table.view(), Qt::Key_Return);
-    QCOMPARE(host.calls.size(), 1);
-    QVERIFY(host.calls.first().startsWith(QLatin1String("select ")));
+    QCOMPARE(host.calls, QStringList{"select 2--card.md"});
+    // Return reached the list and asked for nothing more.
+    QCOMPARE(arrivals.take(), (QStringList{"Down kept", "Return passed on"}));
 }
 
 void ResultTableTest::requestsAreCarriedOutOnce()
