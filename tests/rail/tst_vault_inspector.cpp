@@ -2,6 +2,7 @@
 #include "rail/GlobalVaultContextRail.h"
 #include "ui/RailSurfaces.h"
 #include "rail/VaultInspector.h"
+#include "support/KeyArrivals.h"
 #include "support/TestCards.h"
 #include "support/ViewScreenshots.h"
 #include "ui/Identifiers.h"
@@ -289,10 +290,13 @@ void VaultInspectorTest::arrowKeysStepAndStopAtTheEnds()
     RailWindow view;
     QVERIFY(view.show());
 
-    // At either end the key is left for others and nothing changes.
+    // At either end the key reaches the tab, is left for others and
+    // changes nothing.
     view.button(ContextRailTab::vault)->setFocus(Qt::TabFocusReason);
     QTRY_COMPARE(view.strip()->focusedTab(), std::optional(ContextRailTab::vault));
+    KeyArrivals atFirst(view.button(ContextRailTab::vault));
     QVERIFY(!pressArrow(Qt::Key_Left));
+    QCOMPARE(atFirst.take(), QStringList{"Left passed on"});
     QCOMPARE(view.workbench.tab, ContextRailTab::vault);
     QCOMPARE(view.strip()->focusedTab(), std::optional(ContextRailTab::vault));
 
@@ -307,7 +311,9 @@ void VaultInspectorTest::arrowKeysStepAndStopAtTheEnds()
         pressArrow(Qt::Key_Right, true);
     QCOMPARE(view.workbench.tab, ContextRailTab::bib);
     QCOMPARE(view.strip()->focusedTab(), std::optional(ContextRailTab::bib));
+    KeyArrivals atLast(view.button(ContextRailTab::bib));
     QVERIFY(!pressArrow(Qt::Key_Right));
+    QCOMPARE(atLast.take(), QStringList{"Right passed on"});
     QCOMPARE(view.workbench.tab, ContextRailTab::bib);
 
     QVERIFY(pressArrow(Qt::Key_Left));
