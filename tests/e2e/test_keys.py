@@ -25,6 +25,7 @@ CARDS = {
     "cards/1--alpha-one.md": placed_card(1, "1", "Alpha one"),
     "cards/2--alpha-two.md": placed_card(2, "2", "Alpha two"),
     "cards/3--beta-three.md": placed_card(3, "3", "Beta three"),
+    "cards/4--alpha-four.md": placed_card(4, "4", "Alpha four"),
 }
 
 
@@ -40,15 +41,18 @@ def case_search_field_and_result_list(app):
     session.wait_for_state(focus="resultList", selection="1")
     session.key("Down")
     session.wait_for_state(selection="2")
-    # The last row stays selected: no wrap-around to the top.
+    session.key("Down")
+    session.wait_for_state(selection="4")
+    # The last row stays selected: no wrap-around to the top. The Up after
+    # it, still in the list, steps back to 2, which it reaches from 4 only.
     session.key("Down", "Up")
-    session.wait_for_state(selection="1")
+    session.wait_for_state(selection="2")
     session.key("ctrl+j")
-    session.wait_for_state(selection="2", focus="resultList")
+    session.wait_for_state(selection="4", focus="resultList")
 
     # Escape in the list empties the query and focuses the search field.
     session.key("Escape")
-    session.wait_for_state(focus="search", query="", selection="2")
+    session.wait_for_state(focus="search", query="", selection="4")
     type_query(session, "beta")
     session.key("Return")
     session.wait_for_state(focus="resultList", selection="3")
