@@ -6,7 +6,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
-from harness import make_vault, run_cases, type_query  # noqa: E402
+from harness import make_vault, run_cases, type_query, wait_until  # noqa: E402
 
 
 def placed_card(number, address, title):
@@ -61,16 +61,34 @@ def case_search_field_and_result_list(app):
 
 
 def case_escape_in_title_and_body_keeps_the_query(app):
-    session = app(vault=make_vault(app.tmp, CARDS, name="Keys"))
+    vault = make_vault(app.tmp, CARDS, name="Keys")
+    session = app(vault=vault)
     session.wait_for_title("Keys")
     type_query(session, "beta")
     session.key("Return", "Return")
     session.wait_for_state(focus="body", selection="3", query="beta")
+
+    def cards_text():
+        folder = os.path.join(vault, "cards")
+        texts = []
+        for name in sorted(os.listdir(folder)):
+            with open(os.path.join(folder, name), encoding="utf-8") as handle:
+                texts.append(handle.read())
+        return "".join(texts)
+
+    # Escape clears nothing, in the body as in the title. What is typed
+    # after each Escape reaches the card: the field kept the keyboard.
     session.key("Escape")
-    # Rename Card moves the focus to the title; Escape there clears nothing.
+    session.type("!")
+    wait_until("the text typed after Escape in the body", lambda: "!" in cards_text())
+    # Rename Card moves the focus to the title.
     session.key("ctrl+r")
     session.wait_for_state(focus="title", query="beta")
-    session.key("Escape")
+    session.key("Escape", "End")
+    session.type("?")
+    session.key("Return")
+    wait_until("the title typed after Escape", lambda: ":title: Beta three?\n" in cards_text())
+    session.wait_for_state(focus="body", query="beta", selection="3")
     session.key("ctrl+l")
     session.wait_for_state(focus="search", query="beta", selection="3")
     # Tab in the search field submits like Return.
