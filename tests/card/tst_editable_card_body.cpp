@@ -7,6 +7,8 @@
 #include "model/LongCardBody.h"
 #include "workbench/ImageCommands.h"
 
+#include "support/KeyArrivals.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -23,6 +25,7 @@
 #include <memory>
 
 using namespace sarvinel;
+using sarvinel::testing::KeyArrivals;
 using Placement = PendingCardBodyInsertion::Placement;
 using OptionalRange = std::optional<TextRange>;
 using OptionalCaret = std::optional<qint64>;
@@ -408,7 +411,9 @@ void EditableCardBodyTest::longBodyKeepsWhatIsTypedAndNoUndoEmptiesIt()
         Host host(text, quick);
         QTRY_COMPARE(host.shownText(), text);
         host.focusEditor();
+        KeyArrivals arrivals(host.textView());
         QTest::keyClick(host.textView(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(arrivals.take(), QStringList{"Ctrl+Z kept"});
         QCOMPARE(host.shownText(), text);
 
         host.typeAtEnd(QStringLiteral(" More"));
@@ -492,7 +497,7 @@ void EditableCardBodyTest::keysTypedWhileALongBodyGoesInAreKept()
         QCOMPARE(host.body->draft(), text + QStringLiteral("kept"));
         // What went in last is no step to undo; the keys typed are.
         QTest::keyClick(host.textView(), Qt::Key_Z, Qt::ControlModifier);
-        QVERIFY(host.shownText().startsWith(text));
+        QCOMPARE(host.shownText(), text);
     }
 }
 
