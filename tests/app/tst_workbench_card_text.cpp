@@ -4,6 +4,7 @@
 #include "workbench/Workbench.h"
 
 #include "support/FileSizeLimit.h"
+#include "support/KeyArrivals.h"
 #include "support/TestFiles.h"
 
 #include <QCheckBox>
@@ -135,7 +136,9 @@ void WorkbenchCardTextTest::undoStopsBeforeAnotherProgramsText()
 
     // An undo meant for the user's own typing leaves the other text alone:
     // nothing is taken out, and nothing is saved.
+    KeyArrivals arrivals(lamp->editor()->textView());
     QTest::keyClick(lamp->editor()->textView(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(arrivals.take(), QStringList{"Ctrl+Z kept"});
     QCOMPARE(lamp->draft(), adopted);
     QVERIFY(!lamp->isDirty());
 }
