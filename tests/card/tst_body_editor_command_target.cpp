@@ -102,6 +102,8 @@ void BodyEditorCommandTargetTest::selectionChangesOfOneTurnRaiseTheRevisionOnce(
     const int before = target.selectionRevision();
     for (int i = 1; i <= 10; ++i)
         QTest::keyClick(textView, Qt::Key_Right, Qt::ShiftModifier);
+    // Ten changes of the selection, one per key.
+    QCOMPARE(textView->textCursor().selectedText(), QStringLiteral("some text "));
     QCOMPARE(target.selectionRevision(), before);
     QVERIFY(revisions.wait());
     QCOMPARE(target.selectionRevision(), before + 1);
