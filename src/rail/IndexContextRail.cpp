@@ -255,7 +255,7 @@ void IndexContextRail::placeExpandedRows(bool scrollToSelection)
         IndexEntryRow::Actions actions;
         actions.openEntry = [this, entry] { openIndexEntry(entry); };
         actions.removeCard = [this, entry](const ZettelCard &card) { requestIndexEntryPointRemoval(card, entry); };
-        actions.revealIndexCard = [this, entry] { m_actions.revealIndexCard(entry); };
+        actions.revealIndexCard = [this, entry] { revealIndexCard(entry); };
         auto *expanded = new IndexEntryRow(entry, m_snapshot->index.cardsByZettelID(), true, actions);
         m_list->setIndexWidget(m_model->index(row), expanded);
         m_model->setExpandedHeight(row, expanded->sizeHint().height());
@@ -286,7 +286,7 @@ void IndexContextRail::showActionsMenu(const QModelIndex &row, const QPoint &glo
         return;
     const IndexEntry entry = m_model->entries().at(row.row());
     IndexEntryRow::Actions actions;
-    actions.revealIndexCard = [this, entry] { m_actions.revealIndexCard(entry); };
+    actions.revealIndexCard = [this, entry] { revealIndexCard(entry); };
     // The menu of a painted row is the one its expanded row would offer.
     IndexEntryRow probe(entry, {}, false, actions);
     QMenu *menu = probe.makeActionsMenu(this);
@@ -340,6 +340,35 @@ void IndexContextRail::requestIndexEntryPointRemoval(const ZettelCard &card, con
         return;
     }
     m_actions.removeCardFromEntry(card, entry);
+}
+
+std::optional<IndexEntry> IndexContextRail::entryAsHeldNow(const IndexEntry &asked) const
+{
+    if (!m_snapshot)
+        return std::nullopt;
+    const IndexEntry *renamed = nullptr;
+    int sharingID = 0;
+    for (const VaultIndexEntryProjection::Record &record : m_snapshot->index.indexEntryProjection().records) {
+        if (record.entry.id != asked.id)
+            continue;
+        // Copied Index cards share a term's id; the file names the one asked.
+        if (record.entry.fileURL == asked.fileURL)
+            return record.entry;
+        renamed = &record.entry;
+        ++sharingID;
+    }
+    if (asked.id.isEmpty() || sharingID != 1)
+        return std::nullopt;
+    return *renamed;
+}
+
+void IndexContextRail::revealIndexCard(const IndexEntry &entry)
+{
+    // A row's menu may stay open while a refresh renames the term's file
+    // (another program did, or the term was retitled): the file the row
+    // was made with may be gone.
+    if (const std::optional<IndexEntry> held = entryAsHeldNow(entry))
+        m_actions.revealIndexCard(*held);
 }
 
 std::optional<IndexRelationshipRemoval> IndexContextRail::removalAsHeldNow(const IndexRelationshipRemoval &asked) const

@@ -112,6 +112,12 @@ private:
     void placeExpandedRows(bool scrollToSelection);
     void updateFooter();
     void showFinalRemovalConfirmation();
+    // The term as the index holds it now, found by its id, which a rename
+    // of its file keeps: the copy at the asked file when copies share the
+    // id, else the only one. Nothing when the term went or cannot be told
+    // from its copies.
+    std::optional<IndexEntry> entryAsHeldNow(const IndexEntry &asked) const;
+    void revealIndexCard(const IndexEntry &entry);
     // The confirmed removal with the term and the card as the vault holds
     // them now; nothing when either went or the term no longer links the
     // card.

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QToolButton>
@@ -127,7 +128,10 @@ struct IndexTabHost {
         return letters;
     }
     // Clicks the title of a listed term, as painted by the list.
-    void clickTitle(const QString &title)
+    void clickTitle(const QString &title) { clickPaintedRow(title, &IndexEntryRowDelegate::Geometry::title); }
+    // Clicks the actions symbol of a listed term, as painted by the list.
+    void clickActions(const QString &title) { clickPaintedRow(title, &IndexEntryRowDelegate::Geometry::actions); }
+    void clickPaintedRow(const QString &title, QRect IndexEntryRowDelegate::Geometry::*part)
     {
         const QStringList listed = listedTitles();
         const QModelIndex row = tab->entryModel()->index(int(listed.indexOf(title)));
@@ -137,7 +141,7 @@ struct IndexTabHost {
         const QRect rect = list->visualRect(row);
         const auto parts = IndexEntryRowDelegate::geometry(rect, list->font(),
             row.data(IndexEntryListModel::CountTextRole).toString());
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, parts.title.center());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, (parts.*part).center());
     }
 };
 
@@ -160,6 +164,8 @@ private slots:
     void confirmedRemovalTakesTheVaultAsItIsThen_data();
     void confirmedRemovalTakesTheVaultAsItIsThen();
     void copiesOfASelectedTermAllShowTheirEntryPoints();
+    void revealShowsTheTermsFileAsItIsThen_data();
+    void revealShowsTheTermsFileAsItIsThen();
     void footerFollowsThePlacedSelection();
     void addingATermFromTheFooter();
 #ifdef SARVINEL_SCREENSHOT_TOOL
@@ -463,6 +469,57 @@ void IndexTabTest::copiesOfASelectedTermAllShowTheirEntryPoints()
     QCOMPARE(copyPoints.size(), 2);
     copyPoints.first()->removeButton()->click();
     QCOMPARE(host.calls, QStringList{"remove 5 from Ethics (copy)"});
+}
+
+// A painted row's actions menu may stand open while a refresh renames the
+// term's file (another program did, or the term was retitled): the reveal
+// then shows the term's file as the index holds it, found by the term's id,
+// and nothing once the term went.
+void IndexTabTest::revealShowsTheTermsFileAsItIsThen_data()
+{
+    QTest::addColumn<QString>("titleThen");
+    QTest::addColumn<QString>("fileThen"); // empty: the term went
+    QTest::addColumn<QString>("copyFile"); // empty: no copy under the id
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("file renamed") << "Stoa" << "/vault/index/stoicism.md" << QString()
+                                  << QStringList{"reveal /vault/index/stoicism.md"};
+    QTest::newRow("term retitled") << "Stoics" << "/vault/index/stoics.md" << QString()
+                                   << QStringList{"reveal /vault/index/stoics.md"};
+    QTest::newRow("unchanged, with a copy") << "Stoa" << "/vault/index/stoa.md" << "/vault/index/copy.md"
+                                            << QStringList{"reveal /vault/index/stoa.md"};
+    QTest::newRow("term gone") << "Stoa" << QString() << QString() << QStringList{};
+}
+
+void IndexTabTest::revealShowsTheTermsFileAsItIsThen()
+{
+    QFETCH(QString, titleThen);
+    QFETCH(QString, fileThen);
+    QFETCH(QString, copyFile);
+    QFETCH(QStringList, expected);
+    IndexTabHost host({entryWith(QStringLiteral("ethik"), QStringLiteral("Ethik"), {"1"}),
+        entryWith(QStringLiteral("stoa"), QStringLiteral("Stoa"), {"4a"})});
+    host.tab->selectIndexLetter(QStringLiteral("S"));
+    host.clickActions(QStringLiteral("Stoa"));
+    auto *menu = host.tab->findChild<QMenu *>();
+    QVERIFY(menu);
+
+    QList<IndexEntry> entries{entryWith(QStringLiteral("ethik"), QStringLiteral("Ethik"), {"1"})};
+    if (!fileThen.isEmpty()) {
+        IndexEntry stoa = entryWith(QStringLiteral("stoa"), titleThen, {"4a"});
+        stoa.fileURL = fileThen;
+        entries.append(stoa);
+    }
+    if (!copyFile.isEmpty()) {
+        IndexEntry copy = entryWith(QStringLiteral("stoa"), QStringLiteral("Stoa (copy)"), {"4a"});
+        copy.fileURL = copyFile;
+        entries.prepend(copy);
+    }
+    host.snapshot.index = indexWith(entries);
+    host.render();
+    QVERIFY(menu->isVisible());
+    QCOMPARE(menu->actions().size(), 1);
+    menu->actions().first()->trigger();
+    QCOMPARE(host.calls, expected);
 }
 
 void IndexTabTest::footerFollowsThePlacedSelection()
