@@ -349,13 +349,13 @@ std::optional<IndexEntry> IndexContextRail::entryAsHeldNow(const IndexEntry &ask
     const IndexEntry *renamed = nullptr;
     int sharingID = 0;
     for (const VaultIndexEntryProjection::Record &record : m_snapshot->index.indexEntryProjection().records) {
-        if (record.entry.id != asked.id)
-            continue;
         // Copied Index cards share a term's id; the file names the one asked.
         if (record.entry.fileURL == asked.fileURL)
             return record.entry;
-        renamed = &record.entry;
-        ++sharingID;
+        if (record.entry.id == asked.id) {
+            renamed = &record.entry;
+            ++sharingID;
+        }
     }
     if (asked.id.isEmpty() || sharingID != 1)
         return std::nullopt;
@@ -378,21 +378,17 @@ std::optional<IndexRelationshipRemoval> IndexContextRail::removalAsHeldNow(const
     // file: a link added meanwhile would be lost with the term's file.
     if (!m_snapshot)
         return std::nullopt;
-    const VaultIndex &index = m_snapshot->index;
-    const ZettelCard *card = index.cardsByID().pointer(asked.card.id);
+    const ZettelCard *card = m_snapshot->index.cardsByID().pointer(asked.card.id);
     if (!card)
         return std::nullopt;
-    for (const VaultIndexEntryProjection::Record &record : index.indexEntryProjection().records) {
-        // Copied Index cards share a term's id; the file names the one asked.
-        if (record.entry.fileURL != asked.entry.fileURL)
-            continue;
-        const bool linksCard = std::any_of(record.entry.links.cbegin(), record.entry.links.cend(),
-            [card](const IndexEntryLink &link) { return caseInsensitiveEqual(link.zettelID, card->zettelID); });
-        if (!linksCard)
-            return std::nullopt;
-        return IndexRelationshipRemoval{*card, record.entry};
-    }
-    return std::nullopt;
+    const std::optional<IndexEntry> entry = entryAsHeldNow(asked.entry);
+    if (!entry)
+        return std::nullopt;
+    const bool linksCard = std::any_of(entry->links.cbegin(), entry->links.cend(),
+        [card](const IndexEntryLink &link) { return caseInsensitiveEqual(link.zettelID, card->zettelID); });
+    if (!linksCard)
+        return std::nullopt;
+    return IndexRelationshipRemoval{*card, *entry};
 }
 
 void IndexContextRail::showFinalRemovalConfirmation()

@@ -384,26 +384,32 @@ void IndexTabTest::removalAsksBeforeTheLastEntryPoint()
 // The confirmation may stand open while another program changes the
 // vault. The removal then goes to the term and the card as they are when it
 // is confirmed: a term that gained an entry point meanwhile keeps it (and
-// its file), and a term or card that went, or a link already taken, leaves
-// nothing to remove.
+// its file), a term whose file was renamed is found under its id, and a
+// term or card that went, or a link already taken, leaves nothing to
+// remove.
 void IndexTabTest::confirmedRemovalTakesTheVaultAsItIsThen_data()
 {
     // Stoa links only 4a (Lamp) when the removal is asked for.
     QTest::addColumn<bool>("termStays");
     QTest::addColumn<QStringList>("termLinksThen");
+    QTest::addColumn<QString>("termFileThen"); // empty: the file it had
     QTest::addColumn<bool>("cardStays");
     QTest::addColumn<QStringList>("linksRemovedFrom");
 
-    QTest::newRow("the term gained a link") << true << QStringList{"4A", "5"} << true << QStringList{"4A", "5"};
-    QTest::newRow("the term went") << false << QStringList{} << true << QStringList{};
-    QTest::newRow("the link went") << true << QStringList{"5"} << true << QStringList{};
-    QTest::newRow("the card went") << true << QStringList{"4A"} << false << QStringList{};
+    QTest::newRow("the term gained a link")
+        << true << QStringList{"4A", "5"} << QString() << true << QStringList{"4A", "5"};
+    QTest::newRow("the term's file was renamed")
+        << true << QStringList{"4A"} << "/vault/index/stoicism.md" << true << QStringList{"4A"};
+    QTest::newRow("the term went") << false << QStringList{} << QString() << true << QStringList{};
+    QTest::newRow("the link went") << true << QStringList{"5"} << QString() << true << QStringList{};
+    QTest::newRow("the card went") << true << QStringList{"4A"} << QString() << false << QStringList{};
 }
 
 void IndexTabTest::confirmedRemovalTakesTheVaultAsItIsThen()
 {
     QFETCH(bool, termStays);
     QFETCH(QStringList, termLinksThen);
+    QFETCH(QString, termFileThen);
     QFETCH(bool, cardStays);
     QFETCH(QStringList, linksRemovedFrom);
     IndexTabHost host({entryWith(QStringLiteral("stoa"), QStringLiteral("Stoa"), {"4A"})}, QStringLiteral("i:Stoa"));
@@ -419,8 +425,11 @@ void IndexTabTest::confirmedRemovalTakesTheVaultAsItIsThen()
     if (!cardStays)
         sources.placedCards.removeAt(2);
     sources.indexEntries = {entryWith(QStringLiteral("ethik"), QStringLiteral("Ethik"), {"1"})};
+    IndexEntry stoa = entryWith(QStringLiteral("stoa"), QStringLiteral("Stoa"), termLinksThen);
+    if (!termFileThen.isEmpty())
+        stoa.fileURL = termFileThen;
     if (termStays)
-        sources.indexEntries.append(entryWith(QStringLiteral("stoa"), QStringLiteral("Stoa"), termLinksThen));
+        sources.indexEntries.append(stoa);
     host.snapshot.index = buildVaultIndex(sources);
     host.render();
     QPushButton *confirm = nullptr;
@@ -436,6 +445,7 @@ void IndexTabTest::confirmedRemovalTakesTheVaultAsItIsThen()
         return;
     }
     QCOMPARE(host.calls, QStringList{"remove 4a from Stoa"});
+    QCOMPARE(host.removedFrom.first().fileURL, stoa.fileURL);
     QStringList links;
     for (const IndexEntryLink &link : host.removedFrom.first().links)
         links.append(link.zettelID);
