@@ -378,7 +378,15 @@ std::optional<IndexRelationshipRemoval> IndexContextRail::removalAsHeldNow(const
     // file: a link added meanwhile would be lost with the term's file.
     if (!m_snapshot)
         return std::nullopt;
-    const ZettelCard *card = m_snapshot->index.cardsByID().pointer(asked.card.id);
+    const VaultIndex &index = m_snapshot->index;
+    const ZettelCard *card = index.cardsByID().pointer(asked.card.id);
+    // A save of its title renames a card's file, and with it its id; its
+    // uuid stays.
+    if (!card && asked.card.uuid) {
+        const QString uuid = trimBlanksAndLineEnds(*asked.card.uuid).toLower();
+        if (!uuid.isEmpty())
+            card = index.cardsByUUID().pointer(uuid);
+    }
     if (!card)
         return std::nullopt;
     const std::optional<IndexEntry> entry = entryAsHeldNow(asked.entry);

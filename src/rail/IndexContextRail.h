@@ -118,8 +118,8 @@ private:
     std::optional<IndexEntry> entryAsHeldNow(const IndexEntry &asked) const;
     void revealIndexCard(const IndexEntry &entry);
     // The confirmed removal with the term (found as `entryAsHeldNow` finds
-    // it) and the card as the vault holds them now; nothing when either
-    // went or the term no longer links the card.
+    // it) and the card (by its id, else its uuid) as the vault holds them
+    // now; nothing when either went or the term no longer links the card.
     std::optional<IndexRelationshipRemoval> removalAsHeldNow(const IndexRelationshipRemoval &asked) const;
     void openRow(const QModelIndex &row);
     void showActionsMenu(const QModelIndex &row, const QPoint &globalPosition);

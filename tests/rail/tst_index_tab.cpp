@@ -39,7 +39,7 @@ IndexEntry entryWith(const QString &id, const QString &title, const QStringList 
 const QList<ZettelCard> &cards()
 {
     static const QList<ZettelCard> list{placedCard(QStringLiteral("1"), QStringLiteral("Virtue")),
-        placedCard(QStringLiteral("2"), QStringLiteral("Duty")), placedCard(QStringLiteral("4a"), QStringLiteral("Lamp")),
+        placedCard(QStringLiteral("2"), QStringLiteral("Duty")), placedCard(QStringLiteral("4a"), QStringLiteral("Lamp"), {}, QStringLiteral("LAMP")),
         placedCard(QStringLiteral("5"), QStringLiteral("Wick"))};
     return list;
 }
@@ -72,7 +72,8 @@ struct IndexTabHost {
     QString mainBoxQuery;
     QString termDraft;
     QStringList calls;
-    // The entry each removal was asked of, as handed over.
+    // The card and the entry each removal was asked of, as handed over.
+    QList<ZettelCard> removedCards;
     QList<IndexEntry> removedFrom;
     IndexContextSnapshot snapshot;
     std::unique_ptr<IndexContextRail> tab;
@@ -88,6 +89,7 @@ struct IndexTabHost {
         actions.addSelectedCard = [this](const QString &term) { calls.append("add " + term); };
         actions.removeCardFromEntry = [this](const ZettelCard &card, const IndexEntry &entry) {
             calls.append("remove " + card.zettelID + " from " + entry.title);
+            removedCards.append(card);
             removedFrom.append(entry);
         };
         actions.revealIndexCard = [this](const IndexEntry &entry) { calls.append("reveal " + entry.fileURL); };
@@ -384,25 +386,28 @@ void IndexTabTest::removalAsksBeforeTheLastEntryPoint()
 // The confirmation may stand open while another program changes the
 // vault. The removal then goes to the term and the card as they are when it
 // is confirmed: a term that gained an entry point meanwhile keeps it (and
-// its file), a term whose file was renamed is found under its id, and a
-// term or card that went, or a link already taken, leaves nothing to
-// remove.
+// its file), a term or card whose file was renamed is found under its id
+// or uuid, and a term or card that went, or a link already taken, leaves
+// nothing to remove.
 void IndexTabTest::confirmedRemovalTakesTheVaultAsItIsThen_data()
 {
     // Stoa links only 4a (Lamp) when the removal is asked for.
     QTest::addColumn<bool>("termStays");
     QTest::addColumn<QStringList>("termLinksThen");
     QTest::addColumn<QString>("termFileThen"); // empty: the file it had
-    QTest::addColumn<bool>("cardStays");
+    QTest::addColumn<QString>("cardFileThen"); // empty: the card went
     QTest::addColumn<QStringList>("linksRemovedFrom");
+    const QString lampFile = cards().at(2).fileURL;
 
     QTest::newRow("the term gained a link")
-        << true << QStringList{"4A", "5"} << QString() << true << QStringList{"4A", "5"};
+        << true << QStringList{"4A", "5"} << QString() << lampFile << QStringList{"4A", "5"};
     QTest::newRow("the term's file was renamed")
-        << true << QStringList{"4A"} << "/vault/index/stoicism.md" << true << QStringList{"4A"};
-    QTest::newRow("the term went") << false << QStringList{} << QString() << true << QStringList{};
-    QTest::newRow("the link went") << true << QStringList{"5"} << QString() << true << QStringList{};
-    QTest::newRow("the card went") << true << QStringList{"4A"} << QString() << false << QStringList{};
+        << true << QStringList{"4A"} << "/vault/index/stoicism.md" << lampFile << QStringList{"4A"};
+    QTest::newRow("the card's file was renamed")
+        << true << QStringList{"4A"} << QString() << cardPath("4a--oil-lamp.md") << QStringList{"4A"};
+    QTest::newRow("the term went") << false << QStringList{} << QString() << lampFile << QStringList{};
+    QTest::newRow("the link went") << true << QStringList{"5"} << QString() << lampFile << QStringList{};
+    QTest::newRow("the card went") << true << QStringList{"4A"} << QString() << QString() << QStringList{};
 }
 
 void IndexTabTest::confirmedRemovalTakesTheVaultAsItIsThen()
@@ -410,7 +415,7 @@ void IndexTabTest::confirmedRemovalTakesTheVaultAsItIsThen()
     QFETCH(bool, termStays);
     QFETCH(QStringList, termLinksThen);
     QFETCH(QString, termFileThen);
-    QFETCH(bool, cardStays);
+    QFETCH(QString, cardFileThen);
     QFETCH(QStringList, linksRemovedFrom);
     IndexTabHost host({entryWith(QStringLiteral("stoa"), QStringLiteral("Stoa"), {"4A"})}, QStringLiteral("i:Stoa"));
     host.select(cards().at(2));
@@ -422,8 +427,11 @@ void IndexTabTest::confirmedRemovalTakesTheVaultAsItIsThen()
 
     VaultIndexSources sources;
     sources.placedCards = cards();
-    if (!cardStays)
-        sources.placedCards.removeAt(2);
+    ZettelCard lamp = sources.placedCards.takeAt(2);
+    lamp.fileURL = cardFileThen;
+    lamp.id = cardFileThen;
+    if (!cardFileThen.isEmpty())
+        sources.placedCards.append(lamp);
     sources.indexEntries = {entryWith(QStringLiteral("ethik"), QStringLiteral("Ethik"), {"1"})};
     IndexEntry stoa = entryWith(QStringLiteral("stoa"), QStringLiteral("Stoa"), termLinksThen);
     if (!termFileThen.isEmpty())
@@ -445,6 +453,7 @@ void IndexTabTest::confirmedRemovalTakesTheVaultAsItIsThen()
         return;
     }
     QCOMPARE(host.calls, QStringList{"remove 4a from Stoa"});
+    QCOMPARE(host.removedCards.first().id, lamp.id);
     QCOMPARE(host.removedFrom.first().fileURL, stoa.fileURL);
     QStringList links;
     for (const IndexEntryLink &link : host.removedFrom.first().links)
