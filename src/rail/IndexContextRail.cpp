@@ -1,6 +1,7 @@
 #include "rail/IndexContextRail.h"
 
 #include "platform/Folding.h"
+#include "platform/PathNames.h"
 #include "platform/TextCompare.h"
 #include "platform/TextTrimming.h"
 #include "rail/AnchorCandidates.h"
@@ -346,13 +347,16 @@ std::optional<IndexEntry> IndexContextRail::entryAsHeldNow(const IndexEntry &ask
 {
     if (!m_snapshot)
         return std::nullopt;
+    const QString folder = deletingLastPathComponent(asked.fileURL);
     const IndexEntry *renamed = nullptr;
     int sharingID = 0;
     for (const VaultIndexEntryProjection::Record &record : m_snapshot->index.indexEntryProjection().records) {
         // Copied Index cards share a term's id; the file names the one asked.
         if (record.entry.fileURL == asked.fileURL)
             return record.entry;
-        if (record.entry.id == asked.id) {
+        // A rename keeps the folder: a term of the id elsewhere belongs to
+        // another vault opened meanwhile.
+        if (record.entry.id == asked.id && deletingLastPathComponent(record.entry.fileURL) == folder) {
             renamed = &record.entry;
             ++sharingID;
         }

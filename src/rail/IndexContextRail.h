@@ -113,8 +113,9 @@ private:
     void updateFooter();
     void showFinalRemovalConfirmation();
     // The term as the index holds it now: the one at the asked file, else
-    // the only one under the asked id, which a rename of the file keeps.
-    // Nothing when the term went or cannot be told from its copies.
+    // the only one under the asked id, which a rename of the file keeps, in
+    // the same folder. Nothing when the term went or cannot be told from
+    // its copies.
     std::optional<IndexEntry> entryAsHeldNow(const IndexEntry &asked) const;
     void revealIndexCard(const IndexEntry &entry);
     // The confirmed removal with the term (found as `entryAsHeldNow` finds

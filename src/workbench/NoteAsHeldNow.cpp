@@ -1,6 +1,7 @@
 #include "workbench/NoteAsHeldNow.h"
 
 #include "index/VaultIndex.h"
+#include "platform/PathNames.h"
 #include "platform/TextTrimming.h"
 
 namespace sarvinel {
@@ -11,6 +12,7 @@ template <typename Note>
 std::optional<Note> noteAsHeldNow(const QList<Note> &held, const Note &asked)
 {
     const QString uuid = trimBlanksAndLineEnds(asked.uuid);
+    const QString folder = deletingLastPathComponent(asked.fileURL);
     const Note *renamed = nullptr;
     int sharingUUID = 0;
     for (const Note &note : held) {
@@ -18,6 +20,10 @@ std::optional<Note> noteAsHeldNow(const QList<Note> &held, const Note &asked)
             continue;
         if (note.fileURL == asked.fileURL)
             return note;
+        // A rename keeps the folder. A note of the same uuid elsewhere is a
+        // copy, in another vault opened meanwhile, say.
+        if (deletingLastPathComponent(note.fileURL) != folder)
+            continue;
         renamed = &note;
         ++sharingUUID;
     }

@@ -492,8 +492,9 @@ void IndexTabTest::copiesOfASelectedTermAllShowTheirEntryPoints()
 
 // A painted row's actions menu may stand open while a refresh renames the
 // term's file (another program did, or the term was retitled): the reveal
-// then shows the term's file as the index holds it, found by the term's id,
-// and nothing once the term went.
+// then shows the term's file as the index holds it, found by the term's id
+// in the same folder, and nothing once the term went (a term of that id
+// elsewhere belongs to another vault).
 void IndexTabTest::revealShowsTheTermsFileAsItIsThen_data()
 {
     QTest::addColumn<QString>("titleThen");
@@ -507,6 +508,8 @@ void IndexTabTest::revealShowsTheTermsFileAsItIsThen_data()
     QTest::newRow("unchanged, with a copy") << "Stoa" << "/vault/index/stoa.md" << "/vault/index/copy.md"
                                             << QStringList{"reveal /vault/index/stoa.md"};
     QTest::newRow("term gone") << "Stoa" << QString() << QString() << QStringList{};
+    QTest::newRow("another vault's term under the id") << "Stoa" << "/other/index/stoa.md" << QString()
+                                                       << QStringList{};
 }
 
 void IndexTabTest::revealShowsTheTermsFileAsItIsThen()

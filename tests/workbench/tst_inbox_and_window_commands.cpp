@@ -78,6 +78,7 @@ private slots:
     void deletionNeedsAVault();
     void confirmedDeletionTakesTheNoteAsItIsThen_data();
     void confirmedDeletionTakesTheNoteAsItIsThen();
+    void confirmedDeletionLeavesAnotherVaultsCopy();
 
     void writingAssemblyRefusals_data();
     void writingAssemblyRefusals();
@@ -216,6 +217,26 @@ void InboxAndWindowCommandsTest::confirmedDeletionTakesTheNoteAsItIsThen()
         QVERIFY(QFile::exists(window.card(name)));
     for (const QString &title : {QStringLiteral("Alpha idea"), QStringLiteral("Gamma note")})
         QVERIFY(QFile::exists(window.card(Window::inboxName(title))));
+}
+
+// Another vault opened while the confirmation stood open may hold a copy
+// of the note under the same uuid: neither note goes.
+void InboxAndWindowCommandsTest::confirmedDeletionLeavesAnotherVaultsCopy()
+{
+    Window window;
+    const UnplacedCard asked = window.inbox(QStringLiteral("Beta idea"));
+    QTemporaryDir other;
+    const QString copy = other.path() + QStringLiteral("/cards/") + Window::inboxName(QStringLiteral("Beta idea"));
+    write(copy, inboxText(QStringLiteral("Beta idea")));
+    window.state.setVaultStatus(unloadedVaultStatus(other.path()));
+    applyLoadedVault(window.state, window.sessions, loadVaultSnapshot(other.path(), std::nullopt), other.path());
+    QVERIFY(window.state.vaultIndex().unplacedCard(copy));
+
+    window.deletion.deleteInboxNote(asked);
+    window.settle();
+    QCOMPARE(window.errorMessage(), QString());
+    QVERIFY(QFile::exists(copy));
+    QVERIFY(QFile::exists(asked.fileURL));
 }
 
 void InboxAndWindowCommandsTest::writingAssemblyRefusals_data()
