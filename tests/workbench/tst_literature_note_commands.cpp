@@ -307,6 +307,9 @@ void LiteratureNoteCommandsTest::confirmedDiscardTakesTheNoteAsItIsThen()
     QCOMPARE(window.errorMessage(), QString());
     QCOMPARE(cardFiles(window), otherCards);
     QVERIFY(window.state().vaultIndex().pendingLiteratureNotes().isEmpty());
+    // The hand-off entry goes with the note; a note that went took nothing.
+    QCOMPARE(QFile::exists(window.path(QStringLiteral("bibliography-import/manifest.json"))),
+        change == QLatin1String("remove"));
 }
 
 void LiteratureNoteCommandsTest::webAddresses_data()
