@@ -1,6 +1,7 @@
 #include "rail/IndexContextRail.h"
 
 #include "platform/Folding.h"
+#include "platform/PathNames.h"
 #include "platform/TextCompare.h"
 #include "platform/TextTrimming.h"
 #include "rail/AnchorCandidates.h"
@@ -255,7 +256,7 @@ void IndexContextRail::placeExpandedRows(bool scrollToSelection)
         IndexEntryRow::Actions actions;
         actions.openEntry = [this, entry] { openIndexEntry(entry); };
         actions.removeCard = [this, entry](const ZettelCard &card) { requestIndexEntryPointRemoval(card, entry); };
-        actions.revealIndexCard = [this, entry] { m_actions.revealIndexCard(entry); };
+        actions.revealIndexCard = [this, entry] { revealIndexCard(entry); };
         auto *expanded = new IndexEntryRow(entry, m_snapshot->index.cardsByZettelID(), true, actions);
         m_list->setIndexWidget(m_model->index(row), expanded);
         m_model->setExpandedHeight(row, expanded->sizeHint().height());
@@ -286,7 +287,7 @@ void IndexContextRail::showActionsMenu(const QModelIndex &row, const QPoint &glo
         return;
     const IndexEntry entry = m_model->entries().at(row.row());
     IndexEntryRow::Actions actions;
-    actions.revealIndexCard = [this, entry] { m_actions.revealIndexCard(entry); };
+    actions.revealIndexCard = [this, entry] { revealIndexCard(entry); };
     // The menu of a painted row is the one its expanded row would offer.
     IndexEntryRow probe(entry, {}, false, actions);
     QMenu *menu = probe.makeActionsMenu(this);
@@ -342,6 +343,38 @@ void IndexContextRail::requestIndexEntryPointRemoval(const ZettelCard &card, con
     m_actions.removeCardFromEntry(card, entry);
 }
 
+std::optional<IndexEntry> IndexContextRail::entryAsHeldNow(const IndexEntry &asked) const
+{
+    if (!m_snapshot)
+        return std::nullopt;
+    const QString folder = deletingLastPathComponent(asked.fileURL);
+    const IndexEntry *renamed = nullptr;
+    int sharingID = 0;
+    for (const VaultIndexEntryProjection::Record &record : m_snapshot->index.indexEntryProjection().records) {
+        // Copied Index cards share a term's id; the file names the one asked.
+        if (record.entry.fileURL == asked.fileURL)
+            return record.entry;
+        // A rename keeps the folder: a term of the id elsewhere belongs to
+        // another vault opened meanwhile.
+        if (record.entry.id == asked.id && deletingLastPathComponent(record.entry.fileURL) == folder) {
+            renamed = &record.entry;
+            ++sharingID;
+        }
+    }
+    if (asked.id.isEmpty() || sharingID != 1)
+        return std::nullopt;
+    return *renamed;
+}
+
+void IndexContextRail::revealIndexCard(const IndexEntry &entry)
+{
+    // A row's menu may stay open while a refresh renames the term's file
+    // (another program did, or the term was retitled): the file the row
+    // was made with may be gone.
+    if (const std::optional<IndexEntry> held = entryAsHeldNow(entry))
+        m_actions.revealIndexCard(*held);
+}
+
 std::optional<IndexRelationshipRemoval> IndexContextRail::removalAsHeldNow(const IndexRelationshipRemoval &asked) const
 {
     // The box may stand open while another program changes the vault. The
@@ -351,19 +384,23 @@ std::optional<IndexRelationshipRemoval> IndexContextRail::removalAsHeldNow(const
         return std::nullopt;
     const VaultIndex &index = m_snapshot->index;
     const ZettelCard *card = index.cardsByID().pointer(asked.card.id);
+    // A save of its title renames a card's file, and with it its id; its
+    // uuid stays.
+    if (!card && asked.card.uuid) {
+        const QString uuid = trimBlanksAndLineEnds(*asked.card.uuid).toLower();
+        if (!uuid.isEmpty())
+            card = index.cardsByUUID().pointer(uuid);
+    }
     if (!card)
         return std::nullopt;
-    for (const VaultIndexEntryProjection::Record &record : index.indexEntryProjection().records) {
-        // Copied Index cards share a term's id; the file names the one asked.
-        if (record.entry.fileURL != asked.entry.fileURL)
-            continue;
-        const bool linksCard = std::any_of(record.entry.links.cbegin(), record.entry.links.cend(),
-            [card](const IndexEntryLink &link) { return caseInsensitiveEqual(link.zettelID, card->zettelID); });
-        if (!linksCard)
-            return std::nullopt;
-        return IndexRelationshipRemoval{*card, record.entry};
-    }
-    return std::nullopt;
+    const std::optional<IndexEntry> entry = entryAsHeldNow(asked.entry);
+    if (!entry)
+        return std::nullopt;
+    const bool linksCard = std::any_of(entry->links.cbegin(), entry->links.cend(),
+        [card](const IndexEntryLink &link) { return caseInsensitiveEqual(link.zettelID, card->zettelID); });
+    if (!linksCard)
+        return std::nullopt;
+    return IndexRelationshipRemoval{*card, *entry};
 }
 
 void IndexContextRail::showFinalRemovalConfirmation()

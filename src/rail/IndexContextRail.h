@@ -112,9 +112,15 @@ private:
     void placeExpandedRows(bool scrollToSelection);
     void updateFooter();
     void showFinalRemovalConfirmation();
-    // The confirmed removal with the term and the card as the vault holds
-    // them now; nothing when either went or the term no longer links the
-    // card.
+    // The term as the index holds it now: the one at the asked file, else
+    // the only one under the asked id, which a rename of the file keeps, in
+    // the same folder. Nothing when the term went or cannot be told from
+    // its copies.
+    std::optional<IndexEntry> entryAsHeldNow(const IndexEntry &asked) const;
+    void revealIndexCard(const IndexEntry &entry);
+    // The confirmed removal with the term (found as `entryAsHeldNow` finds
+    // it) and the card (by its id, else its uuid) as the vault holds them
+    // now; nothing when either went or the term no longer links the card.
     std::optional<IndexRelationshipRemoval> removalAsHeldNow(const IndexRelationshipRemoval &asked) const;
     void openRow(const QModelIndex &row);
     void showActionsMenu(const QModelIndex &row, const QPoint &globalPosition);

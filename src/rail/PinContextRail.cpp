@@ -1,5 +1,7 @@
 #include "rail/PinContextRail.h"
 
+#include "platform/PathNames.h"
+#include "platform/TextTrimming.h"
 #include "rail/PinnedItemRow.h"
 #include "ui/RailSurfaces.h"
 #include "ui/Identifiers.h"
@@ -16,6 +18,17 @@ namespace {
 
 constexpr int listMargin = 12;
 constexpr int pinRowSpacing = 12;
+
+// The uuid an item keeps when its file is renamed, trimmed and lower-cased;
+// empty without one.
+QString uuidKey(const CardFieldItem &item)
+{
+    if (const ZettelCard *card = item.placedCard())
+        return card->uuid ? trimBlanksAndLineEnds(*card->uuid).toLower() : QString();
+    if (const LiteratureNote *note = item.literatureNote())
+        return trimBlanksAndLineEnds(note->uuid).toLower();
+    return {};
+}
 
 } // namespace
 
@@ -56,6 +69,28 @@ const CardFieldItem *PinContextRail::pinnedItem(const CardFieldItem::ID &id) con
             return &item;
     }
     return nullptr;
+}
+
+const CardFieldItem *PinContextRail::pinnedItemAsHeldNow(const CardFieldItem &asked) const
+{
+    if (const CardFieldItem *pinned = pinnedItem(asked.id()))
+        return pinned;
+    // Renamed by a save of its title or by another program: the same uuid
+    // in the same folder. Elsewhere it is a copy.
+    const QString uuid = uuidKey(asked);
+    if (uuid.isEmpty() || !snapshot())
+        return nullptr;
+    const QString folder = deletingLastPathComponent(asked.fileURL());
+    const CardFieldItem *renamed = nullptr;
+    for (const CardFieldItem &item : snapshot()->items) {
+        if (item.kind() != asked.kind() || uuidKey(item) != uuid
+            || deletingLastPathComponent(item.fileURL()) != folder)
+            continue;
+        if (renamed)
+            return nullptr;
+        renamed = &item;
+    }
+    return renamed;
 }
 
 const CardFieldItem *PinContextRail::previewedItem() const
@@ -108,27 +143,27 @@ void PinContextRail::rebuildRows()
     }
     int position = 0;
     // A row's menu may stay open while a refresh makes the rows anew:
-    // what is chosen then goes to the item pinned under the row's id as it
-    // is now (another program may have changed the card's address), and
-    // nowhere once it is no longer pinned.
-    const auto withPinned = [this](const CardFieldItem::ID &id, auto act) {
-        return [this, id, act] {
-            if (const CardFieldItem *pinned = pinnedItem(id))
+    // what is chosen then goes to the item as it is pinned now (another
+    // program may have changed the card's address, a save of its title
+    // renamed its file), and nowhere once it is no longer pinned.
+    const auto withPinned = [this](const CardFieldItem &shown, auto act) {
+        return [this, shown, act] {
+            if (const CardFieldItem *pinned = pinnedItemAsHeldNow(shown))
                 act(CardFieldItem(*pinned));
         };
     };
     for (const CardFieldItem &item : items) {
         const CardFieldItem::ID id = item.id();
         PinnedItemRow::Actions actions;
-        actions.openItem = withPinned(id, [this](const CardFieldItem &pinned) { m_actions.openItem(pinned); });
+        actions.openItem = withPinned(item, [this](const CardFieldItem &pinned) { m_actions.openItem(pinned); });
         actions.openPreview = [this, id] { openPreview(id); };
-        actions.unpin = withPinned(id, [this](const CardFieldItem &pinned) { m_actions.unpinItem(pinned); });
+        actions.unpin = withPinned(item, [this](const CardFieldItem &pinned) { m_actions.unpinItem(pinned); });
         if (item.placedCard()) {
-            actions.insertReference = withPinned(id, [this](const CardFieldItem &pinned) {
+            actions.insertReference = withPinned(item, [this](const CardFieldItem &pinned) {
                 if (const ZettelCard *card = pinned.placedCard())
                     m_actions.insertCardReference(*card);
             });
-            actions.insertLink = withPinned(id, [this](const CardFieldItem &pinned) {
+            actions.insertLink = withPinned(item, [this](const CardFieldItem &pinned) {
                 if (const ZettelCard *card = pinned.placedCard())
                     m_actions.insertCardLink(*card);
             });

@@ -85,6 +85,9 @@ protected:
 private:
     // The item pinned under `id` in the latest snapshot, or nullptr.
     const CardFieldItem *pinnedItem(const CardFieldItem::ID &id) const;
+    // The pinned item that `asked` is now: the one under its id, else the
+    // only one of its kind under its uuid in its folder; or nullptr.
+    const CardFieldItem *pinnedItemAsHeldNow(const CardFieldItem &asked) const;
     const CardFieldItem *previewedItem() const;
     void rebuildRows();
     void updatePreview();

@@ -4,6 +4,7 @@
 #include "workbench/CardSaveActions.h"
 #include "workbench/CommandFrame.h"
 #include "workbench/MainBoxFocusMovement.h"
+#include "workbench/NoteAsHeldNow.h"
 #include "workbench/WorkbenchState.h"
 
 #include <QPointer>
@@ -49,11 +50,17 @@ void InboxDeletionCommands::requestPendingLiteratureNoteDiscard(const PendingLit
     m_state.setPendingLiteratureDeletionCandidate(note);
 }
 
-void InboxDeletionCommands::deleteInboxNote(const UnplacedCard &card)
+void InboxDeletionCommands::deleteInboxNote(const UnplacedCard &confirmed)
 {
     const std::optional<QString> vaultURL = m_frame.requireOpenVault(tr("Open a vault before deleting an inbox note."));
     if (!vaultURL)
         return;
+    // The confirmation may have stood open while the note's file was
+    // renamed: the old name is gone, or names another note by now.
+    const std::optional<UnplacedCard> held = inboxNoteAsHeldNow(m_state.vaultIndex(), confirmed);
+    if (!held)
+        return;
+    const UnplacedCard &card = *held;
     // Worked out before the file goes, while the card is still listed.
     const std::optional<CardFieldItem::ID> next
         = m_focusMovement.selectionAfterRemovingItem(CardFieldItem::ID::unplaced(card.id));

@@ -31,8 +31,9 @@ public:
     void deleteSelectedInboxNote();
     void requestInboxNoteDeletion(const UnplacedCard &card);
     void requestPendingLiteratureNoteDiscard(const PendingLiteratureNote &note);
-    // The confirmed deletion.
-    void deleteInboxNote(const UnplacedCard &card);
+    // The confirmed deletion, of the note as the index holds it now;
+    // nothing when the index no longer holds it.
+    void deleteInboxNote(const UnplacedCard &confirmed);
 
 private:
     void trashInboxNote(const UnplacedCard &card, const QString &vaultURL, const std::optional<CardFieldItem::ID> &next);

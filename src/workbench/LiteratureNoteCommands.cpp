@@ -9,6 +9,7 @@
 #include "workbench/CardSaveActions.h"
 #include "workbench/CommandFrame.h"
 #include "workbench/DesktopHandOff.h"
+#include "workbench/NoteAsHeldNow.h"
 #include "workbench/Workbench.h"
 
 #include <QDateTime>
@@ -224,13 +225,20 @@ void LiteratureNoteCommands::reconcileSavedPendingNote(const PendingLiteratureNo
     m_workbench.commandFrame().run(std::move(command));
 }
 
-void LiteratureNoteCommands::discardPendingLiteratureNote(const PendingLiteratureNote &note)
+void LiteratureNoteCommands::discardPendingLiteratureNote(const PendingLiteratureNote &confirmed)
 {
     CommandFrame &frame = m_workbench.commandFrame();
     const std::optional<QString> vault =
         frame.requireOpenVault(tr("Open a vault before discarding a pending literature note."));
     if (!vault)
         return;
+    // The confirmation may have stood open while the note's file was
+    // renamed: the old name is gone, or names another note by now.
+    const std::optional<PendingLiteratureNote> held =
+        pendingLiteratureNoteAsHeldNow(m_workbench.state().vaultIndex(), confirmed);
+    if (!held)
+        return;
+    const PendingLiteratureNote &note = *held;
     const std::optional<CardFieldItem::ID> next =
         m_workbench.focusMovement().selectionAfterRemovingItem(CardFieldItem::ID::pendingLiterature(note.id));
     // Its pane's last save would otherwise come after the move and write

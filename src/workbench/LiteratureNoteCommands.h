@@ -31,7 +31,9 @@ public:
     void openOrCreateLiteratureNote(const BibTeXEntry &entry);
     void bindInboxToLiteratureNote(const BibTeXEntry &entry);
     void reconcilePendingLiteratureNote(const BibTeXEntry &entry);
-    void discardPendingLiteratureNote(const PendingLiteratureNote &note);
+    // Discards the confirmed note as the index holds it now; nothing when
+    // the index no longer holds it.
+    void discardPendingLiteratureNote(const PendingLiteratureNote &confirmed);
     void openBibTeXURL(const BibTeXEntry &entry);
     void openBibTeXDOI(const BibTeXEntry &entry);
     void openBibTeXAttachment(const BibTeXEntry &entry, const BibTeXAttachment &attachment);

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QToolButton>
@@ -38,7 +39,7 @@ IndexEntry entryWith(const QString &id, const QString &title, const QStringList 
 const QList<ZettelCard> &cards()
 {
     static const QList<ZettelCard> list{placedCard(QStringLiteral("1"), QStringLiteral("Virtue")),
-        placedCard(QStringLiteral("2"), QStringLiteral("Duty")), placedCard(QStringLiteral("4a"), QStringLiteral("Lamp")),
+        placedCard(QStringLiteral("2"), QStringLiteral("Duty")), placedCard(QStringLiteral("4a"), QStringLiteral("Lamp"), {}, QStringLiteral("LAMP")),
         placedCard(QStringLiteral("5"), QStringLiteral("Wick"))};
     return list;
 }
@@ -71,7 +72,8 @@ struct IndexTabHost {
     QString mainBoxQuery;
     QString termDraft;
     QStringList calls;
-    // The entry each removal was asked of, as handed over.
+    // The card and the entry each removal was asked of, as handed over.
+    QList<ZettelCard> removedCards;
     QList<IndexEntry> removedFrom;
     IndexContextSnapshot snapshot;
     std::unique_ptr<IndexContextRail> tab;
@@ -87,6 +89,7 @@ struct IndexTabHost {
         actions.addSelectedCard = [this](const QString &term) { calls.append("add " + term); };
         actions.removeCardFromEntry = [this](const ZettelCard &card, const IndexEntry &entry) {
             calls.append("remove " + card.zettelID + " from " + entry.title);
+            removedCards.append(card);
             removedFrom.append(entry);
         };
         actions.revealIndexCard = [this](const IndexEntry &entry) { calls.append("reveal " + entry.fileURL); };
@@ -127,7 +130,10 @@ struct IndexTabHost {
         return letters;
     }
     // Clicks the title of a listed term, as painted by the list.
-    void clickTitle(const QString &title)
+    void clickTitle(const QString &title) { clickPaintedRow(title, &IndexEntryRowDelegate::Geometry::title); }
+    // Clicks the actions symbol of a listed term, as painted by the list.
+    void clickActions(const QString &title) { clickPaintedRow(title, &IndexEntryRowDelegate::Geometry::actions); }
+    void clickPaintedRow(const QString &title, QRect IndexEntryRowDelegate::Geometry::*part)
     {
         const QStringList listed = listedTitles();
         const QModelIndex row = tab->entryModel()->index(int(listed.indexOf(title)));
@@ -137,7 +143,7 @@ struct IndexTabHost {
         const QRect rect = list->visualRect(row);
         const auto parts = IndexEntryRowDelegate::geometry(rect, list->font(),
             row.data(IndexEntryListModel::CountTextRole).toString());
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, parts.title.center());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, (parts.*part).center());
     }
 };
 
@@ -160,6 +166,8 @@ private slots:
     void confirmedRemovalTakesTheVaultAsItIsThen_data();
     void confirmedRemovalTakesTheVaultAsItIsThen();
     void copiesOfASelectedTermAllShowTheirEntryPoints();
+    void revealShowsTheTermsFileAsItIsThen_data();
+    void revealShowsTheTermsFileAsItIsThen();
     void footerFollowsThePlacedSelection();
     void addingATermFromTheFooter();
 #ifdef SARVINEL_SCREENSHOT_TOOL
@@ -378,27 +386,36 @@ void IndexTabTest::removalAsksBeforeTheLastEntryPoint()
 // The confirmation may stand open while another program changes the
 // vault. The removal then goes to the term and the card as they are when it
 // is confirmed: a term that gained an entry point meanwhile keeps it (and
-// its file), and a term or card that went, or a link already taken, leaves
+// its file), a term or card whose file was renamed is found under its id
+// or uuid, and a term or card that went, or a link already taken, leaves
 // nothing to remove.
 void IndexTabTest::confirmedRemovalTakesTheVaultAsItIsThen_data()
 {
     // Stoa links only 4a (Lamp) when the removal is asked for.
     QTest::addColumn<bool>("termStays");
     QTest::addColumn<QStringList>("termLinksThen");
-    QTest::addColumn<bool>("cardStays");
+    QTest::addColumn<QString>("termFileThen"); // empty: the file it had
+    QTest::addColumn<QString>("cardFileThen"); // empty: the card went
     QTest::addColumn<QStringList>("linksRemovedFrom");
+    const QString lampFile = cards().at(2).fileURL;
 
-    QTest::newRow("the term gained a link") << true << QStringList{"4A", "5"} << true << QStringList{"4A", "5"};
-    QTest::newRow("the term went") << false << QStringList{} << true << QStringList{};
-    QTest::newRow("the link went") << true << QStringList{"5"} << true << QStringList{};
-    QTest::newRow("the card went") << true << QStringList{"4A"} << false << QStringList{};
+    QTest::newRow("the term gained a link")
+        << true << QStringList{"4A", "5"} << QString() << lampFile << QStringList{"4A", "5"};
+    QTest::newRow("the term's file was renamed")
+        << true << QStringList{"4A"} << "/vault/index/stoicism.md" << lampFile << QStringList{"4A"};
+    QTest::newRow("the card's file was renamed")
+        << true << QStringList{"4A"} << QString() << cardPath("4a--oil-lamp.md") << QStringList{"4A"};
+    QTest::newRow("the term went") << false << QStringList{} << QString() << lampFile << QStringList{};
+    QTest::newRow("the link went") << true << QStringList{"5"} << QString() << lampFile << QStringList{};
+    QTest::newRow("the card went") << true << QStringList{"4A"} << QString() << QString() << QStringList{};
 }
 
 void IndexTabTest::confirmedRemovalTakesTheVaultAsItIsThen()
 {
     QFETCH(bool, termStays);
     QFETCH(QStringList, termLinksThen);
-    QFETCH(bool, cardStays);
+    QFETCH(QString, termFileThen);
+    QFETCH(QString, cardFileThen);
     QFETCH(QStringList, linksRemovedFrom);
     IndexTabHost host({entryWith(QStringLiteral("stoa"), QStringLiteral("Stoa"), {"4A"})}, QStringLiteral("i:Stoa"));
     host.select(cards().at(2));
@@ -410,11 +427,17 @@ void IndexTabTest::confirmedRemovalTakesTheVaultAsItIsThen()
 
     VaultIndexSources sources;
     sources.placedCards = cards();
-    if (!cardStays)
-        sources.placedCards.removeAt(2);
+    ZettelCard lamp = sources.placedCards.takeAt(2);
+    lamp.fileURL = cardFileThen;
+    lamp.id = cardFileThen;
+    if (!cardFileThen.isEmpty())
+        sources.placedCards.append(lamp);
     sources.indexEntries = {entryWith(QStringLiteral("ethik"), QStringLiteral("Ethik"), {"1"})};
+    IndexEntry stoa = entryWith(QStringLiteral("stoa"), QStringLiteral("Stoa"), termLinksThen);
+    if (!termFileThen.isEmpty())
+        stoa.fileURL = termFileThen;
     if (termStays)
-        sources.indexEntries.append(entryWith(QStringLiteral("stoa"), QStringLiteral("Stoa"), termLinksThen));
+        sources.indexEntries.append(stoa);
     host.snapshot.index = buildVaultIndex(sources);
     host.render();
     QPushButton *confirm = nullptr;
@@ -430,6 +453,8 @@ void IndexTabTest::confirmedRemovalTakesTheVaultAsItIsThen()
         return;
     }
     QCOMPARE(host.calls, QStringList{"remove 4a from Stoa"});
+    QCOMPARE(host.removedCards.first().id, lamp.id);
+    QCOMPARE(host.removedFrom.first().fileURL, stoa.fileURL);
     QStringList links;
     for (const IndexEntryLink &link : host.removedFrom.first().links)
         links.append(link.zettelID);
@@ -463,6 +488,60 @@ void IndexTabTest::copiesOfASelectedTermAllShowTheirEntryPoints()
     QCOMPARE(copyPoints.size(), 2);
     copyPoints.first()->removeButton()->click();
     QCOMPARE(host.calls, QStringList{"remove 5 from Ethics (copy)"});
+}
+
+// A painted row's actions menu may stand open while a refresh renames the
+// term's file (another program did, or the term was retitled): the reveal
+// then shows the term's file as the index holds it, found by the term's id
+// in the same folder, and nothing once the term went (a term of that id
+// elsewhere belongs to another vault).
+void IndexTabTest::revealShowsTheTermsFileAsItIsThen_data()
+{
+    QTest::addColumn<QString>("titleThen");
+    QTest::addColumn<QString>("fileThen"); // empty: the term went
+    QTest::addColumn<QString>("copyFile"); // empty: no copy under the id
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("file renamed") << "Stoa" << "/vault/index/stoicism.md" << QString()
+                                  << QStringList{"reveal /vault/index/stoicism.md"};
+    QTest::newRow("term retitled") << "Stoics" << "/vault/index/stoics.md" << QString()
+                                   << QStringList{"reveal /vault/index/stoics.md"};
+    QTest::newRow("unchanged, with a copy") << "Stoa" << "/vault/index/stoa.md" << "/vault/index/copy.md"
+                                            << QStringList{"reveal /vault/index/stoa.md"};
+    QTest::newRow("term gone") << "Stoa" << QString() << QString() << QStringList{};
+    QTest::newRow("another vault's term under the id") << "Stoa" << "/other/index/stoa.md" << QString()
+                                                       << QStringList{};
+}
+
+void IndexTabTest::revealShowsTheTermsFileAsItIsThen()
+{
+    QFETCH(QString, titleThen);
+    QFETCH(QString, fileThen);
+    QFETCH(QString, copyFile);
+    QFETCH(QStringList, expected);
+    IndexTabHost host({entryWith(QStringLiteral("ethik"), QStringLiteral("Ethik"), {"1"}),
+        entryWith(QStringLiteral("stoa"), QStringLiteral("Stoa"), {"4a"})});
+    host.tab->selectIndexLetter(QStringLiteral("S"));
+    host.clickActions(QStringLiteral("Stoa"));
+    auto *menu = host.tab->findChild<QMenu *>();
+    QVERIFY(menu);
+
+    QList<IndexEntry> entries{entryWith(QStringLiteral("ethik"), QStringLiteral("Ethik"), {"1"})};
+    if (!fileThen.isEmpty()) {
+        IndexEntry stoa = entryWith(QStringLiteral("stoa"), titleThen, {"4a"});
+        stoa.fileURL = fileThen;
+        entries.append(stoa);
+    }
+    if (!copyFile.isEmpty()) {
+        IndexEntry copy = entryWith(QStringLiteral("stoa"), QStringLiteral("Stoa (copy)"), {"4a"});
+        copy.fileURL = copyFile;
+        entries.prepend(copy);
+    }
+    host.snapshot.index = indexWith(entries);
+    host.render();
+    QVERIFY(menu->isVisible());
+    QCOMPARE(menu->actions().size(), 1);
+    menu->actions().first()->trigger();
+    QCOMPARE(host.calls, expected);
 }
 
 void IndexTabTest::footerFollowsThePlacedSelection()

@@ -79,6 +79,7 @@ private slots:
     void rowsOfEveryKind();
     void rowActionsReachTheWorkbench();
     void anOpenMenuActsOnThePinAsItIsThen();
+    void anOpenMenuFollowsARenamedPin();
     void identifiersOfRows();
     void previewFollowsClicksAndPins();
     void previewPaneHeights();
@@ -180,6 +181,34 @@ void PinTabTest::anOpenMenuActsOnThePinAsItIsThen()
     rail.setInputs({}, {});
     link->trigger();
     unpin->trigger();
+    QCOMPARE(recorder.calls, QStringList{});
+}
+
+// A save of its title, or another program, renames the pinned card's file
+// (its id) while the row's menu is open; the card keeps its uuid and stays
+// pinned. What is chosen then goes to it under its new name. A card of the
+// same uuid in another folder is a copy, not the one pinned.
+void PinTabTest::anOpenMenuFollowsARenamedPin()
+{
+    PinRecorder recorder;
+    PinContextRail rail(recorder.actions());
+    const auto card = [](const QString &file, const QString &title) {
+        return CardFieldItem(placedCard("4a", title, {}, QStringLiteral("UUID-4A"), file));
+    };
+    rail.setInputs({card("4a--lamp.md", "Lamp")}, {});
+    PinnedItemRow *shown = rail.rows().first();
+    QAction *link = menuEntry(shown, "mainBox.pin.insertLink.4a");
+    QAction *unpin = menuEntry(shown, "mainBox.pin.unpin.4a");
+    QVERIFY(link && unpin);
+
+    rail.setInputs({card("4a--oil-lamp.md", "Oil lamp")}, {});
+    link->trigger();
+    unpin->trigger();
+    QCOMPARE(recorder.calls, (QStringList{"link 4a", "unpin 4a"}));
+
+    recorder.calls.clear();
+    rail.setInputs({card("copy/4a--oil-lamp.md", "Oil lamp")}, {});
+    link->trigger();
     QCOMPARE(recorder.calls, QStringList{});
 }
 

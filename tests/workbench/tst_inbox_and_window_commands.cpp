@@ -76,6 +76,9 @@ private slots:
     void confirmedDeletionSelectsTheNeighbour_data();
     void confirmedDeletionSelectsTheNeighbour();
     void deletionNeedsAVault();
+    void confirmedDeletionTakesTheNoteAsItIsThen_data();
+    void confirmedDeletionTakesTheNoteAsItIsThen();
+    void confirmedDeletionLeavesAnotherVaultsCopy();
 
     void writingAssemblyRefusals_data();
     void writingAssemblyRefusals();
@@ -162,6 +165,78 @@ void InboxAndWindowCommandsTest::deletionNeedsAVault()
     window.settle();
     QCOMPARE(window.errorMessage(), QStringLiteral("Open a vault before deleting an inbox note."));
     QVERIFY(QFile::exists(card.fileURL));
+}
+
+// The confirmation may stand open while the note's file is renamed, by
+// another program or by a save of its title. The confirmed deletion then
+// trashes the note under its new name; a note that went is not looked for,
+// and a note that took the old name is not the one confirmed.
+void InboxAndWindowCommandsTest::confirmedDeletionTakesTheNoteAsItIsThen_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QStringList>("trashed");
+    QTest::addColumn<QStringList>("kept");
+    const QString beta = Window::inboxName(QStringLiteral("Beta idea"));
+    const QString renamed = QStringLiteral("2026--beta-renamed.md");
+    QTest::newRow("renamed elsewhere") << "rename" << QStringList{renamed} << QStringList{};
+    QTest::newRow("renamed by a title save") << "title" << QStringList{renamed} << QStringList{};
+    QTest::newRow("renamed, another note took its name")
+        << "replace" << QStringList{renamed} << QStringList{beta};
+    QTest::newRow("removed elsewhere") << "remove" << QStringList{} << QStringList{};
+}
+
+void InboxAndWindowCommandsTest::confirmedDeletionTakesTheNoteAsItIsThen()
+{
+    QFETCH(QString, change);
+    QFETCH(QStringList, trashed);
+    QFETCH(QStringList, kept);
+    Window window;
+    const UnplacedCard asked = window.inbox(QStringLiteral("Beta idea"));
+    const QString renamed = window.card(QStringLiteral("2026--beta-renamed.md"));
+    if (change == QLatin1String("title")) {
+        window.cardSaves.updateUnplacedTitle(asked, QStringLiteral("Beta renamed"));
+        window.settle();
+        QVERIFY(QFile::exists(renamed));
+    } else {
+        if (change == QLatin1String("remove"))
+            QVERIFY(QFile::remove(asked.fileURL));
+        else
+            QVERIFY(QFile::rename(asked.fileURL, renamed));
+        if (change == QLatin1String("replace"))
+            write(asked.fileURL, inboxText(QStringLiteral("Other idea")));
+        window.load();
+    }
+
+    window.deletion.deleteInboxNote(asked);
+    window.settle();
+    QCOMPARE(window.errorMessage(), QString());
+    QCOMPARE(window.trash().size(), trashed.size());
+    for (const QString &name : trashed)
+        QVERIFY(!QFile::exists(window.card(name)));
+    for (const QString &name : kept)
+        QVERIFY(QFile::exists(window.card(name)));
+    for (const QString &title : {QStringLiteral("Alpha idea"), QStringLiteral("Gamma note")})
+        QVERIFY(QFile::exists(window.card(Window::inboxName(title))));
+}
+
+// Another vault opened while the confirmation stood open may hold a copy
+// of the note under the same uuid: neither note goes.
+void InboxAndWindowCommandsTest::confirmedDeletionLeavesAnotherVaultsCopy()
+{
+    Window window;
+    const UnplacedCard asked = window.inbox(QStringLiteral("Beta idea"));
+    QTemporaryDir other;
+    const QString copy = other.path() + QStringLiteral("/cards/") + Window::inboxName(QStringLiteral("Beta idea"));
+    write(copy, inboxText(QStringLiteral("Beta idea")));
+    window.state.setVaultStatus(unloadedVaultStatus(other.path()));
+    applyLoadedVault(window.state, window.sessions, loadVaultSnapshot(other.path(), std::nullopt), other.path());
+    QVERIFY(window.state.vaultIndex().unplacedCard(copy));
+
+    window.deletion.deleteInboxNote(asked);
+    window.settle();
+    QCOMPARE(window.errorMessage(), QString());
+    QVERIFY(QFile::exists(copy));
+    QVERIFY(QFile::exists(asked.fileURL));
 }
 
 void InboxAndWindowCommandsTest::writingAssemblyRefusals_data()

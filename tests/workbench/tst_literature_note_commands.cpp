@@ -1,5 +1,6 @@
 #include "support/TestWorkbench.h"
 
+#include "workbench/CardSaveActions.h"
 #include "workbench/LiteratureNoteCommands.h"
 
 #include <QDir>
@@ -80,6 +81,8 @@ private slots:
     void bindTurnsTheInboxCardIntoTheNote();
     void reconcileFiltersTheMainBoxToTheNote();
     void discardTrashesTheNoteAndSelectsANeighbour();
+    void confirmedDiscardTakesTheNoteAsItIsThen_data();
+    void confirmedDiscardTakesTheNoteAsItIsThen();
 
     void webAddresses_data();
     void webAddresses();
@@ -264,6 +267,49 @@ void LiteratureNoteCommandsTest::discardTrashesTheNoteAndSelectsANeighbour()
     QCOMPARE(window.state().vaultIndex().pendingLiteratureNote(pending->id), std::nullopt);
     QCOMPARE(window.state().selectedCardFieldItemID(), std::nullopt);
     QCOMPARE(window.state().mainBoxScrollRequest(), scrolls);
+}
+
+// The discard's confirmation may stand open while the note's file is
+// renamed, by another program or by a save of its title: the note goes
+// under its new name. A note that went leaves nothing to discard.
+void LiteratureNoteCommandsTest::confirmedDiscardTakesTheNoteAsItIsThen_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("renamed elsewhere") << "rename";
+    QTest::newRow("renamed by a title save") << "title";
+    QTest::newRow("removed elsewhere") << "remove";
+}
+
+void LiteratureNoteCommandsTest::confirmedDiscardTakesTheNoteAsItIsThen()
+{
+    QFETCH(QString, change);
+    TestWorkbench window(filesWithPendingNote());
+    QStringList otherCards = cardFiles(window);
+    otherCards.removeAll(QStringLiteral("pending--draft.md"));
+    const std::optional<PendingLiteratureNote> asked = window.state().vaultIndex().pendingLiteratureNote(
+        window.path(QStringLiteral("cards/pending--draft.md")));
+    QVERIFY(asked.has_value());
+    if (change == QLatin1String("title")) {
+        window.workbench->cardSaves().updatePendingLiteratureNoteTitle(*asked, QStringLiteral("Second draft"));
+        window.settle();
+        QVERIFY(!QFile::exists(asked->fileURL));
+    } else {
+        if (change == QLatin1String("remove"))
+            QVERIFY(QFile::remove(asked->fileURL));
+        else
+            QVERIFY(QFile::rename(asked->fileURL, window.path(QStringLiteral("cards/pending--moved.md"))));
+        window.load();
+    }
+    QCOMPARE(window.state().vaultIndex().pendingLiteratureNotes().size(), change == QLatin1String("remove") ? 0 : 1);
+
+    window.workbench->literatureNoteCommands().discardPendingLiteratureNote(*asked);
+    window.settle();
+    QCOMPARE(window.errorMessage(), QString());
+    QCOMPARE(cardFiles(window), otherCards);
+    QVERIFY(window.state().vaultIndex().pendingLiteratureNotes().isEmpty());
+    // The hand-off entry goes with the note; a note that went took nothing.
+    QCOMPARE(QFile::exists(window.path(QStringLiteral("bibliography-import/manifest.json"))),
+        change == QLatin1String("remove"));
 }
 
 void LiteratureNoteCommandsTest::webAddresses_data()
