@@ -87,11 +87,20 @@ std::optional<QString> bibTeXFieldValue(const BibTeXEntry &entry, const QString 
 
 std::optional<PendingLiteratureNote> pendingLiteratureNoteForEntry(const BibTeXEntry &entry, const QString &vaultURL)
 {
+    if (!bibTeXFieldValue(entry, QStringLiteral("duduradiduzapendingid"))
+        && !bibTeXFieldValue(entry, QStringLiteral("duduradiduzapendingnote")))
+        return std::nullopt;
+    return pendingLiteratureNoteForEntry(entry, readPendingLiteratureNotes(vaultURL));
+}
+
+std::optional<PendingLiteratureNote> pendingLiteratureNoteForEntry(const BibTeXEntry &entry,
+                                                                   const QList<PendingLiteratureNote> &notes)
+{
     const std::optional<QString> pendingID = bibTeXFieldValue(entry, QStringLiteral("duduradiduzapendingid"));
     const std::optional<QString> noteName = bibTeXFieldValue(entry, QStringLiteral("duduradiduzapendingnote"));
     if (!pendingID && !noteName)
         return std::nullopt;
-    for (const PendingLiteratureNote &note : readPendingLiteratureNotes(vaultURL)) {
+    for (const PendingLiteratureNote &note : notes) {
         if (pendingID && caseInsensitiveEqual(*pendingID, note.pendingSourceID))
             return note;
         if (noteName && caseInsensitiveEqual(*noteName, lastPathComponent(note.fileURL)))

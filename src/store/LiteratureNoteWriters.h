@@ -41,6 +41,9 @@ CardWriteResult<LiteratureNote> reconcilePendingLiteratureNote(const PendingLite
 // The pending note an entry of the generated pending-source BibTeX points
 // at, by source id or else by note file name (both ignoring case).
 std::optional<PendingLiteratureNote> pendingLiteratureNoteForEntry(const BibTeXEntry &entry, const QString &vaultURL);
+// The same among the given notes (a window's index, say).
+std::optional<PendingLiteratureNote> pendingLiteratureNoteForEntry(const BibTeXEntry &entry,
+                                                                   const QList<PendingLiteratureNote> &notes);
 
 // A field's value trimmed, looked up by its lower-cased name (else the first
 // name equal ignoring case); absent when missing or blank.
