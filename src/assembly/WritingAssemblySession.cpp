@@ -6,6 +6,8 @@
 #include "model/CardKinds.h"
 #include "platform/BackgroundWork.h"
 
+#include <QCoreApplication>
+
 namespace sarvinel {
 
 WritingAssemblySession::WritingAssemblySession(QObject *parent)
@@ -70,18 +72,25 @@ void WritingAssemblySession::reloadState(const QString &vaultURL, const VaultInd
             if (m_vaultURL != vaultURL)
                 return;
             applyLoadedBoards(vaultURL, loaded, index);
-            const QList<std::pair<QString, ZettelCard>> pending = std::exchange(m_pendingPoolAdds, {});
-            bool added = false;
-            for (const auto &[pendingVaultURL, card] : pending) {
-                // Cards meant for a vault the session has left are dropped.
-                if (pendingVaultURL == vaultURL) {
-                    addToActiveBoard(card);
-                    added = true;
-                }
-            }
-            if (added)
-                saveState();
+            addWaitingPoolCards();
         });
+}
+
+void WritingAssemblySession::addWaitingPoolCards()
+{
+    if (boardsAreLoading() || m_diskReloads > 0)
+        return;
+    const QList<std::pair<QString, ZettelCard>> pending = std::exchange(m_pendingPoolAdds, {});
+    bool added = false;
+    for (const auto &[pendingVaultURL, card] : pending) {
+        // Cards meant for a vault the session has left are dropped.
+        if (pendingVaultURL == m_vaultURL) {
+            addToActiveBoard(card);
+            added = true;
+        }
+    }
+    if (added)
+        saveState();
 }
 
 void WritingAssemblySession::reloadIfChangedOnDisk(const QString &vaultURL)
@@ -91,16 +100,18 @@ void WritingAssemblySession::reloadIfChangedOnDisk(const QString &vaultURL)
     if (m_saveFailure)
         return;
     const quint64 savesBefore = m_saveRequests;
+    ++m_diskReloads;
     m_persistence.enqueueLoad(vaultURL).then(this, [this, vaultURL, savesBefore](const WritingAssemblyLoadedBoards &loaded) {
+        --m_diskReloads;
         // Only boards read from a usable file the session neither read nor
         // wrote replace the state, and only when nothing was saved since:
         // that save wrote the state the user sees and kept the file aside.
         // A save that failed before the load (its result arrives first)
         // left the state unsaved: it stays.
-        if (m_vaultURL != vaultURL || m_boardsVaultURL != vaultURL || m_saveRequests != savesBefore || m_saveFailure
-            || !loaded.bytes || m_ownContents.contains(WritingAssemblyPersistence::contentDigest(*loaded.bytes)))
-            return;
-        applyLoadedBoards(vaultURL, loaded, m_vaultIndex);
+        if (m_vaultURL == vaultURL && m_boardsVaultURL == vaultURL && m_saveRequests == savesBefore && !m_saveFailure
+            && loaded.bytes && !m_ownContents.contains(WritingAssemblyPersistence::contentDigest(*loaded.bytes)))
+            applyLoadedBoards(vaultURL, loaded, m_vaultIndex);
+        addWaitingPoolCards();
     });
 }
 
@@ -169,6 +180,13 @@ void WritingAssemblySession::setSaveFailure(const std::optional<QString> &failur
 
 void WritingAssemblySession::finishSaving()
 {
+    // Cards still waiting for boards being read join them before the end:
+    // the readings finish on the queue, and their results, which add the
+    // cards and save, are taken in now rather than by the event loop.
+    if (!m_pendingPoolAdds.isEmpty()) {
+        m_persistence.waitForIdle();
+        QCoreApplication::sendPostedEvents(this);
+    }
     if (m_saveFailure)
         saveState();
     m_persistence.waitForIdle();
@@ -179,7 +197,10 @@ void WritingAssemblySession::finishSaving()
 
 void WritingAssemblySession::addCardToPool(const ZettelCard &card)
 {
-    if (boardsAreLoading()) {
+    // Added to the boards the file holds: a reading of a file changed on
+    // disk that is under way comes first, so that the add does not write
+    // the older boards over it.
+    if (boardsAreLoading() || m_diskReloads > 0) {
         m_pendingPoolAdds.append({*m_vaultURL, card});
         return;
     }

@@ -27,8 +27,9 @@ struct ZettelCard;
 // held back and cards added to the pool wait for the loaded boards; loads
 // and saves run one at a time in the order asked for. A board file changed
 // on disk while the session follows its vault is loaded again on the next
-// setVault, unless a save failed and the boards are unsaved; a save never
-// replaces a file the session did not read without keeping it aside first.
+// setVault, unless a save failed and the boards are unsaved; cards added
+// to the pool meanwhile wait for that reading too. A save never replaces a
+// file the session did not read without keeping it aside first.
 //
 // A save that fails keeps the state as it is, unsaved: the failure is told
 // (saveFailure) until a later save writes the whole state, which the next
@@ -69,12 +70,15 @@ public:
     // the cause, while the state it was to write is still unsaved; absent
     // once a save wrote the state (or another vault's boards replaced it).
     const std::optional<QString> &saveFailure() const { return m_saveFailure; }
-    // For the end of the program: saves the state again when the last save
-    // failed, and waits until every queued save has run; saveFailure then
+    // For the end of the program: adds the cards still waiting for boards
+    // being read, saves the state again when the last save failed, and
+    // waits until every queued save has run; saveFailure then
     // tells whether the state is still unsaved. Blocks; never asks anything.
     void finishSaving();
     // Puts a reference to the card at the end of the active board's pool
-    // unless the board holds the card already, then saves.
+    // unless the board holds the card already, then saves. While boards are
+    // being read (loaded, or read again after a change on disk) the card
+    // waits for them.
     void addCardToPool(const ZettelCard &card);
     // Changes the state in place, for the views; they call saveState after.
     void updateState(const std::function<void(WritingAssemblyState &)> &change);
@@ -100,6 +104,9 @@ private:
     void reloadIfChangedOnDisk(const QString &vaultURL);
     void applyLoadedBoards(const QString &vaultURL, const WritingAssemblyLoadedBoards &loaded, const VaultIndex &index);
     void addToActiveBoard(const ZettelCard &card);
+    // Adds the cards that waited for boards being read, once none are, and
+    // saves; cards meant for a vault the session has left are dropped.
+    void addWaitingPoolCards();
     bool boardsAreLoading() const;
     void applySaveResult(quint64 request, const QString &vaultURL, const WritingAssemblySaveResult &result);
     void setSaveFailure(const std::optional<QString> &failure);
@@ -112,8 +119,10 @@ private:
     // file contents the session took in from it or wrote to it since.
     std::optional<QString> m_boardsVaultURL;
     QSet<QByteArray> m_ownContents;
-    // Cards added while their vault's boards were loading.
+    // Cards added while their vault's boards were being read.
     QList<std::pair<QString, ZettelCard>> m_pendingPoolAdds;
+    // Readings of a board file changed on disk that are under way.
+    int m_diskReloads = 0;
     quint64 m_saveRequests = 0;
     // The latest save asked for and the newest one whose result was taken
     // in: results arrive in order, but finishSaving takes one in ahead of

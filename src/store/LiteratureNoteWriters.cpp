@@ -87,11 +87,20 @@ std::optional<QString> bibTeXFieldValue(const BibTeXEntry &entry, const QString 
 
 std::optional<PendingLiteratureNote> pendingLiteratureNoteForEntry(const BibTeXEntry &entry, const QString &vaultURL)
 {
+    if (!bibTeXFieldValue(entry, QStringLiteral("duduradiduzapendingid"))
+        && !bibTeXFieldValue(entry, QStringLiteral("duduradiduzapendingnote")))
+        return std::nullopt;
+    return pendingLiteratureNoteForEntry(entry, readPendingLiteratureNotes(vaultURL));
+}
+
+std::optional<PendingLiteratureNote> pendingLiteratureNoteForEntry(const BibTeXEntry &entry,
+                                                                   const QList<PendingLiteratureNote> &notes)
+{
     const std::optional<QString> pendingID = bibTeXFieldValue(entry, QStringLiteral("duduradiduzapendingid"));
     const std::optional<QString> noteName = bibTeXFieldValue(entry, QStringLiteral("duduradiduzapendingnote"));
     if (!pendingID && !noteName)
         return std::nullopt;
-    for (const PendingLiteratureNote &note : readPendingLiteratureNotes(vaultURL)) {
+    for (const PendingLiteratureNote &note : notes) {
         if (pendingID && caseInsensitiveEqual(*pendingID, note.pendingSourceID))
             return note;
         if (noteName && caseInsensitiveEqual(*noteName, lastPathComponent(note.fileURL)))
@@ -179,21 +188,28 @@ CardWriteResult<LiteratureNote> reconcilePendingLiteratureNote(const PendingLite
                          [&](const QString &folder) { removePendingSource(note.pendingSourceID, oldName, folder); });
     } catch (const FileError &) {
         // Put the pending note back so the note and the manifest stay in step;
-        // a failed undo must not hide the manifest's error.
+        // a failed undo must not hide the manifest's error. What another
+        // program wrote under either name since the move is kept aside
+        // before the backup replaces it or the new note goes.
         try {
             coordinatedMove(note.fileURL, target, [&](const QString &from, const QString &to) {
                 if (from == to || !isNameTaken(to)) {
+                    guard.beforeReplacing(from);
                     writeCardText(from, backup);
                 } else if (!isNameTaken(from)) {
+                    guard.beforeReplacing(to);
                     writeCardTextUnderNewName(to, from, backup);
                 } else {
                     // Another program wrote the old name meanwhile: the
                     // backup takes its place and the converted note goes.
+                    guard.beforeReplacing(from);
+                    guard.beforeMoving(to);
                     writeCardText(from, backup);
                     removeCardFile(to);
                 }
             });
         } catch (const FileError &) {
+        } catch (const FileReadError &) {
         } catch (const CardStoreError &) {
         }
         throw;

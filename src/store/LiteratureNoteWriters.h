@@ -30,7 +30,8 @@ CardWriteResult<LiteratureNote> bindInboxCardAsLiteratureNote(const UnplacedCard
 
 // Turns a pending note into the entry's note and removes its source from the
 // hand-off manifest; when the manifest cannot be changed, the note's file is
-// put back as it was and the manifest's error is passed on.
+// put back as it was and the manifest's error is passed on. What another
+// program wrote meanwhile under the old or the new name is kept aside first.
 // `takenCitekeys` (lower-cased) saves reading the vault's notes.
 CardWriteResult<LiteratureNote> reconcilePendingLiteratureNote(const PendingLiteratureNote &note,
                                                                const BibTeXEntry &entry, const QString &vaultURL,
@@ -40,6 +41,9 @@ CardWriteResult<LiteratureNote> reconcilePendingLiteratureNote(const PendingLite
 // The pending note an entry of the generated pending-source BibTeX points
 // at, by source id or else by note file name (both ignoring case).
 std::optional<PendingLiteratureNote> pendingLiteratureNoteForEntry(const BibTeXEntry &entry, const QString &vaultURL);
+// The same among the given notes (a window's index, say).
+std::optional<PendingLiteratureNote> pendingLiteratureNoteForEntry(const BibTeXEntry &entry,
+                                                                   const QList<PendingLiteratureNote> &notes);
 
 // A field's value trimmed, looked up by its lower-cased name (else the first
 // name equal ignoring case); absent when missing or blank.

@@ -124,16 +124,40 @@ void LiteratureNoteCommands::openOrCreateLiteratureNote(const BibTeXEntry &entry
     const std::optional<QString> vault = frame.requireOpenVault(tr("Open a vault before opening a literature note."));
     if (!vault)
         return;
+    // An entry made from a pending source reconciles the pending note: its
+    // pane's last save would otherwise come after the move and write the
+    // pending note's file anew.
+    const std::optional<PendingLiteratureNote> pending
+        = pendingLiteratureNoteForEntry(entry, state.vaultIndex().pendingLiteratureNotes());
+    if (!pending) {
+        openOrCreateSavedLiteratureNote(entry, *vault);
+        return;
+    }
+    const QPointer<LiteratureNoteCommands> self(this);
+    m_workbench.cardSaves().afterSavingEdits(
+        CardFieldItem(*pending),
+        [this, self, entry, vault = *vault](const CardFieldItem &) {
+            if (self)
+                openOrCreateSavedLiteratureNote(entry, vault);
+        },
+        [this, self](const QString &failure) {
+            if (self)
+                m_workbench.commandFrame().failPrecondition(failure);
+        });
+}
+
+void LiteratureNoteCommands::openOrCreateSavedLiteratureNote(const BibTeXEntry &entry, const QString &vaultURL)
+{
     auto command = noteCommand(
-        [entry, vault = *vault] {
-            return sarvinel::openOrCreateLiteratureNote(entry, vault, QDateTime::currentDateTimeUtc());
+        [entry, vaultURL] {
+            return sarvinel::openOrCreateLiteratureNote(entry, vaultURL, QDateTime::currentDateTimeUtc());
         },
         {});
     command.succeeded = [this, entry](const CardWriteResult<LiteratureNote> &written) {
         showEntryInBibTab(entry);
         reportKeptCardVersions(m_workbench.state(), written.keptVersions);
     };
-    frame.run(std::move(command));
+    m_workbench.commandFrame().run(std::move(command));
 }
 
 void LiteratureNoteCommands::bindInboxToLiteratureNote(const BibTeXEntry &entry)

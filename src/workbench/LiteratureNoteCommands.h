@@ -18,8 +18,9 @@ class Workbench;
 // The workbench's actions on the sources of the vault's bibliography, as the
 // Bib tab and the "Discard Pending Source?" dialog call them: queue a
 // citation for the selected card's body; open or create, bind, reconcile or
-// discard a literature note in the command frame (the last three once what
-// the card's editors hold is saved); hand an entry's web
+// discard a literature note in the command frame (the last three, and an
+// opening that reconciles a pending note, once what the card's editors hold
+// is saved); hand an entry's web
 // address, DOI or local attachment to the desktop.
 class LiteratureNoteCommands final : public QObject {
     Q_OBJECT
@@ -43,7 +44,9 @@ private:
     // The attachment's file, or none after reporting that it has no path.
     std::optional<QString> attachmentFilePath(const BibTeXEntry &entry, const BibTeXAttachment &attachment);
     // The commands that move a card's file, from the card as its editors'
-    // last save left it.
+    // last save left it. Opening reads the pending note it reconciles, if
+    // any, from its file.
+    void openOrCreateSavedLiteratureNote(const BibTeXEntry &entry, const QString &vaultURL);
     void bindSavedInboxCard(const UnplacedCard &inbox, const BibTeXEntry &entry, const QString &vaultURL);
     void reconcileSavedPendingNote(const PendingLiteratureNote &pending, const BibTeXEntry &entry,
         const QString &vaultURL, const QSet<QString> &takenCitekeys);

@@ -31,11 +31,11 @@ const QString inboxName = QStringLiteral("20260101000000--loose.md");
 const QString pendingName = QStringLiteral("pending--draft.md");
 
 // The commands that take a card away from its file.
-enum class Move { placedUnderAnchor, placedAsRoot, boundToSource, deleted, reconciled, discarded };
+enum class Move { placedUnderAnchor, placedAsRoot, boundToSource, deleted, reconciled, sourceOpened, discarded };
 
 bool movesPendingNote(Move move)
 {
-    return move == Move::reconciled || move == Move::discarded;
+    return move == Move::reconciled || move == Move::sourceOpened || move == Move::discarded;
 }
 
 const QByteArray pendingNoteText = ":ZETTEL:\n:id: UUID-PENDING\n:type: lit-pending\n:pending-source-id: S1\n"
@@ -166,6 +166,10 @@ void TypedCardMovesTest::typingJustBeforeTheMoveGoesWithTheCard_data()
                                                    << QStringLiteral(":title: Loose Fresh\n");
     QTest::newRow("pending note reconciled") << int(Move::reconciled) << false << QStringLiteral("cards/doe2021--")
                                              << body;
+    // The entry names the pending source it was made from: opening its
+    // literature note reconciles the pending note.
+    QTest::newRow("pending note's source opened")
+        << int(Move::sourceOpened) << false << QStringLiteral("cards/doe2021--") << body;
     QTest::newRow("pending note discarded") << int(Move::discarded) << false << QStringLiteral("trash/") << body;
 }
 
@@ -214,6 +218,12 @@ void TypedCardMovesTest::typingJustBeforeTheMoveGoesWithTheCard()
     case Move::reconciled:
         workbench.literatureNoteCommands().reconcilePendingLiteratureNote(paper(QStringLiteral("doe2021")));
         break;
+    case Move::sourceOpened: {
+        BibTeXEntry entry = paper(QStringLiteral("doe2021"));
+        entry.fields.insert(QStringLiteral("duduradiduzapendingid"), QStringLiteral("S1"));
+        workbench.literatureNoteCommands().openOrCreateLiteratureNote(entry);
+        break;
+    }
     case Move::discarded:
         workbench.literatureNoteCommands().discardPendingLiteratureNote(*state.selectedPendingLiteratureNote());
         break;

@@ -63,6 +63,8 @@ private slots:
     void staleBoardsOfAFormerVaultAreDropped();
     void poolAddWaitsForTheLoadedBoards();
     void poolAddInFlightNeverReachesAnotherVault();
+    void poolAddJoinsBoardsChangedOnDisk_data();
+    void poolAddJoinsBoardsChangedOnDisk();
     void poolAddsOncePerCard();
     void unreadableFileIsKeptAsideOnSave();
     void fileChangedOnDiskIsLoadedAgain();
@@ -175,6 +177,41 @@ void AssemblySessionTest::poolAddInFlightNeverReachesAnotherVault()
     QCOMPARE(contents(boardFile(first)), essayFile);
     QCOMPARE(contents(boardFile(second)), essayFile);
     QCOMPARE(poolTitles(session), QStringList{"Old title"});
+}
+
+void AssemblySessionTest::poolAddJoinsBoardsChangedOnDisk_data()
+{
+    QTest::addColumn<bool>("endsAtOnce"); // the program ends right after the add
+    QTest::newRow("settled") << false;
+    QTest::newRow("program ends at once") << true;
+}
+
+void AssemblySessionTest::poolAddJoinsBoardsChangedOnDisk()
+{
+    QFETCH(bool, endsAtOnce);
+    QTemporaryDir vault;
+    WritingAssemblySession session;
+    const auto card = placedCard("7", "Seven", {}, QStringLiteral("UUID-7"));
+    session.setVault(vault.path(), indexOf({card}));
+    settle(session);
+    session.saveState();
+    settle(session);
+
+    // Another copy of the vault (a sync) rewrote the boards since the
+    // session read them. The command sets the vault and adds at once: the
+    // card joins the boards as the file holds them now, not the old ones
+    // with the file's moved aside.
+    write(boardFile(vault), essayFile);
+    session.setVault(vault.path(), indexOf({card}));
+    session.addCardToPool(card);
+    if (endsAtOnce)
+        session.finishSaving();
+    else
+        settle(session);
+    QCOMPARE(session.state().activeBoard()->title, QStringLiteral("Essay"));
+    QCOMPARE(poolTitles(session), (QStringList{"Old title", "Seven"}));
+    QCOMPARE(contents(boardFile(vault)), encodeWritingAssemblyState(session.state()));
+    QCOMPARE(QDir(vault.filePath(".duduradiduza")).entryList({"*.replaced-*"}, QDir::Files), QStringList());
 }
 
 void AssemblySessionTest::poolAddsOncePerCard()

@@ -1,3 +1,5 @@
+#include "platform/CoordinatedFileAccess.h"
+#include "platform/FileCoordinator.h"
 #include "store/CardFileOperations.h"
 #include "store/CardReaders.h"
 #include "store/CardStoreErrors.h"
@@ -13,6 +15,9 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <functional>
+#include <utility>
 
 using namespace sarvinel;
 using sarvinel::testing::write;
@@ -62,6 +67,22 @@ const QByteArray reconciledText = ":ZETTEL:\n:id: P1\n:type: lit\n:citekey: Doe2
                                   ":created: 2026-01-01T00:00:00Z\n:updated: 2026-12-13T10:00:00Z\n:mood: calm\n"
                                   ":END:\n\n# Real title\n\nMy notes";
 
+// Lets another program (a sync service) write a file while the manifest is
+// rewritten, the step whose failure makes a reconciliation undo itself.
+class WriteDuringManifestRewrite final : public FileCoordinator {
+public:
+    std::function<void()> elsewhere;
+
+    std::optional<FileError> coordinate(const QList<FileClaim> &claims, const std::function<void()> &access) override
+    {
+        const bool manifestRewrite = claims.size() == 1 && claims.first().writing
+            && claims.first().option == int(FileWritingOption::forMerging);
+        if (manifestRewrite && elsewhere)
+            std::exchange(elsewhere, {})();
+        return FileCoordinator::shared().coordinate(claims, access);
+    }
+};
+
 } // namespace
 
 class LiteratureNoteWritersTest : public QObject {
@@ -75,6 +96,8 @@ private slots:
     void bindRefusesTakenKey();
     void openReconcilesLinkedPendingNote();
     void reconcileUndoesWhenManifestFails();
+    void reconcileUndoKeepsAnotherProgramsFile_data();
+    void reconcileUndoKeepsAnotherProgramsFile();
     void pendingNoteFoundByFileName();
     void fieldValues();
 };
@@ -185,6 +208,41 @@ void LiteratureNoteWritersTest::reconcileUndoesWhenManifestFails()
     QVERIFY_THROWS_EXCEPTION(LiteratureNoteError,
                              reconcilePendingLiteratureNote(pending, entry(QStringLiteral("Doe2021"), QStringLiteral("T")),
                                                             vault.path(), QSet<QString>{"doe2021"}, now));
+}
+
+void LiteratureNoteWritersTest::reconcileUndoKeepsAnotherProgramsFile_data()
+{
+    QTest::addColumn<QString>("changed"); // the card file another program writes meanwhile
+    QTest::newRow("old name written again") << QStringLiteral("cards/pending--draft.md");
+    QTest::newRow("new note edited") << QStringLiteral("cards/doe2021--real-title.md");
+}
+
+// The undo puts the pending note back under its old name; what another
+// program wrote under either name after the note moved is kept aside.
+void LiteratureNoteWritersTest::reconcileUndoKeepsAnotherProgramsFile()
+{
+    QFETCH(QString, changed);
+    QTemporaryDir vault;
+    writePendingVault(vault);
+    QVERIFY(QDir().mkpath(vault.filePath(QStringLiteral("bibliography-import/pending-sources.bib/x"))));
+    const PendingLiteratureNote pending
+        = readPendingLiteratureNote(vault.filePath(QStringLiteral("cards/pending--draft.md")), vault.path());
+    const QByteArray theirs = ":ZETTEL:\n:id: P1\n:type: lit\n:citekey: Doe2021\n:END:\n\n# Theirs\n\nTheir notes";
+    WriteDuringManifestRewrite coordinator;
+    coordinator.elsewhere = [&] { write(vault.filePath(changed), theirs); };
+    {
+        const ScopedFileCoordinator scoped(coordinator);
+        QVERIFY_THROWS_EXCEPTION(std::exception,
+            reconcilePendingLiteratureNote(pending, entry(QStringLiteral("Doe2021"), QStringLiteral("Real title")),
+                vault.path(), QSet<QString>{}, now));
+    }
+    QVERIFY(!coordinator.elsewhere);
+    QCOMPARE(cardFiles(vault), QStringList{"pending--draft.md"});
+    QCOMPARE(contents(pending.fileURL), pendingNote);
+    const QDir conflicts(vault.filePath(QStringLiteral(".duduradiduza/conflicts")));
+    const QStringList kept = conflicts.entryList(QDir::Files);
+    QCOMPARE(kept.size(), 1);
+    QCOMPARE(contents(conflicts.filePath(kept.first())), theirs);
 }
 
 void LiteratureNoteWritersTest::pendingNoteFoundByFileName()
