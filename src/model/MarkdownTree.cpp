@@ -260,6 +260,19 @@ const MarkdownContentLines &MarkdownTree::contentLines(cmark_node *block, QByteA
         if (last)
             reached = std::max(reached, *last + 1);
     };
+    // The library counts an autolink's own columns from the start of the
+    // content, not of its line, and without the block's first column: on a
+    // later line its end lies further on, past line ends it does not hold.
+    // Its text, which the library places as any other, reaches as far.
+    const auto isAutolink = [&](cmark_node *link) {
+        cmark_node *text = cmark_node_first_child(link);
+        if (cmark_node_get_type(link) != CMARK_NODE_LINK || !text)
+            return false;
+        const std::optional<qsizetype> start = lines.offset(cmark_node_get_start_line(text) - origin.line,
+                                                            cmark_node_get_start_column(text) - origin.column);
+        // Any other link's text follows its opening bracket.
+        return start && *start > 0 && content.at(*start - 1) == '<';
+    };
     // Depth first; a node with children counts once they are done (a link
     // ends past its destination, which may hold a line end).
     cmark_node *node = cmark_node_first_child(block);
@@ -275,7 +288,7 @@ const MarkdownContentLines &MarkdownTree::contentLines(cmark_node *block, QByteA
             reach(node);
         while (node != block && !cmark_node_next(node)) {
             node = cmark_node_parent(node);
-            if (node != block)
+            if (node != block && !isAutolink(node))
                 reach(node);
         }
         node = node == block ? nullptr : cmark_node_next(node);

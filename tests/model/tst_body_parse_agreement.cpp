@@ -186,6 +186,10 @@ void BodyParseAgreementTest::agreesWithTheText_data()
         << QStringLiteral("| a |\n|---|\n  | \\| `[[4a]]` [[4b]] |");
     QTest::newRow("escaped bars before code in a header row below a paragraph")
         << QStringLiteral("x [[5]]\n| \\|\\| [[4b]]`x` |\n|---|");
+    // The library counts an autolink's own columns from the start of its
+    // block's content.
+    QTest::newRow("autolink on a paragraph's later line")
+        << QStringLiteral("a\n<https://e.x/>\nb\nx [[4b]] `[[4a]]`");
     QTest::newRow("NUL before a code span") << QStringLiteral("a") + QChar(0) + QStringLiteral("x [[4b]] `[[4a]]`");
     QTest::newRow("code span ending at a CR LF line end") << QStringLiteral("x `a \r\n` [[4b]]\r\n  `[[4a]]`");
 }
