@@ -20,7 +20,7 @@ bool isEscapedPipeAt(QByteArrayView line, qsizetype at)
 
 } // namespace
 
-void MarkdownContentLines::read(QByteArrayView content, int firstLine, int firstColumn, bool unescapedPipes,
+void MarkdownContentLines::read(QByteArrayView content, int firstLine, std::optional<int> firstColumn, bool unescapedPipes,
                                 const std::function<QByteArrayView(int)> &sourceLine)
 {
     m_content = content;
@@ -34,8 +34,8 @@ void MarkdownContentLines::read(QByteArrayView content, int firstLine, int first
         if (end < 0)
             end = content.size();
         const QByteArrayView copy = content.sliced(start, end - start);
-        Line line{start, copy.size(), sourceLine(firstLine + int(m_lines.size())), firstColumn - 1};
-        if (!m_lines.empty()) {
+        Line line{start, copy.size(), sourceLine(firstLine + int(m_lines.size())), firstColumn.value_or(1) - 1};
+        if (!m_lines.empty() || !firstColumn) {
             // A line of the copy is the end of its line in the text, but for
             // the blanks the last one loses: the two line up from the right.
             const QByteArrayView copied = withoutTrailingBlanks(copy);

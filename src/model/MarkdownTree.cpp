@@ -243,8 +243,8 @@ QByteArrayView MarkdownTree::lineText(int line) const
 }
 
 const MarkdownContentLines &MarkdownTree::contentLines(cmark_node *block, QByteArrayView content,
-                                                       MarkdownSourcePosition origin, int firstLine, int firstColumn,
-                                                       bool unescapedPipes) const
+                                                       MarkdownSourcePosition origin, int firstLine,
+                                                       std::optional<int> firstColumn, bool unescapedPipes) const
 {
     MarkdownContentLines &lines = m_contentLines;
     if (m_contentLinesBlock == block)
@@ -294,6 +294,28 @@ const MarkdownContentLines &MarkdownTree::contentLines(cmark_node *block, QByteA
         node = node == block ? nullptr : cmark_node_next(node);
     }
     return lines;
+}
+
+int MarkdownTree::contentFirstLine(cmark_node *block) const
+{
+    if (m_contentFirstLineBlock == block)
+        return m_contentFirstLine;
+    const int startLine = cmark_node_get_start_line(block);
+    m_contentFirstLineBlock = block;
+    m_contentFirstLine = startLine;
+    // The library takes the link reference definitions that open a
+    // paragraph out of its content but keeps the paragraph's first line:
+    // the content's lines are the paragraph's last ones. Only a paragraph
+    // that starts with "[" can open with a definition.
+    const QByteArrayView firstLine = lineText(startLine);
+    const int startColumn = cmark_node_get_start_column(block);
+    if (cmark_node_get_type(block) != CMARK_NODE_PARAGRAPH || startColumn < 1 || startColumn > firstLine.size()
+        || firstLine.at(startColumn - 1) != '[')
+        return m_contentFirstLine;
+    const QByteArrayView content = stringContent(block);
+    const qsizetype contentLines = content.count('\n') + (content.endsWith('\n') ? 0 : 1);
+    m_contentFirstLine = int(std::max<qsizetype>(startLine, cmark_node_get_end_line(block) - contentLines + 1));
+    return m_contentFirstLine;
 }
 
 bool MarkdownTree::lastBlockMayContinue() const
@@ -415,6 +437,7 @@ bool MarkdownTree::Node::liesOnFirstContentLine(cmark_node *block) const
 {
     const int line = cmark_node_get_start_line(block);
     return cmark_node_get_start_line(m_node) == line && cmark_node_get_end_line(m_node) == line
+        && m_tree->contentFirstLine(block) == line
         && cmark_node_get_end_column(m_node) <= m_tree->lineText(line).size();
 }
 
@@ -423,10 +446,14 @@ std::optional<MarkdownSourceRange> MarkdownTree::Node::rangeInContent(cmark_node
     const cmark_node_type type = cmark_node_get_type(block);
     if (type != CMARK_NODE_PARAGRAPH && type != CMARK_NODE_HEADING)
         return std::nullopt;
-    // The library counts the content's positions from where it starts.
+    // The library counts the content's positions from where the block
+    // starts, also when the content starts on a later line, at the end of
+    // that line as the later lines do.
     const MarkdownSourcePosition origin{cmark_node_get_start_line(block), cmark_node_get_start_column(block)};
+    const int firstLine = m_tree->contentFirstLine(block);
+    const std::optional<int> firstColumn = firstLine == origin.line ? std::optional(origin.column) : std::nullopt;
     return placedInContent(
-        m_tree->contentLines(block, stringContent(block), origin, origin.line, origin.column, false), origin);
+        m_tree->contentLines(block, stringContent(block), origin, firstLine, firstColumn, false), origin);
 }
 
 std::optional<MarkdownSourceRange> MarkdownTree::Node::placedInContent(const MarkdownContentLines &lines,

@@ -105,9 +105,14 @@ private:
     // for the block whose nodes were placed last: the walk visits a block's
     // nodes one after another.
     const MarkdownContentLines &contentLines(cmark_node *block, QByteArrayView content, MarkdownSourcePosition origin,
-                                             int firstLine, int firstColumn, bool unescapedPipes) const;
+                                             int firstLine, std::optional<int> firstColumn, bool unescapedPipes) const;
     mutable cmark_node *m_contentLinesBlock = nullptr;
     mutable MarkdownContentLines m_contentLines;
+    // The line of the text that a paragraph's or heading's content starts
+    // on, kept for the block asked about last.
+    int contentFirstLine(cmark_node *block) const;
+    mutable cmark_node *m_contentFirstLineBlock = nullptr;
+    mutable int m_contentFirstLine = 0;
 };
 
 } // namespace sarvinel

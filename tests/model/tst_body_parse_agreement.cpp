@@ -190,6 +190,12 @@ void BodyParseAgreementTest::agreesWithTheText_data()
     // block's content.
     QTest::newRow("autolink on a paragraph's later line")
         << QStringLiteral("a\n<https://e.x/>\nb\nx [[4b]] `[[4a]]`");
+    // The library takes the link reference definitions that open a
+    // paragraph out of its content, whose places it still counts from the
+    // paragraph's first line.
+    QTest::newRow("paragraph below a link reference definition") << QStringLiteral("[1]: u\nx [[4b]] `[[4a]]`");
+    QTest::newRow("indented quoted paragraph below a definition and its title")
+        << QStringLiteral("> [1]: u\n> \"t\"\n>    x [[4b]] `[[4a]]`\n  x [[4b]] `[[4a]]`");
     QTest::newRow("NUL before a code span") << QStringLiteral("a") + QChar(0) + QStringLiteral("x [[4b]] `[[4a]]`");
     QTest::newRow("code span ending at a CR LF line end") << QStringLiteral("x `a \r\n` [[4b]]\r\n  `[[4a]]`");
 }
