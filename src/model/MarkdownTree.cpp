@@ -153,14 +153,13 @@ cmark_node *headerRowBelowSplitParagraph(cmark_node *block)
     return table && tableBelowSplitParagraph(cmark_node_previous(table)) == table ? row : nullptr;
 }
 
-// The lines of a split paragraph: every line holds a visible character,
-// which lies in an inline node.
+// The lines of a split paragraph, those of its content. (Its inline nodes
+// do not tell: the library's line count stands still across a code span
+// that runs over lines and after a backslash break.)
 int splitParagraphLineCount(cmark_node *paragraph)
 {
-    int lastLine = 0;
-    for (cmark_node *node = cmark_node_first_child(paragraph); node; node = nextInSubtree(node, paragraph, true))
-        lastLine = std::max(lastLine, cmark_node_get_end_line(node));
-    return lastLine + 1;
+    const QByteArrayView content = stringContent(paragraph);
+    return int(content.count('\n') + (content.endsWith('\n') ? 0 : 1));
 }
 
 // The table extension places a body row's cells, and their inline nodes,

@@ -176,6 +176,9 @@ void BodyParseAgreementTest::agreesWithTheText_data()
     QTest::newRow("line after a backslash break") << QStringLiteral("a\\\nb\nx [[4b]] `[[4a]]`");
     QTest::newRow("line after a backslash break above a table's header row")
         << QStringLiteral("a\\\nb\nx [[4b]] `[[4a]]`\n| x |\n|---|");
+    QTest::newRow("header row below a backslash break") << QStringLiteral("a\\\nb\n| x `[[4a]]` [[4b]] |\n|---|");
+    QTest::newRow("header row below a code span across lines")
+        << QStringLiteral("a `b\nc` d\n| x `[[4a]]` [[4b]] |\n|---|");
     QTest::newRow("escaped bars before code in a table cell") << QStringLiteral("| a |\n|---|\n| \\|\\| [[4b]]`x` |");
     QTest::newRow("escaped bars before code in a header row") << QStringLiteral("| \\|\\| [[4b]]`x` |\n|---|");
     QTest::newRow("table row indented past the header row")
