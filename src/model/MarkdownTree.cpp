@@ -99,6 +99,29 @@ cmark_node *nextInSubtree(cmark_node *node, cmark_node *root, bool descend)
     return nullptr;
 }
 
+// A setext heading's underline: a run of "=" or of "-" alone on its line
+// but for blanks and the block quote markers of its containers.
+bool isSetextUnderline(QByteArrayView line)
+{
+    qsizetype at = 0;
+    while (at < line.size() && (line.at(at) == ' ' || line.at(at) == '\t' || line.at(at) == '>'))
+        ++at;
+    if (at == line.size() || (line.at(at) != '=' && line.at(at) != '-'))
+        return false;
+    const char mark = line.at(at);
+    while (at < line.size() && line.at(at) == mark)
+        ++at;
+    while (at < line.size() && (line.at(at) == ' ' || line.at(at) == '\t'))
+        ++at;
+    return at == line.size();
+}
+
+bool isSetextHeading(cmark_node *node)
+{
+    return cmark_node_get_type(node) == CMARK_NODE_HEADING
+        && cmark_node_get_end_line(node) > cmark_node_get_start_line(node);
+}
+
 bool hasPosition(cmark_node *node)
 {
     return cmark_node_get_start_line(node) > 0;
@@ -295,6 +318,19 @@ const MarkdownContentLines &MarkdownTree::contentLines(cmark_node *block, QByteA
     return lines;
 }
 
+int MarkdownTree::setextUnderlineLine(cmark_node *heading) const
+{
+    // The library ends a setext heading on the line that closes it: the
+    // line after its underline (a blank one, a link reference definition
+    // or any block's first), or the underline itself at the end of the
+    // text.
+    const int endLine = cmark_node_get_end_line(heading);
+    cmark_node *next = nextInSubtree(heading, m_root.get(), false);
+    if (next && cmark_node_get_start_line(next) == endLine)
+        return endLine - 1;
+    return isSetextUnderline(lineText(endLine)) ? endLine : endLine - 1;
+}
+
 int MarkdownTree::contentFirstLine(cmark_node *block) const
 {
     if (m_contentFirstLineBlock == block)
@@ -378,6 +414,8 @@ std::optional<MarkdownSourceRange> MarkdownTree::Node::sourceRange() const
         return rangeAsGiven(bodyRowShift(m_node, m_tree->lineText(cmark_node_get_start_line(m_node))));
     if (block != m_node && !liesOnFirstContentLine(block))
         return rangeInContent(block);
+    if (isSetextHeading(m_node))
+        return setextHeadingRange();
     return rangeAsGiven();
 }
 
@@ -438,6 +476,17 @@ bool MarkdownTree::Node::liesOnFirstContentLine(cmark_node *block) const
     return cmark_node_get_start_line(m_node) == line && cmark_node_get_end_line(m_node) == line
         && m_tree->contentFirstLine(block) == line
         && cmark_node_get_end_column(m_node) <= m_tree->lineText(line).size();
+}
+
+std::optional<MarkdownSourceRange> MarkdownTree::Node::setextHeadingRange() const
+{
+    // From where the library starts it to the end of its underline.
+    const int underline = m_tree->setextUnderlineLine(m_node);
+    const int lineOffset = m_tree->m_lineOffset;
+    return MarkdownSourceRange{
+        {cmark_node_get_start_line(m_node) + lineOffset, cmark_node_get_start_column(m_node)},
+        {underline + lineOffset, int(m_tree->lineText(underline).size()) + 1},
+    };
 }
 
 std::optional<MarkdownSourceRange> MarkdownTree::Node::rangeInContent(cmark_node *block) const

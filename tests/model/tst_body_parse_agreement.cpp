@@ -37,6 +37,23 @@ bool liesBetweenBackticks(const QString &body, const TextRange &range)
     return before >= 0 && after < body.size() && body.at(before) == u'`' && body.at(after) == u'`';
 }
 
+// A heading ends where its line does, but for blanks and closing number
+// signs, and one over several lines (a setext heading) with its underline.
+bool endsWithItsLine(const QString &body, const TextRange &range)
+{
+    for (qsizetype at = range.end(); at < body.size() && body.at(at) != u'\n' && body.at(at) != u'\r'; ++at) {
+        if (body.at(at) != u' ' && body.at(at) != u'\t' && body.at(at) != u'#')
+            return false;
+    }
+    const QStringView text = QStringView(body).mid(range.location, range.length);
+    const qsizetype lineFeed = text.lastIndexOf(u'\n');
+    if (lineFeed < 0)
+        return true;
+    QString underline = text.mid(lineFeed + 1).toString();
+    underline.removeIf(isPadding);
+    return !underline.isEmpty() && (underline.count(u'=') == underline.size() || underline.count(u'-') == underline.size());
+}
+
 // The kind and ranges of every element, each range's ends passed through
 // `moved`.
 QStringList placesOf(const Document &document, const std::function<qsizetype(qsizetype)> &moved)
@@ -120,6 +137,8 @@ QStringList disagreements(const QString &body)
         } else if (const Heading *heading = element.heading()) {
             if (!lies(heading->range))
                 problems << QStringLiteral("heading @%1 outside").arg(rangeText(heading->range));
+            else if (!endsWithItsLine(body, heading->range))
+                problems << QStringLiteral("heading \"%1\" @%2").arg(textAt(heading->range), rangeText(heading->range));
         }
     }
     qsizetype codeNodes = 0;
@@ -199,6 +218,9 @@ void BodyParseAgreementTest::agreesWithTheText_data()
     QTest::newRow("paragraph below a link reference definition") << QStringLiteral("[1]: u\nx [[4b]] `[[4a]]`");
     QTest::newRow("indented quoted paragraph below a definition and its title")
         << QStringLiteral("> [1]: u\n> \"t\"\n>    x [[4b]] `[[4a]]`\n  x [[4b]] `[[4a]]`");
+    // The library ends a setext heading on the line that closes it.
+    QTest::newRow("setext heading with a line below") << QStringLiteral("x `[[4a]]`\n===\nx [[4b]]");
+    QTest::newRow("quoted setext heading with a line below") << QStringLiteral("> x `[[4a]]`\n> ---\n> x [[4b]]");
     QTest::newRow("NUL before a code span") << QStringLiteral("a") + QChar(0) + QStringLiteral("x [[4b]] `[[4a]]`");
     QTest::newRow("code span ending at a CR LF line end") << QStringLiteral("x `a \r\n` [[4b]]\r\n  `[[4a]]`");
 }
