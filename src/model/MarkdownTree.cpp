@@ -339,17 +339,20 @@ int MarkdownTree::contentFirstLine(cmark_node *block) const
     m_contentFirstLineBlock = block;
     m_contentFirstLine = startLine;
     // The library takes the link reference definitions that open a
-    // paragraph out of its content but keeps the paragraph's first line:
-    // the content's lines are the paragraph's last ones. Only a paragraph
-    // that starts with "[" can open with a definition.
+    // paragraph (or a setext heading's text) out of its content but keeps
+    // the block's first line: the content's lines are the paragraph's last
+    // ones, or those above the heading's underline. Only a block that
+    // starts with "[" can open with a definition.
     const QByteArrayView firstLine = lineText(startLine);
     const int startColumn = cmark_node_get_start_column(block);
-    if (cmark_node_get_type(block) != CMARK_NODE_PARAGRAPH || startColumn < 1 || startColumn > firstLine.size()
+    const bool isParagraph = cmark_node_get_type(block) == CMARK_NODE_PARAGRAPH;
+    if ((!isParagraph && !isSetextHeading(block)) || startColumn < 1 || startColumn > firstLine.size()
         || firstLine.at(startColumn - 1) != '[')
         return m_contentFirstLine;
+    const int lastLine = isParagraph ? cmark_node_get_end_line(block) : setextUnderlineLine(block) - 1;
     const QByteArrayView content = stringContent(block);
     const qsizetype contentLines = content.count('\n') + (content.endsWith('\n') ? 0 : 1);
-    m_contentFirstLine = int(std::max<qsizetype>(startLine, cmark_node_get_end_line(block) - contentLines + 1));
+    m_contentFirstLine = int(std::max<qsizetype>(startLine, lastLine - contentLines + 1));
     return m_contentFirstLine;
 }
 
@@ -480,13 +483,32 @@ bool MarkdownTree::Node::liesOnFirstContentLine(cmark_node *block) const
 
 std::optional<MarkdownSourceRange> MarkdownTree::Node::setextHeadingRange() const
 {
-    // From where the library starts it to the end of its underline.
+    // From where its text starts, below the link reference definitions it
+    // may open with, to the end of its underline.
+    MarkdownSourcePosition start{cmark_node_get_start_line(m_node), cmark_node_get_start_column(m_node)};
+    if (m_tree->contentFirstLine(m_node) != start.line) {
+        const std::optional<MarkdownSourcePosition> textStart = contentLinesOf(m_node).place(0, false);
+        if (!textStart)
+            return std::nullopt;
+        start = *textStart;
+    }
     const int underline = m_tree->setextUnderlineLine(m_node);
     const int lineOffset = m_tree->m_lineOffset;
     return MarkdownSourceRange{
-        {cmark_node_get_start_line(m_node) + lineOffset, cmark_node_get_start_column(m_node)},
+        {start.line + lineOffset, start.column},
         {underline + lineOffset, int(m_tree->lineText(underline).size()) + 1},
     };
+}
+
+const MarkdownContentLines &MarkdownTree::Node::contentLinesOf(cmark_node *block) const
+{
+    // The library counts the content's positions from where the block
+    // starts, also when the content starts on a later line, at the end of
+    // that line as the later lines do.
+    const MarkdownSourcePosition origin{cmark_node_get_start_line(block), cmark_node_get_start_column(block)};
+    const int firstLine = m_tree->contentFirstLine(block);
+    const std::optional<int> firstColumn = firstLine == origin.line ? std::optional(origin.column) : std::nullopt;
+    return m_tree->contentLines(block, stringContent(block), origin, firstLine, firstColumn, false);
 }
 
 std::optional<MarkdownSourceRange> MarkdownTree::Node::rangeInContent(cmark_node *block) const
@@ -494,14 +516,8 @@ std::optional<MarkdownSourceRange> MarkdownTree::Node::rangeInContent(cmark_node
     const cmark_node_type type = cmark_node_get_type(block);
     if (type != CMARK_NODE_PARAGRAPH && type != CMARK_NODE_HEADING)
         return std::nullopt;
-    // The library counts the content's positions from where the block
-    // starts, also when the content starts on a later line, at the end of
-    // that line as the later lines do.
     const MarkdownSourcePosition origin{cmark_node_get_start_line(block), cmark_node_get_start_column(block)};
-    const int firstLine = m_tree->contentFirstLine(block);
-    const std::optional<int> firstColumn = firstLine == origin.line ? std::optional(origin.column) : std::nullopt;
-    return placedInContent(
-        m_tree->contentLines(block, stringContent(block), origin, firstLine, firstColumn, false), origin);
+    return placedInContent(contentLinesOf(block), origin);
 }
 
 std::optional<MarkdownSourceRange> MarkdownTree::Node::placedInContent(const MarkdownContentLines &lines,

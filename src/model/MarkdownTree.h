@@ -51,6 +51,8 @@ public:
         // library places it as it stands in the text.
         bool liesOnFirstContentLine(cmark_node *block) const;
         std::optional<MarkdownSourceRange> setextHeadingRange() const;
+        // The lines of a paragraph's or heading's content.
+        const MarkdownContentLines &contentLinesOf(cmark_node *block) const;
         std::optional<MarkdownSourceRange> rangeInContent(cmark_node *block) const;
         std::optional<MarkdownSourceRange> rangeInCell(cmark_node *cell) const;
         // The node's position as the library gives it, its columns moved

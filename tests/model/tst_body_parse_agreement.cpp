@@ -218,6 +218,8 @@ void BodyParseAgreementTest::agreesWithTheText_data()
     QTest::newRow("paragraph below a link reference definition") << QStringLiteral("[1]: u\nx [[4b]] `[[4a]]`");
     QTest::newRow("indented quoted paragraph below a definition and its title")
         << QStringLiteral("> [1]: u\n> \"t\"\n>    x [[4b]] `[[4a]]`\n  x [[4b]] `[[4a]]`");
+    QTest::newRow("setext heading below a link reference definition")
+        << QStringLiteral("[1]: u\nx [[4b]] `[[4a]]`\n===\nb");
     // The library ends a setext heading on the line that closes it.
     QTest::newRow("setext heading with a line below") << QStringLiteral("x `[[4a]]`\n===\nx [[4b]]");
     QTest::newRow("quoted setext heading with a line below") << QStringLiteral("> x `[[4a]]`\n> ---\n> x [[4b]]");
