@@ -544,7 +544,20 @@ std::optional<MarkdownSourceRange> MarkdownTree::Node::rangeInHeaderRow(cmark_no
     cmark_node *table = cmark_node_parent(headerRow);
     const int headerLine = cmark_node_get_start_line(table) + splitParagraphLineCount(cmark_node_previous(table));
     // The row's last column is its line's last byte.
-    const int shift = cmark_node_get_end_column(headerRow) - int(m_tree->lineText(headerLine).size());
+    int shift = cmark_node_get_end_column(headerRow) - int(m_tree->lineText(headerLine).size());
+    // The inline nodes of the row's first cell count their columns from
+    // past the blanks the row starts with in the content, which the row's
+    // last column counts: those of a lazy line, which the content keeps.
+    if (m_node != enclosingBlock(m_node) && enclosingBlock(m_node) == cmark_node_first_child(headerRow)) {
+        QByteArrayView row = stringContent(table);
+        if (row.endsWith('\n'))
+            row.chop(1);
+        row = row.sliced(row.lastIndexOf('\n') + 1);
+        qsizetype blanks = 0;
+        while (blanks < row.size() && (row.at(blanks) == ' ' || row.at(blanks) == '\t'))
+            ++blanks;
+        shift -= int(blanks);
+    }
     const int line = headerLine + m_tree->m_lineOffset;
     const int startShift = m_node == headerRow ? 0 : shift;
     return MarkdownSourceRange{

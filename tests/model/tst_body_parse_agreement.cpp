@@ -198,6 +198,11 @@ void BodyParseAgreementTest::agreesWithTheText_data()
     QTest::newRow("header row below a backslash break") << QStringLiteral("a\\\nb\n| x `[[4a]]` [[4b]] |\n|---|");
     QTest::newRow("header row below a code span across lines")
         << QStringLiteral("a `b\nc` d\n| x `[[4a]]` [[4b]] |\n|---|");
+    // A lazy line keeps its leading blanks in a table's content, which the
+    // nodes of its first cell do not count.
+    QTest::newRow("lazy header row in a block quote") << QStringLiteral("> a\n  x `[[4a]]` [[4b]]\n> |---|");
+    QTest::newRow("lazy header row of two cells in a block quote")
+        << QStringLiteral("> a\n  x `[[4a]]` | `[[4c]]` [[4b]]\n> |---|---|");
     QTest::newRow("escaped bars before code in a table cell") << QStringLiteral("| a |\n|---|\n| \\|\\| [[4b]]`x` |");
     QTest::newRow("escaped bars before code in a header row") << QStringLiteral("| \\|\\| [[4b]]`x` |\n|---|");
     QTest::newRow("table row indented past the header row")
