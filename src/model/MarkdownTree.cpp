@@ -122,6 +122,11 @@ bool isSetextHeading(cmark_node *node)
         && cmark_node_get_end_line(node) > cmark_node_get_start_line(node);
 }
 
+bool isEscapedPipeAt(QByteArrayView line, qsizetype at)
+{
+    return at >= 0 && at + 1 < line.size() && line.at(at) == '\\' && line.at(at + 1) == '|';
+}
+
 bool hasPosition(cmark_node *node)
 {
     return cmark_node_get_start_line(node) > 0;
@@ -436,6 +441,8 @@ std::optional<MarkdownSourceRange> MarkdownTree::Node::rangeAsGiven(int columnSh
 
 std::optional<MarkdownSourceRange> MarkdownTree::Node::rangeInCell(cmark_node *cell) const
 {
+    if (cmark_node *headerRow = headerRowBelowSplitParagraph(cell))
+        return rangeInHeaderRow(headerRow);
     // A cell's inline content is read with the backslash of every "\|" left
     // out, and its nodes placed so from where the cell starts.
     const std::optional<MarkdownSourceRange> cellRange = Node(cell, m_tree).sourceRange();
@@ -446,11 +453,8 @@ std::optional<MarkdownSourceRange> MarkdownTree::Node::rangeInCell(cmark_node *c
     const int column = cellRange->start.column;
     const QByteArrayView text = m_tree->lineText(line);
     const MarkdownSourcePosition origin{cmark_node_get_start_line(cell), cmark_node_get_start_column(cell)};
-    if (!text.contains(QByteArrayView("\\|")) || column < 1 || column > text.size()) {
-        if (headerRowBelowSplitParagraph(cell))
-            return rangeInHeaderRow(cmark_node_parent(cell));
+    if (!text.contains(QByteArrayView("\\|")) || column < 1 || column > text.size())
         return rangeAsGiven(bodyRowShift(cell, text));
-    }
     const MarkdownContentLines &lines =
         m_tree->contentLines(cell, text.sliced(column - 1), origin, line, column, true);
     return placedInContent(lines, origin);
@@ -543,27 +547,55 @@ std::optional<MarkdownSourceRange> MarkdownTree::Node::rangeInHeaderRow(cmark_no
 {
     cmark_node *table = cmark_node_parent(headerRow);
     const int headerLine = cmark_node_get_start_line(table) + splitParagraphLineCount(cmark_node_previous(table));
-    // The row's last column is its line's last byte.
-    int shift = cmark_node_get_end_column(headerRow) - int(m_tree->lineText(headerLine).size());
-    // The inline nodes of the row's first cell count their columns from
-    // past the blanks the row starts with in the content, which the row's
-    // last column counts: those of a lazy line, which the content keeps.
-    if (m_node != enclosingBlock(m_node) && enclosingBlock(m_node) == cmark_node_first_child(headerRow)) {
-        QByteArrayView row = stringContent(table);
-        if (row.endsWith('\n'))
-            row.chop(1);
-        row = row.sliced(row.lastIndexOf('\n') + 1);
-        qsizetype blanks = 0;
-        while (blanks < row.size() && (row.at(blanks) == ' ' || row.at(blanks) == '\t'))
-            ++blanks;
-        shift -= int(blanks);
-    }
+    const QByteArrayView text = m_tree->lineText(headerLine);
     const int line = headerLine + m_tree->m_lineOffset;
-    const int startShift = m_node == headerRow ? 0 : shift;
-    return MarkdownSourceRange{
-        {line, cmark_node_get_start_column(m_node) - startShift},
-        {line, cmark_node_get_end_column(m_node) - shift + 1},
+    cmark_node *block = enclosingBlock(m_node);
+    if (m_node == block) {
+        // The row's last column is its line's last byte.
+        const int shift = cmark_node_get_end_column(headerRow) - int(text.size());
+        const int startShift = m_node == headerRow ? 0 : shift;
+        return MarkdownSourceRange{
+            {line, cmark_node_get_start_column(m_node) - startShift},
+            {line, cmark_node_get_end_column(m_node) - shift + 1},
+        };
+    }
+    // The row as the table's content holds it, its last line, which ends
+    // where the row's line does and at the row's last column.
+    QByteArrayView row = stringContent(table);
+    if (row.endsWith('\n'))
+        row.chop(1);
+    row = row.sliced(row.lastIndexOf('\n') + 1);
+    const qsizetype rowStart = text.size() - row.size();
+    const int rowColumn = cmark_node_get_end_column(headerRow) - int(row.size()) + 1;
+    // The library counts the columns of a cell's inline nodes from where
+    // the cell starts, with the backslash of every "\|" left out. It
+    // starts the first cell, when no "|" opens the row, at the row's first
+    // column but reads it from past the blanks the row starts with (a lazy
+    // line's, which the content keeps).
+    qsizetype blanks = 0;
+    while (blanks < row.size() && (row.at(blanks) == ' ' || row.at(blanks) == '\t'))
+        ++blanks;
+    const bool isOpenFirstCell = block == cmark_node_first_child(headerRow) && (blanks == row.size() || row.at(blanks) != '|');
+    const qsizetype cellStart = isOpenFirstCell ? blanks : cmark_node_get_start_column(block) - rowColumn;
+    const int cellColumn = isOpenFirstCell ? rowColumn : cmark_node_get_start_column(block);
+    const qsizetype startInCell = cmark_node_get_start_column(m_node) - cellColumn;
+    const qsizetype lastInCell = cmark_node_get_end_column(m_node) - cellColumn;
+    if (cellStart < 0 || startInCell < 0 || lastInCell < startInCell)
+        return std::nullopt;
+    const auto inRow = [&row, cellStart](qsizetype unescaped) {
+        qsizetype at = cellStart;
+        for (; unescaped > 0 && at < row.size(); --unescaped)
+            at += isEscapedPipeAt(row, at) ? 2 : 1;
+        return at;
     };
+    const qsizetype start = inRow(startInCell);
+    const qsizetype last = inRow(lastInCell);
+    // The row's start may differ from its line's (a tab the content holds
+    // as blanks), its end does not.
+    if (last >= row.size() || rowStart + start < 0)
+        return std::nullopt;
+    const qsizetype end = last + (isEscapedPipeAt(row, last) ? 2 : 1);
+    return MarkdownSourceRange{{line, int(rowStart + start) + 1}, {line, int(rowStart + end) + 1}};
 }
 
 QString MarkdownTree::Node::plainText() const

@@ -205,6 +205,12 @@ void BodyParseAgreementTest::agreesWithTheText_data()
         << QStringLiteral("> a\n  x `[[4a]]` | `[[4c]]` [[4b]]\n> |---|---|");
     QTest::newRow("escaped bars before code in a table cell") << QStringLiteral("| a |\n|---|\n| \\|\\| [[4b]]`x` |");
     QTest::newRow("escaped bars before code in a header row") << QStringLiteral("| \\|\\| [[4b]]`x` |\n|---|");
+    QTest::newRow("escaped bar in a header row's open first cell below a paragraph")
+        << QStringLiteral("a\nx \\| [[4b]]`[[4a]]`\n|---|");
+    QTest::newRow("escaped bars in both cells of a header row below a paragraph")
+        << QStringLiteral("a\nx \\| \\|`[[4a]]` | \\| `[[4c]]`[[4b]]\n|---|---|");
+    QTest::newRow("lazy header row below a paragraph, its tab held as blanks")
+        << QStringLiteral("- > a\n\t| c `[[4a]]` [[4b]]\n  > |---|---|");
     QTest::newRow("table row indented past the header row")
         << QStringLiteral("| a | b |\n|---|---|\n   | `[[4a]]` [[4b]] | x |");
     QTest::newRow("table row indented less than the header row")
