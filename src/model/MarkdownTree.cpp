@@ -181,6 +181,20 @@ cmark_node *headerRowBelowSplitParagraph(cmark_node *block)
     return table && tableBelowSplitParagraph(cmark_node_previous(table)) == table ? row : nullptr;
 }
 
+// The line of the header row of a table below a split paragraph: the one
+// above its delimiter row, which lies above the first body row or ends a
+// table without one. (The table starts on the paragraph's first line, also
+// when the paragraph lost lines of link reference definitions from the
+// start of its content: the paragraph's content is what is left of it.)
+int headerRowLine(cmark_node *table)
+{
+    cmark_node *headerRow = cmark_node_first_child(table);
+    cmark_node *firstBodyRow = headerRow ? cmark_node_next(headerRow) : nullptr;
+    const int delimiterLine =
+        firstBodyRow ? cmark_node_get_start_line(firstBodyRow) - 1 : cmark_node_get_end_line(table);
+    return delimiterLine - 1;
+}
+
 // The lines of a split paragraph, those of its content. (Its inline nodes
 // do not tell: the library's line count stands still across a code span
 // that runs over lines and after a backslash break.)
@@ -470,10 +484,16 @@ std::optional<MarkdownSourceRange> MarkdownTree::Node::rangeAboveHeaderRow(cmark
     if (type == CMARK_NODE_SOFTBREAK || type == CMARK_NODE_LINEBREAK)
         return std::nullopt;
     // Lines and columns count from 0 in the paragraph's content, which
-    // starts where the table does, with the backslash of every "\|" left out.
+    // starts where the table does (or, below lines it lost, at the end of
+    // its first line as its later lines do), with the backslash of every
+    // "\|" left out.
     const MarkdownSourcePosition origin{0, 0};
-    const MarkdownContentLines &lines = m_tree->contentLines(paragraph, stringContent(paragraph), origin,
-        cmark_node_get_start_line(table), cmark_node_get_start_column(table), true);
+    const int firstLine = headerRowLine(table) - splitParagraphLineCount(paragraph);
+    const std::optional<int> firstColumn = firstLine == cmark_node_get_start_line(table)
+        ? std::optional(cmark_node_get_start_column(table))
+        : std::nullopt;
+    const MarkdownContentLines &lines =
+        m_tree->contentLines(paragraph, stringContent(paragraph), origin, firstLine, firstColumn, true);
     return placedInContent(lines, origin);
 }
 
@@ -546,7 +566,7 @@ std::optional<MarkdownSourceRange> MarkdownTree::Node::placedInContent(const Mar
 std::optional<MarkdownSourceRange> MarkdownTree::Node::rangeInHeaderRow(cmark_node *headerRow) const
 {
     cmark_node *table = cmark_node_parent(headerRow);
-    const int headerLine = cmark_node_get_start_line(table) + splitParagraphLineCount(cmark_node_previous(table));
+    const int headerLine = headerRowLine(table);
     const QByteArrayView text = m_tree->lineText(headerLine);
     const int line = headerLine + m_tree->m_lineOffset;
     cmark_node *block = enclosingBlock(m_node);

@@ -249,6 +249,10 @@ void BodyParseAgreementTest::agreesWithTheText_data()
         << QStringLiteral("a\nx \\| \\|`[[4a]]` | \\| `[[4c]]`[[4b]]\n|---|---|");
     QTest::newRow("lazy header row below a paragraph, its tab held as blanks")
         << QStringLiteral("- > a\n\t| c `[[4a]]` [[4b]]\n  > |---|---|");
+    // A table starts on its paragraph's first line, also when link
+    // reference definitions were taken out of the paragraph's content.
+    QTest::newRow("table below a link reference definition and a dash line")
+        << QStringLiteral("[1]: u\n---\nx `[[4a]]` [[4b]]\n| a `[[4a]]` [[4b]]\n|---|");
     QTest::newRow("table row indented past the header row")
         << QStringLiteral("| a | b |\n|---|---|\n   | `[[4a]]` [[4b]] | x |");
     QTest::newRow("table row indented less than the header row")
