@@ -42,8 +42,12 @@ void MarkdownContentLines::read(QByteArrayView content, int firstLine, std::opti
             const QByteArrayView source = withoutTrailingBlanks(line.source);
             qsizetype at = source.size();
             if (unescapedPipes) {
-                for (qsizetype left = copied.size(); left > 0 && at > 0; --left)
+                qsizetype left = copied.size();
+                for (; left > 0 && at > 0; --left)
                     at -= isEscapedPipeAt(source, at - 2) ? 2 : 1;
+                // A copy's line may start before its line of the text: a
+                // tab it holds as blanks.
+                at -= left;
             } else {
                 at -= copied.size();
             }

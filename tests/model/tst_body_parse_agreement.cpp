@@ -236,6 +236,9 @@ void BodyParseAgreementTest::agreesWithTheText_data()
     QTest::newRow("header row below a backslash break") << QStringLiteral("a\\\nb\n| x `[[4a]]` [[4b]] |\n|---|");
     QTest::newRow("header row below a code span across lines")
         << QStringLiteral("a `b\nc` d\n| x `[[4a]]` [[4b]] |\n|---|");
+    // A table's content holds the tab a lazy line starts with as blanks.
+    QTest::newRow("lazy line above a header row, its tab held as blanks")
+        << QStringLiteral("- > a\n\tx [[4b]] `[[4a]]`\n  > d\n  > |---|");
     // A lazy line keeps its leading blanks in a table's content, which the
     // nodes of its first cell do not count.
     QTest::newRow("lazy header row in a block quote") << QStringLiteral("> a\n  x `[[4a]]` [[4b]]\n> |---|");
