@@ -35,8 +35,8 @@ bool isPadding(QChar c)
 // with the stand-in the tree reads for a NUL.
 QString comparableCode(QString text)
 {
-    text.removeIf(isPadding);
     text.replace(QStringLiteral("\\|"), QStringLiteral("|"));
+    text.removeIf(isPadding);
     text.replace(QChar(0), QChar(1));
     return text;
 }
@@ -187,7 +187,9 @@ QStringList disagreements(const QString &body)
                 problems << QStringLiteral("code span of %1 lies on %2").arg(shown(codeTexts.at(i)), shown(codeSpanTexts.at(i)));
         }
     }
-    if (body.contains(u"word"))
+    // An attribute name holds no wider character: widening a "word" within
+    // a tag would unmake the tag and the HTML block it opens.
+    if (body.contains(u"word") && !body.contains(u"<a "))
         problems << widerCharacterDisagreements(body, document);
     if (parseReferences(body) != document.references)
         problems << QStringLiteral("references-only parse differs");
