@@ -20,7 +20,7 @@ bool isEscapedPipeAt(QByteArrayView line, qsizetype at)
 
 } // namespace
 
-void MarkdownContentLines::read(QByteArrayView content, int firstLine, int firstColumn, bool unescapedPipes,
+void MarkdownContentLines::read(QByteArrayView content, int firstLine, std::optional<int> firstColumn, bool unescapedPipes,
                                 const std::function<QByteArrayView(int)> &sourceLine)
 {
     m_content = content;
@@ -34,16 +34,20 @@ void MarkdownContentLines::read(QByteArrayView content, int firstLine, int first
         if (end < 0)
             end = content.size();
         const QByteArrayView copy = content.sliced(start, end - start);
-        Line line{start, copy.size(), sourceLine(firstLine + int(m_lines.size())), firstColumn - 1};
-        if (!m_lines.empty()) {
+        Line line{start, copy.size(), sourceLine(firstLine + int(m_lines.size())), firstColumn.value_or(1) - 1};
+        if (!m_lines.empty() || !firstColumn) {
             // A line of the copy is the end of its line in the text, but for
             // the blanks the last one loses: the two line up from the right.
             const QByteArrayView copied = withoutTrailingBlanks(copy);
             const QByteArrayView source = withoutTrailingBlanks(line.source);
             qsizetype at = source.size();
             if (unescapedPipes) {
-                for (qsizetype left = copied.size(); left > 0 && at > 0; --left)
+                qsizetype left = copied.size();
+                for (; left > 0 && at > 0; --left)
                     at -= isEscapedPipeAt(source, at - 2) ? 2 : 1;
+                // A copy's line may start before its line of the text: a
+                // tab it holds as blanks.
+                at -= left;
             } else {
                 at -= copied.size();
             }

@@ -28,10 +28,11 @@ public:
     // line ended by a line feed (or the copy's end); it must outlive the
     // reading. `sourceLine(line)`: the bytes of a line of the text (counted
     // from 1) without its line end. The copy's first line starts at
-    // `firstLine` and `firstColumn` (counted from 1) of the text. With
+    // `firstLine` and `firstColumn` (counted from 1) of the text; without
+    // `firstColumn` it is the end of its line, as the later ones are. With
     // `unescapedPipes` the copy holds "|" where the text has "\|" (a table
     // cell, the lines above a table's header row).
-    void read(QByteArrayView content, int firstLine, int firstColumn, bool unescapedPipes,
+    void read(QByteArrayView content, int firstLine, std::optional<int> firstColumn, bool unescapedPipes,
               const std::function<QByteArrayView(int)> &sourceLine);
 
     // Takes the next line break node of the inline content, the first line

@@ -99,6 +99,34 @@ cmark_node *nextInSubtree(cmark_node *node, cmark_node *root, bool descend)
     return nullptr;
 }
 
+// A setext heading's underline: a run of "=" or of "-" alone on its line
+// but for blanks and the block quote markers of its containers.
+bool isSetextUnderline(QByteArrayView line)
+{
+    qsizetype at = 0;
+    while (at < line.size() && (line.at(at) == ' ' || line.at(at) == '\t' || line.at(at) == '>'))
+        ++at;
+    if (at == line.size() || (line.at(at) != '=' && line.at(at) != '-'))
+        return false;
+    const char mark = line.at(at);
+    while (at < line.size() && line.at(at) == mark)
+        ++at;
+    while (at < line.size() && (line.at(at) == ' ' || line.at(at) == '\t'))
+        ++at;
+    return at == line.size();
+}
+
+bool isSetextHeading(cmark_node *node)
+{
+    return cmark_node_get_type(node) == CMARK_NODE_HEADING
+        && cmark_node_get_end_line(node) > cmark_node_get_start_line(node);
+}
+
+bool isEscapedPipeAt(QByteArrayView line, qsizetype at)
+{
+    return at >= 0 && at + 1 < line.size() && line.at(at) == '\\' && line.at(at + 1) == '|';
+}
+
 bool hasPosition(cmark_node *node)
 {
     return cmark_node_get_start_line(node) > 0;
@@ -153,14 +181,27 @@ cmark_node *headerRowBelowSplitParagraph(cmark_node *block)
     return table && tableBelowSplitParagraph(cmark_node_previous(table)) == table ? row : nullptr;
 }
 
-// The lines of a split paragraph: every line holds a visible character,
-// which lies in an inline node.
+// The line of the header row of a table below a split paragraph: the one
+// above its delimiter row, which lies above the first body row or ends a
+// table without one. (The table starts on the paragraph's first line, also
+// when the paragraph lost lines of link reference definitions from the
+// start of its content: the paragraph's content is what is left of it.)
+int headerRowLine(cmark_node *table)
+{
+    cmark_node *headerRow = cmark_node_first_child(table);
+    cmark_node *firstBodyRow = headerRow ? cmark_node_next(headerRow) : nullptr;
+    const int delimiterLine =
+        firstBodyRow ? cmark_node_get_start_line(firstBodyRow) - 1 : cmark_node_get_end_line(table);
+    return delimiterLine - 1;
+}
+
+// The lines of a split paragraph, those of its content. (Its inline nodes
+// do not tell: the library's line count stands still across a code span
+// that runs over lines and after a backslash break.)
 int splitParagraphLineCount(cmark_node *paragraph)
 {
-    int lastLine = 0;
-    for (cmark_node *node = cmark_node_first_child(paragraph); node; node = nextInSubtree(node, paragraph, true))
-        lastLine = std::max(lastLine, cmark_node_get_end_line(node));
-    return lastLine + 1;
+    const QByteArrayView content = stringContent(paragraph);
+    return int(content.count('\n') + (content.endsWith('\n') ? 0 : 1));
 }
 
 // The table extension places a body row's cells, and their inline nodes,
@@ -243,8 +284,8 @@ QByteArrayView MarkdownTree::lineText(int line) const
 }
 
 const MarkdownContentLines &MarkdownTree::contentLines(cmark_node *block, QByteArrayView content,
-                                                       MarkdownSourcePosition origin, int firstLine, int firstColumn,
-                                                       bool unescapedPipes) const
+                                                       MarkdownSourcePosition origin, int firstLine,
+                                                       std::optional<int> firstColumn, bool unescapedPipes) const
 {
     MarkdownContentLines &lines = m_contentLines;
     if (m_contentLinesBlock == block)
@@ -259,6 +300,19 @@ const MarkdownContentLines &MarkdownTree::contentLines(cmark_node *block, QByteA
                                                            cmark_node_get_end_column(node) - origin.column);
         if (last)
             reached = std::max(reached, *last + 1);
+    };
+    // The library counts an autolink's own columns from the start of the
+    // content, not of its line, and without the block's first column: on a
+    // later line its end lies further on, past line ends it does not hold.
+    // Its text, which the library places as any other, reaches as far.
+    const auto isAutolink = [&](cmark_node *link) {
+        cmark_node *text = cmark_node_first_child(link);
+        if (cmark_node_get_type(link) != CMARK_NODE_LINK || !text)
+            return false;
+        const std::optional<qsizetype> start = lines.offset(cmark_node_get_start_line(text) - origin.line,
+                                                            cmark_node_get_start_column(text) - origin.column);
+        // Any other link's text follows its opening bracket.
+        return start && *start > 0 && content.at(*start - 1) == '<';
     };
     // Depth first; a node with children counts once they are done (a link
     // ends past its destination, which may hold a line end).
@@ -275,12 +329,50 @@ const MarkdownContentLines &MarkdownTree::contentLines(cmark_node *block, QByteA
             reach(node);
         while (node != block && !cmark_node_next(node)) {
             node = cmark_node_parent(node);
-            if (node != block)
+            if (node != block && !isAutolink(node))
                 reach(node);
         }
         node = node == block ? nullptr : cmark_node_next(node);
     }
     return lines;
+}
+
+int MarkdownTree::setextUnderlineLine(cmark_node *heading) const
+{
+    // The library ends a setext heading on the line that closes it: the
+    // line after its underline (a blank one, a link reference definition
+    // or any block's first), or the underline itself at the end of the
+    // text.
+    const int endLine = cmark_node_get_end_line(heading);
+    cmark_node *next = nextInSubtree(heading, m_root.get(), false);
+    if (next && cmark_node_get_start_line(next) == endLine)
+        return endLine - 1;
+    return isSetextUnderline(lineText(endLine)) ? endLine : endLine - 1;
+}
+
+int MarkdownTree::contentFirstLine(cmark_node *block) const
+{
+    if (m_contentFirstLineBlock == block)
+        return m_contentFirstLine;
+    const int startLine = cmark_node_get_start_line(block);
+    m_contentFirstLineBlock = block;
+    m_contentFirstLine = startLine;
+    // The library takes the link reference definitions that open a
+    // paragraph (or a setext heading's text) out of its content but keeps
+    // the block's first line: the content's lines are the paragraph's last
+    // ones, or those above the heading's underline. Only a block that
+    // starts with "[" can open with a definition.
+    const QByteArrayView firstLine = lineText(startLine);
+    const int startColumn = cmark_node_get_start_column(block);
+    const bool isParagraph = cmark_node_get_type(block) == CMARK_NODE_PARAGRAPH;
+    if ((!isParagraph && !isSetextHeading(block)) || startColumn < 1 || startColumn > firstLine.size()
+        || firstLine.at(startColumn - 1) != '[')
+        return m_contentFirstLine;
+    const int lastLine = isParagraph ? cmark_node_get_end_line(block) : setextUnderlineLine(block) - 1;
+    const QByteArrayView content = stringContent(block);
+    const qsizetype contentLines = content.count('\n') + (content.endsWith('\n') ? 0 : 1);
+    m_contentFirstLine = int(std::max<qsizetype>(startLine, lastLine - contentLines + 1));
+    return m_contentFirstLine;
 }
 
 bool MarkdownTree::lastBlockMayContinue() const
@@ -344,6 +436,8 @@ std::optional<MarkdownSourceRange> MarkdownTree::Node::sourceRange() const
         return rangeAsGiven(bodyRowShift(m_node, m_tree->lineText(cmark_node_get_start_line(m_node))));
     if (block != m_node && !liesOnFirstContentLine(block))
         return rangeInContent(block);
+    if (isSetextHeading(m_node))
+        return setextHeadingRange();
     return rangeAsGiven();
 }
 
@@ -361,6 +455,8 @@ std::optional<MarkdownSourceRange> MarkdownTree::Node::rangeAsGiven(int columnSh
 
 std::optional<MarkdownSourceRange> MarkdownTree::Node::rangeInCell(cmark_node *cell) const
 {
+    if (cmark_node *headerRow = headerRowBelowSplitParagraph(cell))
+        return rangeInHeaderRow(headerRow);
     // A cell's inline content is read with the backslash of every "\|" left
     // out, and its nodes placed so from where the cell starts.
     const std::optional<MarkdownSourceRange> cellRange = Node(cell, m_tree).sourceRange();
@@ -371,11 +467,8 @@ std::optional<MarkdownSourceRange> MarkdownTree::Node::rangeInCell(cmark_node *c
     const int column = cellRange->start.column;
     const QByteArrayView text = m_tree->lineText(line);
     const MarkdownSourcePosition origin{cmark_node_get_start_line(cell), cmark_node_get_start_column(cell)};
-    if (!text.contains(QByteArrayView("\\|")) || column < 1 || column > text.size()) {
-        if (headerRowBelowSplitParagraph(cell))
-            return rangeInHeaderRow(cmark_node_parent(cell));
+    if (!text.contains(QByteArrayView("\\|")) || column < 1 || column > text.size())
         return rangeAsGiven(bodyRowShift(cell, text));
-    }
     const MarkdownContentLines &lines =
         m_tree->contentLines(cell, text.sliced(column - 1), origin, line, column, true);
     return placedInContent(lines, origin);
@@ -391,10 +484,16 @@ std::optional<MarkdownSourceRange> MarkdownTree::Node::rangeAboveHeaderRow(cmark
     if (type == CMARK_NODE_SOFTBREAK || type == CMARK_NODE_LINEBREAK)
         return std::nullopt;
     // Lines and columns count from 0 in the paragraph's content, which
-    // starts where the table does, with the backslash of every "\|" left out.
+    // starts where the table does (or, below lines it lost, at the end of
+    // its first line as its later lines do), with the backslash of every
+    // "\|" left out.
     const MarkdownSourcePosition origin{0, 0};
-    const MarkdownContentLines &lines = m_tree->contentLines(paragraph, stringContent(paragraph), origin,
-        cmark_node_get_start_line(table), cmark_node_get_start_column(table), true);
+    const int firstLine = headerRowLine(table) - splitParagraphLineCount(paragraph);
+    const std::optional<int> firstColumn = firstLine == cmark_node_get_start_line(table)
+        ? std::optional(cmark_node_get_start_column(table))
+        : std::nullopt;
+    const MarkdownContentLines &lines =
+        m_tree->contentLines(paragraph, stringContent(paragraph), origin, firstLine, firstColumn, true);
     return placedInContent(lines, origin);
 }
 
@@ -402,7 +501,38 @@ bool MarkdownTree::Node::liesOnFirstContentLine(cmark_node *block) const
 {
     const int line = cmark_node_get_start_line(block);
     return cmark_node_get_start_line(m_node) == line && cmark_node_get_end_line(m_node) == line
+        && m_tree->contentFirstLine(block) == line
         && cmark_node_get_end_column(m_node) <= m_tree->lineText(line).size();
+}
+
+std::optional<MarkdownSourceRange> MarkdownTree::Node::setextHeadingRange() const
+{
+    // From where its text starts, below the link reference definitions it
+    // may open with, to the end of its underline.
+    MarkdownSourcePosition start{cmark_node_get_start_line(m_node), cmark_node_get_start_column(m_node)};
+    if (m_tree->contentFirstLine(m_node) != start.line) {
+        const std::optional<MarkdownSourcePosition> textStart = contentLinesOf(m_node).place(0, false);
+        if (!textStart)
+            return std::nullopt;
+        start = *textStart;
+    }
+    const int underline = m_tree->setextUnderlineLine(m_node);
+    const int lineOffset = m_tree->m_lineOffset;
+    return MarkdownSourceRange{
+        {start.line + lineOffset, start.column},
+        {underline + lineOffset, int(m_tree->lineText(underline).size()) + 1},
+    };
+}
+
+const MarkdownContentLines &MarkdownTree::Node::contentLinesOf(cmark_node *block) const
+{
+    // The library counts the content's positions from where the block
+    // starts, also when the content starts on a later line, at the end of
+    // that line as the later lines do.
+    const MarkdownSourcePosition origin{cmark_node_get_start_line(block), cmark_node_get_start_column(block)};
+    const int firstLine = m_tree->contentFirstLine(block);
+    const std::optional<int> firstColumn = firstLine == origin.line ? std::optional(origin.column) : std::nullopt;
+    return m_tree->contentLines(block, stringContent(block), origin, firstLine, firstColumn, false);
 }
 
 std::optional<MarkdownSourceRange> MarkdownTree::Node::rangeInContent(cmark_node *block) const
@@ -410,10 +540,8 @@ std::optional<MarkdownSourceRange> MarkdownTree::Node::rangeInContent(cmark_node
     const cmark_node_type type = cmark_node_get_type(block);
     if (type != CMARK_NODE_PARAGRAPH && type != CMARK_NODE_HEADING)
         return std::nullopt;
-    // The library counts the content's positions from where it starts.
     const MarkdownSourcePosition origin{cmark_node_get_start_line(block), cmark_node_get_start_column(block)};
-    return placedInContent(
-        m_tree->contentLines(block, stringContent(block), origin, origin.line, origin.column, false), origin);
+    return placedInContent(contentLinesOf(block), origin);
 }
 
 std::optional<MarkdownSourceRange> MarkdownTree::Node::placedInContent(const MarkdownContentLines &lines,
@@ -438,15 +566,56 @@ std::optional<MarkdownSourceRange> MarkdownTree::Node::placedInContent(const Mar
 std::optional<MarkdownSourceRange> MarkdownTree::Node::rangeInHeaderRow(cmark_node *headerRow) const
 {
     cmark_node *table = cmark_node_parent(headerRow);
-    const int headerLine = cmark_node_get_start_line(table) + splitParagraphLineCount(cmark_node_previous(table));
-    // The row's last column is its line's last byte.
-    const int shift = cmark_node_get_end_column(headerRow) - int(m_tree->lineText(headerLine).size());
+    const int headerLine = headerRowLine(table);
+    const QByteArrayView text = m_tree->lineText(headerLine);
     const int line = headerLine + m_tree->m_lineOffset;
-    const int startShift = m_node == headerRow ? 0 : shift;
-    return MarkdownSourceRange{
-        {line, cmark_node_get_start_column(m_node) - startShift},
-        {line, cmark_node_get_end_column(m_node) - shift + 1},
+    cmark_node *block = enclosingBlock(m_node);
+    if (m_node == block) {
+        // The row's last column is its line's last byte.
+        const int shift = cmark_node_get_end_column(headerRow) - int(text.size());
+        const int startShift = m_node == headerRow ? 0 : shift;
+        return MarkdownSourceRange{
+            {line, cmark_node_get_start_column(m_node) - startShift},
+            {line, cmark_node_get_end_column(m_node) - shift + 1},
+        };
+    }
+    // The row as the table's content holds it, its last line, which ends
+    // where the row's line does and at the row's last column.
+    QByteArrayView row = stringContent(table);
+    if (row.endsWith('\n'))
+        row.chop(1);
+    row = row.sliced(row.lastIndexOf('\n') + 1);
+    const qsizetype rowStart = text.size() - row.size();
+    const int rowColumn = cmark_node_get_end_column(headerRow) - int(row.size()) + 1;
+    // The library counts the columns of a cell's inline nodes from where
+    // the cell starts, with the backslash of every "\|" left out. It
+    // starts the first cell, when no "|" opens the row, at the row's first
+    // column but reads it from past the blanks the row starts with (a lazy
+    // line's, which the content keeps).
+    qsizetype blanks = 0;
+    while (blanks < row.size() && (row.at(blanks) == ' ' || row.at(blanks) == '\t'))
+        ++blanks;
+    const bool isOpenFirstCell = block == cmark_node_first_child(headerRow) && (blanks == row.size() || row.at(blanks) != '|');
+    const qsizetype cellStart = isOpenFirstCell ? blanks : cmark_node_get_start_column(block) - rowColumn;
+    const int cellColumn = isOpenFirstCell ? rowColumn : cmark_node_get_start_column(block);
+    const qsizetype startInCell = cmark_node_get_start_column(m_node) - cellColumn;
+    const qsizetype lastInCell = cmark_node_get_end_column(m_node) - cellColumn;
+    if (cellStart < 0 || startInCell < 0 || lastInCell < startInCell)
+        return std::nullopt;
+    const auto inRow = [&row, cellStart](qsizetype unescaped) {
+        qsizetype at = cellStart;
+        for (; unescaped > 0 && at < row.size(); --unescaped)
+            at += isEscapedPipeAt(row, at) ? 2 : 1;
+        return at;
     };
+    const qsizetype start = inRow(startInCell);
+    const qsizetype last = inRow(lastInCell);
+    // The row's start may differ from its line's (a tab the content holds
+    // as blanks), its end does not.
+    if (last >= row.size() || rowStart + start < 0)
+        return std::nullopt;
+    const qsizetype end = last + (isEscapedPipeAt(row, last) ? 2 : 1);
+    return MarkdownSourceRange{{line, int(rowStart + start) + 1}, {line, int(rowStart + end) + 1}};
 }
 
 QString MarkdownTree::Node::plainText() const

@@ -50,6 +50,9 @@ public:
         // Whether an inline node lies on its block's first line, where the
         // library places it as it stands in the text.
         bool liesOnFirstContentLine(cmark_node *block) const;
+        std::optional<MarkdownSourceRange> setextHeadingRange() const;
+        // The lines of a paragraph's or heading's content.
+        const MarkdownContentLines &contentLinesOf(cmark_node *block) const;
         std::optional<MarkdownSourceRange> rangeInContent(cmark_node *block) const;
         std::optional<MarkdownSourceRange> rangeInCell(cmark_node *cell) const;
         // The node's position as the library gives it, its columns moved
@@ -105,9 +108,16 @@ private:
     // for the block whose nodes were placed last: the walk visits a block's
     // nodes one after another.
     const MarkdownContentLines &contentLines(cmark_node *block, QByteArrayView content, MarkdownSourcePosition origin,
-                                             int firstLine, int firstColumn, bool unescapedPipes) const;
+                                             int firstLine, std::optional<int> firstColumn, bool unescapedPipes) const;
     mutable cmark_node *m_contentLinesBlock = nullptr;
     mutable MarkdownContentLines m_contentLines;
+    // The line of a setext heading's underline (counted from 1).
+    int setextUnderlineLine(cmark_node *heading) const;
+    // The line of the text that a paragraph's or heading's content starts
+    // on, kept for the block asked about last.
+    int contentFirstLine(cmark_node *block) const;
+    mutable cmark_node *m_contentFirstLineBlock = nullptr;
+    mutable int m_contentFirstLine = 0;
 };
 
 } // namespace sarvinel
