@@ -31,6 +31,27 @@ QString nodeSourcePath(const WritingAssemblyExportNode &node, const QString &vau
     return node.card ? bundleSourcePath(node.card->fileURL, vaultURL) : node.item.cardReference.fileNameSnapshot;
 }
 
+bool isHeadingBlank(QChar c)
+{
+    return c == u' ' || c == u'\t';
+}
+
+// The title as the text of a "# " heading. A run of "#" at its end, after a
+// blank or alone, is what a Markdown reader takes for the heading's closing
+// marks and drops; a backslash before the run keeps it as text.
+QString atxHeadingText(const QString &title)
+{
+    qsizetype end = title.size();
+    while (end > 0 && isHeadingBlank(title.at(end - 1)))
+        --end;
+    qsizetype start = end;
+    while (start > 0 && title.at(start - 1) == u'#')
+        --start;
+    if (start == end || (start > 0 && !isHeadingBlank(title.at(start - 1))))
+        return title;
+    return title.left(start) + u'\\' + title.mid(start);
+}
+
 } // namespace
 
 WritingAssemblyExportResult exportWritingAssemblyMarkdownBundle(const WritingAssemblyBoard &board,
@@ -67,7 +88,7 @@ QString markdownBundleOutlineText(const WritingAssemblyExportOutline &outline, c
                                   const QString &vaultURL, WritingAssemblyExportAssetWriter &assets)
 {
     QStringList blocks{
-        QStringLiteral("# ") + outline.boardTitle,
+        QStringLiteral("# ") + atxHeadingText(outline.boardTitle),
         QStringLiteral("<!-- duduradiduza-writing-assembly\nexported: ") + exportTimestamp(date)
             + QStringLiteral("\nboard-id: ") + outline.boardID + QStringLiteral("\n-->"),
     };

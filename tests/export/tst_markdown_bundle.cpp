@@ -23,6 +23,8 @@ private slots:
     void bundleOfSmallBoard();
     void assetsAreCopiedOnceUnderUniqueNames();
     void onlyRegularFilesAreCopied();
+    void boardTitleHeading_data();
+    void boardTitleHeading();
     void sourcePaths_data();
     void sourcePaths();
     void emptyBoardMakesNoFolder();
@@ -196,6 +198,31 @@ void MarkdownBundleTest::onlyRegularFilesAreCopied()
     const auto result = exportWritingAssemblyMarkdownBundle(board, vault(), index, bundle(), exportTime);
     QVERIFY(QString::fromUtf8(contents(result.markdownURL)).contains(body));
     QVERIFY(!QFileInfo::exists(bundle() + QStringLiteral("/assets")));
+}
+
+// A run of "#" that ends the title would read as the heading's closing
+// marks and vanish from the rendered heading unless it is escaped.
+void MarkdownBundleTest::boardTitleHeading_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("heading");
+    QTest::newRow("ends in hashes") << "Plan ##" << "# Plan \\##";
+    QTest::newRow("hashes, then blanks") << "Plan #\t " << "# Plan \\#\t ";
+    QTest::newRow("only hashes") << "###" << "# \\###";
+    QTest::newRow("hash glued to a word") << "Issue#" << "# Issue#";
+    QTest::newRow("escaped hash") << "Plan \\#" << "# Plan \\#";
+    QTest::newRow("hash inside") << "C # sharp" << "# C # sharp";
+    QTest::newRow("empty") << "" << "# ";
+}
+
+void MarkdownBundleTest::boardTitleHeading()
+{
+    QFETCH(QString, title);
+    QFETCH(QString, heading);
+    WritingAssemblyBoard board = boardOf({cardItem(QStringLiteral("a"), QStringLiteral("7"), 0)});
+    board.title = title;
+    const auto result = exportWritingAssemblyMarkdownBundle(board, vault(), indexOf({}), bundle(), exportTime);
+    QCOMPARE(QString::fromUtf8(contents(result.markdownURL)).section(u'\n', 0, 0), heading);
 }
 
 void MarkdownBundleTest::sourcePaths_data()
