@@ -69,11 +69,18 @@ def case_escape_in_title_and_body_keeps_the_query(app):
     session.wait_for_state(focus="body", selection="3", query="beta")
 
     def cards_text():
+        # The card files only: a save writes a hidden temporary file beside
+        # its card and renames it over the card, so one listed may be gone.
         folder = os.path.join(vault, "cards")
         texts = []
         for name in sorted(os.listdir(folder)):
-            with open(os.path.join(folder, name), encoding="utf-8") as handle:
-                texts.append(handle.read())
+            if name.startswith(".") or not name.endswith(".md"):
+                continue
+            try:
+                with open(os.path.join(folder, name), encoding="utf-8") as handle:
+                    texts.append(handle.read())
+            except FileNotFoundError:
+                continue
         return "".join(texts)
 
     # Escape clears nothing, in the body as in the title. What is typed
