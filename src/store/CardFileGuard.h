@@ -7,7 +7,9 @@
 #include <QList>
 #include <QString>
 
+#include <exception>
 #include <functional>
+#include <stdexcept>
 
 namespace sarvinel {
 
@@ -39,6 +41,19 @@ struct CardWriteResult {
     // when it did not change meanwhile: while the file keeps this stamp, it
     // holds the card read back. None when the writer does not know.
     std::optional<FileStamp> readBackStamp = std::nullopt;
+};
+
+// A card writer's failure after it had kept another program's versions
+// aside: the failure's own sentence, then one that says where each version
+// went, so a user who reads the failure also learns of the copies.
+class FailureWithKeptVersions final : public std::runtime_error {
+public:
+    FailureWithKeptVersions(const std::exception &failure, const QList<KeptCardVersion> &kept);
+
+    const QList<KeptCardVersion> &keptVersions() const { return m_kept; }
+
+private:
+    QList<KeptCardVersion> m_kept;
 };
 
 // Stands between a card writer and the card files it replaces or removes.
