@@ -56,6 +56,21 @@ private:
     QList<KeptCardVersion> m_kept;
 };
 
+// Runs a writer's step that comes after the writer kept `kept` aside: when
+// the step fails and anything was kept, its failure goes on as
+// FailureWithKeptVersions, else unchanged.
+template <typename Step>
+void runTellingKeptVersions(const QList<KeptCardVersion> &kept, Step &&step)
+{
+    try {
+        step();
+    } catch (const std::exception &failure) {
+        if (kept.isEmpty())
+            throw;
+        throw FailureWithKeptVersions(failure, kept);
+    }
+}
+
 // Stands between a card writer and the card files it replaces or removes.
 // Before one goes, the guard checks that it still holds what this program
 // read (the card the writer was handed) or last wrote there; when another
