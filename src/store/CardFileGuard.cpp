@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
+#include <QStringList>
 
 #include <optional>
 
@@ -77,6 +78,24 @@ QString KeptCardVersion::description() const
     return QCoreApplication::translate(
         "CardFileGuard", "Another program had changed \u201C%1\u201D. Its version was kept as \u201C%2\u201D.")
         .arg(lastPathComponent(cardFileURL), keptCopyURL);
+}
+
+namespace {
+
+QString withKeptVersions(const std::exception &failure, const QList<KeptCardVersion> &kept)
+{
+    QStringList sentences{QString::fromUtf8(failure.what())};
+    for (const KeptCardVersion &version : kept)
+        sentences.append(version.description());
+    return sentences.join(u' ');
+}
+
+} // namespace
+
+FailureWithKeptVersions::FailureWithKeptVersions(const std::exception &failure, const QList<KeptCardVersion> &kept)
+    : std::runtime_error(withKeptVersions(failure, kept).toStdString())
+    , m_kept(kept)
+{
 }
 
 CardFileGuard::CardFileGuard(ReadCardTest holdsReadCard, const QString &cardFileURL, const QString &vaultURL,

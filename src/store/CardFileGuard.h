@@ -7,7 +7,9 @@
 #include <QList>
 #include <QString>
 
+#include <exception>
 #include <functional>
+#include <stdexcept>
 
 namespace sarvinel {
 
@@ -40,6 +42,34 @@ struct CardWriteResult {
     // holds the card read back. None when the writer does not know.
     std::optional<FileStamp> readBackStamp = std::nullopt;
 };
+
+// A card writer's failure after it had kept another program's versions
+// aside: the failure's own sentence, then one that says where each version
+// went, so a user who reads the failure also learns of the copies.
+class FailureWithKeptVersions final : public std::runtime_error {
+public:
+    FailureWithKeptVersions(const std::exception &failure, const QList<KeptCardVersion> &kept);
+
+    const QList<KeptCardVersion> &keptVersions() const { return m_kept; }
+
+private:
+    QList<KeptCardVersion> m_kept;
+};
+
+// Runs a writer's step that comes after the writer kept `kept` aside: when
+// the step fails and anything was kept, its failure goes on as
+// FailureWithKeptVersions, else unchanged.
+template <typename Step>
+void runTellingKeptVersions(const QList<KeptCardVersion> &kept, Step &&step)
+{
+    try {
+        step();
+    } catch (const std::exception &failure) {
+        if (kept.isEmpty())
+            throw;
+        throw FailureWithKeptVersions(failure, kept);
+    }
+}
 
 // Stands between a card writer and the card files it replaces or removes.
 // Before one goes, the guard checks that it still holds what this program

@@ -94,12 +94,15 @@ CardWriteResult<PendingLiteratureNote> updatePendingLiteratureNote(const Pending
     QList<KeptCardVersion> kept = writeRenamed(note, target, text, now);
 
     // Runs on every save: the manifest rewrite does nothing when the name
-    // stayed the same.
+    // stayed the same. Its failure comes after the note was written, so it
+    // says where the versions kept on the way went.
     const QString vaultURL = pendingNoteVaultURL(target);
     const QString oldName = lastPathComponent(note.fileURL);
     const QString newName = lastPathComponent(target);
-    coordinatedWrite(vaultURL, FileWritingOption::forMerging, [&](const QString &folder) {
-        updatePendingSourceNoteFileName(note.pendingSourceID, oldName, newName, folder);
+    runTellingKeptVersions(kept, [&] {
+        coordinatedWrite(vaultURL, FileWritingOption::forMerging, [&](const QString &folder) {
+            updatePendingSourceNoteFileName(note.pendingSourceID, oldName, newName, folder);
+        });
     });
     return {readPendingLiteratureNote(target, vaultURL), std::move(kept)};
 }
@@ -128,9 +131,13 @@ QList<KeptCardVersion> trashInboxCard(const UnplacedCard &card, const QString &v
 QList<KeptCardVersion> trashPendingLiteratureNote(const PendingLiteratureNote &note, const QString &vaultURL)
 {
     QList<KeptCardVersion> kept = moveToTrash(note, vaultURL);
+    // The note is in the trash by now: a failure of the manifest says where
+    // the version kept on the way went.
     const QString oldName = lastPathComponent(note.fileURL);
-    coordinatedWrite(vaultURL, FileWritingOption::forMerging,
-                     [&](const QString &folder) { removePendingSource(note.pendingSourceID, oldName, folder); });
+    runTellingKeptVersions(kept, [&] {
+        coordinatedWrite(vaultURL, FileWritingOption::forMerging,
+                         [&](const QString &folder) { removePendingSource(note.pendingSourceID, oldName, folder); });
+    });
     return kept;
 }
 

@@ -20,7 +20,8 @@ CardWriteResult<UnplacedCard> updateInboxCard(const UnplacedCard &card, const QS
                                               const QDateTime &now);
 CardWriteResult<LiteratureNote> updateLiteratureNote(const LiteratureNote &note, const QString &title,
                                                      const QString &body, const QDateTime &now);
-// Also points the pending-source hand-off at the note's (new) file name.
+// Also points the pending-source hand-off at the note's (new) file name; a
+// failure of that step says where the versions kept aside went.
 CardWriteResult<PendingLiteratureNote> updatePendingLiteratureNote(const PendingLiteratureNote &note,
                                                                    const QString &title, const QString &body,
                                                                    const QDateTime &now);
@@ -28,7 +29,8 @@ CardWriteResult<PendingLiteratureNote> updatePendingLiteratureNote(const Pending
 // Moves a card into the vault's trash folder under a name that overwrites
 // nothing; a pending note's source also leaves the hand-off manifest. A
 // version another program made since the card was read is also kept aside
-// and returned, so the user learns what went to the trash.
+// and returned, so the user learns what went to the trash; a failure of the
+// manifest step after the move says so too (FailureWithKeptVersions).
 QList<KeptCardVersion> trashInboxCard(const UnplacedCard &card, const QString &vaultURL);
 QList<KeptCardVersion> trashPendingLiteratureNote(const PendingLiteratureNote &note, const QString &vaultURL);
 

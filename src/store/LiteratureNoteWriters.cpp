@@ -186,11 +186,12 @@ CardWriteResult<LiteratureNote> reconcilePendingLiteratureNote(const PendingLite
         const QString oldName = lastPathComponent(note.fileURL);
         coordinatedWrite(vaultURL, FileWritingOption::forMerging,
                          [&](const QString &folder) { removePendingSource(note.pendingSourceID, oldName, folder); });
-    } catch (const FileError &) {
+    } catch (const FileError &manifestError) {
         // Put the pending note back so the note and the manifest stay in step;
         // a failed undo must not hide the manifest's error. What another
         // program wrote under either name since the move is kept aside
-        // before the backup replaces it or the new note goes.
+        // before the backup replaces it or the new note goes, and the error
+        // then says where those copies went.
         try {
             coordinatedMove(note.fileURL, target, [&](const QString &from, const QString &to) {
                 if (from == to || !isNameTaken(to)) {
@@ -212,7 +213,9 @@ CardWriteResult<LiteratureNote> reconcilePendingLiteratureNote(const PendingLite
         } catch (const FileReadError &) {
         } catch (const CardStoreError &) {
         }
-        throw;
+        if (guard.keptVersions().isEmpty())
+            throw;
+        throw FailureWithKeptVersions(manifestError, guard.keptVersions());
     }
     return {readLiteratureNote(target), guard.keptVersions()};
 }

@@ -31,7 +31,8 @@ CardWriteResult<LiteratureNote> bindInboxCardAsLiteratureNote(const UnplacedCard
 // Turns a pending note into the entry's note and removes its source from the
 // hand-off manifest; when the manifest cannot be changed, the note's file is
 // put back as it was and the manifest's error is passed on. What another
-// program wrote meanwhile under the old or the new name is kept aside first.
+// program wrote meanwhile under the old or the new name is kept aside first;
+// the error then says where (FailureWithKeptVersions).
 // `takenCitekeys` (lower-cased) saves reading the vault's notes.
 CardWriteResult<LiteratureNote> reconcilePendingLiteratureNote(const PendingLiteratureNote &note,
                                                                const BibTeXEntry &entry, const QString &vaultURL,

@@ -64,9 +64,13 @@ CardWriteResult<ZettelCard> rewritePlacedCardFile(const ZettelCard &card, const 
             [&](const QString &from, const QString &to) { kept = writeCardFile(from, to, card, text); });
     }
 
+    // The card is written by now: a failure of the Index's update says
+    // where the version kept on the way went.
     if (validTitle != card.title) {
-        refreshIndexEntryLinkTitles(
-            card.zettelID, validTitle, vaultFolderOfCardFile(card.fileURL), indexEntries, now);
+        runTellingKeptVersions(kept, [&] {
+            refreshIndexEntryLinkTitles(
+                card.zettelID, validTitle, vaultFolderOfCardFile(card.fileURL), indexEntries, now);
+        });
     }
     // The check of the file before the write and the read-back each parse
     // the whole card: for a long one, what each freed goes back to the

@@ -6,6 +6,7 @@
 #include "support/FileSizeLimit.h"
 #include "support/KeyArrivals.h"
 #include "support/TestFiles.h"
+#include "support/TestWorkbench.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -85,6 +86,8 @@ private slots:
 
     void unsavedTextIsShownAgainAndEditedFurther();
     void undoStopsBeforeAnotherProgramsText();
+    void undoStopsBeforeAnotherProgramsTextInEveryPane_data();
+    void undoStopsBeforeAnotherProgramsTextInEveryPane();
     void keysTypedWhileAnOutsideChangeWaitsStayInTheirCard();
     void fieldSavedOverUnsavedTypingKeepsAnotherProgramsText_data();
     void fieldSavedOverUnsavedTypingKeepsAnotherProgramsText();
@@ -141,6 +144,63 @@ void WorkbenchCardTextTest::undoStopsBeforeAnotherProgramsText()
     QCOMPARE(arrivals.take(), QStringList{"Ctrl+Z kept"});
     QCOMPARE(lamp->draft(), adopted);
     QVERIFY(!lamp->isDirty());
+}
+
+void WorkbenchCardTextTest::undoStopsBeforeAnotherProgramsTextInEveryPane_data()
+{
+    QTest::addColumn<int>("kind"); // CardFieldItem::Kind
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("bodyName");
+    QTest::newRow("inbox note") << int(CardFieldItem::Kind::unplaced) << QStringLiteral("20260101000000--loose.md")
+                                << inboxCardFile(QStringLiteral("Loose"), QStringLiteral("UUID-INBOX"))
+                                << QStringLiteral("mainBox.unplacedBody");
+    QTest::newRow("literature note") << int(CardFieldItem::Kind::literature)
+                                     << QStringLiteral("smith2020--paper.md")
+                                     << literatureNoteFile(QStringLiteral("smith2020"), QStringLiteral("Paper"),
+                                            QStringLiteral("UUID-LIT"))
+                                     << QStringLiteral("mainBox.literatureBody.");
+}
+
+// The panes of the other kinds take another program's text in as the placed
+// card's does: an undo does not reach back behind it.
+void WorkbenchCardTextTest::undoStopsBeforeAnotherProgramsTextInEveryPane()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, name);
+    QFETCH(QByteArray, text);
+    QFETCH(QString, bodyName);
+    TwoCardWindow bench;
+    write(bench.card(name), text + "\nOld body.");
+    bench.window->workbench().scheduleObservedVaultRefresh(bench.dir.path(), QSet<QString>{bench.card(name)});
+    QTRY_VERIFY(bench.state().vaultIndex().unplacedCards().size() + bench.state().vaultIndex().literatureNotes().size()
+        == 1);
+    bench.state().setSelectedCardFieldItemID(ID{CardFieldItem::Kind(kind), bench.card(name)});
+    EditableCardBody *body = nullptr;
+    QTRY_VERIFY([&] {
+        for (auto *shown : bench.window->findChildren<EditableCardBody *>()) {
+            if (shown->isVisible() && shown->editor()->textView()->objectName().startsWith(bodyName)
+                && shown->draft().endsWith(u"Old body."))
+                body = shown;
+        }
+        return body != nullptr;
+    }());
+    auto *view = body->editor()->textView();
+    view->setFocus();
+    view->moveCursor(QTextCursor::End);
+    QTest::keyClicks(view, QStringLiteral(" Mine."));
+    QTRY_VERIFY(bench.fileText(name).contains(u"Old body. Mine."));
+
+    write(bench.card(name), bench.fileText(name).toUtf8() + "\nTheirs.\n");
+    bench.window->workbench().scheduleObservedVaultRefresh(bench.dir.path(), QSet<QString>{bench.card(name)});
+    QTRY_VERIFY(body->draft().endsWith(u"Theirs."));
+    const QString adopted = body->draft();
+
+    KeyArrivals arrivals(view);
+    QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(arrivals.take(), QStringList{"Ctrl+Z kept"});
+    QCOMPARE(body->draft(), adopted);
+    QVERIFY(!body->isDirty());
 }
 
 // Another program writes a file a moment after the window saved: its

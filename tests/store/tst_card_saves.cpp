@@ -1,3 +1,4 @@
+#include "store/CardFileGuard.h"
 #include "store/CardFileOperations.h"
 #include "store/CardReaders.h"
 #include "store/CardSaves.h"
@@ -54,6 +55,8 @@ private slots:
     void writeCardFileSameCardRule();
     void trashMovesWithoutOverwriting();
     void trashingPendingNoteRemovesSource();
+    void manifestFailureTellsWhereTheKeptVersionWent_data();
+    void manifestFailureTellsWhereTheKeptVersionWent();
 };
 
 void CardSavesTest::inboxSaveRendersAndRenames()
@@ -231,6 +234,48 @@ void CardSavesTest::trashingPendingNoteRemovesSource()
     trashPendingLiteratureNote(readPendingLiteratureNote(path, vault.path()), vault.path());
     QVERIFY(QFile::exists(vault.filePath(QStringLiteral("trash/old.md"))));
     QVERIFY(!QFile::exists(vault.filePath(QStringLiteral("bibliography-import/manifest.json"))));
+}
+
+void CardSavesTest::manifestFailureTellsWhereTheKeptVersionWent_data()
+{
+    QTest::addColumn<bool>("trash"); // else a save with a new title
+    QTest::newRow("save with a new title") << false;
+    QTest::newRow("to the trash") << true;
+}
+
+// The pending note is written or moved before the manifest follows it; when
+// the manifest then fails, its error is what the user reads, and it must
+// also tell where another program's version of the note was kept.
+void CardSavesTest::manifestFailureTellsWhereTheKeptVersionWent()
+{
+    QFETCH(bool, trash);
+    QTemporaryDir vault;
+    const QString path = vault.filePath(QStringLiteral("cards/old.md"));
+    write(path, pendingText);
+    write(vault.filePath(QStringLiteral("bibliography-import/manifest.json")), manifestWithSource("old.md"));
+    // A folder where the generated BibTeX file belongs makes the manifest
+    // step fail.
+    QVERIFY(QDir().mkpath(vault.filePath(QStringLiteral("bibliography-import/pending-sources.bib/x"))));
+    const PendingLiteratureNote note = readPendingLiteratureNote(path, vault.path());
+    const QByteArray theirs = QByteArray(pendingText).replace("Notes", "Their notes");
+    write(path, theirs);
+
+    QString failure;
+    try {
+        if (trash)
+            trashPendingLiteratureNote(note, vault.path());
+        else
+            updatePendingLiteratureNote(note, QStringLiteral("New"), QStringLiteral("Notes"), now);
+    } catch (const std::exception &error) {
+        failure = QString::fromUtf8(error.what());
+    }
+    const QDir conflicts(vault.filePath(QStringLiteral(".duduradiduza/conflicts")));
+    const QStringList kept = conflicts.entryList(QDir::Files);
+    QCOMPARE(kept.size(), 1);
+    QCOMPARE(contents(conflicts.filePath(kept.first())), theirs);
+    const QString keptSentence = KeptCardVersion{path, conflicts.filePath(kept.first())}.description();
+    QVERIFY2(failure.endsWith(u' ' + keptSentence), qPrintable(failure));
+    QVERIFY2(!failure.startsWith(keptSentence), qPrintable(failure));
 }
 
 QTEST_GUILESS_MAIN(CardSavesTest)

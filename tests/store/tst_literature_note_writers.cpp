@@ -1,5 +1,7 @@
 #include "platform/CoordinatedFileAccess.h"
 #include "platform/FileCoordinator.h"
+#include "platform/FileError.h"
+#include "store/CardFileGuard.h"
 #include "store/CardFileOperations.h"
 #include "store/CardReaders.h"
 #include "store/CardStoreErrors.h"
@@ -198,7 +200,8 @@ void LiteratureNoteWritersTest::reconcileUndoesWhenManifestFails()
     QVERIFY(QDir().mkpath(vault.filePath(QStringLiteral("bibliography-import/pending-sources.bib/x"))));
     const PendingLiteratureNote pending
         = readPendingLiteratureNote(vault.filePath(QStringLiteral("cards/pending--draft.md")), vault.path());
-    QVERIFY_THROWS_EXCEPTION(std::exception,
+    // Nothing was kept aside, so the manifest's error goes on unchanged.
+    QVERIFY_THROWS_EXCEPTION(FileError,
                              reconcilePendingLiteratureNote(pending, entry(QStringLiteral("Doe2021"), QStringLiteral("Real title")),
                                                             vault.path(), QSet<QString>{}, now));
     QCOMPARE(cardFiles(vault), QStringList{"pending--draft.md"});
@@ -230,11 +233,15 @@ void LiteratureNoteWritersTest::reconcileUndoKeepsAnotherProgramsFile()
     const QByteArray theirs = ":ZETTEL:\n:id: P1\n:type: lit\n:citekey: Doe2021\n:END:\n\n# Theirs\n\nTheir notes";
     WriteDuringManifestRewrite coordinator;
     coordinator.elsewhere = [&] { write(vault.filePath(changed), theirs); };
+    QString failure;
     {
         const ScopedFileCoordinator scoped(coordinator);
-        QVERIFY_THROWS_EXCEPTION(std::exception,
+        try {
             reconcilePendingLiteratureNote(pending, entry(QStringLiteral("Doe2021"), QStringLiteral("Real title")),
-                vault.path(), QSet<QString>{}, now));
+                vault.path(), QSet<QString>{}, now);
+        } catch (const std::exception &error) {
+            failure = QString::fromUtf8(error.what());
+        }
     }
     QVERIFY(!coordinator.elsewhere);
     QCOMPARE(cardFiles(vault), QStringList{"pending--draft.md"});
@@ -243,6 +250,12 @@ void LiteratureNoteWritersTest::reconcileUndoKeepsAnotherProgramsFile()
     const QStringList kept = conflicts.entryList(QDir::Files);
     QCOMPARE(kept.size(), 1);
     QCOMPARE(contents(conflicts.filePath(kept.first())), theirs);
+
+    // The failure tells the manifest's error, then where the copy went.
+    const QString keptSentence
+        = KeptCardVersion{vault.filePath(changed), conflicts.filePath(kept.first())}.description();
+    QVERIFY2(failure.endsWith(u' ' + keptSentence), qPrintable(failure));
+    QVERIFY2(!failure.startsWith(keptSentence), qPrintable(failure));
 }
 
 void LiteratureNoteWritersTest::pendingNoteFoundByFileName()

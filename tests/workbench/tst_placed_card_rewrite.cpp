@@ -1,6 +1,8 @@
 #include "workbench/PlacedCardRewrite.h"
 
+#include "store/CardFileGuard.h"
 #include "store/CardReaders.h"
+#include "store/IndexEntryFiles.h"
 #include "store/CardStoreErrors.h"
 
 #include "support/TestFiles.h"
@@ -53,6 +55,7 @@ private slots:
     void hubToggle_data();
     void hubToggle();
     void readOnlyFolderKeepsTheOldFile();
+    void indexFailureTellsWhereTheKeptVersionWent();
     void cardDeletedOnDiskIsWrittenAgain();
 };
 
@@ -198,6 +201,35 @@ void PlacedCardRewriteTest::readOnlyFolderKeepsTheOldFile()
     QVERIFY(!renameError.isEmpty());
     QCOMPARE(contents(vault.card("4a--lamp.md")), lampText);
     QCOMPARE(QDir(vault.cards()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("4a--lamp.md")});
+}
+
+// The card is renamed and written before the Index follows its new title;
+// when the Index then fails, its error is what the user reads, and it must
+// also tell where another program's version of the card was kept.
+void PlacedCardRewriteTest::indexFailureTellsWhereTheKeptVersionWent()
+{
+    Vault vault;
+    write(vault.card("4a--lamp.md"), lampText);
+    // An entry that is a link is never written through.
+    write(vault.dir.filePath(QStringLiteral("elsewhere.md")), ":INDEX:\n:id: L\n:END:\n\n# Light\n\n- [[4a | Lamp]]");
+    QVERIFY(QDir().mkpath(vault.dir.filePath(QStringLiteral("index"))));
+    QVERIFY(QFile::link(vault.dir.filePath(QStringLiteral("elsewhere.md")), vault.entry("light.md")));
+    const ZettelCard card = readPlacedCard(vault.card("4a--lamp.md"));
+    const QByteArray theirs = QByteArray(lampText).replace("Old body.", "Their body.");
+    write(vault.card("4a--lamp.md"), theirs);
+
+    // The Index as the window has it, the link among its entries.
+    const QList<IndexEntry> entries{readIndexEntry(vault.entry("light.md"))};
+
+    const QString failure = errorOf([&] { rewritePlacedCardFile(card, QStringLiteral("Rope"), card.body, entries, now); });
+    const QDir conflicts(vault.dir.filePath(QStringLiteral(".duduradiduza/conflicts")));
+    const QStringList kept = conflicts.entryList(QDir::Files);
+    QCOMPARE(kept.size(), 1);
+    QCOMPARE(contents(conflicts.filePath(kept.first())), theirs);
+    const QString keptSentence
+        = KeptCardVersion{vault.card("4a--lamp.md"), conflicts.filePath(kept.first())}.description();
+    QVERIFY2(failure.endsWith(u' ' + keptSentence), qPrintable(failure));
+    QVERIFY2(!failure.startsWith(keptSentence), qPrintable(failure));
 }
 
 void PlacedCardRewriteTest::cardDeletedOnDiskIsWrittenAgain()
