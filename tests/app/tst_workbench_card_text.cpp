@@ -189,7 +189,22 @@ void WorkbenchCardTextTest::undoStopsBeforeAnotherProgramsTextInEveryPane()
     view->setFocus();
     view->moveCursor(QTextCursor::End);
     QTest::keyClicks(view, QStringLiteral(" Mine."));
-    QTRY_VERIFY(bench.fileText(name).contains(u"Old body. Mine."));
+    // The save has landed once the index holds what it wrote: another
+    // program's write comes after it, not while it reads its file back.
+    const auto heldBody = [&] {
+        const VaultIndex &index = bench.state().vaultIndex();
+        for (const UnplacedCard &note : index.unplacedCards()) {
+            if (note.fileURL == bench.card(name))
+                return note.body;
+        }
+        for (const LiteratureNote &note : index.literatureNotes()) {
+            if (note.fileURL == bench.card(name))
+                return note.body;
+        }
+        return QString();
+    };
+    QTRY_VERIFY(heldBody().endsWith(u"Old body. Mine."));
+    QVERIFY(bench.fileText(name).contains(u"Old body. Mine."));
 
     write(bench.card(name), bench.fileText(name).toUtf8() + "\nTheirs.\n");
     bench.window->workbench().scheduleObservedVaultRefresh(bench.dir.path(), QSet<QString>{bench.card(name)});
