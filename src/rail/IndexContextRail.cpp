@@ -1,7 +1,7 @@
 #include "rail/IndexContextRail.h"
 
+#include "model/RenamedItemLookup.h"
 #include "platform/Folding.h"
-#include "platform/PathNames.h"
 #include "platform/TextCompare.h"
 #include "platform/TextTrimming.h"
 #include "rail/AnchorCandidates.h"
@@ -347,23 +347,19 @@ std::optional<IndexEntry> IndexContextRail::entryAsHeldNow(const IndexEntry &ask
 {
     if (!m_snapshot)
         return std::nullopt;
-    const QString folder = deletingLastPathComponent(asked.fileURL);
-    const IndexEntry *renamed = nullptr;
-    int sharingID = 0;
-    for (const VaultIndexEntryProjection::Record &record : m_snapshot->index.indexEntryProjection().records) {
-        // Copied Index cards share a term's id; the file names the one asked.
+    const QList<VaultIndexEntryProjection::Record> &records = m_snapshot->index.indexEntryProjection().records;
+    // Copied Index cards share a term's id; the file names the one asked.
+    for (const VaultIndexEntryProjection::Record &record : records) {
         if (record.entry.fileURL == asked.fileURL)
             return record.entry;
-        // A rename keeps the folder: a term of the id elsewhere belongs to
-        // another vault opened meanwhile.
-        if (record.entry.id == asked.id && deletingLastPathComponent(record.entry.fileURL) == folder) {
-            renamed = &record.entry;
-            ++sharingID;
-        }
     }
-    if (asked.id.isEmpty() || sharingID != 1)
+    if (asked.id.isEmpty())
         return std::nullopt;
-    return *renamed;
+    if (const VaultIndexEntryProjection::Record *renamed = renamedItemInFolder(records, asked.fileURL,
+            [&asked](const VaultIndexEntryProjection::Record &record) { return record.entry.id == asked.id; },
+            [](const VaultIndexEntryProjection::Record &record) { return record.entry.fileURL; }))
+        return renamed->entry;
+    return std::nullopt;
 }
 
 void IndexContextRail::revealIndexCard(const IndexEntry &entry)

@@ -1,6 +1,6 @@
 #include "rail/PinContextRail.h"
 
-#include "platform/PathNames.h"
+#include "model/RenamedItemLookup.h"
 #include "platform/TextTrimming.h"
 #include "rail/PinnedItemRow.h"
 #include "ui/RailSurfaces.h"
@@ -75,22 +75,13 @@ const CardFieldItem *PinContextRail::pinnedItemAsHeldNow(const CardFieldItem &as
 {
     if (const CardFieldItem *pinned = pinnedItem(asked.id()))
         return pinned;
-    // Renamed by a save of its title or by another program: the same uuid
-    // in the same folder. Elsewhere it is a copy.
+    // Renamed by a save of its title or by another program.
     const QString uuid = uuidKey(asked);
     if (uuid.isEmpty() || !snapshot())
         return nullptr;
-    const QString folder = deletingLastPathComponent(asked.fileURL());
-    const CardFieldItem *renamed = nullptr;
-    for (const CardFieldItem &item : snapshot()->items) {
-        if (item.kind() != asked.kind() || uuidKey(item) != uuid
-            || deletingLastPathComponent(item.fileURL()) != folder)
-            continue;
-        if (renamed)
-            return nullptr;
-        renamed = &item;
-    }
-    return renamed;
+    return renamedItemInFolder(snapshot()->items, asked.fileURL(),
+        [&](const CardFieldItem &item) { return item.kind() == asked.kind() && uuidKey(item) == uuid; },
+        [](const CardFieldItem &item) { return item.fileURL(); });
 }
 
 const CardFieldItem *PinContextRail::previewedItem() const

@@ -1,7 +1,7 @@
 #include "workbench/NoteAsHeldNow.h"
 
 #include "index/VaultIndex.h"
-#include "platform/PathNames.h"
+#include "model/RenamedItemLookup.h"
 #include "platform/TextTrimming.h"
 
 namespace sarvinel {
@@ -12,24 +12,19 @@ template <typename Note>
 std::optional<Note> noteAsHeldNow(const QList<Note> &held, const Note &asked)
 {
     const QString uuid = trimBlanksAndLineEnds(asked.uuid);
-    const QString folder = deletingLastPathComponent(asked.fileURL);
-    const Note *renamed = nullptr;
-    int sharingUUID = 0;
+    const auto sharesUUID = [&uuid](const Note &note) {
+        return trimBlanksAndLineEnds(note.uuid).compare(uuid, Qt::CaseInsensitive) == 0;
+    };
     for (const Note &note : held) {
-        if (trimBlanksAndLineEnds(note.uuid).compare(uuid, Qt::CaseInsensitive) != 0)
-            continue;
-        if (note.fileURL == asked.fileURL)
+        if (note.fileURL == asked.fileURL && sharesUUID(note))
             return note;
-        // A rename keeps the folder. A note of the same uuid elsewhere is a
-        // copy, in another vault opened meanwhile, say.
-        if (deletingLastPathComponent(note.fileURL) != folder)
-            continue;
-        renamed = &note;
-        ++sharingUUID;
     }
-    if (uuid.isEmpty() || sharingUUID != 1)
+    if (uuid.isEmpty())
         return std::nullopt;
-    return *renamed;
+    if (const Note *renamed = renamedItemInFolder(held, asked.fileURL, sharesUUID,
+            [](const Note &note) { return note.fileURL; }))
+        return *renamed;
+    return std::nullopt;
 }
 
 } // namespace
