@@ -58,14 +58,23 @@ public:
     void enqueue(std::function<Result(SavedCardRecords &)> work,
         std::function<void(const BackgroundOutcome<Result> &)> done)
     {
+        ++m_unsettled;
         m_lane.start([this, work = std::move(work), done = std::move(done)]() mutable {
             auto bound = [&] { return work(m_records); };
             BackgroundOutcome<Result> outcome = catchingFailure<Result>(bound);
             QMetaObject::invokeMethod(
-                this, [done = std::move(done), outcome = std::move(outcome)] { done(outcome); },
+                this,
+                [this, done = std::move(done), outcome = std::move(outcome)] {
+                    done(outcome);
+                    if (--m_unsettled == 0)
+                        emit settled();
+                },
                 Qt::QueuedConnection);
         });
     }
+
+    // Whether work is queued or running, or its outcome not yet handed over.
+    bool isBusy() const { return m_unsettled > 0; }
 
     // Blocks until every queued piece of work has run, or at most
     // `milliseconds` (-1: no limit); true when all of it has. A limit only
@@ -76,8 +85,15 @@ public:
     // the saves did is known at once (before a quit, say).
     void deliverFinishedOutcomes() { QCoreApplication::sendPostedEvents(this, QEvent::MetaCall); }
 
+signals:
+    // The outcome of the last piece of work queued has been handed over,
+    // and nothing else is queued.
+    void settled();
+
 private:
     SerialLane m_lane;
+    // Queued on the main thread and counted down there.
+    int m_unsettled = 0;
     SavedCardRecords m_records;
 };
 

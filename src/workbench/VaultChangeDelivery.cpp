@@ -1,6 +1,7 @@
 #include "workbench/VaultChangeDelivery.h"
 
 #include "platform/BackgroundWork.h"
+#include "workbench/CardMutationQueue.h"
 #include "workbench/CommandFrame.h"
 #include "workbench/RefreshIndicator.h"
 #include "workbench/SelectionResolution.h"
@@ -72,7 +73,7 @@ void VaultChangeDelivery::schedule(const QString &vaultURL, const std::optional<
     timer->setTimerType(Qt::PreciseTimer);
     connect(timer, &QTimer::timeout, pending, [this] {
         m_waitedOut = true;
-        if (!isCommandRefreshInFlight())
+        if (!isOwnWorkInFlight())
             start();
     });
     timer->start(int(delay));
@@ -81,19 +82,25 @@ void VaultChangeDelivery::schedule(const QString &vaultURL, const std::optional<
 void VaultChangeDelivery::followCommandRefreshesOf(CommandFrame &frame)
 {
     m_commandFrame = &frame;
-    connect(&frame, &CommandFrame::refreshesSettled, this, &VaultChangeDelivery::commandRefreshesSettled);
+    connect(&frame, &CommandFrame::refreshesSettled, this, &VaultChangeDelivery::ownWorkSettled);
 }
 
-bool VaultChangeDelivery::isCommandRefreshInFlight() const
+void VaultChangeDelivery::followCardSavesOf(CardMutationQueue &queue)
 {
-    return m_commandFrame && m_commandFrame->isRefreshing();
+    m_cardSaves = &queue;
+    connect(&queue, &CardMutationQueue::settled, this, &VaultChangeDelivery::ownWorkSettled);
 }
 
-void VaultChangeDelivery::commandRefreshesSettled()
+bool VaultChangeDelivery::isOwnWorkInFlight() const
+{
+    return (m_commandFrame && m_commandFrame->isRefreshing()) || (m_cardSaves && m_cardSaves->isBusy());
+}
+
+void VaultChangeDelivery::ownWorkSettled()
 {
     if (!m_pending || m_pendingRequestID)
         return;
-    if (m_waitedOut)
+    if (m_waitedOut && !isOwnWorkInFlight())
         start();
 }
 

@@ -14,6 +14,7 @@
 
 namespace sarvinel {
 
+class CardMutationQueue;
 class CommandFrame;
 class PendingIndexChanges;
 class RefreshIndicator;
@@ -22,8 +23,11 @@ class WorkbenchState;
 
 // Folds files changed behind the window's back into its index. Each report
 // cancels the one before; the refresh waits until the window's own last
-// write is 1.2 s old (so the echo of its own saves is not read back) and
-// until the refreshes of the window's commands have landed, then takes a
+// write is 1.2 s old (so the echo of its own saves is not read back), until
+// the card saves under way have landed (a save of a long card outlasts
+// that wait on a busy machine: the refresh then parsed the card the save
+// was reading back, beside it, and held twice the memory) and until the
+// refreshes of the window's commands have landed, then takes a
 // new request and patches the index as it stands at that moment for
 // the reported files (a full load when none are named or the patch is not
 // possible) and applies the result while it is the newest request for the
@@ -54,10 +58,15 @@ public:
     // A waiting refresh starts only once the refreshes of `frame`'s
     // commands have landed.
     void followCommandRefreshesOf(CommandFrame &frame);
+    // A waiting refresh starts only once the saves queued on `queue` have
+    // landed: the files they wrote are then known as saved, and not read
+    // again.
+    void followCardSavesOf(CardMutationQueue &queue);
 
 private:
-    bool isCommandRefreshInFlight() const;
-    void commandRefreshesSettled();
+    // A command's refresh or a card save is under way.
+    bool isOwnWorkInFlight() const;
+    void ownWorkSettled();
     // Takes the request and starts the refresh of the waiting report.
     void start();
     void finishPending();
@@ -77,6 +86,7 @@ private:
     QString m_vaultURL;
     bool m_waitedOut = false;
     QPointer<CommandFrame> m_commandFrame;
+    QPointer<CardMutationQueue> m_cardSaves;
 };
 
 } // namespace sarvinel

@@ -74,6 +74,7 @@ Workbench::Workbench(const std::optional<QString> &initialVaultURL, WorkbenchSes
     , m_secondaryWindows(std::make_unique<SecondaryWindowCommands>(*m_state, *m_commandFrame, SecondaryWindows()))
 {
     m_delivery->followCommandRefreshesOf(*m_commandFrame);
+    m_delivery->followCardSavesOf(*m_cardMutationQueue);
     m_focusMovement->setCreateInboxCardFromFilter([this] { m_newCards->createInboxCard(m_state->mainBoxFilterText()); });
     connect(m_cardSaves.get(), &CardSaveActions::savedCardApplied, this,
         [this](const CardFieldItem &saved, const std::optional<FileStamp> &readBackStamp) {

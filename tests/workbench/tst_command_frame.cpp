@@ -14,6 +14,8 @@
 #include "support/VaultIndexComparison.h"
 
 #include <QDir>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -51,6 +53,7 @@ struct Window {
         write(card("4a--lamp.md"), placedCardFileText(QStringLiteral("4a"), QStringLiteral("Lamp"), QStringLiteral("Body.")));
         applyLoadedVault(state, sessions, loadVaultSnapshot(dir.path(), std::nullopt), dir.path());
         delivery.followCommandRefreshesOf(frame);
+        delivery.followCardSavesOf(queue);
         QObject::connect(&saves, &CardSaveActions::savedCardApplied, &saves,
             [this](const CardFieldItem &saved, const std::optional<FileStamp> &readBackStamp) {
                 pending.recordSave(saved, readBackStamp);
@@ -118,6 +121,7 @@ private slots:
     void vaultEmptiedAtOnceIsNotApplied();
     void savesDuringTheHoldBackStay();
     void theEchoOfASaveIsNotReadAgain();
+    void aRefreshWaitsForTheSavesUnderWay();
     void indexMatchesTheDiskAfterMixedWork();
 };
 
@@ -409,6 +413,40 @@ void CommandFrameTest::theEchoOfASaveIsNotReadAgain()
     window.delivery.schedule(window.vault(), QSet<QString>{lamp});
     window.settle();
     QCOMPARE(window.state.vaultIndex().card(lamp)->body, QStringLiteral("Elsewhere."));
+    window.compareWithDisk();
+}
+
+void CommandFrameTest::aRefreshWaitsForTheSavesUnderWay()
+{
+    // The echo of a save arrives while the save still runs (a long card on
+    // a busy machine): the refresh waits for the save to land instead of
+    // parsing the file beside it, and then does not read it again.
+    Window window;
+    const QString lamp = window.card("4a--lamp.md");
+    QSemaphore saveMayRun;
+    // A failed check still lets the queue end, which the window waits for.
+    auto letSaveRun = qScopeGuard([&saveMayRun] { saveMayRun.release(); });
+    window.queue.enqueue<bool>(
+        [&saveMayRun](SavedCardRecords &) {
+            saveMayRun.acquire();
+            return true;
+        },
+        [](const BackgroundOutcome<bool> &) {});
+    window.saves.updateCardBody(*window.state.vaultIndex().card(lamp), QStringLiteral("Saved."));
+    QVERIFY(window.queue.isBusy());
+    window.delivery.schedule(window.vault(), QSet<QString>{lamp});
+    // Past the hold-back after the save's edit: the refresh still waits.
+    QTest::qWait(VaultChangeDelivery::holdBackMilliseconds + 300);
+    QVERIFY(window.delivery.isPending());
+    QVERIFY(!window.indicator.isArmed());
+
+    letSaveRun.dismiss();
+    saveMayRun.release();
+    window.settle();
+    QVERIFY(!window.queue.isBusy());
+    const std::optional<ZettelCard> saved = window.state.vaultIndex().card(lamp);
+    QVERIFY(saved);
+    QCOMPARE(saved->body, QStringLiteral("Saved."));
     window.compareWithDisk();
 }
 
