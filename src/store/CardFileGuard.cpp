@@ -222,6 +222,11 @@ void rememberOwnCardText(const QString &path, const QString &text)
     OwnVersions::shared().remember(path, text.toUtf8());
 }
 
+bool isOwnCardText(const QString &path, const QByteArray &bytes)
+{
+    return OwnVersions::shared().holds(path, bytes);
+}
+
 QString vaultFolderOfCardFile(const QString &cardFileURL)
 {
     const QString cardFolder = deletingLastPathComponent(standardizedPath(cardFileURL));

@@ -3,6 +3,7 @@
 #include "model/CardKinds.h"
 #include "platform/FileStamp.h"
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -31,8 +32,9 @@ struct KeptCardVersion {
     bool operator==(const KeptCardVersion &) const = default;
 };
 
-// A card writer's card as read back, with the versions of other programs it
-// kept aside on the way. A caller shows each kept version to the user.
+// A card writer's card as read back (as written, when another program wrote
+// the file meanwhile: CardReadBack.h), with the versions of other programs
+// it kept aside on the way. A caller shows each kept version to the user.
 template <typename Card>
 struct CardWriteResult {
     Card card;
@@ -116,6 +118,9 @@ void writeCardText(const QString &path, const QString &text);
 // Remembers `text` as this program's own version of `path`, for a file
 // that took that name after writeCardText wrote it under another.
 void rememberOwnCardText(const QString &path, const QString &text);
+// Whether `bytes` are this program's own last version of `path`: a file
+// that holds them was not written by another program since.
+bool isOwnCardText(const QString &path, const QByteArray &bytes);
 
 // The vault a card file belongs to, for the writers that are not handed
 // one: the nearest folder at or above the card's folder that holds the

@@ -7,7 +7,7 @@
 #include "platform/PathNames.h"
 #include "store/CardDocumentRendering.h"
 #include "store/CardFileOperations.h"
-#include "store/CardReaders.h"
+#include "store/CardReadBack.h"
 
 namespace sarvinel {
 
@@ -54,10 +54,12 @@ CardWriteResult<UnplacedCard> updateInboxCard(const UnplacedCard &card, const QS
     CardMetadata metadata = savedMetadata(card.metadata, card.uuid, validTitle, card.created, now,
                                           {QStringLiteral("zettel-id"), QStringLiteral("citekey"), QStringLiteral("hub")});
     metadata.insert(QStringLiteral("type"), QStringLiteral("inbox"));
-    const QString text = renderCardDocument(QStringLiteral("ZETTEL"), metadata, inboxDrawerKeyOrder(), validTitle, body);
+    const auto renderText = [&] {
+        return renderCardDocument(QStringLiteral("ZETTEL"), metadata, inboxDrawerKeyOrder(), validTitle, body);
+    };
     const QString target = stemmedTarget(card.fileURL, validTitle, now);
-    QList<KeptCardVersion> kept = writeRenamed(card, target, text, now);
-    return {readUnplacedCard(target), std::move(kept)};
+    QList<KeptCardVersion> kept = writeRenamed(card, target, renderText(), now);
+    return {readBackInboxCard(target, renderText), std::move(kept)};
 }
 
 CardWriteResult<LiteratureNote> updateLiteratureNote(const LiteratureNote &note, const QString &title,
@@ -68,13 +70,14 @@ CardWriteResult<LiteratureNote> updateLiteratureNote(const LiteratureNote &note,
                                           {QStringLiteral("zettel-id"), QStringLiteral("hub")});
     metadata.insert(QStringLiteral("type"), QStringLiteral("lit"));
     metadata.insert(QStringLiteral("citekey"), note.citekey);
-    const QString text
-        = renderCardDocument(QStringLiteral("ZETTEL"), metadata, literatureDrawerKeyOrder(), validTitle, body);
+    const auto renderText = [&] {
+        return renderCardDocument(QStringLiteral("ZETTEL"), metadata, literatureDrawerKeyOrder(), validTitle, body);
+    };
     const QString target
         = appendingPathComponent(deletingLastPathComponent(note.fileURL), fileNameSlug(note.citekey)
                                      + QStringLiteral("--") + fileNameSlug(validTitle) + QStringLiteral(".md"));
-    QList<KeptCardVersion> kept = writeRenamed(note, target, text, now);
-    return {readLiteratureNote(target), std::move(kept)};
+    QList<KeptCardVersion> kept = writeRenamed(note, target, renderText(), now);
+    return {readBackLiteratureNote(target, renderText), std::move(kept)};
 }
 
 CardWriteResult<PendingLiteratureNote> updatePendingLiteratureNote(const PendingLiteratureNote &note,
@@ -88,10 +91,11 @@ CardWriteResult<PendingLiteratureNote> updatePendingLiteratureNote(const Pending
     metadata.insert(QStringLiteral("pending-source-id"), note.pendingSourceID);
     if (!metadata.contains(QStringLiteral("source-status")))
         metadata.insert(QStringLiteral("source-status"), QStringLiteral("pending-bibliography"));
-    const QString text
-        = renderCardDocument(QStringLiteral("ZETTEL"), metadata, pendingDrawerKeyOrder(), validTitle, body);
+    const auto renderText = [&] {
+        return renderCardDocument(QStringLiteral("ZETTEL"), metadata, pendingDrawerKeyOrder(), validTitle, body);
+    };
     const QString target = stemmedTarget(note.fileURL, validTitle, now);
-    QList<KeptCardVersion> kept = writeRenamed(note, target, text, now);
+    QList<KeptCardVersion> kept = writeRenamed(note, target, renderText(), now);
 
     // Runs on every save: the manifest rewrite does nothing when the name
     // stayed the same. Its failure comes after the note was written, so it
@@ -104,7 +108,7 @@ CardWriteResult<PendingLiteratureNote> updatePendingLiteratureNote(const Pending
             updatePendingSourceNoteFileName(note.pendingSourceID, oldName, newName, folder);
         });
     });
-    return {readPendingLiteratureNote(target, vaultURL), std::move(kept)};
+    return {readBackPendingLiteratureNote(target, vaultURL, renderText), std::move(kept)};
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include "platform/TextTrimming.h"
 #include "store/CardDocumentRendering.h"
 #include "store/CardFileOperations.h"
+#include "store/CardReadBack.h"
 #include "store/CardReaders.h"
 #include "store/CardStoreErrors.h"
 #include "store/SingleLineText.h"
@@ -62,12 +63,12 @@ QString newInboxHead(const QString &id, const QString &title, const QString &sta
         + QStringLiteral("\n:END:\n\n# ") + line;
 }
 
-UnplacedCard writeNewInboxFile(const QString &target, const QString &text)
+UnplacedCard writeNewInboxFile(const QString &target, const WrittenCardText &text)
 {
     coordinatedWrite(target, FileWritingOption::forReplacing, [&](const QString &path) {
-        writeNewCardFile(path, text, [](const QString &name) { throw CardFileWriteError::fileExists(name); });
+        writeNewCardFile(path, text(), [](const QString &name) { throw CardFileWriteError::fileExists(name); });
     });
-    return readUnplacedCard(target);
+    return readBackInboxCard(target, text);
 }
 
 } // namespace
@@ -81,8 +82,10 @@ UnplacedCard createInboxCard(const QString &vaultURL, const QString &title, cons
     if (cardTitle.isEmpty())
         cardTitle = QStringLiteral("Untitled card");
     const QString stamp = cardStamp(now);
-    const QString text = newInboxHead(newCardIdentifier(), cardTitle, stamp) + QStringLiteral("\n\n")
-        + trimBlanksAndLineEnds(body);
+    const QString id = newCardIdentifier();
+    const auto text = [&] {
+        return newInboxHead(id, cardTitle, stamp) + QStringLiteral("\n\n") + trimBlanksAndLineEnds(body);
+    };
     const QString target = appendingPathComponent(folder, uniqueInboxTimestamp(folder, cardTitle, now)
                                                       + QStringLiteral("--") + fileNameSlug(cardTitle)
                                                       + QStringLiteral(".md"));
@@ -93,8 +96,8 @@ UnplacedCard createWelcomeCard(const QString &vaultURL, const QDateTime &now)
 {
     const QString folder = cardsRootURL(vaultURL);
     makeFolder(folder);
-    const QString text = newInboxHead(newCardIdentifier(), welcomeTitle(), cardStamp(now)) + welcomeBody();
-    return writeNewInboxFile(welcomeCardFileURL(folder, welcomeTitle()), text);
+    const QString head = newInboxHead(newCardIdentifier(), welcomeTitle(), cardStamp(now));
+    return writeNewInboxFile(welcomeCardFileURL(folder, welcomeTitle()), [&] { return head + welcomeBody(); });
 }
 
 CardWriteResult<ZettelCard> placeInboxCardAsZettel(const UnplacedCard &card, const QString &vaultURL,
@@ -135,19 +138,21 @@ CardWriteResult<ZettelCard> placeInboxCardAsZettel(const UnplacedCard &card, con
 
     const QString created = card.created.isEmpty() ? cardStamp(now) : card.created;
     const QString titleLine = singleLineText(title);
-    const QString text = QStringLiteral(":ZETTEL:\n:id: ") + singleLineText(card.uuid)
-        + QStringLiteral("\n:type: zettel\n:zettel-id: ") + address + QStringLiteral("\n:title: ") + titleLine
-        + QStringLiteral("\n:created: ") + singleLineText(created) + QStringLiteral("\n:updated: ")
-        + cardStamp(now) + QStringLiteral("\n:END:\n\n# ") + titleLine + QStringLiteral("\n\n") + card.body;
+    const auto text = [&] {
+        return QStringLiteral(":ZETTEL:\n:id: ") + singleLineText(card.uuid)
+            + QStringLiteral("\n:type: zettel\n:zettel-id: ") + address + QStringLiteral("\n:title: ") + titleLine
+            + QStringLiteral("\n:created: ") + singleLineText(created) + QStringLiteral("\n:updated: ")
+            + cardStamp(now) + QStringLiteral("\n:END:\n\n# ") + titleLine + QStringLiteral("\n\n") + card.body;
+    };
 
     CardFileGuard guard(card, vaultURL, now);
     coordinatedMove(card.fileURL, target, [&](const QString &source, const QString &destination) {
         if (isNameTaken(destination))
             throw PlacementError::fileExists(lastPathComponent(destination));
         guard.beforeReplacing(source);
-        writeCardTextUnderNewName(source, destination, text);
+        writeCardTextUnderNewName(source, destination, text());
     });
-    return {readPlacedCard(target), guard.keptVersions()};
+    return {readBackPlacedCard(target, text).card, guard.keptVersions()};
 }
 
 } // namespace sarvinel

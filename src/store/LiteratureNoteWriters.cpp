@@ -10,6 +10,7 @@
 #include "platform/Utf8File.h"
 #include "store/CardDocumentRendering.h"
 #include "store/CardFileOperations.h"
+#include "store/CardReadBack.h"
 #include "store/CardReaders.h"
 #include "store/CardStoreErrors.h"
 #include "store/SingleLineText.h"
@@ -136,7 +137,7 @@ CardWriteResult<LiteratureNote> openOrCreateLiteratureNote(const BibTeXEntry &en
     coordinatedWrite(target, FileWritingOption::forReplacing, [&](const QString &path) {
         writeNewCardFile(path, text, [](const QString &name) { throw LiteratureNoteError::fileExists(name); });
     });
-    return {readLiteratureNote(target), {}};
+    return {readBackLiteratureNote(target, [&] { return text; }), {}};
 }
 
 CardWriteResult<LiteratureNote> bindInboxCardAsLiteratureNote(const UnplacedCard &card, const BibTeXEntry &entry,
@@ -149,13 +150,15 @@ CardWriteResult<LiteratureNote> bindInboxCardAsLiteratureNote(const UnplacedCard
     const QString title = validatedCardTitle(trimBlanksAndLineEnds(displayTitle).isEmpty() ? key : displayTitle);
     const CardMetadata metadata = convertedMetadata(card.metadata, {QStringLiteral("zettel-id"), QStringLiteral("hub")},
                                                     card.uuid, key, title, card.created, now);
-    const QString text
-        = renderCardDocument(QStringLiteral("ZETTEL"), metadata, literatureDrawerKeyOrder(), title, card.body);
+    const auto renderText = [&] {
+        return renderCardDocument(QStringLiteral("ZETTEL"), metadata, literatureDrawerKeyOrder(), title, card.body);
+    };
     const QString target = noteFileURL(vaultURL, key, title);
     CardFileGuard guard(card, vaultURL, now);
-    coordinatedMove(card.fileURL, target,
-                    [&](const QString &from, const QString &to) { writeRenamedCardText(from, to, text, guard); });
-    return {readLiteratureNote(target), guard.keptVersions()};
+    coordinatedMove(card.fileURL, target, [&](const QString &from, const QString &to) {
+        writeRenamedCardText(from, to, renderText(), guard);
+    });
+    return {readBackLiteratureNote(target, renderText), guard.keptVersions()};
 }
 
 CardWriteResult<LiteratureNote> reconcilePendingLiteratureNote(const PendingLiteratureNote &note,
@@ -174,14 +177,16 @@ CardWriteResult<LiteratureNote> reconcilePendingLiteratureNote(const PendingLite
          QStringLiteral("doi"), QStringLiteral("pmid"), QStringLiteral("pmcid"), QStringLiteral("arxiv-id"),
          QStringLiteral("url"), QStringLiteral("zettel-id"), QStringLiteral("hub")},
         note.uuid, key, title, note.created, now);
-    const QString text
-        = renderCardDocument(QStringLiteral("ZETTEL"), metadata, literatureDrawerKeyOrder(), title, note.body);
+    const auto renderText = [&] {
+        return renderCardDocument(QStringLiteral("ZETTEL"), metadata, literatureDrawerKeyOrder(), title, note.body);
+    };
     const QString target = noteFileURL(vaultURL, key, title);
 
     const QString backup = coordinatedRead(note.fileURL, [](const QString &path) { return readUTF8Text(path); });
     CardFileGuard guard(note, vaultURL, now);
-    coordinatedMove(note.fileURL, target,
-                    [&](const QString &from, const QString &to) { writeRenamedCardText(from, to, text, guard); });
+    coordinatedMove(note.fileURL, target, [&](const QString &from, const QString &to) {
+        writeRenamedCardText(from, to, renderText(), guard);
+    });
     try {
         const QString oldName = lastPathComponent(note.fileURL);
         coordinatedWrite(vaultURL, FileWritingOption::forMerging,
@@ -217,7 +222,7 @@ CardWriteResult<LiteratureNote> reconcilePendingLiteratureNote(const PendingLite
             throw;
         throw FailureWithKeptVersions(manifestError, guard.keptVersions());
     }
-    return {readLiteratureNote(target), guard.keptVersions()};
+    return {readBackLiteratureNote(target, renderText), guard.keptVersions()};
 }
 
 } // namespace sarvinel

@@ -4,7 +4,7 @@
 #include "model/FileNameSlug.h"
 #include "search/ReferenceText.h"
 #include "store/CardFileOperations.h"
-#include "store/CardReaders.h"
+#include "store/CardReadBack.h"
 #include "store/InboxCardWriters.h"
 #include "workbench/CommandFrame.h"
 #include "workbench/WorkbenchState.h"
@@ -45,7 +45,7 @@ ZettelCard writeMainBoxZettel(const QString &vaultURL, const MethodActionProposa
         + proposal.proposedID + QStringLiteral("\n:title: ") + title + QStringLiteral("\n:created: ") + stamp
         + QStringLiteral("\n:updated: ") + stamp + QStringLiteral("\n:END:\n\n# ") + title + QStringLiteral("\n\n");
     writeNewMainBoxCardFile(fileURL, text);
-    return readPlacedCard(fileURL);
+    return readBackPlacedCard(fileURL, [&] { return text; }).card;
 }
 
 NewCardCommands::NewCardCommands(WorkbenchState &state, CommandFrame &frame, NewCardServices services, QObject *parent)

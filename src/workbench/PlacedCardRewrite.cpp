@@ -3,12 +3,11 @@
 #include "model/FileNameSlug.h"
 #include "model/LongCardBody.h"
 #include "platform/CoordinatedFileAccess.h"
-#include "platform/FileStamp.h"
 #include "platform/HeapTuning.h"
 #include "platform/PathNames.h"
 #include "store/CardDocumentRendering.h"
 #include "store/CardFileOperations.h"
-#include "store/CardReaders.h"
+#include "store/CardReadBack.h"
 #include "store/IndexTermEditing.h"
 
 namespace sarvinel {
@@ -54,12 +53,14 @@ CardWriteResult<ZettelCard> rewritePlacedCardFile(const ZettelCard &card, const 
 
     const QString target = appendingPathComponent(deletingLastPathComponent(card.fileURL),
         card.zettelID + QStringLiteral("--") + fileNameSlug(validTitle) + QStringLiteral(".md"));
+    const auto renderText = [&] {
+        return renderCardDocument(QStringLiteral("ZETTEL"), metadata, placedCardDrawerKeyOrder(), validTitle, body);
+    };
     QList<KeptCardVersion> kept;
     {
         // The written text is let go before the card is read back: a body
         // of megabytes is not held once more meanwhile.
-        const QString text
-            = renderCardDocument(QStringLiteral("ZETTEL"), metadata, placedCardDrawerKeyOrder(), validTitle, body);
+        const QString text = renderText();
         coordinatedMove(card.fileURL, target,
             [&](const QString &from, const QString &to) { kept = writeCardFile(from, to, card, text); });
     }
@@ -78,20 +79,16 @@ CardWriteResult<ZettelCard> rewritePlacedCardFile(const ZettelCard &card, const 
     const bool handsHeapBack = body.size() >= LongCardBody::heapHandBackLength;
     if (handsHeapBack)
         returnFreedHeapToSystem();
-    // Stamped before and after the read: the same stamp both times says
-    // that the file held the card read back all along.
-    const std::optional<FileStamp> stampBeforeRead = FileStamp::of(target);
-    ZettelCard saved = readPlacedCard(target);
-    const std::optional<FileStamp> readBackStamp
-        = stampBeforeRead && FileStamp::of(target) == stampBeforeRead ? stampBeforeRead : std::nullopt;
+    PlacedCardReadBack readBack = readBackPlacedCard(target, renderText);
     if (handsHeapBack)
         returnFreedHeapToSystem();
     // The body read back is most often the body handed in, which the
     // editor's draft holds already: the card keeps that text rather than a
     // second copy of a body that may run to megabytes.
+    ZettelCard saved = std::move(readBack.card);
     if (saved.body == body)
         saved.body = body;
-    return {std::move(saved), kept, readBackStamp};
+    return {std::move(saved), kept, readBack.stamp};
 }
 
 CardWriteResult<ZettelCard> updateHubStatus(const ZettelCard &card, bool isHub, const QDateTime &now)

@@ -4,6 +4,8 @@
 #include "store/CardSaves.h"
 #include "store/CardStoreErrors.h"
 
+#include "platform/FileCoordinator.h"
+#include "support/OutsideWriteCoordinator.h"
 #include "support/TestFiles.h"
 
 #include <QDir>
@@ -57,6 +59,8 @@ private slots:
     void trashingPendingNoteRemovesSource();
     void manifestFailureTellsWhereTheKeptVersionWent_data();
     void manifestFailureTellsWhereTheKeptVersionWent();
+    void saveReadsBackItsOwnText_data();
+    void saveReadsBackItsOwnText();
 };
 
 void CardSavesTest::inboxSaveRendersAndRenames()
@@ -276,6 +280,92 @@ void CardSavesTest::manifestFailureTellsWhereTheKeptVersionWent()
     const QString keptSentence = KeptCardVersion{path, conflicts.filePath(kept.first())}.description();
     QVERIFY2(failure.endsWith(u' ' + keptSentence), qPrintable(failure));
     QVERIFY2(!failure.startsWith(keptSentence), qPrintable(failure));
+}
+
+namespace {
+
+// Saves `card` with a new title and body while another program may write
+// its version of the card (`theirs`) to the target right after the save's
+// write. The saved card must be the one written, whatever the file then
+// holds; and when another program wrote, the next save must keep its
+// version aside before replacing it.
+template <typename Card, typename Save, typename Read>
+void checkOwnTextReadBack(const Card &card, const QString &target, const QByteArray &theirs, bool outsideWrite,
+                          Save save, Read read, Card &saved)
+{
+    testing::OutsideWriteCoordinator elsewhere(outsideWrite ? target : QString(), theirs);
+    {
+        const ScopedFileCoordinator scope(elsewhere);
+        saved = save(card, QStringLiteral("New"), QStringLiteral("Mine")).card;
+    }
+    QCOMPARE(elsewhere.wrote(), outsideWrite);
+    QCOMPARE(saved.fileURL, target);
+    QCOMPARE(saved.title, QStringLiteral("New"));
+    QCOMPARE(saved.body, QStringLiteral("Mine"));
+    QCOMPARE(saved.uuid, card.uuid);
+    if (!outsideWrite)
+        QCOMPARE(saved, read(target));
+
+    const QList<KeptCardVersion> kept = save(saved, QStringLiteral("New"), QStringLiteral("Mine again")).keptVersions;
+    QCOMPARE(kept.size(), outsideWrite ? 1 : 0);
+    if (outsideWrite)
+        QCOMPARE(contents(kept.first().keptCopyURL), theirs);
+}
+
+} // namespace
+
+void CardSavesTest::saveReadsBackItsOwnText_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("outsideWrite");
+    for (const char *kind : {"inbox", "literature", "pending"}) {
+        QTest::addRow("%s, no outside write", kind) << QString::fromLatin1(kind) << false;
+        QTest::addRow("%s, another program writes after the save", kind) << QString::fromLatin1(kind) << true;
+    }
+}
+
+void CardSavesTest::saveReadsBackItsOwnText()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, outsideWrite);
+    QTemporaryDir vault;
+    const QString path = vault.filePath(QStringLiteral("cards/old.md"));
+    const auto theirVersionOf = [](QByteArray text) { return text.replace("Notes", "Their notes"); };
+    if (kind == u"inbox") {
+        const QByteArray text = ":ZETTEL:\n:id: U1\n:type: inbox\n:title: Old\n:END:\n\n# Old\n\nNotes";
+        write(path, text);
+        UnplacedCard saved;
+        checkOwnTextReadBack(readUnplacedCard(path), vault.filePath(QStringLiteral("cards/old--new.md")),
+            theirVersionOf(text), outsideWrite,
+            [](const UnplacedCard &card, const QString &title, const QString &body) {
+                return updateInboxCard(card, title, body, now);
+            },
+            [](const QString &file) { return readUnplacedCard(file); }, saved);
+    } else if (kind == u"literature") {
+        const QByteArray text
+            = ":ZETTEL:\n:id: L1\n:type: lit\n:citekey: Smith2020\n:title: Old\n:END:\n\n# Old\n\nNotes";
+        write(path, text);
+        LiteratureNote saved;
+        checkOwnTextReadBack(readLiteratureNote(path), vault.filePath(QStringLiteral("cards/smith2020--new.md")),
+            theirVersionOf(text), outsideWrite,
+            [](const LiteratureNote &note, const QString &title, const QString &body) {
+                return updateLiteratureNote(note, title, body, now);
+            },
+            [](const QString &file) { return readLiteratureNote(file); }, saved);
+    } else {
+        write(path, pendingText);
+        write(vault.filePath(QStringLiteral("bibliography-import/manifest.json")), manifestWithSource("old.md"));
+        const QString vaultPath = vault.path();
+        PendingLiteratureNote saved;
+        checkOwnTextReadBack(readPendingLiteratureNote(path, vaultPath),
+            vault.filePath(QStringLiteral("cards/old--new.md")), theirVersionOf(pendingText), outsideWrite,
+            [](const PendingLiteratureNote &note, const QString &title, const QString &body) {
+                return updatePendingLiteratureNote(note, title, body, now);
+            },
+            [&](const QString &file) { return readPendingLiteratureNote(file, vaultPath); }, saved);
+        // The hand-off manifest gives the note its key either way.
+        QCOMPARE(saved.temporaryBibKey, std::optional<QString>(QStringLiteral("paper2020")));
+    }
 }
 
 QTEST_GUILESS_MAIN(CardSavesTest)

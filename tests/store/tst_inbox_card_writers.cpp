@@ -1,6 +1,9 @@
+#include "store/CardFileGuard.h"
 #include "store/CardStoreErrors.h"
 #include "store/InboxCardWriters.h"
 
+#include "platform/FileCoordinator.h"
+#include "support/OutsideWriteCoordinator.h"
 #include "support/TestFiles.h"
 
 #include <QDir>
@@ -61,6 +64,8 @@ private slots:
     void placementRefusals();
     void numericRootsOfAnyScript();
     void placementWithoutCardsFolder();
+    void writtenCardIsNotTakenFromAnotherProgram_data();
+    void writtenCardIsNotTakenFromAnotherProgram();
 };
 
 void InboxCardWritersTest::inboxCardText()
@@ -218,6 +223,49 @@ void InboxCardWritersTest::placementWithoutCardsFolder()
     // Without a created stamp the placement's time is used.
     QVERIFY(contents(placed.fileURL).contains(":created: 2026-12-13T10:00:00Z\n"));
     QVERIFY(!QFile::exists(path));
+}
+
+void InboxCardWritersTest::writtenCardIsNotTakenFromAnotherProgram_data()
+{
+    QTest::addColumn<bool>("placement"); // else a new inbox card
+    QTest::newRow("new inbox card") << false;
+    QTest::newRow("placement") << true;
+}
+
+// Another program writes the new file right after this program wrote it.
+// The card returned is the one written, so the next writer's guard finds
+// the file changed and keeps the other program's version aside.
+void InboxCardWritersTest::writtenCardIsNotTakenFromAnotherProgram()
+{
+    QFETCH(bool, placement);
+    QTemporaryDir vault;
+    const UnplacedCard card = inboxCard(vault);
+    const QString target = vault.filePath(placement ? QStringLiteral("cards/4a--idea.md")
+                                                    : QStringLiteral("cards/20261213100000--idea.md"));
+    const QByteArray theirs = placement
+        ? QByteArray(":ZETTEL:\n:id: U1\n:type: zettel\n:zettel-id: 4a\n:title: Idea\n:END:\n\n# Idea\n\nTheirs")
+        : QByteArray(":ZETTEL:\n:id: THEIRS\n:title: Idea\n:type: inbox\n:END:\n\n# Idea\n\nTheirs");
+    testing::OutsideWriteCoordinator elsewhere(target, theirs);
+    const ScopedFileCoordinator scope(elsewhere);
+
+    std::optional<CardFileGuard> nextWritersGuard;
+    if (placement) {
+        const ZettelCard placed
+            = placeInboxCardAsZettel(card, vault.path(), QStringLiteral("4a"), std::nullopt, now).card;
+        QVERIFY2(placed.body.contains(QStringLiteral("Body text")), qPrintable(placed.body));
+        QCOMPARE(placed.fileURL, target);
+        nextWritersGuard.emplace(placed, vault.path(), now);
+    } else {
+        const UnplacedCard created = createInboxCard(vault.path(), QStringLiteral("Idea"), QStringLiteral("Mine"), now);
+        QCOMPARE(created.body, QStringLiteral("Mine"));
+        QVERIFY(created.uuid != QStringLiteral("THEIRS"));
+        QCOMPARE(created.fileURL, target);
+        nextWritersGuard.emplace(created, vault.path(), now);
+    }
+    QVERIFY(elsewhere.wrote());
+    nextWritersGuard->beforeReplacing(target);
+    QCOMPARE(nextWritersGuard->keptVersions().size(), 1);
+    QCOMPARE(contents(nextWritersGuard->keptVersions().first().keptCopyURL), theirs);
 }
 
 QTEST_GUILESS_MAIN(InboxCardWritersTest)

@@ -7,6 +7,7 @@
 #include "store/CardStoreErrors.h"
 #include "store/LiteratureNoteWriters.h"
 
+#include "support/OutsideWriteCoordinator.h"
 #include "support/TestFiles.h"
 
 #include <QDir>
@@ -102,6 +103,8 @@ private slots:
     void reconcileUndoKeepsAnotherProgramsFile();
     void pendingNoteFoundByFileName();
     void fieldValues();
+    void writtenNoteIsNotTakenFromAnotherProgram_data();
+    void writtenNoteIsNotTakenFromAnotherProgram();
 };
 
 void LiteratureNoteWritersTest::newNoteText()
@@ -283,6 +286,53 @@ void LiteratureNoteWritersTest::fieldValues()
     QCOMPARE(bibTeXFieldValue(e, QStringLiteral("blank")), std::nullopt);
     QCOMPARE(bibTeXFieldValue(e, QStringLiteral(" ")), std::nullopt);
     QCOMPARE(bibTeXFieldValue(e, QStringLiteral("absent")), std::nullopt);
+}
+
+void LiteratureNoteWritersTest::writtenNoteIsNotTakenFromAnotherProgram_data()
+{
+    QTest::addColumn<QString>("writer");
+    QTest::newRow("new note") << QStringLiteral("open");
+    QTest::newRow("bound inbox card") << QStringLiteral("bind");
+    QTest::newRow("reconciled pending note") << QStringLiteral("reconcile");
+}
+
+// Another program writes the note's file right after this program wrote it.
+// The note returned is the one written, so the next save's guard finds the
+// file changed and keeps the other program's version aside.
+void LiteratureNoteWritersTest::writtenNoteIsNotTakenFromAnotherProgram()
+{
+    QFETCH(QString, writer);
+    QTemporaryDir vault;
+    QVERIFY(QDir().mkpath(vault.filePath(QStringLiteral("cards"))));
+    const QString target = vault.filePath(QStringLiteral("cards/doe2021--real-title.md"));
+    const QByteArray theirs
+        = ":ZETTEL:\n:id: THEIRS\n:type: lit\n:citekey: Doe2021\n:title: Their title\n:END:\n\n# Their title\n";
+    const BibTeXEntry source = entry(QStringLiteral("Doe2021"), QStringLiteral("Real title"));
+    testing::OutsideWriteCoordinator elsewhere(target, theirs);
+    const ScopedFileCoordinator scope(elsewhere);
+
+    LiteratureNote note;
+    if (writer == u"open") {
+        note = openOrCreateLiteratureNote(source, vault.path(), now).card;
+    } else if (writer == u"bind") {
+        const QString path = vault.filePath(QStringLiteral("cards/1--idea.md"));
+        write(path, ":ZETTEL:\n:id: U1\n:type: inbox\n:title: Idea\n:END:\n\n# Idea\n\nBody");
+        note = bindInboxCardAsLiteratureNote(readUnplacedCard(path), source, vault.path(), now).card;
+    } else {
+        writePendingVault(vault);
+        const PendingLiteratureNote pending
+            = readPendingLiteratureNote(vault.filePath(QStringLiteral("cards/pending--draft.md")), vault.path());
+        note = reconcilePendingLiteratureNote(pending, source, vault.path(), std::nullopt, now).card;
+    }
+    QVERIFY(elsewhere.wrote());
+    QCOMPARE(note.fileURL, target);
+    QCOMPARE(note.title, QStringLiteral("Real title"));
+    QVERIFY(note.uuid != QStringLiteral("THEIRS"));
+
+    CardFileGuard nextSavesGuard(note, vault.path(), now);
+    nextSavesGuard.beforeReplacing(target);
+    QCOMPARE(nextSavesGuard.keptVersions().size(), 1);
+    QCOMPARE(contents(nextSavesGuard.keptVersions().first().keptCopyURL), theirs);
 }
 
 QTEST_GUILESS_MAIN(LiteratureNoteWritersTest)

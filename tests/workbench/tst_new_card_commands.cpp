@@ -1,5 +1,8 @@
 #include "workbench/NewCardCommands.h"
 
+#include "platform/FileCoordinator.h"
+#include "store/CardFileGuard.h"
+#include "support/OutsideWriteCoordinator.h"
 #include "support/TestCommandFrame.h"
 #include "support/TestFiles.h"
 
@@ -89,6 +92,7 @@ private slots:
     void underThisOpensReferenceInstead();
     void takenFileNameIsReported();
     void newZettelNeedsAVault();
+    void newZettelIsNotTakenFromAnotherProgram();
 
     void inboxCardFromFilter();
     void inboxCardPreconditions_data();
@@ -256,6 +260,33 @@ void NewCardCommandsTest::takenFileNameIsReported()
     QCOMPARE(contents(window.root + QStringLiteral("/4a1--untitled-card.md")), QByteArray("outside\n"));
     QCOMPARE(window.state.selectedCardFieldItemID(), std::optional(window.placed(QStringLiteral("4a--lamp.md"))));
     QCOMPARE(window.state.vaultIndex(), index);
+}
+
+// Another program writes the new Zettel's file before this program reads
+// it back. The card returned is the one written, so the next save's guard
+// finds the file changed and keeps the other program's version aside.
+void NewCardCommandsTest::newZettelIsNotTakenFromAnotherProgram()
+{
+    QTemporaryDir vault;
+    QVERIFY(QDir().mkpath(vault.filePath(QStringLiteral("cards"))));
+    const QString path = vault.filePath(QStringLiteral("cards/4a1--untitled-card.md"));
+    const QByteArray theirs
+        = placedCardFileText(QStringLiteral("4a1"), QStringLiteral("Theirs"), QStringLiteral("Body"));
+    OutsideWriteCoordinator elsewhere(path, theirs, OutsideWriteCoordinator::Moment::beforeRead);
+    const ScopedFileCoordinator scope(elsewhere);
+    MethodActionProposal proposal;
+    proposal.proposedID = QStringLiteral("4a1");
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+
+    const ZettelCard card = writeMainBoxZettel(vault.path(), proposal, now);
+    QVERIFY(elsewhere.wrote());
+    QCOMPARE(card.title, QStringLiteral("Untitled card"));
+    QCOMPARE(card.fileURL, path);
+
+    CardFileGuard nextSavesGuard(card, vault.path(), now);
+    nextSavesGuard.beforeReplacing(path);
+    QCOMPARE(nextSavesGuard.keptVersions().size(), 1);
+    QCOMPARE(contents(nextSavesGuard.keptVersions().first().keptCopyURL), theirs);
 }
 
 void NewCardCommandsTest::newZettelNeedsAVault()

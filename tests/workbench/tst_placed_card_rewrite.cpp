@@ -5,6 +5,9 @@
 #include "store/IndexEntryFiles.h"
 #include "store/CardStoreErrors.h"
 
+#include "platform/FileCoordinator.h"
+#include "platform/FileStamp.h"
+#include "support/OutsideWriteCoordinator.h"
 #include "support/TestFiles.h"
 
 #include <QRegularExpression>
@@ -57,6 +60,8 @@ private slots:
     void readOnlyFolderKeepsTheOldFile();
     void indexFailureTellsWhereTheKeptVersionWent();
     void cardDeletedOnDiskIsWrittenAgain();
+    void readBackTakesOnlyItsOwnText_data();
+    void readBackTakesOnlyItsOwnText();
 };
 
 void PlacedCardRewriteTest::bodySaveWritesTheFixedDrawerOrder()
@@ -244,6 +249,48 @@ void PlacedCardRewriteTest::cardDeletedOnDiskIsWrittenAgain()
         QCOMPARE(saved.body, QStringLiteral("Kept"));
         QCOMPARE(QDir(vault.cards()).entryList(QDir::Files).size(), 1);
     }
+}
+
+void PlacedCardRewriteTest::readBackTakesOnlyItsOwnText_data()
+{
+    QTest::addColumn<bool>("outsideWrite");
+    QTest::newRow("no outside write") << false;
+    QTest::newRow("another program writes after the save") << true;
+}
+
+// The saved card and its stamp tell the index and the vault refresh what the
+// file holds. When another program wrote the file right after the save, its
+// text must not pass for the save's: the saved card is the one written, no
+// stamp vouches for the file, and the next save keeps their version aside.
+void PlacedCardRewriteTest::readBackTakesOnlyItsOwnText()
+{
+    QFETCH(bool, outsideWrite);
+    Vault vault;
+    const QString path = vault.card("4a--lamp.md");
+    write(path, lampText);
+    const ZettelCard card = readPlacedCard(path);
+    const QByteArray theirs = QByteArray(lampText).replace("Old body.", "Their body.");
+    OutsideWriteCoordinator elsewhere(outsideWrite ? path : QString(), theirs);
+    const ScopedFileCoordinator scope(elsewhere);
+
+    const CardWriteResult<ZettelCard> saved
+        = rewritePlacedCardFile(card, card.title, QStringLiteral("Mine"), std::nullopt, now);
+    QCOMPARE(elsewhere.wrote(), outsideWrite);
+    QCOMPARE(saved.card.body, QStringLiteral("Mine"));
+    QCOMPARE(saved.card.fileURL, path);
+    QCOMPARE(saved.card.uuid, std::optional(QStringLiteral("LAMP-UUID")));
+    if (outsideWrite) {
+        QVERIFY(!saved.readBackStamp);
+    } else {
+        QCOMPARE(saved.card, readPlacedCard(path));
+        QVERIFY(saved.readBackStamp && saved.readBackStamp == FileStamp::of(path));
+    }
+
+    const QList<KeptCardVersion> kept
+        = rewritePlacedCardFile(saved.card, card.title, QStringLiteral("Mine again"), std::nullopt, now).keptVersions;
+    QCOMPARE(kept.size(), outsideWrite ? 1 : 0);
+    if (outsideWrite)
+        QCOMPARE(contents(kept.first().keptCopyURL), theirs);
 }
 
 QTEST_GUILESS_MAIN(PlacedCardRewriteTest)
