@@ -51,6 +51,13 @@ enum class BodyReferences { parsed, left };
 // UTF-8. With BodyReferences::left the card's references stay empty.
 std::optional<ZettelCard> placedCardTakingBody(ParsedCardDocument &&document,
     std::optional<QByteArrayView> rawBodyUTF8, BodyReferences references = BodyReferences::parsed);
+// The same, with references, for a reader that holds the body the file most
+// likely has (a save reading back what it wrote, the editor's draft): a
+// body read equal to `heldBody` is that text, shared, and the one read is
+// let go before the references are parsed, so that a body of megabytes is
+// not held twice meanwhile.
+std::optional<ZettelCard> placedCardTakingBody(ParsedCardDocument &&document,
+    std::optional<QByteArrayView> rawBodyUTF8, const QString &heldBody);
 UnplacedCard inboxCardTakingBody(ParsedCardDocument &&document, std::optional<QByteArrayView> rawBodyUTF8,
     BodyReferences references = BodyReferences::parsed);
 std::optional<LiteratureNote> literatureNoteTakingBody(ParsedCardDocument &&document,

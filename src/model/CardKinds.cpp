@@ -44,9 +44,11 @@ CommonFields commonFields(const ParsedCardDocument &document)
     return fields;
 }
 
-// The same, the body made of the document's raw body, which it takes.
+// The same, the body made of the document's raw body, which it takes. A
+// body equal to `heldBody` becomes that text before its references are
+// parsed, and the one read is let go.
 CommonFields commonFieldsTakingBody(ParsedCardDocument &document, std::optional<QByteArrayView> rawBodyUTF8,
-                                    BodyReferences references)
+                                    BodyReferences references, const QString *heldBody = nullptr)
 {
     CommonFields fields;
     fields.id = document.fileURL;
@@ -55,6 +57,9 @@ CommonFields commonFieldsTakingBody(ParsedCardDocument &document, std::optional<
     std::optional<TextRange> kept;
     fields.body = cardBodyTakingRawBody(std::move(document.rawBody),
                                         drawerValue(document.metadata, QStringLiteral("title")), &kept);
+    const bool isHeldBody = heldBody && fields.body == *heldBody;
+    if (isHeldBody)
+        fields.body = *heldBody;
     if (references == BodyReferences::parsed) {
         fields.references = rawBodyUTF8 && kept
             ? ZettelMarkdownProfile::parseReferences(fields.body, utf8Slice(*rawBodyUTF8, rawUnits, *kept))
@@ -67,8 +72,10 @@ CommonFields commonFieldsTakingBody(ParsedCardDocument &document, std::optional<
     // room. Less than a heap granule is not worth a copy.
     constexpr qsizetype largeBodyUnits = qsizetype(1) << 16;
     constexpr qsizetype smallestRoomUnits = 8;
+    // The held body is shared: a squeeze would copy it.
     const qsizetype room = fields.body.capacity() - fields.body.size();
-    if (room >= smallestRoomUnits && (fields.body.size() < largeBodyUnits || room > fields.body.size() / 8))
+    if (!isHeldBody && room >= smallestRoomUnits
+        && (fields.body.size() < largeBodyUnits || room > fields.body.size() / 8))
         fields.body.squeeze();
     return fields;
 }
@@ -199,6 +206,15 @@ std::optional<ZettelCard> placedCardTakingBody(ParsedCardDocument &&document,
     if (!isPlacedDocument(document))
         return std::nullopt;
     CommonFields common = commonFieldsTakingBody(document, rawBodyUTF8, references);
+    return zettelCardOf(document, std::move(common));
+}
+
+std::optional<ZettelCard> placedCardTakingBody(ParsedCardDocument &&document,
+                                               std::optional<QByteArrayView> rawBodyUTF8, const QString &heldBody)
+{
+    if (!isPlacedDocument(document))
+        return std::nullopt;
+    CommonFields common = commonFieldsTakingBody(document, rawBodyUTF8, BodyReferences::parsed, &heldBody);
     return zettelCardOf(document, std::move(common));
 }
 

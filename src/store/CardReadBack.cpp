@@ -47,12 +47,15 @@ ReadBackOutcome<Card> readBack(const QString &fileURL, const WrittenCardText &wr
 
 } // namespace
 
-PlacedCardReadBack readBackPlacedCard(const QString &fileURL, const WrittenCardText &written)
+PlacedCardReadBack readBackPlacedCard(const QString &fileURL, const WrittenCardText &written,
+                                      const QString *heldBody)
 {
     // Stamped before and after the read: the same stamp both times says
     // that the file held the card read back all along.
     const std::optional<FileStamp> stampBeforeRead = FileStamp::of(fileURL);
-    ReadBackOutcome<ZettelCard> read = readBack<ZettelCard>(fileURL, written, [](ParsedCardFile &&file) {
+    ReadBackOutcome<ZettelCard> read = readBack<ZettelCard>(fileURL, written, [heldBody](ParsedCardFile &&file) {
+        if (heldBody)
+            return placedCardTakingBody(std::move(file.document), file.rawBodyUTF8, *heldBody);
         return placedCardTakingBody(std::move(file.document), file.rawBodyUTF8);
     });
     if (!read.card)

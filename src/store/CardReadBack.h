@@ -33,7 +33,10 @@ struct PlacedCardReadBack {
     ZettelCard card;
     std::optional<FileStamp> stamp;
 };
-PlacedCardReadBack readBackPlacedCard(const QString &fileURL, const WrittenCardText &written);
+// `heldBody`, when given, is the body the writer wrote, which its caller
+// holds: a body read back equal to it is that text (placedCardTakingBody).
+PlacedCardReadBack readBackPlacedCard(const QString &fileURL, const WrittenCardText &written,
+                                      const QString *heldBody = nullptr);
 
 UnplacedCard readBackInboxCard(const QString &fileURL, const WrittenCardText &written);
 // Throws LiteratureNoteError::notLiteratureNote.

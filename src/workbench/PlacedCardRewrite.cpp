@@ -79,16 +79,14 @@ CardWriteResult<ZettelCard> rewritePlacedCardFile(const ZettelCard &card, const 
     const bool handsHeapBack = body.size() >= LongCardBody::heapHandBackLength;
     if (handsHeapBack)
         returnFreedHeapToSystem();
-    PlacedCardReadBack readBack = readBackPlacedCard(target, renderText);
-    if (handsHeapBack)
-        returnFreedHeapToSystem();
     // The body read back is most often the body handed in, which the
     // editor's draft holds already: the card keeps that text rather than a
-    // second copy of a body that may run to megabytes.
-    ZettelCard saved = std::move(readBack.card);
-    if (saved.body == body)
-        saved.body = body;
-    return {std::move(saved), kept, readBack.stamp};
+    // second copy of a body that may run to megabytes, and lets the copy
+    // read go before the references are parsed.
+    PlacedCardReadBack readBack = readBackPlacedCard(target, renderText, &body);
+    if (handsHeapBack)
+        returnFreedHeapToSystem();
+    return {std::move(readBack.card), kept, readBack.stamp};
 }
 
 CardWriteResult<ZettelCard> updateHubStatus(const ZettelCard &card, bool isHub, const QDateTime &now)
