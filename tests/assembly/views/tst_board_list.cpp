@@ -94,6 +94,8 @@ private slots:
     void renamingABoardThatAnotherProgramRemovedChangesNothing();
     void choosingABoardSaves();
     void narrowColumnStacksTheHeader();
+    void aPastedTitleWithLineBreaksIsPickedOnOneLine_data();
+    void aPastedTitleWithLineBreaksIsPickedOnOneLine();
     void poolShowsReferencesOrTheHint();
     void poolRowDragGesture();
     void poolKeysStepAndPlaceCards();
@@ -230,6 +232,49 @@ void BoardListTest::narrowColumnStacksTheHeader()
     QVERIFY(view.isHeaderSideBySide());
     view.resize(100, 500);
     QTRY_VERIFY(!view.isHeaderSideBySide());
+}
+
+void BoardListTest::aPastedTitleWithLineBreaksIsPickedOnOneLine_data()
+{
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("line feed") << QStringLiteral("Draft\nTwo") << QStringLiteral("Draft Two");
+    QTest::newRow("vertical tab") << QStringLiteral("Draft\u000BTwo") << QStringLiteral("Draft Two");
+    QTest::newRow("line separator") << QStringLiteral("Draft\u2028Two") << QStringLiteral("Draft Two");
+    QTest::newRow("paragraph separator") << QStringLiteral("Draft\u2029Two") << QStringLiteral("Draft Two");
+}
+
+// The name field takes a pasted text with its line breaks, and the board
+// keeps them. The picker shows the title on one line, as a board titled
+// with blanks in their place.
+void BoardListTest::aPastedTitleWithLineBreaksIsPickedOnOneLine()
+{
+    QFETCH(QString, pasted);
+    QFETCH(QString, shown);
+    QTemporaryDir vault;
+    WritingAssemblySession session;
+    openVault(session, vault, {});
+    WritingAssemblyWorkspaceFrameRegistry registry;
+    WritingAssemblyBoardListView view(session, registry, {});
+    view.resize(300, 500);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    auto *picker = findByIdentifier<QComboBox>(&view, "writingAssembly.board.picker");
+    const auto pickerWithTitle = [&](const QString &title) {
+        session.updateState([&](WritingAssemblyState &state) { state.boards[0].title = title; });
+        QCoreApplication::sendPostedEvents();
+        return picker->grab().toImage();
+    };
+    const QImage expected = pickerWithTitle(shown);
+
+    button(&view, "writingAssembly.board.rename")->click();
+    QLineEdit *field = view.boardNameSheet()->titleField();
+    field->selectAll();
+    field->insert(pasted);
+    QTest::keyClick(field, Qt::Key_Return);
+    QCOMPARE(session.state().activeBoard()->title, pasted);
+    QCoreApplication::sendPostedEvents();
+    QVERIFY(picker->grab().toImage() == expected);
 }
 
 void BoardListTest::poolShowsReferencesOrTheHint()
