@@ -4,6 +4,7 @@
 #include "assembly/WritingAssemblyPersistence.h"
 #include "assembly/views/WritingAssemblyPoolCardView.h"
 #include "support/KeyArrivals.h"
+#include "support/ShownText.h"
 #include "support/TestFiles.h"
 #include "../BoardTesting.h"
 #include "AssemblyViewTesting.h"
@@ -97,6 +98,7 @@ private slots:
     void aPastedTitleWithLineBreaksIsPickedOnOneLine_data();
     void aPastedTitleWithLineBreaksIsPickedOnOneLine();
     void poolShowsReferencesOrTheHint();
+    void aPoolRowShowsItsTitleAndFileNameWholeOnATooltip();
     void poolRowDragGesture();
     void poolKeysStepAndPlaceCards();
     void poolRowTakingTheKeyboardShowsItsRing();
@@ -313,6 +315,32 @@ void BoardListTest::poolShowsReferencesOrTheHint()
     session.updateState([](WritingAssemblyState &state) { state.createBoard(QStringLiteral("Empty")); });
     QTRY_VERIFY(hint->isVisible());
     QTRY_COMPARE(registry.frame(WritingAssemblyWorkspaceMeasuredElement::poolCard("zettel:4a")), std::nullopt);
+}
+
+// The row cuts a long title at two lines and a long file name at one; the
+// pointer resting on it shows both whole.
+void BoardListTest::aPoolRowShowsItsTitleAndFileNameWholeOnATooltip()
+{
+    QTemporaryDir vault;
+    WritingAssemblySession session;
+    const ZettelCard card = placedCard(QStringLiteral("4a"),
+        QStringLiteral("A title long enough to need more than two lines in this narrow pool column"), QString(),
+        QStringLiteral("U4"), QStringLiteral("4a--a-title-long-enough-to-need-more-than-two-lines.md"));
+    openVault(session, vault, {card});
+    session.addCardToPool(card);
+    settleSession(session);
+    WritingAssemblyWorkspaceFrameRegistry registry;
+    WritingAssemblyBoardListView view(session, registry, {});
+    view.resize(240, 600);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    WritingAssemblyPoolRow *row = view.poolRows().value(0);
+    QVERIFY(row);
+    const QList<QStringList> shown = row->shownLines(row->width());
+    QVERIFY(shown[1].last().endsWith(QChar(0x2026)) && shown[2].last().endsWith(QChar(0x2026)));
+    const WritingAssemblyCardReference reference = session.state().activeBoard()->pool.first();
+    QCOMPARE(shownToolTip(row, row->rect().center()),
+        reference.titleSnapshot + QLatin1Char('\n') + reference.fileNameSnapshot);
 }
 
 void BoardListTest::poolRowDragGesture()
