@@ -1,6 +1,7 @@
 #include "card/EditableCardTitle.h"
 
 #include "ui/Identifiers.h"
+#include "ui/OneLineText.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -241,7 +242,8 @@ QString EditableCardTitle::shownText() const
     const QFontMetrics metrics = fontMetrics();
     if (metrics.horizontalAdvance(text()) <= width)
         return text();
-    return metrics.elidedText(text(), Qt::ElideRight, std::max(width, 0));
+    // Drawn as one line, where a tab is a blank: measured as one.
+    return metrics.elidedText(oneLineText(text()), Qt::ElideRight, std::max(width, 0));
 }
 
 void EditableCardTitle::paintEvent(QPaintEvent *event)

@@ -1,5 +1,6 @@
 #include "card/MetadataReferenceItems.h"
 
+#include "ui/OneLineText.h"
 #include "ui/SymbolIcon.h"
 #include "ui/ViewPalette.h"
 
@@ -159,10 +160,11 @@ CitationRowCell::CitationRowCell(const QString &keyText, const QString &title, c
     : MetadataReferenceItem(look, std::move(focus), parent)
     , m_keyText(keyText)
     , m_title(title)
+    , m_shownTitle(oneLineText(title))
     , m_detail(isMissing ? QString() : detail)
     , m_isMissing(isMissing)
     , m_keyWidth(look.keyWidth(keyText))
-    , m_titleWidth(look.textWidth(title))
+    , m_titleWidth(look.textWidth(m_shownTitle))
 {
 }
 
@@ -178,7 +180,7 @@ int CitationRowCell::detailLeft() const
 
 QString CitationRowCell::shownDetail() const
 {
-    return m_look.textMetrics.elidedText(m_detail, Qt::ElideRight, std::max(0, width() - detailLeft()));
+    return m_look.textMetrics.elidedText(oneLineText(m_detail), Qt::ElideRight, std::max(0, width() - detailLeft()));
 }
 
 int CitationRowCell::baseline() const
@@ -213,7 +215,7 @@ void CitationRowCell::paintEvent(QPaintEvent *)
     left += m_keyWidth + citationSpacing;
     painter.setFont(m_look.textFont);
     painter.setPen(m_isMissing ? secondary : ViewPalette::primaryText(colors));
-    painter.drawText(QPoint(left, base), m_title);
+    painter.drawText(QPoint(left, base), m_shownTitle);
     if (!m_detail.isEmpty()) {
         painter.setPen(secondary);
         painter.drawText(QPoint(detailLeft(), base), shownDetail());

@@ -140,6 +140,9 @@ private:
 
     QString m_keyText;
     QString m_title;
+    // A BibTeX field keeps the line breaks it was written over; the
+    // title and detail are drawn with a blank for each.
+    QString m_shownTitle;
     QString m_detail;
     bool m_isMissing = false;
     int m_keyWidth = 0;

@@ -1,6 +1,7 @@
 #include "mainbox/MainBoxResultDelegate.h"
 
 #include "mainbox/MainBoxResultModel.h"
+#include "ui/OneLineText.h"
 #include "ui/PlainToolTip.h"
 #include "ui/SymbolIcon.h"
 #include "ui/ViewPalette.h"
@@ -101,9 +102,10 @@ void MainBoxResultDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
                           titleMetrics.height());
     painter->setFont(titleFont);
     painter->setPen(ViewPalette::primaryText(palette));
+    // A tab is drawn as a blank, and measured as one here.
+    const QString title = oneLineText(index.data(MainBoxResultModel::TitleRole).toString());
     painter->drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter,
-                      titleMetrics.elidedText(index.data(MainBoxResultModel::TitleRole).toString(), Qt::ElideRight,
-                                              titleRect.width()));
+                      titleMetrics.elidedText(title, Qt::ElideRight, titleRect.width()));
     const QRect snippetRect(textLeft, top + titleMetrics.height() + lineSpacing, qMax(0, textRight - textLeft),
                             snippetMetrics.height());
     painter->setFont(snippetFont);
@@ -112,7 +114,7 @@ void MainBoxResultDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
                                       palette, ViewPalette::laidOver(selectedFill, palette.color(QPalette::Base)))
                                 : ViewPalette::secondaryText(palette));
     painter->drawText(snippetRect, Qt::AlignLeft | Qt::AlignVCenter,
-                      snippetMetrics.elidedText(index.data(MainBoxResultModel::SnippetRole).toString(),
+                      snippetMetrics.elidedText(oneLineText(index.data(MainBoxResultModel::SnippetRole).toString()),
                                                 Qt::ElideRight, snippetRect.width()));
 
     if (!index.data(MainBoxResultModel::IndexStatusToolTipRole).toString().isEmpty()) {

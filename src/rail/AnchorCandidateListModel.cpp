@@ -1,5 +1,7 @@
 #include "rail/AnchorCandidateListModel.h"
 
+#include "ui/PlainToolTip.h"
+
 #include <algorithm>
 
 namespace sarvinel {
@@ -68,6 +70,11 @@ QVariant AnchorCandidateListModel::data(const QModelIndex &index, int role) cons
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
         return card.zettelID + QStringLiteral(", ") + card.title;
+    // The row cuts its title and reason short where the rail is narrow.
+    case Qt::AccessibleDescriptionRole:
+        return candidate.reason;
+    case Qt::ToolTipRole:
+        return plainToolTip(card.title + QLatin1Char('\n') + candidate.reason);
     case IdentifierRole:
         return anchorRowIdentifier(card);
     case CardIDRole:

@@ -5,6 +5,7 @@
 #include "rail/RailControls.h"
 #include "ui/RailPalette.h"
 #include "ui/Identifiers.h"
+#include "ui/OneLineText.h"
 #include "ui/PicturedScrollBar.h"
 #include "ui/SymbolIcon.h"
 
@@ -118,10 +119,13 @@ BibResultRow::BibResultRow(const BibTeXEntry &entry, const std::optional<Literat
     texts->setSpacing(4);
     texts->addWidget(new RailTextLabel(key, RailPalette::monospacedCaption(font(), QFont::DemiBold), RailPalette::accentText,
         m_textColumn));
-    m_title = new RailWrappedTextLabel(entry.displayTitle(), RailPalette::caption(font(), QFont::DemiBold),
+    // A field's line breaks are where the bibliography file was wrapped:
+    // the row's own lines flow over them, or a title written over three
+    // short lines would be cut after the second.
+    m_title = new RailWrappedTextLabel(oneLineText(entry.displayTitle()), RailPalette::caption(font(), QFont::DemiBold),
         RailPalette::primaryText, maxTitleLines, m_textColumn);
     texts->addWidget(m_title);
-    m_subtitle = new RailWrappedTextLabel(bibResultSubtitle(entry), RailPalette::caption2(font()),
+    m_subtitle = new RailWrappedTextLabel(oneLineText(bibResultSubtitle(entry)), RailPalette::caption2(font()),
         RailPalette::smallSecondaryText, maxSubtitleLines, m_textColumn);
     texts->addWidget(m_subtitle);
     header->addWidget(m_textColumn, 1, Qt::AlignTop);

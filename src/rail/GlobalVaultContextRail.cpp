@@ -1,5 +1,7 @@
 #include "rail/GlobalVaultContextRail.h"
 
+#include "platform/TextTrimming.h"
+#include "ui/OneLineText.h"
 #include "ui/RailPalette.h"
 #include "ui/RailSurfaces.h"
 #include "ui/Identifiers.h"
@@ -7,6 +9,8 @@
 #include <QCoreApplication>
 #include <QPainter>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace sarvinel {
 
@@ -76,7 +80,10 @@ QString GlobalVaultRow::bodyLine() const
 {
     if (m_content.style != GlobalVaultRowStyle::recent)
         return QString();
-    return m_content.card.body.section(QLatin1Char('\n'), 0, 0);
+    // Every line end of a card file ends the line, not the line feed alone.
+    const QString &body = m_content.card.body;
+    const auto lineEnd = std::find_if(body.cbegin(), body.cend(), [](QChar c) { return isLineEnd(c.unicode()); });
+    return oneLineText(body.first(lineEnd - body.cbegin()));
 }
 
 QString GlobalVaultRow::linkCountText() const

@@ -1,10 +1,13 @@
 #include "ui/ContextMiniCard.h"
 
+#include "platform/TextTrimming.h"
 #include "ui/RailPalette.h"
 #include "ui/Identifiers.h"
 
 #include <QPainter>
 #include <QTextLayout>
+
+#include <algorithm>
 
 namespace sarvinel {
 
@@ -21,8 +24,11 @@ QStringList wrappedLines(const QString &text, const QFont &font, qreal width, in
     QStringList lines;
     if (text.isEmpty() || maxLines <= 0)
         return lines;
+    // Every line end of a card file breaks the line, a CR LF pair once;
+    // the layout breaks only at a line separator.
     QString flat = text;
-    flat.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    flat.replace(QStringLiteral("\r\n"), QString(QChar::LineSeparator));
+    std::replace_if(flat.begin(), flat.end(), [](QChar c) { return isLineEnd(c.unicode()); }, QChar::LineSeparator);
     QTextLayout layout(flat, font);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);

@@ -1,5 +1,6 @@
 #include "ui/RailSurfaces.h"
 
+#include "ui/OneLineText.h"
 #include "ui/RailPalette.h"
 
 #include <QPainter>
@@ -171,13 +172,25 @@ void RailTextLabel::paintEvent(QPaintEvent *)
     painter.setPen(textColor());
     const QRect area = contentsRect();
     painter.drawText(area, int(alignment()) | Qt::TextSingleLine,
-        fontMetrics().elidedText(text(), Qt::ElideRight, area.width()));
+        fontMetrics().elidedText(oneLineText(text()), Qt::ElideRight, area.width()));
+}
+
+QSize RailTextLabel::sizeHint() const
+{
+    const QString line = oneLineText(text());
+    if (line == text())
+        return QLabel::sizeHint();
+    // A label measures a line break as the start of a second line; the
+    // line is measured as the label measures a text.
+    return fontMetrics().boundingRect(QRect(0, 0, 2000, 2000), Qt::AlignLeft | Qt::AlignTop, line).size()
+        .grownBy(contentsMargins());
 }
 
 QSize RailTextLabel::minimumSizeHint() const
 {
     // Narrows down to an ellipsis instead of widening the rail.
-    return QSize(fontMetrics().horizontalAdvance(QStringLiteral("…")), QLabel::minimumSizeHint().height());
+    const int height = oneLineText(text()) == text() ? QLabel::minimumSizeHint().height() : sizeHint().height();
+    return QSize(fontMetrics().horizontalAdvance(QStringLiteral("…")), height);
 }
 
 ContextSectionLabel::ContextSectionLabel(const QString &title, QWidget *parent)

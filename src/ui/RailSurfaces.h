@@ -100,7 +100,9 @@ protected:
 };
 
 // One line of text in a colour the rail palette derives from the current
-// palette when it paints; a text too long for the width ends in "…".
+// palette when it paints; a text too long for the width ends in "…". Line
+// breaks in the text are drawn as blanks; the label's text and accessible
+// name keep them.
 class RailTextLabel : public QLabel {
     Q_OBJECT
 
@@ -110,6 +112,8 @@ public:
     RailTextLabel(const QString &text, const QFont &font, ColorRole color, QWidget *parent = nullptr);
 
     QColor textColor() const { return m_color(palette()); }
+
+    QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

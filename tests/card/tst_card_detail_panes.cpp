@@ -217,6 +217,8 @@ private slots:
     void referenceTextsAreCutWhereTheirPlaceEnds();
     void citationDetail_data();
     void citationDetail();
+    void citationTextsWithLineBreaksStayOnOneLine_data();
+    void citationTextsWithLineBreaksStayOnOneLine();
     void addressStatusShowsOnlyForNonValidAddresses();
     void removeAndDiscardOnlyAsk();
 #ifdef SARVINEL_SCREENSHOT_TOOL
@@ -807,6 +809,44 @@ void CardDetailPanesTest::citationDetail()
     for (qsizetype i = 0; i + 1 < fields.size(); i += 2)
         entry.fields.insert(fields.at(i), fields.at(i + 1));
     QTEST(bibTeXEntryDetail(entry), "detail");
+}
+
+void CardDetailPanesTest::citationTextsWithLineBreaksStayOnOneLine_data()
+{
+    QTest::addColumn<QString>("lineBreak");
+    QTest::newRow("line feed") << QStringLiteral("\n");
+    QTest::newRow("carriage return and line feed") << QStringLiteral("\r\n");
+    QTest::newRow("vertical tab") << QStringLiteral("\u000B");
+    QTest::newRow("next line") << QStringLiteral("\u0085");
+    QTest::newRow("line separator") << QStringLiteral("\u2028");
+    QTest::newRow("paragraph separator") << QStringLiteral("\u2029");
+    QTest::newRow("tab") << QStringLiteral("\t");
+}
+
+// A BibTeX field keeps the line breaks it was written over. The row draws
+// each as a blank, so that the words on both sides stay apart, and reads
+// the fields out as stored.
+void CardDetailPanesTest::citationTextsWithLineBreaksStayOnOneLine()
+{
+    QFETCH(QString, lineBreak);
+    ZettelCard card = placedCard(QStringLiteral("4a"), QStringLiteral("Rope"));
+    card.references.citationReferences = {{QStringLiteral("Doe2020"), std::nullopt, QStringLiteral("[@Doe2020]"), 0}};
+    QStringList calls;
+    ReferencesWindow shown(card, calls);
+    const auto citationWith = [&](const QString &separator) {
+        BibTeXBibliography bibliography = doeBibliography();
+        BibTeXEntry &entry = bibliography.entriesByKey[QStringLiteral("doe2020")];
+        entry.fields.insert(QStringLiteral("title"), QStringLiteral("Knots") + separator + QStringLiteral("and Ropes"));
+        entry.fields.insert(QStringLiteral("author"), QStringLiteral("Doe, Jane and") + separator + QStringLiteral("Roe, Ray"));
+        shown.section->update({card, bibliography, {}, {}, {}, {}});
+        QCoreApplication::processEvents();
+        return shown.window.findChild<CitationRowCell *>(QStringLiteral("mainBox.citation.Doe2020-0"));
+    };
+    const QImage expected = citationWith(QStringLiteral(" ").repeated(lineBreak.size()))->grab().toImage();
+    CitationRowCell *citation = citationWith(lineBreak);
+    QVERIFY(citation->grab().toImage() == expected);
+    QCOMPARE(citation->accessibleName(), QStringLiteral("Doe2020, Knots") + lineBreak + QStringLiteral("and Ropes, Doe, Jane and")
+        + lineBreak + QStringLiteral("Roe, Ray, 2020"));
 }
 
 void CardDetailPanesTest::addressStatusShowsOnlyForNonValidAddresses()

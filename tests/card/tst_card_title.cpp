@@ -91,6 +91,7 @@ private slots:
     void aVetoedFocusTokenIsNotTriedAgain();
     void aNewFieldWithATokenMakesExactlyOneAttempt();
     void autoFocusSelectsTheTitleAndIsConsumedOnce();
+    void aTabDoesNotCutALongTitleShort();
 };
 
 // How the edit is committed: a key in the field, then (optionally) the end
@@ -292,6 +293,24 @@ void CardTitleTest::autoFocusSelectsTheTitleAndIsConsumedOnce()
     vetoed.mayFocus = true;
     vetoed.update();
     QTRY_COMPARE(vetoed.consumed, 1);
+}
+
+// Out of editing, a title too long for the field ends in "…" and its tab
+// is drawn as a blank; measured as a tab stop, it cut the title several
+// words before the field's end.
+void CardTitleTest::aTabDoesNotCutALongTitleShort()
+{
+    const QString words = QStringLiteral("word ").repeated(40);
+    const auto shownAt400 = [](Host &host) {
+        host.window.resize(400, host.window.height());
+        QCoreApplication::processEvents();
+        return host.field->shownText();
+    };
+    Host blank(QStringLiteral("Chapter: ") + words);
+    Host tab(QStringLiteral("Chapter:\t") + words);
+    const QString expected = shownAt400(blank);
+    QVERIFY(expected.endsWith(QChar(0x2026)));
+    QCOMPARE(shownAt400(tab), expected);
 }
 
 QTEST_MAIN(CardTitleTest)

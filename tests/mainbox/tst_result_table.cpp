@@ -101,6 +101,7 @@ private slots:
     void requestsAreCarriedOutOnce();
     void centringClampsToTheListEnds();
     void pinButtonsAndTheirRows();
+    void aTabInALongTitleOrExcerptDoesNotCutItShort();
 };
 
 void ResultTableTest::snippets_data()
@@ -388,6 +389,25 @@ void ResultTableTest::pinButtonsAndTheirRows()
     QTest::mouseClick(host.table.view()->viewport(), Qt::LeftButton, {}, onPin);
     // The button pins; it does not choose the row.
     QCOMPARE(host.calls, QStringList{"pin Card 2"});
+}
+
+// A tab is drawn as a blank; a row that measured it as a tab stop cut a
+// long title or excerpt several words before its end.
+void ResultTableTest::aTabInALongTitleOrExcerptDoesNotCutItShort()
+{
+    Host host(1);
+    host.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host.window));
+    QAbstractItemView *view = host.table.view();
+    const auto rowShowing = [&](const QString &gap) {
+        const QString words = QStringLiteral("word ").repeated(40);
+        host.inputs.items = {CardFieldItem(placedCard(QStringLiteral("1"), QStringLiteral("Chapter:") + gap + words,
+            QStringLiteral("Term:") + gap + words))};
+        host.render();
+        return view->viewport()->grab(view->visualRect(view->model()->index(0, 0))).toImage();
+    };
+    const QImage expected = rowShowing(QStringLiteral(" "));
+    QVERIFY(rowShowing(QStringLiteral("\t")) == expected);
 }
 
 QTEST_MAIN(ResultTableTest)

@@ -1,10 +1,12 @@
 #include "rail/AnchorCandidateListModel.h"
 #include "rail/AnchorCandidates.h"
 #include "rail/AnchorFinderPanel.h"
+#include "support/ShownText.h"
 #include "support/TestCards.h"
 #include "ui/ContentUnavailableView.h"
 #include "ui/SegmentedControl.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLineEdit>
 #include <QListView>
@@ -127,6 +129,7 @@ private slots:
     void clickedFilterTakesTheKeyboard();
     void emptyListsShowNoCandidateAnchors();
     void unchangedInputsKeepTheList();
+    void aRowReadsOutTheReasonItShows();
 };
 
 void AnchorFinderTest::modeRawValues()
@@ -355,6 +358,31 @@ void AnchorFinderTest::unchangedInputsKeepTheList()
     state.mode = AnchorFinderMode::suggestions;
     state.render();
     QCOMPARE(resets.size(), 1);
+}
+
+// In a narrow rail the reason is cut short; assistive tools read it whole,
+// and the pointer resting on the row shows it.
+void AnchorFinderTest::aRowReadsOutTheReasonItShows()
+{
+    FakeFinderState state;
+    state.index = indexWith(twentyFiveRoots());
+    state.inboxCard = inboxCard(QStringLiteral("inbox.md"), QStringLiteral("Memory spans of attention"));
+    AnchorFinderPanel panel;
+    panel.resize(200, 520);
+    state.panel = &panel;
+    state.render();
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+
+    QListView *list = panel.candidateList();
+    const int row = rowOfAddress(panel.candidateModel(), QStringLiteral("12"));
+    QAccessibleInterface *cell = QAccessible::queryAccessibleInterface(list)->tableInterface()->cellAt(row, 0);
+    QVERIFY(cell);
+    QCOMPARE(cell->text(QAccessible::Name), QStringLiteral("12, Memory and attention spans"));
+    QCOMPARE(cell->text(QAccessible::Description), QStringLiteral("Matched: attention, memory, spans"));
+    const QRect area = list->visualRect(list->model()->index(row, 0));
+    QCOMPARE(shownToolTip(list->viewport(), area.center()),
+        QStringLiteral("Memory and attention spans\nMatched: attention, memory, spans"));
 }
 
 QTEST_MAIN(AnchorFinderTest)

@@ -175,6 +175,8 @@ private slots:
     void attachmentSymbols_data();
     void attachmentSymbols();
     void fixtureRowsShowReadableTeX();
+    void fieldsWrittenOverLinesFlowInTheirRow_data();
+    void fieldsWrittenOverLinesFlowInTheirRow();
     void sourceMenusFollowTheSelection_data();
     void sourceMenusFollowTheSelection();
     void rowActionsReachTheWorkbench();
@@ -263,6 +265,39 @@ void BibTabTest::fixtureRowsShowReadableTeX()
     // Nothing selected in the Main Box: no row offers to insert a citation.
     for (BibResultRow *row : host.rows())
         QVERIFY(!row->insertButton());
+}
+
+void BibTabTest::fieldsWrittenOverLinesFlowInTheirRow_data()
+{
+    QTest::addColumn<QString>("lineBreak");
+    QTest::newRow("line feed") << QStringLiteral("\n");
+    QTest::newRow("carriage return and line feed") << QStringLiteral("\r\n");
+    QTest::newRow("vertical tab") << QStringLiteral("\u000B");
+    QTest::newRow("next line") << QStringLiteral("\u0085");
+    QTest::newRow("line separator") << QStringLiteral("\u2028");
+    QTest::newRow("paragraph separator") << QStringLiteral("\u2029");
+}
+
+// A field keeps the line breaks the bibliography file wraps it at. The row
+// lays its title and subtitle out as if each were a blank, so a title
+// written over three short lines is not cut after the second one.
+void BibTabTest::fieldsWrittenOverLinesFlowInTheirRow()
+{
+    QFETCH(QString, lineBreak);
+    const auto rowLines = [](const QString &separator) {
+        const BibTeXEntry entry = entryWith(QStringLiteral("article"), QStringLiteral("Doe2020"),
+            {{QStringLiteral("title"), QStringLiteral("Knots") + separator + QStringLiteral("and Ropes") + separator
+                  + QStringLiteral("of the Sea")},
+                {QStringLiteral("author"), QStringLiteral("Doe, Jane and") + separator + QStringLiteral("Roe, Ray")},
+                {QStringLiteral("year"), QStringLiteral("2020")}});
+        BibTabHost host(bibliographyFrom({entry}, QStringLiteral("/vault/bibliography/bibliography.bib")));
+        QCoreApplication::processEvents();
+        BibResultRow *row = host.row(QStringLiteral("Doe2020"));
+        return row->titleLabel()->lines() + row->subtitleLabel()->lines();
+    };
+    const QStringList expected = rowLines(QStringLiteral(" ").repeated(lineBreak.size()));
+    QCOMPARE(expected.size(), 2);
+    QCOMPARE(rowLines(lineBreak), expected);
 }
 
 void BibTabTest::sourceMenusFollowTheSelection_data()

@@ -84,6 +84,8 @@ private slots:
     void previewFollowsClicksAndPins();
     void previewPaneHeights();
     void bodyIsCutInRowsOnly();
+    void everyLineEndBreaksTheBodyInARow_data();
+    void everyLineEndBreaksTheBodyInARow();
 #ifdef SARVINEL_SCREENSHOT_TOOL
     // Built into the screenshot tool only (tests/screenshots).
     void screenshots();
@@ -294,6 +296,35 @@ void PinTabTest::bodyIsCutInRowsOnly()
     QCOMPARE(row->bodyLabel()->lines(), (QStringList{"one", "two", "three", "four", "five", "six…"}));
     clickIdentity(row);
     QCOMPARE(qobject_cast<QPlainTextEdit *>(rail.previewPanel()->bodyView())->toPlainText(), sixLines);
+}
+
+void PinTabTest::everyLineEndBreaksTheBodyInARow_data()
+{
+    QTest::addColumn<QString>("lineEnd");
+    QTest::newRow("line feed") << QStringLiteral("\n");
+    QTest::newRow("carriage return") << QStringLiteral("\r");
+    QTest::newRow("carriage return and line feed") << QStringLiteral("\r\n");
+    QTest::newRow("vertical tab") << QStringLiteral("\u000B");
+    QTest::newRow("form feed") << QStringLiteral("\u000C");
+    QTest::newRow("next line") << QStringLiteral("\u0085");
+    QTest::newRow("line separator") << QStringLiteral("\u2028");
+    QTest::newRow("paragraph separator") << QStringLiteral("\u2029");
+}
+
+// A card file's lines end at any of these; the row's excerpt breaks its
+// lines where the card does, instead of running them together or drawing a
+// box between them.
+void PinTabTest::everyLineEndBreaksTheBodyInARow()
+{
+    QFETCH(QString, lineEnd);
+    PinContextRail rail({});
+    rail.resize(320, 600);
+    rail.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&rail));
+    const QString body = QStringList{"one", "two", "three"}.join(lineEnd);
+    rail.setInputs({CardFieldItem(placedCard("4a/1", "Placed card", body))}, {});
+    QApplication::processEvents();
+    QCOMPARE(rail.rows()[0]->bodyLabel()->lines(), (QStringList{"one", "two", "three"}));
 }
 
 #ifdef SARVINEL_SCREENSHOT_TOOL

@@ -65,6 +65,8 @@ private slots:
     void hubLinkCounts_data();
     void hubLinkCounts();
     void rowContentsByStyle();
+    void aRecentRowShowsTheBodysFirstLine_data();
+    void aRecentRowShowsTheBodysFirstLine();
     void rowIdentifiersAndClicks();
 };
 
@@ -151,6 +153,33 @@ void VaultTabTest::rowContentsByStyle()
     QCOMPARE(byStyle.value(GlobalVaultRowStyle::hub)->linkCountText(), QStringLiteral("0 links"));
     QVERIFY(byStyle.value(GlobalVaultRowStyle::recent)->sizeHint().height()
         > byStyle.value(GlobalVaultRowStyle::root)->sizeHint().height());
+}
+
+void VaultTabTest::aRecentRowShowsTheBodysFirstLine_data()
+{
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<QString>("firstLine");
+    QTest::newRow("line feed") << QStringLiteral("First line\nSecond") << QStringLiteral("First line");
+    QTest::newRow("carriage return") << QStringLiteral("First line\rSecond") << QStringLiteral("First line");
+    QTest::newRow("carriage return and line feed") << QStringLiteral("First line\r\nSecond") << QStringLiteral("First line");
+    QTest::newRow("vertical tab") << QStringLiteral("First line\u000BSecond") << QStringLiteral("First line");
+    QTest::newRow("form feed") << QStringLiteral("First line\u000CSecond") << QStringLiteral("First line");
+    QTest::newRow("next line") << QStringLiteral("First line\u0085Second") << QStringLiteral("First line");
+    QTest::newRow("line separator") << QStringLiteral("First line\u2028Second") << QStringLiteral("First line");
+    QTest::newRow("paragraph separator") << QStringLiteral("First line\u2029Second") << QStringLiteral("First line");
+    // Drawn as a blank, so measured as one for the ellipsis.
+    QTest::newRow("tab") << QStringLiteral("Term:\tmeaning\nSecond") << QStringLiteral("Term: meaning");
+}
+
+// Every line end of a card file ends the body's first line: a body saved
+// with carriage returns or separators showed its following lines run into
+// the first, or two clipped lines.
+void VaultTabTest::aRecentRowShowsTheBodysFirstLine()
+{
+    QFETCH(QString, body);
+    const ZettelCard card = placedCard(QStringLiteral("4"), QStringLiteral("Four"), body);
+    GlobalVaultRow row({card, GlobalVaultRowStyle::recent, 0}, {});
+    QTEST(row.bodyLine(), "firstLine");
 }
 
 void VaultTabTest::rowIdentifiersAndClicks()

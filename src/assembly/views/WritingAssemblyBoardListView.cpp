@@ -6,6 +6,7 @@
 #include "assembly/views/WritingAssemblySymbols.h"
 #include "assembly/views/WritingAssemblyWindow.h"
 #include "ui/Identifiers.h"
+#include "ui/OneLineText.h"
 #include "ui/SeparatorLine.h"
 #include "ui/ViewPalette.h"
 
@@ -168,8 +169,10 @@ void WritingAssemblyBoardListView::refreshPicker()
     const WritingAssemblyState &state = m_session.state();
     const QSignalBlocker blocker(m_picker);
     m_picker->clear();
+    // A title with line breaks would show two clipped lines in the closed
+    // picker.
     for (const WritingAssemblyBoard &board : state.boards)
-        m_picker->addItem(board.title, board.id);
+        m_picker->addItem(oneLineText(board.title), board.id);
     m_picker->setCurrentIndex(m_picker->findData(state.activeBoardID));
 }
 

@@ -1,6 +1,7 @@
 #include "assembly/views/WritingAssemblyCanvasTileDetails.h"
 
 #include "assembly/views/WritingAssemblyCanvasTile.h"
+#include "ui/PlainToolTip.h"
 #include "ui/ToneLabel.h"
 #include "ui/ViewPalette.h"
 
@@ -58,6 +59,17 @@ QString clippedLines(const QString &text, const QFontMetrics &metrics, int width
     return result;
 }
 
+// A text the popover cuts short is read whole by assistive tools; the
+// title and the file name are also shown whole under the pointer. The body
+// is not: its card is one click away.
+void showCutText(QLabel *label, const QString &shown, const QString &whole, bool wholeOnToolTip)
+{
+    label->setText(shown);
+    label->setAccessibleName(whole);
+    if (wholeOnToolTip && shown != whole)
+        setPlainToolTip(label, whole);
+}
+
 } // namespace
 
 QWidget *openWritingAssemblyTileDetails(const WritingAssemblyCanvasTile &tile, const QFont &baseFont,
@@ -80,7 +92,8 @@ QWidget *openWritingAssemblyTileDetails(const WritingAssemblyCanvasTile &tile, c
     title->setObjectName(QStringLiteral("writingAssembly.canvasCard.details.title"));
     title->setTextFormat(Qt::PlainText);
     title->setFont(ViewPalette::font(baseFont, ViewPalette::TextStyle::headline));
-    title->setText(clippedLines(tile.title(), title->fontMetrics(), textWidth - id->sizeHint().width() - 8, 2));
+    showCutText(title, clippedLines(tile.title(), title->fontMetrics(), textWidth - id->sizeHint().width() - 8, 2),
+                tile.title(), true);
     header->addWidget(title, 1, Qt::AlignBaseline);
     column->addLayout(header);
 
@@ -88,7 +101,8 @@ QWidget *openWritingAssemblyTileDetails(const WritingAssemblyCanvasTile &tile, c
                                popover);
     body->setObjectName(QStringLiteral("writingAssembly.canvasCard.details.body"));
     body->setFont(ViewPalette::font(baseFont, ViewPalette::TextStyle::callout));
-    body->setText(clippedLines(WritingAssemblyCanvasTile::bodySummary(tile.card), body->fontMetrics(), textWidth, 8));
+    const QString summary = WritingAssemblyCanvasTile::bodySummary(tile.card);
+    showCutText(body, clippedLines(summary, body->fontMetrics(), textWidth, 8), summary, false);
     column->addWidget(body);
 
     auto *footer = new ToneLabel(QString(), [](const QPalette &palette) { return ViewPalette::tertiaryText(palette); },
@@ -96,8 +110,8 @@ QWidget *openWritingAssemblyTileDetails(const WritingAssemblyCanvasTile &tile, c
     footer->setObjectName(QStringLiteral("writingAssembly.canvasCard.details.footer"));
     footer->setFont(ViewPalette::font(baseFont, ViewPalette::TextStyle::caption));
     // The number of links is counted only now that the popover opens.
-    footer->setText(footer->fontMetrics().elidedText(WritingAssemblyCanvasTile::footerText(tile.item, tile.card),
-                                                     Qt::ElideRight, textWidth));
+    const QString footerText = WritingAssemblyCanvasTile::footerText(tile.item, tile.card);
+    showCutText(footer, footer->fontMetrics().elidedText(footerText, Qt::ElideRight, textWidth), footerText, true);
     column->addWidget(footer);
 
     popover->setFixedWidth(popoverWidth);

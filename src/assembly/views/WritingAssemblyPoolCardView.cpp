@@ -1,6 +1,7 @@
 #include "assembly/views/WritingAssemblyPoolCardView.h"
 
 #include "ui/ContextMiniCard.h"
+#include "ui/PlainToolTip.h"
 #include "ui/ViewPalette.h"
 
 #include <QAccessibleWidget>
@@ -167,6 +168,8 @@ WritingAssemblyPoolRow::WritingAssemblyPoolRow(const WritingAssemblyCardReferenc
     setGraphicsEffect(m_opacity);
     setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(reference.zettelIDSnapshot + QLatin1Char(' ') + reference.titleSnapshot);
+    // The row cuts a long title at two lines and a long file name at one.
+    setToolTip(plainToolTip(reference.titleSnapshot + QLatin1Char('\n') + reference.fileNameSnapshot));
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #include "assembly/WritingAssemblyPersistence.h"
 #include "assembly/views/WritingAssemblyPoolCardView.h"
 #include "support/KeyArrivals.h"
+#include "support/ShownText.h"
 #include "support/TestFiles.h"
 #include "../BoardTesting.h"
 #include "AssemblyViewTesting.h"
@@ -94,7 +95,10 @@ private slots:
     void renamingABoardThatAnotherProgramRemovedChangesNothing();
     void choosingABoardSaves();
     void narrowColumnStacksTheHeader();
+    void aPastedTitleWithLineBreaksIsPickedOnOneLine_data();
+    void aPastedTitleWithLineBreaksIsPickedOnOneLine();
     void poolShowsReferencesOrTheHint();
+    void aPoolRowShowsItsTitleAndFileNameWholeOnATooltip();
     void poolRowDragGesture();
     void poolKeysStepAndPlaceCards();
     void poolRowTakingTheKeyboardShowsItsRing();
@@ -232,6 +236,49 @@ void BoardListTest::narrowColumnStacksTheHeader()
     QTRY_VERIFY(!view.isHeaderSideBySide());
 }
 
+void BoardListTest::aPastedTitleWithLineBreaksIsPickedOnOneLine_data()
+{
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("line feed") << QStringLiteral("Draft\nTwo") << QStringLiteral("Draft Two");
+    QTest::newRow("vertical tab") << QStringLiteral("Draft\u000BTwo") << QStringLiteral("Draft Two");
+    QTest::newRow("line separator") << QStringLiteral("Draft\u2028Two") << QStringLiteral("Draft Two");
+    QTest::newRow("paragraph separator") << QStringLiteral("Draft\u2029Two") << QStringLiteral("Draft Two");
+}
+
+// The name field takes a pasted text with its line breaks, and the board
+// keeps them. The picker shows the title on one line, as a board titled
+// with blanks in their place.
+void BoardListTest::aPastedTitleWithLineBreaksIsPickedOnOneLine()
+{
+    QFETCH(QString, pasted);
+    QFETCH(QString, shown);
+    QTemporaryDir vault;
+    WritingAssemblySession session;
+    openVault(session, vault, {});
+    WritingAssemblyWorkspaceFrameRegistry registry;
+    WritingAssemblyBoardListView view(session, registry, {});
+    view.resize(300, 500);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    auto *picker = findByIdentifier<QComboBox>(&view, "writingAssembly.board.picker");
+    const auto pickerWithTitle = [&](const QString &title) {
+        session.updateState([&](WritingAssemblyState &state) { state.boards[0].title = title; });
+        QCoreApplication::sendPostedEvents();
+        return picker->grab().toImage();
+    };
+    const QImage expected = pickerWithTitle(shown);
+
+    button(&view, "writingAssembly.board.rename")->click();
+    QLineEdit *field = view.boardNameSheet()->titleField();
+    field->selectAll();
+    field->insert(pasted);
+    QTest::keyClick(field, Qt::Key_Return);
+    QCOMPARE(session.state().activeBoard()->title, pasted);
+    QCoreApplication::sendPostedEvents();
+    QVERIFY(picker->grab().toImage() == expected);
+}
+
 void BoardListTest::poolShowsReferencesOrTheHint()
 {
     QTemporaryDir vault;
@@ -268,6 +315,32 @@ void BoardListTest::poolShowsReferencesOrTheHint()
     session.updateState([](WritingAssemblyState &state) { state.createBoard(QStringLiteral("Empty")); });
     QTRY_VERIFY(hint->isVisible());
     QTRY_COMPARE(registry.frame(WritingAssemblyWorkspaceMeasuredElement::poolCard("zettel:4a")), std::nullopt);
+}
+
+// The row cuts a long title at two lines and a long file name at one; the
+// pointer resting on it shows both whole.
+void BoardListTest::aPoolRowShowsItsTitleAndFileNameWholeOnATooltip()
+{
+    QTemporaryDir vault;
+    WritingAssemblySession session;
+    const ZettelCard card = placedCard(QStringLiteral("4a"),
+        QStringLiteral("A title long enough to need more than two lines in this narrow pool column"), QString(),
+        QStringLiteral("U4"), QStringLiteral("4a--a-title-long-enough-to-need-more-than-two-lines.md"));
+    openVault(session, vault, {card});
+    session.addCardToPool(card);
+    settleSession(session);
+    WritingAssemblyWorkspaceFrameRegistry registry;
+    WritingAssemblyBoardListView view(session, registry, {});
+    view.resize(240, 600);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    WritingAssemblyPoolRow *row = view.poolRows().value(0);
+    QVERIFY(row);
+    const QList<QStringList> shown = row->shownLines(row->width());
+    QVERIFY(shown[1].last().endsWith(QChar(0x2026)) && shown[2].last().endsWith(QChar(0x2026)));
+    const WritingAssemblyCardReference reference = session.state().activeBoard()->pool.first();
+    QCOMPARE(shownToolTip(row, row->rect().center()),
+        reference.titleSnapshot + QLatin1Char('\n') + reference.fileNameSnapshot);
 }
 
 void BoardListTest::poolRowDragGesture()

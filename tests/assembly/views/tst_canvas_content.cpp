@@ -104,6 +104,7 @@ private slots:
     void clicksSelectAndDragsReportGlobalPoints();
     void tileButtonsOpenRemoveAndShowDetails();
     void detailsShowTheTitleAsWritten();
+    void detailsReadOutWhatTheyCutShort();
 };
 
 void CanvasContentTest::gridSpacingAndLines()
@@ -379,6 +380,33 @@ void CanvasContentTest::detailsShowTheTitleAsWritten()
     QWidget *popover = fixture.content->detailsPopover();
     QVERIFY(popover);
     QCOMPARE(shownText(popover->findChild<QLabel *>("writingAssembly.canvasCard.details.title")), title);
+    popover->close();
+}
+
+// The popover cuts a long title at two lines and a long file name at one;
+// assistive tools read both whole, and the pointer brings them up.
+void CanvasContentTest::detailsReadOutWhatTheyCutShort()
+{
+    const QString title = QStringLiteral("A title long enough to need more than the two lines the popover "
+                                         "gives it, for it goes on and on about knots and ropes");
+    const QString fileName = QStringLiteral("q--a-file-name-far-too-long-for-one-line-of-the-popover-footer.md");
+    WritingAssemblyItem item = boardItem("q", 100, 100, std::nullopt, 0, title);
+    item.cardReference.fileNameSnapshot = fileName;
+    ContentFixture fixture({item});
+    fixture.content->show();
+    QVERIFY(QTest::qWaitForWindowExposed(fixture.content.get()));
+    const std::optional<QRectF> details = fixture.content->partRect("q", WritingAssemblyCanvasTile::Part::details);
+    QVERIFY(details);
+    QTest::mouseClick(fixture.content.get(), Qt::LeftButton, {}, details->center().toPoint());
+    QWidget *popover = fixture.content->detailsPopover();
+    QVERIFY(popover);
+    for (const auto &[identifier, whole] : {std::pair{"writingAssembly.canvasCard.details.title", title},
+             std::pair{"writingAssembly.canvasCard.details.footer", fileName}}) {
+        auto *label = popover->findChild<QLabel *>(identifier);
+        QVERIFY(label->text().endsWith(QChar(0x2026)));
+        QCOMPARE(shownText(label), whole);
+        QCOMPARE(shownToolTip(label, label->rect().center()), whole);
+    }
     popover->close();
 }
 

@@ -7,6 +7,7 @@
 #include "AssemblyViewTesting.h"
 #include "ui/Identifiers.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QScrollArea>
 #include <QSlider>
@@ -70,6 +71,8 @@ private slots:
     void controlsAndTheirStates();
     void everyChangeOfTheZoomInForceIsSaved();
     void wideOrCompactByWidth();
+    void aTitleWithLineBreaksStaysOnOneLine_data();
+    void aTitleWithLineBreaksStaysOnOneLine();
 };
 
 void CanvasToolbarTest::zoomStepsClampToTheRange()
@@ -242,6 +245,48 @@ void CanvasToolbarTest::wideOrCompactByWidth()
     // Both rows stay inside the toolbar.
     const QRect zoomIn = fixture.control("writingAssembly.zoom.in")->geometry();
     QVERIFY(zoomIn.right() <= toolbar->width());
+}
+
+void CanvasToolbarTest::aTitleWithLineBreaksStaysOnOneLine_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::newRow("line feed") << QStringLiteral("Draft\nTwo");
+    QTest::newRow("carriage return and line feed") << QStringLiteral("Draft\r\nTwo");
+    QTest::newRow("vertical tab") << QStringLiteral("Draft\u000BTwo");
+    QTest::newRow("next line") << QStringLiteral("Draft\u0085Two");
+    QTest::newRow("line separator") << QStringLiteral("Draft\u2028Two");
+    QTest::newRow("paragraph separator") << QStringLiteral("Draft\u2029Two");
+    QTest::newRow("tab") << QStringLiteral("Draft\tTwo");
+}
+
+// A title pasted into the name field keeps its line breaks. The toolbar
+// shows it as the same title with a blank for each break, and reads it out
+// as stored.
+void CanvasToolbarTest::aTitleWithLineBreaksStaysOnOneLine()
+{
+    QFETCH(QString, title);
+    CanvasFixture fixture;
+    fixture.canvas->resize(900, 500);
+    fixture.canvas->show();
+    QVERIFY(QTest::qWaitForWindowExposed(fixture.canvas.get()));
+    auto *label = fixture.control<QLabel>("writingAssembly.board.title");
+    const auto showTitle = [&](const QString &shown) {
+        fixture.session.updateState([&](WritingAssemblyState &state) { state.boards[0].title = shown; });
+        // Twice: the label's new size reaches the toolbar's layout first.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents();
+        return label->grab().toImage();
+    };
+    QString blanks = title;
+    for (QChar &c : blanks) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x85 || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            c = QLatin1Char(' ');
+    }
+    const QImage expected = showTitle(blanks);
+    const QImage shown = showTitle(title);
+    QCOMPARE(shown.size(), expected.size());
+    QVERIFY(shown == expected);
+    QCOMPARE(QAccessible::queryAccessibleInterface(label)->text(QAccessible::Name), title);
 }
 
 QTEST_MAIN(CanvasToolbarTest)
