@@ -2,6 +2,7 @@
 
 #include "rail/AnchorCandidateListModel.h"
 #include "ui/ContextMiniCard.h"
+#include "ui/OneLineText.h"
 #include "ui/RailPalette.h"
 #include "ui/RailSurfaces.h"
 #include "ui/ViewPalette.h"
@@ -91,15 +92,14 @@ void AnchorCandidateRowDelegate::paint(QPainter *painter, const QStyleOptionView
     painter->setFont(title);
     painter->setPen(RailPalette::primaryText(colors));
     painter->drawText(QRect(textLeft, y, textWidth, firstLine), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-        titleMetrics.elidedText(index.data(AnchorCandidateListModel::TitleRole).toString(), Qt::ElideRight, textWidth));
+        elidedOneLine(titleMetrics, index.data(AnchorCandidateListModel::TitleRole).toString(), textWidth));
     y += firstLine + lineSpacing;
 
     painter->setFont(caption);
     painter->setPen(RailPalette::secondaryText(colors));
     painter->drawText(QRect(textLeft, y, textWidth, captionMetrics.height()),
         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-        captionMetrics.elidedText(index.data(AnchorCandidateListModel::ReasonRole).toString(), Qt::ElideRight,
-            textWidth));
+        elidedOneLine(captionMetrics, index.data(AnchorCandidateListModel::ReasonRole).toString(), textWidth));
     y += captionMetrics.height() + lineSpacing;
 
     const QString body = index.data(AnchorCandidateListModel::BodyRole).toString().left(bodyCharactersLaidOut);

@@ -180,7 +180,7 @@ void GlobalVaultRow::paintEvent(QPaintEvent *)
 
     painter.setFont(titleFont());
     painter.setPen(RailPalette::primaryText(colors));
-    painter.drawText(x, baseline, titleMetrics.elidedText(m_content.card.title, Qt::ElideRight, std::max(0, countLeft - x)));
+    painter.drawText(x, baseline, elidedOneLine(titleMetrics, m_content.card.title, countLeft - x));
 
     if (!bodyLine().isEmpty()) {
         const int bodyTop = pad + firstLineHeight() + recentLineSpacing;

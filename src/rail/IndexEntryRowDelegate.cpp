@@ -1,6 +1,7 @@
 #include "rail/IndexEntryRowDelegate.h"
 
 #include "rail/IndexEntryListModel.h"
+#include "ui/OneLineText.h"
 #include "ui/RailPalette.h"
 #include "ui/RailSurfaces.h"
 #include "ui/SymbolIcon.h"
@@ -93,8 +94,7 @@ void IndexEntryRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
     painter->setFont(title);
     painter->setPen(RailPalette::primaryText(colors));
     painter->drawText(parts.title, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-        QFontMetrics(title).elidedText(index.data(IndexEntryListModel::TitleRole).toString(), Qt::ElideRight,
-            parts.title.width()));
+        elidedOneLine(QFontMetrics(title), index.data(IndexEntryListModel::TitleRole).toString(), parts.title.width()));
     painter->setFont(countFont(option.font));
     painter->setPen(RailPalette::secondaryText(colors));
     painter->drawText(parts.count, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, countText);

@@ -1,8 +1,9 @@
 #include "rail/NearbyLinkCountSummary.h"
 
+#include "ui/Identifiers.h"
+#include "ui/OneLineText.h"
 #include "ui/RailPalette.h"
 #include "ui/RailSurfaces.h"
-#include "ui/Identifiers.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -90,14 +91,14 @@ void NearbyLinkCountBadge::paintEvent(QPaintEvent *)
 
     const int titleRoom = std::max(0, content.width() - countWidth - minimumCountGap);
     QFont title = titleFont();
-    const int fullWidth = QFontMetrics(title).horizontalAdvance(m_title);
+    const int fullWidth = QFontMetrics(title).horizontalAdvance(oneLineText(m_title));
     if (fullWidth > titleRoom && fullWidth > 0)
         title.setPointSizeF(title.pointSizeF() * std::max(minimumTitleScale, qreal(titleRoom) / fullWidth));
     painter.setFont(title);
     painter.setPen(RailPalette::secondaryText(colors));
     painter.drawText(QRect(content.left(), content.top(), titleRoom, content.height()),
         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-        QFontMetrics(title).elidedText(m_title, Qt::ElideRight, titleRoom));
+        elidedOneLine(QFontMetrics(title), m_title, titleRoom));
 }
 
 NearbyLinkCountSummary::NearbyLinkCountSummary(std::function<void()> showIncoming,

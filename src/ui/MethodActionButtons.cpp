@@ -1,5 +1,6 @@
 #include "ui/MethodActionButtons.h"
 
+#include "ui/OneLineText.h"
 #include "ui/SymbolIcon.h"
 #include "ui/ToneLabel.h"
 #include "ui/ViewPalette.h"
@@ -248,7 +249,7 @@ void MethodActionButton::paintEvent(QPaintEvent *)
     // of being cut at the edge; the address loses its middle, so its root
     // and new last segment stay.
     painter.drawText(QRect(text.left(), text.top(), text.width(), titleMetrics.height()), Qt::AlignLeft,
-        titleMetrics.elidedText(m_title, Qt::ElideRight, text.width()));
+        elidedOneLine(titleMetrics, m_title, text.width()));
     painter.setFont(addressFont());
     painter.setPen(m_proposal ? ViewPalette::link(colors) : secondary);
     const QFontMetrics addressMetrics(addressFont());

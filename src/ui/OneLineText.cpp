@@ -18,4 +18,9 @@ QString oneLineText(const QString &text)
     return line;
 }
 
+QString elidedOneLine(const QFontMetrics &metrics, const QString &text, int width)
+{
+    return metrics.elidedText(oneLineText(text), Qt::ElideRight, std::max(width, 0));
+}
+
 } // namespace sarvinel

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFontMetrics>
 #include <QString>
 
 namespace sarvinel {
@@ -13,5 +14,10 @@ namespace sarvinel {
 // in the row, at the width it is measured by. A text with none of them is
 // returned itself.
 QString oneLineText(const QString &text);
+
+// oneLineText(text), ending in "…" where it is wider than `width` in the
+// font of `metrics`: measured as it is drawn, so that a tab does not cut a
+// long title several words early.
+QString elidedOneLine(const QFontMetrics &metrics, const QString &text, int width);
 
 } // namespace sarvinel

@@ -67,6 +67,7 @@ private slots:
     void rowContentsByStyle();
     void aRecentRowShowsTheBodysFirstLine_data();
     void aRecentRowShowsTheBodysFirstLine();
+    void aTabInALongTitleDoesNotCutItShort();
     void rowIdentifiersAndClicks();
 };
 
@@ -180,6 +181,20 @@ void VaultTabTest::aRecentRowShowsTheBodysFirstLine()
     const ZettelCard card = placedCard(QStringLiteral("4"), QStringLiteral("Four"), body);
     GlobalVaultRow row({card, GlobalVaultRowStyle::recent, 0}, {});
     QTEST(row.bodyLine(), "firstLine");
+}
+
+// A tab is drawn as a blank; a row that measured it as a tab stop cut a
+// long title several words before the end of its room.
+void VaultTabTest::aTabInALongTitleDoesNotCutItShort()
+{
+    const auto rowShowing = [](const QString &gap) {
+        const ZettelCard card = placedCard(
+            QStringLiteral("4"), QStringLiteral("Chapter:") + gap + QStringLiteral("word ").repeated(40), QStringLiteral("Body"));
+        GlobalVaultRow row({card, GlobalVaultRowStyle::recent, 0}, {});
+        row.resize(300, row.sizeHint().height());
+        return row.grab().toImage();
+    };
+    QVERIFY(rowShowing(QStringLiteral("\t")) == rowShowing(QStringLiteral(" ")));
 }
 
 void VaultTabTest::rowIdentifiersAndClicks()
