@@ -243,7 +243,7 @@ QString EditableCardTitle::shownText() const
     if (metrics.horizontalAdvance(text()) <= width)
         return text();
     // Drawn as one line, where a tab is a blank: measured as one.
-    return metrics.elidedText(oneLineText(text()), Qt::ElideRight, std::max(width, 0));
+    return elidedOneLine(metrics, text(), width);
 }
 
 void EditableCardTitle::paintEvent(QPaintEvent *event)

@@ -180,7 +180,7 @@ int CitationRowCell::detailLeft() const
 
 QString CitationRowCell::shownDetail() const
 {
-    return m_look.textMetrics.elidedText(oneLineText(m_detail), Qt::ElideRight, std::max(0, width() - detailLeft()));
+    return elidedOneLine(m_look.textMetrics, m_detail, width() - detailLeft());
 }
 
 int CitationRowCell::baseline() const

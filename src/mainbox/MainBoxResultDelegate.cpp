@@ -103,9 +103,8 @@ void MainBoxResultDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
     painter->setFont(titleFont);
     painter->setPen(ViewPalette::primaryText(palette));
     // A tab is drawn as a blank, and measured as one here.
-    const QString title = oneLineText(index.data(MainBoxResultModel::TitleRole).toString());
     painter->drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter,
-                      titleMetrics.elidedText(title, Qt::ElideRight, titleRect.width()));
+        elidedOneLine(titleMetrics, index.data(MainBoxResultModel::TitleRole).toString(), titleRect.width()));
     const QRect snippetRect(textLeft, top + titleMetrics.height() + lineSpacing, qMax(0, textRight - textLeft),
                             snippetMetrics.height());
     painter->setFont(snippetFont);
@@ -114,8 +113,7 @@ void MainBoxResultDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
                                       palette, ViewPalette::laidOver(selectedFill, palette.color(QPalette::Base)))
                                 : ViewPalette::secondaryText(palette));
     painter->drawText(snippetRect, Qt::AlignLeft | Qt::AlignVCenter,
-                      snippetMetrics.elidedText(oneLineText(index.data(MainBoxResultModel::SnippetRole).toString()),
-                                                Qt::ElideRight, snippetRect.width()));
+        elidedOneLine(snippetMetrics, index.data(MainBoxResultModel::SnippetRole).toString(), snippetRect.width()));
 
     if (!index.data(MainBoxResultModel::IndexStatusToolTipRole).toString().isEmpty()) {
         const QRect mark = indexStatusRect(row);

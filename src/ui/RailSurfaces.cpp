@@ -172,7 +172,7 @@ void RailTextLabel::paintEvent(QPaintEvent *)
     painter.setPen(textColor());
     const QRect area = contentsRect();
     painter.drawText(area, int(alignment()) | Qt::TextSingleLine,
-        fontMetrics().elidedText(oneLineText(text()), Qt::ElideRight, area.width()));
+        elidedOneLine(fontMetrics(), text(), area.width()));
 }
 
 QSize RailTextLabel::sizeHint() const
