@@ -30,7 +30,14 @@ ReadBackOutcome<Card> readBack(const QString &fileURL, const WrittenCardText &wr
 {
     ReadBackOutcome<Card> outcome;
     outcome.card = coordinatedRead(fileURL, [&](const QString &readURL) -> std::optional<Card> {
-        UTF8FileContents contents = readUTF8FileContents(readURL);
+        UTF8FileContents contents;
+        try {
+            contents = readUTF8FileContents(readURL);
+        } catch (const FileReadError &) {
+            // The write went through: a file gone, unreadable or no UTF-8
+            // by now is another program's doing, not a failed save.
+            return std::nullopt;
+        }
         outcome.fromFile = isOwnCardText(fileURL, contents.bytes);
         if (!outcome.fromFile)
             return std::nullopt;

@@ -18,7 +18,8 @@ namespace sarvinel {
 // that card, would write over it without keeping a copy. So a file that no
 // longer holds the bytes this program wrote gives the card as written; the
 // index then differs from the file, the vault refresh takes the file as an
-// outside change, and the next save keeps that version aside first.
+// outside change, and the next save keeps that version aside first. A file
+// deleted or made unreadable in that moment gives the card as written too.
 
 // Makes the text the writer wrote once more. It is called only when the
 // file no longer holds that text, so that a save keeps no second copy of a

@@ -27,7 +27,16 @@ public:
     {
     }
 
-    // Whether the other program has written the file.
+    // The other program deletes the file instead of writing it.
+    struct Removal {};
+    OutsideWriteCoordinator(const QString &path, Removal, Moment moment = Moment::afterWrite)
+        : m_path(QDir::cleanPath(path))
+        , m_removes(true)
+        , m_moment(moment)
+    {
+    }
+
+    // Whether the other program has written (or deleted) the file.
     bool wrote() const { return m_wrote; }
 
     std::optional<FileError> coordinate(const QList<FileClaim> &claims, const std::function<void()> &access) override
@@ -54,12 +63,17 @@ private:
     {
         if (m_wrote)
             return;
+        if (m_removes) {
+            m_wrote = QFile::remove(m_path);
+            return;
+        }
         QFile file(m_path);
         m_wrote = file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(m_text) == m_text.size();
     }
 
     QString m_path;
     QByteArray m_text;
+    bool m_removes = false;
     Moment m_moment;
     bool m_wrote = false;
 };

@@ -253,33 +253,43 @@ void PlacedCardRewriteTest::cardDeletedOnDiskIsWrittenAgain()
 
 void PlacedCardRewriteTest::readBackTakesOnlyItsOwnText_data()
 {
-    QTest::addColumn<bool>("outsideWrite");
-    QTest::newRow("no outside write") << false;
-    QTest::newRow("another program writes after the save") << true;
+    QTest::addColumn<bool>("outsideChange");
+    QTest::addColumn<bool>("removes");
+    QTest::addColumn<QByteArray>("theirs");
+    const QByteArray theirBody = QByteArray(lampText).replace("Old body.", "Their body.");
+    QTest::newRow("no outside change") << false << false << QByteArray();
+    QTest::newRow("another program writes after the save") << true << false << theirBody;
+    QTest::newRow("another program writes bytes that are not UTF-8")
+        << true << false << QByteArray(theirBody).replace("Their", "Th\xFF\xFEir");
+    QTest::newRow("another program deletes the file after the save") << true << true << QByteArray();
 }
 
 // The saved card and its stamp tell the index and the vault refresh what the
-// file holds. When another program wrote the file right after the save, its
-// text must not pass for the save's: the saved card is the one written, no
-// stamp vouches for the file, and the next save keeps their version aside.
+// file holds. When another program changed the file right after the save, its
+// text must not pass for the save's, nor its change make the save fail after
+// the write: the saved card is the one written, no stamp vouches for the file,
+// and the next save keeps their version aside.
 void PlacedCardRewriteTest::readBackTakesOnlyItsOwnText()
 {
-    QFETCH(bool, outsideWrite);
+    QFETCH(bool, outsideChange);
+    QFETCH(bool, removes);
+    QFETCH(QByteArray, theirs);
     Vault vault;
     const QString path = vault.card("4a--lamp.md");
     write(path, lampText);
     const ZettelCard card = readPlacedCard(path);
-    const QByteArray theirs = QByteArray(lampText).replace("Old body.", "Their body.");
-    OutsideWriteCoordinator elsewhere(outsideWrite ? path : QString(), theirs);
+    const QString changedPath = outsideChange ? path : QString();
+    OutsideWriteCoordinator elsewhere = removes ? OutsideWriteCoordinator(changedPath, OutsideWriteCoordinator::Removal{})
+                                                : OutsideWriteCoordinator(changedPath, theirs);
     const ScopedFileCoordinator scope(elsewhere);
 
     const CardWriteResult<ZettelCard> saved
         = rewritePlacedCardFile(card, card.title, QStringLiteral("Mine"), std::nullopt, now);
-    QCOMPARE(elsewhere.wrote(), outsideWrite);
+    QCOMPARE(elsewhere.wrote(), outsideChange);
     QCOMPARE(saved.card.body, QStringLiteral("Mine"));
     QCOMPARE(saved.card.fileURL, path);
     QCOMPARE(saved.card.uuid, std::optional(QStringLiteral("LAMP-UUID")));
-    if (outsideWrite) {
+    if (outsideChange) {
         QVERIFY(!saved.readBackStamp);
     } else {
         QCOMPARE(saved.card, readPlacedCard(path));
@@ -288,8 +298,9 @@ void PlacedCardRewriteTest::readBackTakesOnlyItsOwnText()
 
     const QList<KeptCardVersion> kept
         = rewritePlacedCardFile(saved.card, card.title, QStringLiteral("Mine again"), std::nullopt, now).keptVersions;
-    QCOMPARE(kept.size(), outsideWrite ? 1 : 0);
-    if (outsideWrite)
+    const bool theirsKept = outsideChange && !removes;
+    QCOMPARE(kept.size(), theirsKept ? 1 : 0);
+    if (theirsKept)
         QCOMPARE(contents(kept.first().keptCopyURL), theirs);
 }
 
