@@ -298,8 +298,21 @@ const MarkdownContentLines &MarkdownTree::contentLines(cmark_node *block, QByteA
     const auto reach = [&](cmark_node *node) {
         const std::optional<qsizetype> last = lines.offset(cmark_node_get_end_line(node) - origin.line,
                                                            cmark_node_get_end_column(node) - origin.column);
-        if (last)
-            reached = std::max(reached, *last + 1);
+        if (!last)
+            return;
+        qsizetype end = *last + 1;
+        // Text holds no line end, but the library ends a backtick run that
+        // opens no code span just past the run: on the line end, when the
+        // run ends its line. Reaching past that line end would count the
+        // next break at the line end after it.
+        if (cmark_node_get_type(node) == CMARK_NODE_TEXT) {
+            const std::optional<qsizetype> first = lines.offset(cmark_node_get_start_line(node) - origin.line,
+                                                                cmark_node_get_start_column(node) - origin.column);
+            const qsizetype lineEnd = first ? content.indexOf('\n', *first) : -1;
+            if (lineEnd >= 0)
+                end = std::min(end, lineEnd);
+        }
+        reached = std::max(reached, end);
     };
     // The library counts an autolink's own columns from the start of the
     // content, not of its line, and without the block's first column: on a

@@ -273,6 +273,11 @@ void BodyParserTest::patternPasses_data()
     QTest::newRow("card link before code after escaped bars in a table cell")
         << QStringLiteral("| a |\n|---|\n| \\|\\| [[4b]]`x` |")
         << QStringList{QStringLiteral("code @26+1"), QStringLiteral("link \"4b\" @19+6 t21+2 #0")};
+    // A backtick run left unmatched at a line's end is text that the
+    // Markdown library places just past the run, on its line end.
+    QTest::newRow("card link in code below a backtick run left open")
+        << QStringLiteral("a ``\nx\n`[[4a]]`\n[[4b]]")
+        << QStringList{QStringLiteral("code @8+6"), QStringLiteral("link \"4b\" @16+6 t18+2 #0")};
     // The Markdown library reads a NUL as three bytes.
     QTest::newRow("card link in code after a NUL")
         << QString(QChar(0)) + QStringLiteral(" `[[4a]]`") << QStringList{QStringLiteral("code @3+6")};
