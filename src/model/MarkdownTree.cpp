@@ -5,6 +5,7 @@
 #include <cmark-gfm.h>
 
 #include <QByteArray>
+#include <QStringDecoder>
 
 #include <algorithm>
 #include <cstring>
@@ -120,6 +121,18 @@ bool isSetextHeading(cmark_node *node)
 {
     return cmark_node_get_type(node) == CMARK_NODE_HEADING
         && cmark_node_get_end_line(node) > cmark_node_get_start_line(node);
+}
+
+// The text of the library's UTF-8. A byte order mark at its start is a
+// zero-width no-break space of the body, which the text keeps (the plain
+// conversion would skip it).
+QString textOfUTF8(QByteArrayView utf8)
+{
+    if (!utf8.startsWith(QByteArrayView("\xEF\xBB\xBF")))
+        return QString::fromUtf8(utf8);
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::ConvertInitialBom | QStringDecoder::Flag::Stateless);
+    return decoder.decode(utf8);
 }
 
 bool isEscapedPipeAt(QByteArrayView line, qsizetype at)
@@ -656,13 +669,13 @@ QString MarkdownTree::Node::plainText() const
         }
         node = nextInSubtree(node, m_node, descend);
     }
-    return QString::fromUtf8(text);
+    return textOfUTF8(text);
 }
 
 QString MarkdownTree::Node::codeText() const
 {
     const char *literal = cmark_node_get_literal(m_node);
-    return literal ? QString::fromUtf8(literal) : QString();
+    return literal ? textOfUTF8(literal) : QString();
 }
 
 } // namespace sarvinel

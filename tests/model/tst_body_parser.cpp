@@ -128,6 +128,11 @@ void BodyParserTest::markdownElements_data()
     QTest::newRow("inline code") << QStringLiteral("`x`") << QStringList{QStringLiteral("code @1+1")};
     QTest::newRow("double-backtick code") << QStringLiteral("`` a`b ``")
                                           << QStringList{QStringLiteral("code @3+3")};
+    // U+FEFF is a zero-width no-break space inside a text, part of the code
+    // or the emphasis it starts.
+    QTest::newRow("code and emphasis starting with U+FEFF")
+        << QStringLiteral("`\uFEFFx` ` \uFEFF ` *\uFEFFy*")
+        << QStringList{QStringLiteral("emphasis @12+2"), QStringLiteral("code @1+2"), QStringLiteral("code @7+1")};
     QTest::newRow("fenced code is no code span") << QStringLiteral("```\nx\n```") << QStringList();
     QTest::newRow("indented bullet") << QStringLiteral("  - word")
                                      << QStringList{QStringLiteral("marker @0+4")};
