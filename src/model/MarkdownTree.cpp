@@ -5,6 +5,7 @@
 #include <cmark-gfm.h>
 
 #include <QByteArray>
+#include <QStringDecoder>
 
 #include <algorithm>
 #include <cstring>
@@ -120,6 +121,18 @@ bool isSetextHeading(cmark_node *node)
 {
     return cmark_node_get_type(node) == CMARK_NODE_HEADING
         && cmark_node_get_end_line(node) > cmark_node_get_start_line(node);
+}
+
+// The text of the library's UTF-8. A byte order mark at its start is a
+// zero-width no-break space of the body, which the text keeps (the plain
+// conversion would skip it).
+QString textOfUTF8(QByteArrayView utf8)
+{
+    if (!utf8.startsWith(QByteArrayView("\xEF\xBB\xBF")))
+        return QString::fromUtf8(utf8);
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::ConvertInitialBom | QStringDecoder::Flag::Stateless);
+    return decoder.decode(utf8);
 }
 
 bool isEscapedPipeAt(QByteArrayView line, qsizetype at)
@@ -298,8 +311,21 @@ const MarkdownContentLines &MarkdownTree::contentLines(cmark_node *block, QByteA
     const auto reach = [&](cmark_node *node) {
         const std::optional<qsizetype> last = lines.offset(cmark_node_get_end_line(node) - origin.line,
                                                            cmark_node_get_end_column(node) - origin.column);
-        if (last)
-            reached = std::max(reached, *last + 1);
+        if (!last)
+            return;
+        qsizetype end = *last + 1;
+        // Text holds no line end, but the library ends a backtick run that
+        // opens no code span just past the run: on the line end, when the
+        // run ends its line. Reaching past that line end would count the
+        // next break at the line end after it.
+        if (cmark_node_get_type(node) == CMARK_NODE_TEXT) {
+            const std::optional<qsizetype> first = lines.offset(cmark_node_get_start_line(node) - origin.line,
+                                                                cmark_node_get_start_column(node) - origin.column);
+            const qsizetype lineEnd = first ? content.indexOf('\n', *first) : -1;
+            if (lineEnd >= 0)
+                end = std::min(end, lineEnd);
+        }
+        reached = std::max(reached, end);
     };
     // The library counts an autolink's own columns from the start of the
     // content, not of its line, and without the block's first column: on a
@@ -643,13 +669,13 @@ QString MarkdownTree::Node::plainText() const
         }
         node = nextInSubtree(node, m_node, descend);
     }
-    return QString::fromUtf8(text);
+    return textOfUTF8(text);
 }
 
 QString MarkdownTree::Node::codeText() const
 {
     const char *literal = cmark_node_get_literal(m_node);
-    return literal ? QString::fromUtf8(literal) : QString();
+    return literal ? textOfUTF8(literal) : QString();
 }
 
 } // namespace sarvinel

@@ -343,7 +343,10 @@ void BodyParseAgreementTest::generatedBodiesAgree()
                             QStringLiteral("[[4a|&lt;`]]"), QStringLiteral("[[4d"), QStringLiteral("]]"),
                             QStringLiteral("e\u0301"), QStringLiteral("a\u0301\u0301word"), QStringLiteral("\U0001D400"),
                             QStringLiteral("&#96;"), QStringLiteral("&#x60;x"), QStringLiteral("<span a=\"`\">"),
-                            QStringLiteral("</span>"), QStringLiteral("<!--x-->"), QStringLiteral("\\[[4e]]")};
+                            QStringLiteral("</span>"), QStringLiteral("<!--x-->"), QStringLiteral("\\[[4e]]"),
+                            // Inline text that runs across a line end.
+                            QStringLiteral("`a\nb`"), QStringLiteral("**a\n`c`**"), QStringLiteral("<a\nb>`c`"),
+                            QStringLiteral("<!--\n`x`-->"), QStringLiteral("[a](u\n\"t`\")")};
     const QStringList lineEnds{QStringLiteral("\n"), QStringLiteral("\n\n"), QStringLiteral("  \n"),
                                QStringLiteral("\\\n"), QStringLiteral("\r\n"), QStringLiteral("\r\n\r\n"),
                                QStringLiteral("\t\n"), QStringLiteral("  \r\n"), QStringLiteral("\\\r\n")};
@@ -365,8 +368,10 @@ void BodyParseAgreementTest::generatedBodiesAgree()
             // A line start that ends a line goes on in the same container.
             start.replace(u'\n', u'\n' + container.second);
             body += prefix + start;
+            // Most words are followed by a blank; the others run into the
+            // next word or end the line themselves.
             for (int word = random.bounded(1, 5); word > 0; --word)
-                body += pick(words) + u' ';
+                body += pick(words) + (random.bounded(3) > 0 ? QStringLiteral(" ") : QString());
             body += pick(lineEnds);
         }
         const QStringList problems = disagreements(body);

@@ -128,6 +128,11 @@ void BodyParserTest::markdownElements_data()
     QTest::newRow("inline code") << QStringLiteral("`x`") << QStringList{QStringLiteral("code @1+1")};
     QTest::newRow("double-backtick code") << QStringLiteral("`` a`b ``")
                                           << QStringList{QStringLiteral("code @3+3")};
+    // U+FEFF is a zero-width no-break space inside a text, part of the code
+    // or the emphasis it starts.
+    QTest::newRow("code and emphasis starting with U+FEFF")
+        << QStringLiteral("`\uFEFFx` ` \uFEFF ` *\uFEFFy*")
+        << QStringList{QStringLiteral("emphasis @12+2"), QStringLiteral("code @1+2"), QStringLiteral("code @7+1")};
     QTest::newRow("fenced code is no code span") << QStringLiteral("```\nx\n```") << QStringList();
     QTest::newRow("indented bullet") << QStringLiteral("  - word")
                                      << QStringList{QStringLiteral("marker @0+4")};
@@ -273,6 +278,11 @@ void BodyParserTest::patternPasses_data()
     QTest::newRow("card link before code after escaped bars in a table cell")
         << QStringLiteral("| a |\n|---|\n| \\|\\| [[4b]]`x` |")
         << QStringList{QStringLiteral("code @26+1"), QStringLiteral("link \"4b\" @19+6 t21+2 #0")};
+    // A backtick run left unmatched at a line's end is text that the
+    // Markdown library places just past the run, on its line end.
+    QTest::newRow("card link in code below a backtick run left open")
+        << QStringLiteral("a ``\nx\n`[[4a]]`\n[[4b]]")
+        << QStringList{QStringLiteral("code @8+6"), QStringLiteral("link \"4b\" @16+6 t18+2 #0")};
     // The Markdown library reads a NUL as three bytes.
     QTest::newRow("card link in code after a NUL")
         << QString(QChar(0)) + QStringLiteral(" `[[4a]]`") << QStringList{QStringLiteral("code @3+6")};
