@@ -22,7 +22,8 @@ constexpr int labelColumnMinimumWidth = 74;
 constexpr int valueLineLimit = 2;
 
 // A value label that shows at most two lines and ends the second with an
-// ellipsis when the text goes on.
+// ellipsis when the text goes on. Its name for assistive tools is the
+// whole value, not what the two lines hold.
 class TwoLineValueLabel final : public QLabel {
 public:
     explicit TwoLineValueLabel(const QString &text)
@@ -33,6 +34,7 @@ public:
         setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         setPlainToolTip(this, text);
+        setAccessibleName(text);
         setText(text);
     }
 

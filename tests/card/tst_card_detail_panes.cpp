@@ -211,6 +211,7 @@ private slots:
     void hubCheckboxOnlyAsks();
     void derivedReferencesRowsAndActions();
     void toolTipsShowTheCardsTextAsWritten();
+    void aValueCutAtTwoLinesIsReadOutWhole();
     void referencesAreBuiltOnceTheDrawerOpens();
     void aWideReferenceRowLeavesTheBodyInThePane();
     void referenceRowsTakeTheKeyboard();
@@ -596,6 +597,23 @@ void CardDetailPanesTest::toolTipsShowTheCardsTextAsWritten()
     auto *chip = bench.window.findChild<CardLinkChip *>(QStringLiteral("mainBox.link.card.4a1"));
     QVERIFY(chip);
     QCOMPARE(shownToolTip(chip, chip->rect().center()), link);
+}
+
+// A drawer value longer than its two lines ends in "…" on the screen;
+// assistive tools read the value itself, not the cut.
+void CardDetailPanesTest::aValueCutAtTwoLinesIsReadOutWhole()
+{
+    Bench bench;
+    ZettelCard card = cardWithReferences();
+    const QString value = QStringList(40, QStringLiteral("knots")).join(u' ');
+    card.metadata.insert(QStringLiteral("tags"), value);
+    bench.show(card);
+    bench.find<MetadataDrawerToggle>(QStringLiteral("mainBox.cardMetadata.toggle"))->click();
+
+    auto *label = bench.find<QLabel>(QStringLiteral("metadataValue.tags"));
+    QVERIFY(label);
+    QTRY_VERIFY(label->text().endsWith(QChar(0x2026)));
+    QCOMPARE(shownText(label), value);
 }
 
 void CardDetailPanesTest::derivedReferencesRowsAndActions()
