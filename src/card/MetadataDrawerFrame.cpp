@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 namespace sarvinel {
@@ -22,7 +23,10 @@ constexpr int labelColumnMinimumWidth = 74;
 constexpr int valueLineLimit = 2;
 
 // A value label that shows at most two lines and ends the second with an
-// ellipsis when the text goes on.
+// ellipsis when the text goes on. Its name for assistive tools is the
+// whole value, not what the two lines hold. It takes the width it is
+// given: a word wider than that, such as a long address, is broken
+// within the two lines rather than widening the drawer past the pane.
 class TwoLineValueLabel final : public QLabel {
 public:
     explicit TwoLineValueLabel(const QString &text)
@@ -33,8 +37,11 @@ public:
         setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         setPlainToolTip(this, text);
+        setAccessibleName(text);
         setText(text);
     }
+
+    QSize minimumSizeHint() const override { return QSize(0, fontMetrics().lineSpacing()); }
 
 protected:
     void resizeEvent(QResizeEvent *event) override
@@ -53,6 +60,8 @@ private:
         if (width <= 0)
             return m_text;
         const QRect bounds = metrics.boundingRect(QRect(0, 0, width, 10000), Qt::TextWordWrap, m_text);
+        if (bounds.width() > width)
+            return brokenAnywhere(metrics, width);
         if (bounds.height() <= metrics.lineSpacing() * valueLineLimit)
             return m_text;
         // The longest start of the text that fits the two lines with "…".
@@ -61,14 +70,34 @@ private:
         while (low < high) {
             const qsizetype middle = (low + high + 1) / 2;
             const QString candidate = m_text.left(middle) + QChar(0x2026);
-            const QRect candidateBounds =
-                metrics.boundingRect(QRect(0, 0, width, 10000), Qt::TextWordWrap | Qt::TextWrapAnywhere, candidate);
+            // Measured as the label wraps it: at word boundaries only.
+            const QRect candidateBounds = metrics.boundingRect(QRect(0, 0, width, 10000), Qt::TextWordWrap, candidate);
             if (candidateBounds.height() <= metrics.lineSpacing() * valueLineLimit)
                 low = middle;
             else
                 high = middle - 1;
         }
         return m_text.left(low) + QChar(0x2026);
+    }
+
+    // The label wraps at word boundaries only and would run a longer word
+    // past its edge: the first line is broken where it is full, and the
+    // rest goes on the second, cut with "…" when it is still too long.
+    QString brokenAnywhere(const QFontMetrics &metrics, int width) const
+    {
+        QTextLayout layout(m_text, font());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine first = layout.createLine();
+        first.setLineWidth(width);
+        const qsizetype end = first.textStart() + first.textLength();
+        layout.endLayout();
+        const QString rest = m_text.mid(end).trimmed();
+        const QString firstLine = m_text.left(end).trimmed();
+        return rest.isEmpty() ? firstLine
+                              : firstLine + QLatin1Char('\n') + metrics.elidedText(rest, Qt::ElideRight, width);
     }
 
     QString m_text;

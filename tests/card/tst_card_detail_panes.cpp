@@ -211,6 +211,8 @@ private slots:
     void hubCheckboxOnlyAsks();
     void derivedReferencesRowsAndActions();
     void toolTipsShowTheCardsTextAsWritten();
+    void aValueCutAtTwoLinesIsReadOutWhole();
+    void aValueWithALongWordIsCutInsideThePane();
     void referencesAreBuiltOnceTheDrawerOpens();
     void aWideReferenceRowLeavesTheBodyInThePane();
     void referenceRowsTakeTheKeyboard();
@@ -596,6 +598,52 @@ void CardDetailPanesTest::toolTipsShowTheCardsTextAsWritten()
     auto *chip = bench.window.findChild<CardLinkChip *>(QStringLiteral("mainBox.link.card.4a1"));
     QVERIFY(chip);
     QCOMPARE(shownToolTip(chip, chip->rect().center()), link);
+}
+
+// A drawer value longer than its two lines ends in "…" on the screen;
+// assistive tools read the value itself, not the cut.
+void CardDetailPanesTest::aValueCutAtTwoLinesIsReadOutWhole()
+{
+    Bench bench;
+    ZettelCard card = cardWithReferences();
+    const QString value = QStringList(40, QStringLiteral("knots")).join(u' ');
+    card.metadata.insert(QStringLiteral("tags"), value);
+    bench.show(card);
+    bench.find<MetadataDrawerToggle>(QStringLiteral("mainBox.cardMetadata.toggle"))->click();
+
+    auto *label = bench.find<QLabel>(QStringLiteral("metadataValue.tags"));
+    QVERIFY(label);
+    QTRY_VERIFY(label->text().endsWith(QChar(0x2026)));
+    QCOMPARE(shownText(label), value);
+}
+
+// A source's address is one long word. It widened the drawer past the
+// pane, and every value was then cut at the pane's edge with no "…": the
+// address and the tags beside it lost their ends unseen. Each value keeps
+// to the pane, on two lines that fit it, the second ending in "…".
+void CardDetailPanesTest::aValueWithALongWordIsCutInsideThePane()
+{
+    Bench bench;
+    ZettelCard card = cardWithReferences();
+    card.metadata.insert(QStringLiteral("source"),
+        QStringLiteral("https://example.org/") + QStringLiteral("abcdefghij").repeated(25));
+    card.metadata.insert(QStringLiteral("tags"), QStringLiteral("knots ").repeated(60).trimmed());
+    bench.show(card);
+    bench.find<MetadataDrawerToggle>(QStringLiteral("mainBox.cardMetadata.toggle"))->click();
+
+    for (const char *key : {"metadataValue.source", "metadataValue.tags"}) {
+        auto *label = bench.find<QLabel>(QString::fromLatin1(key));
+        QVERIFY(label);
+        QTRY_VERIFY(label->text().endsWith(QChar(0x2026)));
+        QVERIFY(label->mapTo(bench.pane(), QPoint(label->width(), 0)).x() <= bench.pane()->width());
+        // The text as the label wraps it: two lines at most, none wider
+        // than the label.
+        const QFontMetrics metrics = label->fontMetrics();
+        const QRect laidOut =
+            metrics.boundingRect(QRect(0, 0, label->width(), 10000), Qt::TextWordWrap, label->text());
+        QVERIFY(laidOut.width() <= label->width());
+        QVERIFY(laidOut.height() <= 2 * metrics.lineSpacing());
+    }
 }
 
 void CardDetailPanesTest::derivedReferencesRowsAndActions()

@@ -1,6 +1,8 @@
 #include "assembly/views/WritingAssemblyCanvasTile.h"
 
 #include "model/ZettelMarkdownProfile.h"
+#include "platform/TextTrimming.h"
+#include "ui/OneLineText.h"
 #include "ui/RailPalette.h"
 #include "ui/SymbolIcon.h"
 #include "ui/ViewPalette.h"
@@ -35,21 +37,6 @@ QColor accent(const QPalette &palette)
     return palette.color(QPalette::Highlight);
 }
 
-// The text on one line, each line break a blank, as a single-line text is
-// drawn.
-QString tileTextOnOneLine(const QString &text)
-{
-    const auto isBreak = [](QChar c) {
-        return c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::LineSeparator
-               || c == QChar::ParagraphSeparator;
-    };
-    if (std::none_of(text.cbegin(), text.cend(), isBreak))
-        return text;
-    QString line = text;
-    std::replace_if(line.begin(), line.end(), isBreak, QLatin1Char(' '));
-    return line;
-}
-
 QColor withAlpha(QColor color, double opacity)
 {
     color.setAlphaF(float(color.alphaF() * opacity));
@@ -81,9 +68,10 @@ QString WritingAssemblyCanvasTile::bodySummary(const ZettelCard *card)
 {
     if (!card)
         return tileText("Missing source card");
+    // Every line end a card file has is one blank, a CR LF pair too.
     QString body = card->body;
-    body.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    body = body.trimmed();
+    body.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    body = oneLineText(trimBlanksAndLineEnds(body));
     return body.isEmpty() ? tileText("No body text") : body;
 }
 
@@ -329,7 +317,7 @@ WritingAssemblyCanvasTilePainter::laidOut(QHash<QString, LaidOutText> &cache, co
     // Bounded: a board shows a few thousand texts at most.
     if (cache.size() >= 20000)
         cache.clear();
-    LaidOutText laid{QStaticText(tileTextOnOneLine(text))};
+    LaidOutText laid{QStaticText(oneLineText(text))};
     laid.text.setTextFormat(Qt::PlainText);
     // Laid out here for the painter's scale, which drawing keeps; its
     // width is then known without shaping the text a second time.
@@ -346,7 +334,7 @@ const QStaticText &WritingAssemblyCanvasTilePainter::laidOutTitle(const QString 
         return *found;
     if (m_titlesByRoom.size() >= 20000)
         m_titlesByRoom.clear();
-    const QString line = tileTextOnOneLine(title);
+    const QString line = oneLineText(title);
     // A title that fits is drawn whole, laid out once for every room it
     // fits. Whether it fits is read from that layout, without cutting it
     // first, when it is laid out already or likely fits; the width is

@@ -1,6 +1,7 @@
 #include "assembly/views/WritingAssemblyCanvasTileDetails.h"
 
 #include "assembly/views/WritingAssemblyCanvasTile.h"
+#include "ui/OneLineText.h"
 #include "ui/PlainToolTip.h"
 #include "ui/ToneLabel.h"
 #include "ui/ViewPalette.h"
@@ -37,11 +38,12 @@ protected:
     }
 };
 
-// At most `lines` lines of `text` at `width`, the last cut with "…".
+// At most `lines` lines of `text` at `width`, the last cut with "…". The
+// text's own line ends are blanks: the lines are the popover's.
 QString clippedLines(const QString &text, const QFontMetrics &metrics, int width, int lines)
 {
     QString result;
-    QString rest = text;
+    QString rest = oneLineText(text);
     for (int line = 0; line < lines && !rest.isEmpty(); ++line) {
         if (line == lines - 1 || metrics.horizontalAdvance(rest) <= width) {
             result += metrics.elidedText(rest, Qt::ElideRight, width);
@@ -111,7 +113,7 @@ QWidget *openWritingAssemblyTileDetails(const WritingAssemblyCanvasTile &tile, c
     footer->setFont(ViewPalette::font(baseFont, ViewPalette::TextStyle::caption));
     // The number of links is counted only now that the popover opens.
     const QString footerText = WritingAssemblyCanvasTile::footerText(tile.item, tile.card);
-    showCutText(footer, footer->fontMetrics().elidedText(footerText, Qt::ElideRight, textWidth), footerText, true);
+    showCutText(footer, elidedOneLine(footer->fontMetrics(), footerText, textWidth), footerText, true);
     column->addWidget(footer);
 
     popover->setFixedWidth(popoverWidth);

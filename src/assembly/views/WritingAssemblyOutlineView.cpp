@@ -1,6 +1,9 @@
 #include "assembly/views/WritingAssemblyOutlineView.h"
 
 #include "assembly/WritingAssemblySession.h"
+#include "platform/TextTrimming.h"
+#include "ui/ContextMiniCard.h"
+#include "ui/OneLineText.h"
 #include "ui/PicturedScrollBar.h"
 #include "ui/ViewPalette.h"
 
@@ -217,7 +220,14 @@ protected:
     }
 };
 
-// At most two lines of `text` at `width`, the second cut with "…".
+// Whether the text holds a line end of any kind a card file has.
+bool hasLineEnd(const QString &text)
+{
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return isLineEnd(c.unicode()); });
+}
+
+// At most two lines of `text`, which holds no line end, at `width`, the
+// second cut with "…".
 QString twoLines(const QString &text, const QFontMetricsF &metrics, double width)
 {
     if (metrics.horizontalAdvance(text) <= width)
@@ -261,8 +271,11 @@ WritingAssemblyOutlineRowLayout WritingAssemblyOutlineRowLayout::make(int depth,
     const double left = indent(depth);
     const double textLeft = left + numberWidth + spacing;
     const double room = textWidth(depth, width);
-    layout.titleText = twoLines(title, titleMetrics, room);
-    layout.idText = idMetrics.elidedText(zettelID, Qt::ElideRight, room);
+    // A title with line ends of its own breaks where they are, still on
+    // two lines at most.
+    layout.titleText = hasLineEnd(title) ? wrappedLines(title, titleFont, room, 2).join(QLatin1Char('\n'))
+                                         : twoLines(title, titleMetrics, room);
+    layout.idText = idMetrics.elidedText(oneLineText(zettelID), Qt::ElideRight, room);
     const int titleLines = int(layout.titleText.count(QLatin1Char('\n'))) + 1;
     const double titleHeight = titleLines * titleMetrics.lineSpacing();
     layout.numberRect = QRectF(left, 0, numberWidth, idMetrics.height());
@@ -282,13 +295,10 @@ double WritingAssemblyOutlineRowLayout::heightOf(int depth, const QString &title
                                                const QFontMetricsF &titleMetrics, const QFontMetricsF &idMetrics)
 {
     // The title is measured once: one that does not fit takes two lines,
-    // which needs no cutting to know. Only a title with line breaks of its
-    // own is cut to count the lines it gives.
+    // which needs no cutting to know, and so does one with a line end of
+    // its own.
     const double room = textWidth(depth, width);
-    const bool fits = titleAdvance <= room;
-    qsizetype lines = fits ? 1 : 2;
-    if (title.contains(QLatin1Char('\n')))
-        lines = (fits ? title : twoLines(title, titleMetrics, room)).count(QLatin1Char('\n')) + 1;
+    const int lines = titleAdvance <= room && !hasLineEnd(title) ? 1 : 2;
     const double titleHeight = double(lines) * titleMetrics.lineSpacing();
     return titleHeight + 2 + idMetrics.height();
 }

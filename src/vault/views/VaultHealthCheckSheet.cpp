@@ -2,6 +2,7 @@
 
 #include "ui/BusyIndicator.h"
 #include "ui/ContentUnavailableView.h"
+#include "ui/PlainToolTip.h"
 #include "ui/RoundedPanel.h"
 #include "ui/SymbolIcon.h"
 #include "ui/ViewPalette.h"
@@ -29,7 +30,8 @@ namespace sarvinel {
 using ViewPalette::TextStyle;
 
 // A label that wraps anywhere and cuts its text after a number of lines,
-// ending the last shown line with an ellipsis.
+// ending the last shown line with an ellipsis. Assistive tools read the
+// whole text, and a cut one shows whole, as written, on a tool tip.
 class LineLimitedLabel final : public QLabel {
 public:
     LineLimitedLabel(int maximumLines, QWidget *parent)
@@ -44,6 +46,7 @@ public:
     void setFullText(const QString &text)
     {
         m_fullText = text;
+        setAccessibleName(text);
         relayout();
     }
     const QString &fullText() const { return m_fullText; }
@@ -79,7 +82,10 @@ private:
         const QString shown = lines.join(QLatin1Char('\n'));
         if (shown != text())
             setText(shown);
-        setToolTip(shown == m_fullText ? QString() : m_fullText);
+        const QString tip = shown == m_fullText ? QString() : plainToolTip(m_fullText);
+        setToolTip(tip);
+        // A tool tip written as HTML would be read out as markup.
+        setAccessibleDescription(tip.isEmpty() || tip == m_fullText ? QString() : m_fullText);
     }
 
     int m_maximumLines;

@@ -64,6 +64,8 @@ private slots:
     void statesStyleTheTile();
     void missingCardAndBadge();
     void titlesAreCutAsTheFontCutsThem();
+    void everyLineEndIsABlankOnTheTile_data();
+    void everyLineEndIsABlankOnTheTile();
     void popoverTexts_data();
     void popoverTexts();
 };
@@ -219,6 +221,34 @@ void CanvasCardTest::titlesAreCutAsTheFontCutsThem()
         for (const double room : rooms)
             QCOMPARE(tiles.titleShown(title, room), metrics.elidedText(line, Qt::ElideRight, room));
     }
+}
+
+void CanvasCardTest::everyLineEndIsABlankOnTheTile_data()
+{
+    QTest::addColumn<QString>("lineEnd");
+    QTest::newRow("line feed") << QStringLiteral("\n");
+    QTest::newRow("carriage return") << QStringLiteral("\r");
+    QTest::newRow("vertical tab") << QStringLiteral("\u000B");
+    QTest::newRow("form feed") << QStringLiteral("\u000C");
+    QTest::newRow("next line") << QStringLiteral("\u0085");
+    QTest::newRow("line separator") << QStringLiteral("\u2028");
+    QTest::newRow("paragraph separator") << QStringLiteral("\u2029");
+}
+
+// A title, an address or a body may hold any line end a card file has; the
+// one-line tile draws each as a blank, where Qt would draw a box or break
+// the line and clip both halves. The popover's summary does the same, a
+// CR LF pair as one blank.
+void CanvasCardTest::everyLineEndIsABlankOnTheTile()
+{
+    QFETCH(QString, lineEnd);
+    const WritingAssemblyCanvasTilePainter tiles = painter();
+    QCOMPARE(tiles.titleShown(QStringLiteral("Knots") + lineEnd + QStringLiteral("ropes"), 400),
+             QStringLiteral("Knots ropes"));
+    const ZettelCard card = cardWithBody(QStringLiteral("first") + lineEnd + QStringLiteral("second") + lineEnd);
+    QCOMPARE(Tile::bodySummary(&card), QStringLiteral("first second"));
+    const ZettelCard crlf = cardWithBody(QStringLiteral("first\r\nsecond"));
+    QCOMPARE(Tile::bodySummary(&crlf), QStringLiteral("first second"));
 }
 
 QTEST_MAIN(CanvasCardTest)

@@ -105,6 +105,8 @@ private slots:
     void tileButtonsOpenRemoveAndShowDetails();
     void detailsShowTheTitleAsWritten();
     void detailsReadOutWhatTheyCutShort();
+    void detailsKeepTheirTextsToTheirLines_data();
+    void detailsKeepTheirTextsToTheirLines();
 };
 
 void CanvasContentTest::gridSpacingAndLines()
@@ -407,6 +409,44 @@ void CanvasContentTest::detailsReadOutWhatTheyCutShort()
         QCOMPARE(shownText(label), whole);
         QCOMPARE(shownToolTip(label, label->rect().center()), whole);
     }
+    popover->close();
+}
+
+void CanvasContentTest::detailsKeepTheirTextsToTheirLines_data()
+{
+    QTest::addColumn<QString>("lineEnd");
+    QTest::newRow("line feed") << QStringLiteral("\n");
+    QTest::newRow("carriage return") << QStringLiteral("\r");
+    QTest::newRow("vertical tab") << QStringLiteral("\u000B");
+    QTest::newRow("next line") << QStringLiteral("\u0085");
+    QTest::newRow("line separator") << QStringLiteral("\u2028");
+}
+
+// A board file may hold a title and a file name with line ends in them.
+// The popover gives the title two lines and the file name one: each line
+// end is a blank there, so that neither takes more lines than it has nor
+// shows a box, and the whole texts are still read out.
+void CanvasContentTest::detailsKeepTheirTextsToTheirLines()
+{
+    QFETCH(QString, lineEnd);
+    const QString title = QStringList{"One", "two", "three", "four"}.join(lineEnd);
+    const QString fileName = QStringLiteral("q") + lineEnd + QStringLiteral("notes.md");
+    WritingAssemblyItem item = boardItem("q", 100, 100, std::nullopt, 0, title);
+    item.cardReference.fileNameSnapshot = fileName;
+    ContentFixture fixture({item});
+    fixture.content->show();
+    QVERIFY(QTest::qWaitForWindowExposed(fixture.content.get()));
+    const std::optional<QRectF> details = fixture.content->partRect("q", WritingAssemblyCanvasTile::Part::details);
+    QVERIFY(details);
+    QTest::mouseClick(fixture.content.get(), Qt::LeftButton, {}, details->center().toPoint());
+    QWidget *popover = fixture.content->detailsPopover();
+    QVERIFY(popover);
+    auto *titleLabel = popover->findChild<QLabel *>("writingAssembly.canvasCard.details.title");
+    auto *footer = popover->findChild<QLabel *>("writingAssembly.canvasCard.details.footer");
+    QCOMPARE(titleLabel->text(), QStringLiteral("One two three four"));
+    QCOMPARE(footer->text(), QStringLiteral("q notes.md"));
+    QCOMPARE(shownText(titleLabel), title);
+    QCOMPARE(shownText(footer), fileName);
     popover->close();
 }
 

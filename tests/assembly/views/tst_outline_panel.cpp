@@ -27,6 +27,8 @@ private slots:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
     void indentIsCapped();
     void numbersEndAtOneEdgeAndTitlesWrapTwice();
+    void aTitleKeepsToTwoLinesAcrossItsLineEnds_data();
+    void aTitleKeepsToTwoLinesAcrossItsLineEnds();
     void rowsFollowTheActiveBoard();
     void rowToolTipShowsTheTitleAsWritten();
     void rowsAreAsHighAsTheirTitlesAtTheListsWidth();
@@ -66,6 +68,33 @@ void OutlinePanelTest::numbersEndAtOneEdgeAndTitlesWrapTwice()
     QCOMPARE(RowLayout::heightOf(0, longTitle, 200, titleMetrics, idMetrics), wrapped.height);
     QCOMPARE(RowLayout::heightOf(0, "Two\nlines", 260, titleMetrics, idMetrics),
              RowLayout::make(0, "Two\nlines", "2", 260, titleFont, idFont).height);
+}
+
+void OutlinePanelTest::aTitleKeepsToTwoLinesAcrossItsLineEnds_data()
+{
+    QTest::addColumn<QString>("lineEnd");
+    QTest::newRow("line feed") << QStringLiteral("\n");
+    QTest::newRow("carriage return") << QStringLiteral("\r");
+    QTest::newRow("carriage return and line feed") << QStringLiteral("\r\n");
+    QTest::newRow("vertical tab") << QStringLiteral("\u000B");
+    QTest::newRow("next line") << QStringLiteral("\u0085");
+    QTest::newRow("line separator") << QStringLiteral("\u2028");
+}
+
+// A title snapshot from a board file may hold line ends of any kind. The
+// row breaks its title where the title does, shows no box for the break,
+// and keeps to two lines, the second cut with "…"; the address stays on
+// its one line.
+void OutlinePanelTest::aTitleKeepsToTwoLinesAcrossItsLineEnds()
+{
+    QFETCH(QString, lineEnd);
+    const QFont titleFont = ViewPalette::font(QFont(), ViewPalette::TextStyle::callout, QFont::Medium);
+    const QFont idFont = ViewPalette::monospacedFont(QFont(), ViewPalette::TextStyle::caption, QFont::Medium);
+    const QString title = QStringList{"One", "two", "three"}.join(lineEnd);
+    const RowLayout row = RowLayout::make(0, title, "4a" + lineEnd + "1", 260, titleFont, idFont);
+    QCOMPARE(row.titleText, QStringLiteral("One\ntwo") + QChar(0x2026));
+    QCOMPARE(row.idText, QStringLiteral("4a") + QString(lineEnd.size(), u' ') + QStringLiteral("1"));
+    QCOMPARE(RowLayout::heightOf(0, title, 260, QFontMetricsF(titleFont), QFontMetricsF(idFont)), row.height);
 }
 
 void OutlinePanelTest::rowsFollowTheActiveBoard()

@@ -1,3 +1,4 @@
+#include "support/ShownText.h"
 #include "support/TestCards.h"
 #include "support/ViewScreenshots.h"
 #include "workbench/SystemOpener.h"
@@ -72,6 +73,7 @@ private slots:
     void sheetSummaries_data();
     void sheetSummaries();
     void noVaultReport();
+    void aCutVaultPathIsShownAndReadWhole();
     void sectionsAndRows();
     void closeAndDismiss();
     void revealShowsFolders();
@@ -269,6 +271,29 @@ void HealthSheetTest::noVaultReport()
     QVERIFY(header.contains(QStringLiteral("No vault open")));
     QVERIFY(header.contains(QStringLiteral("Needs attention")));
     QCOMPARE(sheet.headerAccessibilityValue(), QStringLiteral("needsAttention"));
+}
+
+// The header cuts a long vault path after two lines. The pointer brings
+// it up whole and as written, though a folder's name looks like HTML, and
+// assistive tools read the whole path, not the cut.
+void HealthSheetTest::aCutVaultPathIsShownAndReadWhole()
+{
+    using sarvinel::testing::shownText;
+    using sarvinel::testing::shownToolTip;
+    const QString path = QStringLiteral("/home/u/<b>Research</b>/") + QString("nested-folder/").repeated(20) + "Vault";
+    VaultHealthCheckSheet sheet;
+    sheet.setSnapshot(reportWith({Status::passed}, path), false);
+    sheet.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+    QLabel *shown = nullptr;
+    for (auto *label : sheet.findChild<QWidget *>(QStringLiteral("vaultHealth.header"))->findChildren<QLabel *>()) {
+        if (label->text().startsWith(QStringLiteral("/home/u/")))
+            shown = label;
+    }
+    QVERIFY(shown);
+    QVERIFY(shown->text().endsWith(QChar(0x2026)));
+    QCOMPARE(shownText(shown), path);
+    QCOMPARE(shownToolTip(shown, shown->rect().center()), path);
 }
 
 void HealthSheetTest::sectionsAndRows()
