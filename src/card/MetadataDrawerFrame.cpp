@@ -10,7 +10,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QTextLayout>
 #include <QVBoxLayout>
 
 namespace sarvinel {
@@ -25,8 +24,8 @@ constexpr int valueLineLimit = 2;
 // A value label that shows at most two lines and ends the second with an
 // ellipsis when the text goes on. Its name for assistive tools is the
 // whole value, not what the two lines hold. It takes the width it is
-// given: a word wider than that, such as a long address, is broken
-// within the two lines rather than widening the drawer past the pane.
+// given: a word wider than that, such as a long address, is cut rather
+// than widening the drawer past the pane.
 class TwoLineValueLabel final : public QLabel {
 public:
     explicit TwoLineValueLabel(const QString &text)
@@ -60,8 +59,12 @@ private:
         if (width <= 0)
             return m_text;
         const QRect bounds = metrics.boundingRect(QRect(0, 0, width, 10000), Qt::TextWordWrap, m_text);
+        // The label wraps at words only and would run a longer word past
+        // its edge: the value is cut on one line. A line break put into
+        // the text instead would go with a selection copied, inside an
+        // address.
         if (bounds.width() > width)
-            return brokenAnywhere(metrics, width);
+            return metrics.elidedText(m_text, Qt::ElideRight, width);
         if (bounds.height() <= metrics.lineSpacing() * valueLineLimit)
             return m_text;
         // The longest start of the text that fits the two lines with "…".
@@ -78,26 +81,6 @@ private:
                 high = middle - 1;
         }
         return m_text.left(low) + QChar(0x2026);
-    }
-
-    // The label wraps at word boundaries only and would run a longer word
-    // past its edge: the first line is broken where it is full, and the
-    // rest goes on the second, cut with "…" when it is still too long.
-    QString brokenAnywhere(const QFontMetrics &metrics, int width) const
-    {
-        QTextLayout layout(m_text, font());
-        QTextOption option;
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        QTextLine first = layout.createLine();
-        first.setLineWidth(width);
-        const qsizetype end = first.textStart() + first.textLength();
-        layout.endLayout();
-        const QString rest = m_text.mid(end).trimmed();
-        const QString firstLine = m_text.left(end).trimmed();
-        return rest.isEmpty() ? firstLine
-                              : firstLine + QLatin1Char('\n') + metrics.elidedText(rest, Qt::ElideRight, width);
     }
 
     QString m_text;

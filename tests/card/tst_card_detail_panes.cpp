@@ -620,7 +620,7 @@ void CardDetailPanesTest::aValueCutAtTwoLinesIsReadOutWhole()
 // A source's address is one long word. It widened the drawer past the
 // pane, and every value was then cut at the pane's edge with no "…": the
 // address and the tags beside it lost their ends unseen. Each value keeps
-// to the pane, on two lines that fit it, the second ending in "…".
+// to the pane, cut with "…" within two lines that fit it.
 void CardDetailPanesTest::aValueWithALongWordIsCutInsideThePane()
 {
     Bench bench;
@@ -643,6 +643,8 @@ void CardDetailPanesTest::aValueWithALongWordIsCutInsideThePane()
             metrics.boundingRect(QRect(0, 0, label->width(), 10000), Qt::TextWordWrap, label->text());
         QVERIFY(laidOut.width() <= label->width());
         QVERIFY(laidOut.height() <= 2 * metrics.lineSpacing());
+        // What a selection copies holds no line break the value lacks.
+        QVERIFY(!label->text().contains(QLatin1Char('\n')));
     }
 }
 
