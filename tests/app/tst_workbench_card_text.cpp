@@ -91,6 +91,8 @@ private slots:
     void keysTypedWhileAnOutsideChangeWaitsStayInTheirCard();
     void fieldSavedOverUnsavedTypingKeepsAnotherProgramsText_data();
     void fieldSavedOverUnsavedTypingKeepsAnotherProgramsText();
+    void titleSavedOverAnotherProgramsTitleKeepsItAside_data();
+    void titleSavedOverAnotherProgramsTitleKeepsItAside();
 };
 
 void WorkbenchCardTextTest::unsavedTextIsShownAgainAndEditedFurther()
@@ -310,6 +312,92 @@ void WorkbenchCardTextTest::fieldSavedOverUnsavedTypingKeepsAnotherProgramsText(
     QFile copy(conflicts.filePath(kept.first()));
     QVERIFY(copy.open(QIODevice::ReadOnly));
     QVERIFY(copy.readAll().contains("Theirs."));
+}
+
+// Another program renames the card while the user edits its title; what
+// the field then commits wins, and the other title is kept aside. The field
+// still showed the title of before, and an undo there reaches back past
+// the other program's: such a save used to write over it without a copy.
+void WorkbenchCardTextTest::titleSavedOverAnotherProgramsTitleKeepsItAside_data()
+{
+    QTest::addColumn<bool>("placed"); // else an inbox note, whose Return keeps the title's keyboard
+    QTest::addColumn<QString>("committed");
+    QTest::newRow("placed card, typed over") << true << QStringLiteral("Torch");
+    QTest::newRow("inbox note, saved with Return, then undone") << false << QStringLiteral("Loose");
+}
+
+void WorkbenchCardTextTest::titleSavedOverAnotherProgramsTitleKeepsItAside()
+{
+    QFETCH(bool, placed);
+    QFETCH(QString, committed);
+    TwoCardWindow bench;
+    EditableCardTitle *title = nullptr;
+    std::function<QString()> cardFile;
+    if (placed) {
+        QVERIFY(bench.open(QStringLiteral("4a--lamp.md"), QStringLiteral("4a")));
+        title = bench.window->findChild<EditableCardTitle *>(QStringLiteral("mainBox.cardTitle.4a"));
+        cardFile = [&] { return bench.card("4a--lamp.md"); };
+    } else {
+        const QString name = QStringLiteral("20260101000000--loose.md");
+        write(bench.card(name), inboxCardFile(QStringLiteral("Loose"), QStringLiteral("UUID-INBOX")));
+        bench.window->workbench().scheduleObservedVaultRefresh(bench.dir.path(), QSet<QString>{bench.card(name)});
+        QTRY_COMPARE(bench.state().vaultIndex().unplacedCards().size(), 1);
+        bench.state().setSelectedCardFieldItemID(ID::unplaced(bench.card(name)));
+        QTRY_VERIFY((title = bench.window->findChild<EditableCardTitle *>(QStringLiteral("mainBox.unplacedTitle"))));
+        cardFile = [&] { return bench.state().vaultIndex().unplacedCards().first().fileURL; };
+    }
+    QVERIFY(title);
+    // The card's title in the index, whatever its file is named.
+    const auto heldTitle = [&] {
+        const VaultIndex &index = bench.state().vaultIndex();
+        if (!placed)
+            return index.unplacedCards().first().title;
+        for (const ZettelCard &card : index.cards()) {
+            if (card.zettelID == u"4a")
+                return card.title;
+        }
+        return QString();
+    };
+    title->setFocus();
+    QTRY_VERIFY(title->hasFocus());
+    title->selectAll();
+    QTest::keyClicks(title, QStringLiteral("Torch"));
+    if (!placed) {
+        QTest::keyClick(title, Qt::Key_Return);
+        QTRY_COMPARE(heldTitle(), QStringLiteral("Torch"));
+        QVERIFY(title->hasFocus());
+    }
+
+    QFile file(cardFile());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    write(cardFile(), QByteArray(before).replace(placed ? "Lamp" : "Torch", "Beacon"));
+    bench.window->workbench().scheduleObservedVaultRefresh(bench.dir.path(), QSet<QString>{cardFile()});
+    QTRY_COMPARE(heldTitle(), QStringLiteral("Beacon"));
+    QCOMPARE(title->text(), QStringLiteral("Torch"));
+    if (!placed) {
+        QTest::keyClick(title, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(title->text(), QStringLiteral("Loose"));
+    }
+    // The keyboard goes to the body: the edit ends there.
+    QWidget *body = nullptr;
+    for (auto *shown : bench.window->findChildren<EditableCardBody *>()) {
+        if (shown->isVisible())
+            body = shown->editor()->textView();
+    }
+    QVERIFY(body);
+    body->setFocus();
+    QTRY_COMPARE(heldTitle(), committed);
+
+    bench.window->close();
+    QTRY_VERIFY(!bench.window);
+    const QDir conflicts(bench.dir.filePath(QStringLiteral(".duduradiduza/conflicts")));
+    const QStringList kept = conflicts.entryList(QDir::Files);
+    QCOMPARE(kept.size(), 1);
+    QFile copy(conflicts.filePath(kept.first()));
+    QVERIFY(copy.open(QIODevice::ReadOnly));
+    QVERIFY(copy.readAll().contains("# Beacon"));
 }
 
 QTEST_MAIN(WorkbenchCardTextTest)
