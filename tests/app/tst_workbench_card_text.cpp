@@ -9,6 +9,8 @@
 #include "support/TestWorkbench.h"
 
 #include <QCheckBox>
+#include <QSemaphore>
+#include "workbench/CardMutationQueue.h"
 #include <QDir>
 #include <QPointer>
 #include <QSettings>
@@ -93,6 +95,7 @@ private slots:
     void fieldSavedOverUnsavedTypingKeepsAnotherProgramsText();
     void titleSavedOverAnotherProgramsTitleKeepsItAside_data();
     void titleSavedOverAnotherProgramsTitleKeepsItAside();
+    void savesWaitingBehindSlowWorkComeBackWithoutUndoingTheLatest();
 };
 
 void WorkbenchCardTextTest::unsavedTextIsShownAgainAndEditedFurther()
@@ -398,6 +401,45 @@ void WorkbenchCardTextTest::titleSavedOverAnotherProgramsTitleKeepsItAside()
     QFile copy(conflicts.filePath(kept.first()));
     QVERIFY(copy.open(QIODevice::ReadOnly));
     QVERIFY(copy.readAll().contains("# Beacon"));
+}
+
+// The body is saved twice while slower work holds the window's queue; the
+// first save then comes back when the second was made already. It used to
+// be taken for another program's text: the editor went back to it, and the
+// keys typed before the second save came back were saved over that one.
+void WorkbenchCardTextTest::savesWaitingBehindSlowWorkComeBackWithoutUndoingTheLatest()
+{
+    // Before the window: its queue waits for the slow work as it goes.
+    QSemaphore firstWork;
+    QSemaphore secondWork;
+    TwoCardWindow bench;
+    EditableCardBody *lamp = bench.open(QStringLiteral("4a--lamp.md"), QStringLiteral("4a"));
+    QVERIFY(lamp);
+    CardMutationQueue &queue = bench.window->workbench().cardMutationQueue();
+    const auto slowWork = [&queue](QSemaphore &release) {
+        queue.enqueue<bool>([&release](SavedCardRecords &) { return release.tryAcquire(1, 20000); },
+            [](const BackgroundOutcome<bool> &) {});
+    };
+    slowWork(firstWork);
+    QTest::keyClicks(lamp->editor()->textView(), QStringLiteral(" one"));
+    QTRY_VERIFY(!lamp->isDirty());
+    slowWork(secondWork);
+    QTest::keyClicks(lamp->editor()->textView(), QStringLiteral(" two"));
+    QTRY_VERIFY(!lamp->isDirty());
+
+    const auto heldBody = [&] { return bench.state().vaultIndex().card(bench.card("4a--lamp.md"))->body; };
+    firstWork.release();
+    QTRY_COMPARE(heldBody(), QStringLiteral("Old body. one"));
+    // The window shows the index as it is now.
+    bench.window->renderIfRequested();
+    QCOMPARE(lamp->draft(), QStringLiteral("Old body. one two"));
+    QTest::keyClicks(lamp->editor()->textView(), QStringLiteral(" three"));
+    secondWork.release();
+    QTRY_COMPARE(heldBody(), QStringLiteral("Old body. one two three"));
+    bench.window->close();
+    QTRY_VERIFY(!bench.window);
+    QVERIFY2(bench.fileText(QStringLiteral("4a--lamp.md")).endsWith(u"Old body. one two three"),
+        qPrintable(bench.fileText(QStringLiteral("4a--lamp.md"))));
 }
 
 QTEST_MAIN(WorkbenchCardTextTest)
