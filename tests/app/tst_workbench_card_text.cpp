@@ -9,6 +9,7 @@
 #include "support/TestWorkbench.h"
 
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QSemaphore>
 #include "workbench/CardMutationQueue.h"
 #include <QDir>
@@ -96,6 +97,7 @@ private slots:
     void titleSavedOverAnotherProgramsTitleKeepsItAside_data();
     void titleSavedOverAnotherProgramsTitleKeepsItAside();
     void savesWaitingBehindSlowWorkComeBackWithoutUndoingTheLatest();
+    void indexTermTypedWhileATitleSaveLandsStays();
 };
 
 void WorkbenchCardTextTest::unsavedTextIsShownAgainAndEditedFurther()
@@ -440,6 +442,45 @@ void WorkbenchCardTextTest::savesWaitingBehindSlowWorkComeBackWithoutUndoingTheL
     QTRY_VERIFY(!bench.window);
     QVERIFY2(bench.fileText(QStringLiteral("4a--lamp.md")).endsWith(u"Old body. one two three"),
         qPrintable(bench.fileText(QStringLiteral("4a--lamp.md"))));
+}
+
+// The user renames a card and goes on to type an Index term for it before
+// the title save has landed. The save renames the card's file and selects
+// the card under its new id; the term used to be emptied as for another
+// card, with the keys typed in it.
+void WorkbenchCardTextTest::indexTermTypedWhileATitleSaveLandsStays()
+{
+    // Before the window: its queue waits for the slow work as it goes.
+    QSemaphore slowWork;
+    TwoCardWindow bench;
+    QVERIFY(bench.open(QStringLiteral("4a--lamp.md"), QStringLiteral("4a")));
+    bench.state().setContextVisible(true);
+    bench.state().setSelectedContextRailTab(ContextRailTab::index);
+    auto *title = bench.window->findChild<EditableCardTitle *>(QStringLiteral("mainBox.cardTitle.4a"));
+    QVERIFY(title);
+    QLineEdit *term = nullptr;
+    QTRY_VERIFY((term = bench.window->findChild<QLineEdit *>(QStringLiteral("index.termDraft"))) && term->isVisible());
+    bench.window->workbench().cardMutationQueue().enqueue<bool>(
+        [&slowWork](SavedCardRecords &) { return slowWork.tryAcquire(1, 20000); },
+        [](const BackgroundOutcome<bool> &) {});
+
+    title->setFocus();
+    QTRY_VERIFY(title->hasFocus());
+    title->selectAll();
+    QTest::keyClicks(title, QStringLiteral("Torch"));
+    term->setFocus();
+    QTRY_VERIFY(term->hasFocus());
+    QTest::keyClicks(term, QStringLiteral("lamp oil"));
+    QCOMPARE(bench.state().indexTermDraft(), QStringLiteral("lamp oil"));
+
+    slowWork.release();
+    QTRY_COMPARE(bench.state().selectedCardFieldItemID(), std::optional(ID::placed(bench.card("4a--torch.md"))));
+    bench.window->renderIfRequested();
+    QCOMPARE(bench.state().indexTermDraft(), QStringLiteral("lamp oil"));
+    QCOMPARE(term->text(), QStringLiteral("lamp oil"));
+    // Another card is not the one the term was typed for.
+    bench.state().setSelectedCardFieldItemID(ID::placed(bench.card("4b--rope.md")));
+    QCOMPARE(bench.state().indexTermDraft(), QString());
 }
 
 QTEST_MAIN(WorkbenchCardTextTest)
