@@ -117,8 +117,13 @@ void CardBodyDraft::performAutosave()
 
 void CardBodyDraft::handOver(const QString &text)
 {
-    if (m_awaitsLastSave)
+    if (m_awaitsLastSave) {
         m_earlierSaves.append(m_lastSavedEditorText);
+        // A save that fails never comes back: without a bound, a disk that
+        // refuses every save would have the draft keep each text it tried.
+        if (m_earlierSaves.size() > maximumEarlierSaves)
+            m_earlierSaves.removeFirst();
+    }
     m_awaitsLastSave = true;
     m_lastSavedEditorText = text;
     m_lastSavedCanonicalText = text;

@@ -77,6 +77,8 @@ private:
     // work, and each comes back in turn: an earlier one is no change from
     // outside, and taking it in would undo the later ones.
     QStringList m_earlierSaves;
+    // More saves than this waiting at once are not met in use.
+    static constexpr qsizetype maximumEarlierSaves = 8;
     // The last text handed to `save` has not come back yet.
     bool m_awaitsLastSave = false;
     // A stored text from elsewhere came while the draft held unsaved edits
