@@ -26,6 +26,8 @@ void CardBodyDraft::load(const QString &documentID, const QString &storedText)
     m_lastSavedEditorText = storedText;
     m_lastSavedCanonicalText = storedText;
     m_ignoredStoredText = false;
+    m_earlierSaves.clear();
+    m_awaitsLastSave = false;
     ++m_replacements;
 }
 
@@ -39,10 +41,27 @@ bool CardBodyDraft::isReturningSave(const QString &storedText) const
            || storedText == joinLinesAndTrim(m_lastSavedEditorText);
 }
 
+bool CardBodyDraft::takeEarlierSave(const QString &storedText)
+{
+    // The saves come back in the order they were made.
+    for (qsizetype index = 0; index < m_earlierSaves.size(); ++index) {
+        const QString &saved = m_earlierSaves.at(index);
+        if (storedText == saved || storedText == joinLinesAndTrim(saved)) {
+            m_earlierSaves.remove(0, index + 1);
+            return true;
+        }
+    }
+    return false;
+}
+
 bool CardBodyDraft::adoptStoredText(const QString &storedText)
 {
+    if (takeEarlierSave(storedText))
+        return false;
     if (isReturningSave(storedText)) {
         m_lastSavedCanonicalText = storedText;
+        m_earlierSaves.clear();
+        m_awaitsLastSave = false;
         return false;
     }
     // Unsaved edits win over a change from outside; the autosave writes
@@ -54,6 +73,8 @@ bool CardBodyDraft::adoptStoredText(const QString &storedText)
     m_lastSavedCanonicalText = storedText;
     m_lastSavedEditorText = storedText;
     m_text = storedText;
+    m_earlierSaves.clear();
+    m_awaitsLastSave = false;
     ++m_replacements;
     return true;
 }
@@ -91,11 +112,24 @@ void CardBodyDraft::performAutosave()
         return;
     if (m_text != canonical)
         replaceText(canonical);
-    m_lastSavedEditorText = canonical;
-    m_lastSavedCanonicalText = canonical;
+    handOver(canonical);
+}
+
+void CardBodyDraft::handOver(const QString &text)
+{
+    if (m_awaitsLastSave) {
+        m_earlierSaves.append(m_lastSavedEditorText);
+        // A save that fails never comes back: without a bound, a disk that
+        // refuses every save would have the draft keep each text it tried.
+        if (m_earlierSaves.size() > maximumEarlierSaves)
+            m_earlierSaves.removeFirst();
+    }
+    m_awaitsLastSave = true;
+    m_lastSavedEditorText = text;
+    m_lastSavedCanonicalText = text;
     m_ignoredStoredText = false;
     if (m_save)
-        m_save(canonical);
+        m_save(text);
 }
 
 void CardBodyDraft::flush()
@@ -104,11 +138,7 @@ void CardBodyDraft::flush()
     m_text = normalizeTrailingAttachmentBlock(m_text);
     if (!isDirty())
         return;
-    m_lastSavedEditorText = m_text;
-    m_lastSavedCanonicalText = m_text;
-    m_ignoredStoredText = false;
-    if (m_save)
-        m_save(m_text);
+    handOver(m_text);
 }
 
 } // namespace sarvinel

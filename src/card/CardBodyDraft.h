@@ -13,7 +13,8 @@ namespace sarvinel {
 // last change, and at once when flushed (after an insertion, when the pane
 // goes away). Stored text handed in while the draft holds unsaved edits is
 // ignored (the edits win); the draft's own saves coming back are
-// recognised, also after the store trimmed them, and leave it alone. A
+// recognised, also after the store trimmed them, and leave it alone; so are
+// earlier saves that come back after a later one was made. A
 // draft that ignored another program's text stays unsaved until it is
 // written, even when an undo takes it back to the text saved last: it no
 // longer is what the file holds.
@@ -57,7 +58,12 @@ signals:
 
 private:
     bool isReturningSave(const QString &storedText) const;
+    // Whether the stored text is that of a save made before the last one,
+    // coming back late; the saves up to it are then no longer awaited.
+    bool takeEarlierSave(const QString &storedText);
     void performAutosave();
+    // Hands the text to `save`; it becomes the text saved last.
+    void handOver(const QString &text);
 
     std::function<void(const QString &)> m_save;
     QString m_text;
@@ -66,6 +72,15 @@ private:
     QString m_lastSavedEditorText;
     QString m_lastSavedCanonicalText;
     QString m_documentID;
+    // The texts handed to `save` before the last one whose saves have not
+    // come back yet, oldest first. Saves wait on a queue behind slower
+    // work, and each comes back in turn: an earlier one is no change from
+    // outside, and taking it in would undo the later ones.
+    QStringList m_earlierSaves;
+    // More saves than this waiting at once are not met in use.
+    static constexpr qsizetype maximumEarlierSaves = 8;
+    // The last text handed to `save` has not come back yet.
+    bool m_awaitsLastSave = false;
     // A stored text from elsewhere came while the draft held unsaved edits
     // and the draft has not been written since.
     bool m_ignoredStoredText = false;

@@ -195,10 +195,19 @@ EditableCardTitle::Inputs CardDetailPane::titleInputs() const
     // own, and the body's save would then replace it without a copy.
     title.save = [pane](const QString &text) {
         if (pane && pane->m_inputs.actions.updateTitle)
-            pane->m_inputs.actions.updateTitle(pane->m_bodyBase, text);
+            pane->m_inputs.actions.updateTitle(pane->titleSaveBase(), text);
     };
     completeTitleInputs(title);
     return title;
+}
+
+CardFieldItem CardDetailPane::titleSaveBase() const
+{
+    // A title typed over one another program wrote during the edit wins as
+    // typing does; the card then carries the title the edit began from, so
+    // that the store finds the file changed and keeps that version aside.
+    const std::optional<QString> &typedOver = m_title ? m_title->titleBeforeOutsideChange() : std::nullopt;
+    return typedOver ? m_bodyBase.withTitle(*typedOver) : m_bodyBase;
 }
 
 EditableCardBody::Inputs CardDetailPane::bodyInputs() const

@@ -74,6 +74,8 @@ protected:
 
 private:
     EditableCardTitle::Inputs titleInputs() const;
+    // The card a title save starts from (see the definition).
+    CardFieldItem titleSaveBase() const;
     void placeTrailingControls();
     EditableCardBody::Inputs bodyInputs() const;
 

@@ -10,6 +10,7 @@
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QPointer>
+#include <QScopedValueRollback>
 #include <QTimer>
 
 #include <algorithm>
@@ -86,7 +87,7 @@ void EditableCardTitle::update(const Inputs &inputs)
     scheduleTitleAutoFocus();
 }
 
-void EditableCardTitle::commitTitleDraft()
+void EditableCardTitle::commitTitleDraft(const std::optional<QString> &typedOver)
 {
     const QString trimmed = m_draft.trimmed();
     if (trimmed.isEmpty()) {
@@ -99,16 +100,18 @@ void EditableCardTitle::commitTitleDraft()
         return;
     m_lastSavedTitle = trimmed;
     m_draft = trimmed;
-    if (m_inputs.save)
+    if (m_inputs.save) {
+        const QScopedValueRollback saving(m_titleBeforeOutsideChange, typedOver);
         m_inputs.save(trimmed);
+    }
 }
 
-void EditableCardTitle::takeShownTextAsDraft()
+std::optional<QString> EditableCardTitle::takeShownTextAsDraft()
 {
     const std::optional<QString> replaced = std::exchange(m_titleReplacedWhileEditing, std::nullopt);
     if (!replaced || text().trimmed() != *replaced) {
         m_draft = text();
-        return;
+        return replaced;
     }
     // The keys typed meanwhile set the draft to the shown text: the title
     // from outside stands, and the field shows it.
@@ -116,12 +119,12 @@ void EditableCardTitle::takeShownTextAsDraft()
     m_isProgrammaticUpdate = true;
     setText(m_draft);
     m_isProgrammaticUpdate = false;
+    return std::nullopt;
 }
 
 void EditableCardTitle::commitShownText()
 {
-    takeShownTextAsDraft();
-    commitTitleDraft();
+    commitTitleDraft(takeShownTextAsDraft());
     syncShownText();
 }
 
@@ -137,8 +140,7 @@ void EditableCardTitle::syncShownText()
 
 void EditableCardTitle::commitAndThen(const std::function<void()> &next)
 {
-    takeShownTextAsDraft();
-    commitTitleDraft();
+    commitTitleDraft(takeShownTextAsDraft());
     callLater(this, next);
 }
 
@@ -177,8 +179,7 @@ void EditableCardTitle::focusOutEvent(QFocusEvent *event)
     if (event->reason() == Qt::PopupFocusReason || event->reason() == Qt::MenuBarFocusReason || !m_isEditing)
         return;
     m_isEditing = false;
-    takeShownTextAsDraft();
-    commitTitleDraft();
+    commitTitleDraft(takeShownTextAsDraft());
     syncShownText();
     if (event->reason() == Qt::TabFocusReason)
         callLater(this, m_inputs.tab);

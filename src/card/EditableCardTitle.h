@@ -55,6 +55,12 @@ public:
     // where the field is too narrow for it, never mid-glyph.
     QString shownText() const;
 
+    // While `save` runs for a title typed over one that came from outside
+    // during the edit: the title the field held before that one came. The
+    // file holds it no more; a save that took the outside title for this
+    // program's own would write over it without keeping it aside.
+    const std::optional<QString> &titleBeforeOutsideChange() const { return m_titleBeforeOutsideChange; }
+
     const QString &draft() const { return m_draft; }
     const QString &lastSavedTitle() const { return m_lastSavedTitle; }
     bool isEditing() const { return m_isEditing; }
@@ -66,10 +72,13 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
 
 private:
-    void commitTitleDraft();
+    // `typedOver`: the title this edit began from, when a title from
+    // outside replaced it meanwhile and the draft is typed over that.
+    void commitTitleDraft(const std::optional<QString> &typedOver);
     // At a commit: the shown text becomes the draft, unless it is only the
-    // title that a title from outside replaced during this edit.
-    void takeShownTextAsDraft();
+    // title that a title from outside replaced during this edit. Gives the
+    // replaced title when the draft is typed over the outside one.
+    std::optional<QString> takeShownTextAsDraft();
     // Shows the draft unless the user is editing.
     void syncShownText();
     // Return or Tab in the field: commit now, move on next turn.
@@ -87,6 +96,8 @@ private:
     // text equal to it (left untouched, or typed and undone) is no change of
     // the user's, and writing it back would undo the other program's.
     std::optional<QString> m_titleReplacedWhileEditing;
+    // Set only while `save` runs (titleBeforeOutsideChange).
+    std::optional<QString> m_titleBeforeOutsideChange;
     bool m_isProgrammaticUpdate = false;
     bool m_isAutoFocusScheduled = false;
 };

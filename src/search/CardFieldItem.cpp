@@ -56,6 +56,16 @@ const QString &CardFieldItem::title() const
     return std::visit([](const auto &card) -> const QString & { return card.title; }, *m_card);
 }
 
+CardFieldItem CardFieldItem::withTitle(const QString &title) const
+{
+    return std::visit(
+        [&](auto card) {
+            card.title = title;
+            return CardFieldItem(std::move(card));
+        },
+        *m_card);
+}
+
 const QString &CardFieldItem::body() const
 {
     return std::visit([](const auto &card) -> const QString & { return card.body; }, *m_card);

@@ -61,6 +61,9 @@ public:
     // The last path component of the card's file.
     QString fileName() const;
 
+    // The same card with another title.
+    CardFieldItem withTitle(const QString &title) const;
+
     // Whether the two items designate the same card although their values
     // may differ, such as a card before and after an edit.
     bool isSameCard(const CardFieldItem &other) const;

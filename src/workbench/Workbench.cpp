@@ -80,6 +80,12 @@ Workbench::Workbench(const std::optional<QString> &initialVaultURL, WorkbenchSes
         [this](const CardFieldItem &saved, const std::optional<FileStamp> &readBackStamp) {
             m_pendingChanges->recordSave(saved, readBackStamp);
         });
+    m_termDraftSelection = m_state->selectedCardFieldItemID();
+    connect(m_cardSaves.get(), &CardSaveActions::placedCardRenamed, this,
+        [this](const QString &oldID, const QString &newID) {
+            if (m_termDraftSelection == CardFieldItem::ID::placed(oldID))
+                m_termDraftSelection = CardFieldItem::ID::placed(newID);
+        });
     // Connected after the initial values are in place: change handlers do
     // not run for them.
     connect(m_state.get(), &WorkbenchState::changed, this, &Workbench::handleStateChange);
@@ -115,7 +121,10 @@ void Workbench::handleStateChange(WorkbenchState::Field field)
         restartVaultChangeMonitor();
         break;
     case WorkbenchState::Field::selectedCardFieldItemID:
-        m_state->setIndexTermDraft(QString());
+        // The term typed for one card is not for the next.
+        if (std::exchange(m_termDraftSelection, m_state->selectedCardFieldItemID())
+            != m_state->selectedCardFieldItemID())
+            m_state->setIndexTermDraft(QString());
         m_runtimeStateWrite.request();
         break;
     case WorkbenchState::Field::mainBoxFocusMode:

@@ -171,6 +171,10 @@ private:
     // load is still to be applied.
     std::optional<int> m_appearSearchFocusGeneration;
     std::optional<StartedVaultLoad> m_adoptedLoad;
+    // The selection the Index term draft is typed for, under its newest id:
+    // a title save renames the card's file and selects the card anew, which
+    // is no other card, so the term stays.
+    std::optional<CardFieldItem::ID> m_termDraftSelection;
     std::unique_ptr<PendingIndexChanges> m_pendingChanges;
     std::unique_ptr<VaultChangeDelivery> m_delivery;
     std::unique_ptr<CommandFrame> m_commandFrame;

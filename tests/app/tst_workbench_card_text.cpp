@@ -9,6 +9,9 @@
 #include "support/TestWorkbench.h"
 
 #include <QCheckBox>
+#include <QLineEdit>
+#include <QSemaphore>
+#include "workbench/CardMutationQueue.h"
 #include <QDir>
 #include <QPointer>
 #include <QSettings>
@@ -91,6 +94,10 @@ private slots:
     void keysTypedWhileAnOutsideChangeWaitsStayInTheirCard();
     void fieldSavedOverUnsavedTypingKeepsAnotherProgramsText_data();
     void fieldSavedOverUnsavedTypingKeepsAnotherProgramsText();
+    void titleSavedOverAnotherProgramsTitleKeepsItAside_data();
+    void titleSavedOverAnotherProgramsTitleKeepsItAside();
+    void savesWaitingBehindSlowWorkComeBackWithoutUndoingTheLatest();
+    void indexTermTypedWhileATitleSaveLandsStays();
 };
 
 void WorkbenchCardTextTest::unsavedTextIsShownAgainAndEditedFurther()
@@ -310,6 +317,170 @@ void WorkbenchCardTextTest::fieldSavedOverUnsavedTypingKeepsAnotherProgramsText(
     QFile copy(conflicts.filePath(kept.first()));
     QVERIFY(copy.open(QIODevice::ReadOnly));
     QVERIFY(copy.readAll().contains("Theirs."));
+}
+
+// Another program renames the card while the user edits its title; what
+// the field then commits wins, and the other title is kept aside. The field
+// still showed the title of before, and an undo there reaches back past
+// the other program's: such a save used to write over it without a copy.
+void WorkbenchCardTextTest::titleSavedOverAnotherProgramsTitleKeepsItAside_data()
+{
+    QTest::addColumn<bool>("placed"); // else an inbox note, whose Return keeps the title's keyboard
+    QTest::addColumn<QString>("committed");
+    QTest::newRow("placed card, typed over") << true << QStringLiteral("Torch");
+    QTest::newRow("inbox note, saved with Return, then undone") << false << QStringLiteral("Loose");
+}
+
+void WorkbenchCardTextTest::titleSavedOverAnotherProgramsTitleKeepsItAside()
+{
+    QFETCH(bool, placed);
+    QFETCH(QString, committed);
+    TwoCardWindow bench;
+    EditableCardTitle *title = nullptr;
+    std::function<QString()> cardFile;
+    if (placed) {
+        QVERIFY(bench.open(QStringLiteral("4a--lamp.md"), QStringLiteral("4a")));
+        title = bench.window->findChild<EditableCardTitle *>(QStringLiteral("mainBox.cardTitle.4a"));
+        cardFile = [&] { return bench.card("4a--lamp.md"); };
+    } else {
+        const QString name = QStringLiteral("20260101000000--loose.md");
+        write(bench.card(name), inboxCardFile(QStringLiteral("Loose"), QStringLiteral("UUID-INBOX")));
+        bench.window->workbench().scheduleObservedVaultRefresh(bench.dir.path(), QSet<QString>{bench.card(name)});
+        QTRY_COMPARE(bench.state().vaultIndex().unplacedCards().size(), 1);
+        bench.state().setSelectedCardFieldItemID(ID::unplaced(bench.card(name)));
+        QTRY_VERIFY((title = bench.window->findChild<EditableCardTitle *>(QStringLiteral("mainBox.unplacedTitle"))));
+        cardFile = [&] { return bench.state().vaultIndex().unplacedCards().first().fileURL; };
+    }
+    QVERIFY(title);
+    // The card's title in the index, whatever its file is named.
+    const auto heldTitle = [&] {
+        const VaultIndex &index = bench.state().vaultIndex();
+        if (!placed)
+            return index.unplacedCards().first().title;
+        for (const ZettelCard &card : index.cards()) {
+            if (card.zettelID == u"4a")
+                return card.title;
+        }
+        return QString();
+    };
+    title->setFocus();
+    QTRY_VERIFY(title->hasFocus());
+    title->selectAll();
+    QTest::keyClicks(title, QStringLiteral("Torch"));
+    if (!placed) {
+        QTest::keyClick(title, Qt::Key_Return);
+        QTRY_COMPARE(heldTitle(), QStringLiteral("Torch"));
+        QVERIFY(title->hasFocus());
+    }
+
+    QFile file(cardFile());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    write(cardFile(), QByteArray(before).replace(placed ? "Lamp" : "Torch", "Beacon"));
+    bench.window->workbench().scheduleObservedVaultRefresh(bench.dir.path(), QSet<QString>{cardFile()});
+    QTRY_COMPARE(heldTitle(), QStringLiteral("Beacon"));
+    QCOMPARE(title->text(), QStringLiteral("Torch"));
+    if (!placed) {
+        QTest::keyClick(title, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(title->text(), QStringLiteral("Loose"));
+    }
+    // The keyboard goes to the body: the edit ends there.
+    QWidget *body = nullptr;
+    for (auto *shown : bench.window->findChildren<EditableCardBody *>()) {
+        if (shown->isVisible())
+            body = shown->editor()->textView();
+    }
+    QVERIFY(body);
+    body->setFocus();
+    QTRY_COMPARE(heldTitle(), committed);
+
+    bench.window->close();
+    QTRY_VERIFY(!bench.window);
+    const QDir conflicts(bench.dir.filePath(QStringLiteral(".duduradiduza/conflicts")));
+    const QStringList kept = conflicts.entryList(QDir::Files);
+    QCOMPARE(kept.size(), 1);
+    QFile copy(conflicts.filePath(kept.first()));
+    QVERIFY(copy.open(QIODevice::ReadOnly));
+    QVERIFY(copy.readAll().contains("# Beacon"));
+}
+
+// The body is saved twice while slower work holds the window's queue; the
+// first save then comes back when the second was made already. It used to
+// be taken for another program's text: the editor went back to it, and the
+// keys typed before the second save came back were saved over that one.
+void WorkbenchCardTextTest::savesWaitingBehindSlowWorkComeBackWithoutUndoingTheLatest()
+{
+    // Before the window: its queue waits for the slow work as it goes.
+    QSemaphore firstWork;
+    QSemaphore secondWork;
+    TwoCardWindow bench;
+    EditableCardBody *lamp = bench.open(QStringLiteral("4a--lamp.md"), QStringLiteral("4a"));
+    QVERIFY(lamp);
+    CardMutationQueue &queue = bench.window->workbench().cardMutationQueue();
+    const auto slowWork = [&queue](QSemaphore &release) {
+        queue.enqueue<bool>([&release](SavedCardRecords &) { return release.tryAcquire(1, 20000); },
+            [](const BackgroundOutcome<bool> &) {});
+    };
+    slowWork(firstWork);
+    QTest::keyClicks(lamp->editor()->textView(), QStringLiteral(" one"));
+    QTRY_VERIFY(!lamp->isDirty());
+    slowWork(secondWork);
+    QTest::keyClicks(lamp->editor()->textView(), QStringLiteral(" two"));
+    QTRY_VERIFY(!lamp->isDirty());
+
+    const auto heldBody = [&] { return bench.state().vaultIndex().card(bench.card("4a--lamp.md"))->body; };
+    firstWork.release();
+    QTRY_COMPARE(heldBody(), QStringLiteral("Old body. one"));
+    // The window shows the index as it is now.
+    bench.window->renderIfRequested();
+    QCOMPARE(lamp->draft(), QStringLiteral("Old body. one two"));
+    QTest::keyClicks(lamp->editor()->textView(), QStringLiteral(" three"));
+    secondWork.release();
+    QTRY_COMPARE(heldBody(), QStringLiteral("Old body. one two three"));
+    bench.window->close();
+    QTRY_VERIFY(!bench.window);
+    QVERIFY2(bench.fileText(QStringLiteral("4a--lamp.md")).endsWith(u"Old body. one two three"),
+        qPrintable(bench.fileText(QStringLiteral("4a--lamp.md"))));
+}
+
+// The user renames a card and goes on to type an Index term for it before
+// the title save has landed. The save renames the card's file and selects
+// the card under its new id; the term used to be emptied as for another
+// card, with the keys typed in it.
+void WorkbenchCardTextTest::indexTermTypedWhileATitleSaveLandsStays()
+{
+    // Before the window: its queue waits for the slow work as it goes.
+    QSemaphore slowWork;
+    TwoCardWindow bench;
+    QVERIFY(bench.open(QStringLiteral("4a--lamp.md"), QStringLiteral("4a")));
+    bench.state().setContextVisible(true);
+    bench.state().setSelectedContextRailTab(ContextRailTab::index);
+    auto *title = bench.window->findChild<EditableCardTitle *>(QStringLiteral("mainBox.cardTitle.4a"));
+    QVERIFY(title);
+    QLineEdit *term = nullptr;
+    QTRY_VERIFY((term = bench.window->findChild<QLineEdit *>(QStringLiteral("index.termDraft"))) && term->isVisible());
+    bench.window->workbench().cardMutationQueue().enqueue<bool>(
+        [&slowWork](SavedCardRecords &) { return slowWork.tryAcquire(1, 20000); },
+        [](const BackgroundOutcome<bool> &) {});
+
+    title->setFocus();
+    QTRY_VERIFY(title->hasFocus());
+    title->selectAll();
+    QTest::keyClicks(title, QStringLiteral("Torch"));
+    term->setFocus();
+    QTRY_VERIFY(term->hasFocus());
+    QTest::keyClicks(term, QStringLiteral("lamp oil"));
+    QCOMPARE(bench.state().indexTermDraft(), QStringLiteral("lamp oil"));
+
+    slowWork.release();
+    QTRY_COMPARE(bench.state().selectedCardFieldItemID(), std::optional(ID::placed(bench.card("4a--torch.md"))));
+    bench.window->renderIfRequested();
+    QCOMPARE(bench.state().indexTermDraft(), QStringLiteral("lamp oil"));
+    QCOMPARE(term->text(), QStringLiteral("lamp oil"));
+    // Another card is not the one the term was typed for.
+    bench.state().setSelectedCardFieldItemID(ID::placed(bench.card("4b--rope.md")));
+    QCOMPARE(bench.state().indexTermDraft(), QString());
 }
 
 QTEST_MAIN(WorkbenchCardTextTest)

@@ -131,6 +131,7 @@ private slots:
     void autosaveWritesTheCanonicalForm();
     void returningSaveLeavesDraftAndCaret_data();
     void returningSaveLeavesDraftAndCaret();
+    void anEarlierSaveComingBackAfterALaterOneLeavesTheDraft();
     void outsideChange_data();
     void outsideChange();
     void insertions_data();
@@ -219,6 +220,30 @@ void EditableCardBodyTest::returningSaveLeavesDraftAndCaret()
     QCOMPARE(host.caret(), caret);
     QTest::keyClicks(host.textView(), QStringLiteral("x"));
     QCOMPARE(host.body->draft(), typed + u'x');
+}
+
+void EditableCardBodyTest::anEarlierSaveComingBackAfterALaterOneLeavesTheDraft()
+{
+    // Saves wait behind slower work on the window's queue: the first one's
+    // text comes back once the draft was saved again. Taken for a change
+    // from outside, it put the older text in the editor, emptied the undo
+    // history, and the keys typed before the later save came back were
+    // saved over the text that save had written.
+    Host host(QStringLiteral("Note"), quick);
+    host.typeAtEnd(QStringLiteral(" one"));
+    QTRY_COMPARE(host.saves.size(), 1);
+    host.typeAtEnd(QStringLiteral(" two"));
+    QTRY_COMPARE(host.saves, (QStringList{QStringLiteral("Note one"), QStringLiteral("Note one two")}));
+
+    host.setText(QStringLiteral("Note one"));
+    QCOMPARE(host.body->draft(), QStringLiteral("Note one two"));
+    QCOMPARE(host.shownText(), QStringLiteral("Note one two"));
+    QVERIFY(host.textView()->document()->isUndoAvailable());
+    QTest::keyClicks(host.textView(), QStringLiteral(" three"));
+    host.setText(QStringLiteral("Note one two"));
+    QCOMPARE(host.body->draft(), QStringLiteral("Note one two three"));
+    QTRY_COMPARE(host.saves.size(), 3);
+    QCOMPARE(host.saves.last(), QStringLiteral("Note one two three"));
 }
 
 void EditableCardBodyTest::outsideChange_data()

@@ -378,7 +378,11 @@ void WritingAssemblyBoardListView::commitSheet(const QString &title, const Writi
     m_session.updateState([&](WritingAssemblyState &state) {
         if (dialog.kind == WritingAssemblyBoardNameDialog::Kind::rename) {
             state.activeBoardID = dialog.boardID;
-            state.renameBoard(trimmed);
+            // The name proposed, left as it was, is no change of the user's:
+            // a name a loaded board file gave the board meanwhile stands.
+            const bool leftAsProposed = trimmed == dialog.proposedTitle.trimmed();
+            if (!leftAsProposed || state.activeBoard()->title == dialog.proposedTitle)
+                state.renameBoard(trimmed);
         } else {
             state.createBoard(trimmed);
         }

@@ -93,6 +93,8 @@ private slots:
     void createsRenamesAndDeletesBoards();
     void blankNamesAreNeverCommitted();
     void renamingABoardThatAnotherProgramRemovedChangesNothing();
+    void aNameFromAnotherProgramStandsOverASheetLeftAsItWas_data();
+    void aNameFromAnotherProgramStandsOverASheetLeftAsItWas();
     void choosingABoardSaves();
     void narrowColumnStacksTheHeader();
     void aPastedTitleWithLineBreaksIsPickedOnOneLine_data();
@@ -200,6 +202,50 @@ void BoardListTest::renamingABoardThatAnotherProgramRemovedChangesNothing()
     QCOMPARE(view.boardNameDialog(), std::nullopt);
     QVERIFY(session.state() == theirs);
     QVERIFY(WritingAssemblyPersistence::load(vault.path()) == theirs);
+}
+
+void BoardListTest::aNameFromAnotherProgramStandsOverASheetLeftAsItWas_data()
+{
+    QTest::addColumn<bool>("typedAndUndone");
+    QTest::newRow("nothing typed") << false;
+    QTest::newRow("typed, then undone") << true;
+}
+
+void BoardListTest::aNameFromAnotherProgramStandsOverASheetLeftAsItWas()
+{
+    // The sheet still proposes the name the board had when it opened:
+    // committing it would silently undo the rename another program made
+    // meanwhile, and the board file it wrote is the session's own by then.
+    QFETCH(bool, typedAndUndone);
+    QTemporaryDir vault;
+    WritingAssemblySession session;
+    openVault(session, vault, {});
+    WritingAssemblyWorkspaceFrameRegistry registry;
+    WritingAssemblyBoardListView view(session, registry, {});
+    view.show();
+    button(&view, "writingAssembly.board.rename")->click();
+    WritingAssemblyBoardNameSheet *sheet = view.boardNameSheet();
+    QVERIFY(sheet);
+    QLineEdit *field = sheet->titleField();
+    const QString proposed = field->text();
+
+    WritingAssemblyState theirs = session.state();
+    theirs.renameBoard(QStringLiteral("Theirs"));
+    write(WritingAssemblyPersistence::boardFileURL(vault.path()), encodeWritingAssemblyState(theirs));
+    session.setVault(vault.path(), assemblyIndexOf({}));
+    settleSession(session);
+    QCOMPARE(session.state().activeBoard()->title, QStringLiteral("Theirs"));
+
+    if (typedAndUndone) {
+        field->selectAll();
+        QTest::keyClicks(field, QStringLiteral("Mine"));
+        QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(field->text(), proposed);
+    }
+    QTest::mouseClick(sheet->confirmButton(), Qt::LeftButton);
+    QCOMPARE(view.boardNameDialog(), std::nullopt);
+    QCOMPARE(session.state().activeBoard()->title, QStringLiteral("Theirs"));
+    QCOMPARE(WritingAssemblyPersistence::load(vault.path()).activeBoard()->title, QStringLiteral("Theirs"));
 }
 
 void BoardListTest::choosingABoardSaves()
