@@ -15,6 +15,7 @@
 #include "ui/Identifiers.h"
 #include "workbench/PlainMessageBoxText.h"
 
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
@@ -231,7 +232,12 @@ void IndexContextRail::refreshList(bool scrollToSelection)
     m_listing = Listing{filter, m_selectedLetter, m_selectedEntryID, index};
 
     const QList<IndexEntry> entries = index.indexEntryProjection().entries(filter, m_selectedLetter);
+    // The reset drops the row the keyboard is on; opening a term and every
+    // refresh of the vault list the terms anew.
+    const std::optional<IndexEntry> keyboardEntry = keyboardRowEntry();
     m_model->setEntries(entries, m_selectedEntryID);
+    if (keyboardEntry)
+        restoreKeyboardRow(*keyboardEntry);
     if (entries.isEmpty()) {
         m_emptyText->setText(index.indexEntryProjection().records.isEmpty()
                 ? tr("No index entries yet.")
@@ -264,6 +270,32 @@ void IndexContextRail::placeExpandedRows(bool scrollToSelection)
     }
     if (scrollToSelection && m_model->selectedRow() >= 0)
         m_list->scrollTo(m_model->index(m_model->selectedRow()));
+}
+
+std::optional<IndexEntry> IndexContextRail::keyboardRowEntry() const
+{
+    const QModelIndex current = m_list->currentIndex();
+    if (!current.isValid() || current.row() >= m_model->entries().size())
+        return std::nullopt;
+    return m_model->entries().at(current.row());
+}
+
+void IndexContextRail::restoreKeyboardRow(const IndexEntry &entry)
+{
+    const QList<IndexEntry> &entries = m_model->entries();
+    auto found = std::find_if(entries.cbegin(), entries.cend(),
+        [&entry](const IndexEntry &listed) { return listed.fileURL == entry.fileURL; });
+    if (found == entries.cend()) {
+        found = std::find_if(entries.cbegin(), entries.cend(),
+            [&entry](const IndexEntry &listed) { return listed.id == entry.id; });
+    }
+    if (found == entries.cend())
+        return;
+    // Where the list scrolls is the caller's to say.
+    m_list->setAutoScroll(false);
+    m_list->selectionModel()->setCurrentIndex(m_model->index(int(found - entries.cbegin())),
+        QItemSelectionModel::NoUpdate);
+    m_list->setAutoScroll(true);
 }
 
 void IndexContextRail::resizeEvent(QResizeEvent *event)

@@ -110,6 +110,11 @@ private:
     void refresh();
     void refreshList(bool scrollToSelection);
     void placeExpandedRows(bool scrollToSelection);
+    // The term of the row the keyboard is on, if any.
+    std::optional<IndexEntry> keyboardRowEntry() const;
+    // Puts the keyboard back on the term's row after the list was made
+    // anew: the same file, else the same id (a renamed file keeps it).
+    void restoreKeyboardRow(const IndexEntry &entry);
     void updateFooter();
     void showFinalRemovalConfirmation();
     // The term as the index holds it now: the one at the asked file, else

@@ -158,6 +158,7 @@ private slots:
     void filterAndLetters();
     void letterKeys();
     void openingATermWritesTheMainBoxSearch();
+    void theKeyboardRowOutlastsAListingAnew();
     void mainBoxSearchSelectsItsTerm_data();
     void mainBoxSearchSelectsItsTerm();
     void removalAsksBeforeTheLastEntryPoint_data();
@@ -271,6 +272,27 @@ void IndexTabTest::openingATermWritesTheMainBoxSearch()
     QCOMPARE(host.mainBoxQuery, QStringLiteral("i:Ethik"));
     host.render();
     QCOMPARE(host.tab->selectedEntryID(), std::nullopt);
+}
+
+// The list is made anew when a term is opened and when a refresh brings a
+// new index. The row the keyboard is on stays the same term: the arrows go
+// on from it, and Return opens the term they reach.
+void IndexTabTest::theKeyboardRowOutlastsAListingAnew()
+{
+    const QList<IndexEntry> entries{entryWith(QStringLiteral("ebbe"), QStringLiteral("Ebbe"), {"1"}),
+        entryWith(QStringLiteral("ethik"), QStringLiteral("Ethik"), {"2"}),
+        entryWith(QStringLiteral("exil"), QStringLiteral("Exil"), {"5"})};
+    IndexTabHost host(entries);
+    QTest::mouseClick(host.tab->letterGrid()->button(QStringLiteral("E")), Qt::LeftButton);
+    host.clickTitle(QStringLiteral("Ethik"));
+    QCOMPARE(host.mainBoxQuery, QStringLiteral("i:Ethik"));
+    host.snapshot.index
+        = indexWith(entries + QList<IndexEntry>{entryWith(QStringLiteral("zeal"), QStringLiteral("Zeal"), {})});
+    host.render();
+
+    QTest::keyClick(host.tab->entryList(), Qt::Key_Down);
+    QTest::keyClick(host.tab->entryList(), Qt::Key_Return);
+    QCOMPARE(host.mainBoxQuery, QStringLiteral("i:Exil"));
 }
 
 void IndexTabTest::mainBoxSearchSelectsItsTerm_data()
