@@ -192,6 +192,7 @@ private slots:
     void sourceMenusFollowTheSelection();
     void rowActionsReachTheWorkbench();
     void anOpenMenuActsOnTheSourceAsItIsThen();
+    void theKeyboardStaysOnASourceRowMadeAnew();
     void newClosuresDoNotRedrawTheList();
     void exactKeyShowsItsDetailUntilClosed();
     void selectedRowShowsItsDetailUntilTheQueryChanges();
@@ -430,6 +431,25 @@ void BibTabTest::anOpenMenuActsOnTheSourceAsItIsThen()
              QStringLiteral("Open DOI"), QStringLiteral("Open URL"), QStringLiteral("Open Kroeger2019.PDF")})
         choose(title);
     QCOMPARE(host.calls, QStringList{});
+}
+
+// Space on a source's text selects it, and its row is made anew to show
+// the selection. The keyboard stays on that row: Tab goes on to the row's
+// insert button.
+void BibTabTest::theKeyboardStaysOnASourceRowMadeAnew()
+{
+    BibTabHost host;
+    host.select(CardFieldItem::ID::placed(QStringLiteral("/vault/cards/4a.md")));
+    host.tab->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(host.tab.get()));
+    host.row(QStringLiteral("Kroeger2019"))->textColumn()->setFocus(Qt::TabFocusReason);
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QCOMPARE(host.tab->selectedEntryID(), std::optional<QString>(QStringLiteral("kroeger2019")));
+    QTRY_VERIFY(host.row(QStringLiteral("Kroeger2019"))->isVisible());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QCOMPARE(host.calls, QStringList{"insert:Kroeger2019"});
 }
 
 void BibTabTest::newClosuresDoNotRedrawTheList()
