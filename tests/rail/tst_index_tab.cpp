@@ -170,6 +170,7 @@ private slots:
     void revealShowsTheTermsFileAsItIsThen_data();
     void revealShowsTheTermsFileAsItIsThen();
     void footerFollowsThePlacedSelection();
+    void theFooterKeepsTheKeyboardOnItsTerm();
     void addingATermFromTheFooter();
 #ifdef SARVINEL_SCREENSHOT_TOOL
     // Built into the screenshot tool only (tests/screenshots).
@@ -599,6 +600,26 @@ void IndexTabTest::footerFollowsThePlacedSelection()
     QVERIFY(!host.tab->footer());
     QVERIFY(!shown->validationRequest());
     QCOMPARE(host.termDraft, QStringLiteral("zeno"));
+}
+
+// Space on a term the selected card is filed under opens it, and the
+// footer's rows are made anew to show it selected. The keyboard stays on
+// that term: Shift+Tab reaches its row, and Delete there takes the card out
+// of that term.
+void IndexTabTest::theFooterKeepsTheKeyboardOnItsTerm()
+{
+    IndexTabHost host;
+    host.select(cards().at(2));
+    host.tab->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(host.tab.get()));
+    host.tab->footer()->membershipRows().at(0)->openButton()->setFocus(Qt::TabFocusReason);
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QCOMPARE(host.mainBoxQuery, QStringLiteral("i:Ethik"));
+    QTRY_VERIFY(host.tab->footer()->membershipRows().at(0)->isVisible());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+    QCOMPARE(host.calls, QStringList{"remove 4a from Ethik"});
 }
 
 void IndexTabTest::addingATermFromTheFooter()
