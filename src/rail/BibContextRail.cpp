@@ -251,6 +251,12 @@ void BibContextRail::updateDiagnosticsBar()
     if ((m_diagnosticsBar != nullptr) == shown && diagnostics == m_barDiagnostics && fileProblem == m_barFileProblem
         && expanded == m_showsDiagnostics)
         return;
+    // The bar is made anew, also when its own button opens or closes the
+    // list: the button's keyboard would go on to another control as the
+    // bar goes. The tab holds it meanwhile, and the new button takes it.
+    const bool buttonHadKeyboard = m_diagnosticsBar && m_diagnosticsBar->toggle()->hasFocus();
+    if (buttonHadKeyboard)
+        setFocus(Qt::OtherFocusReason);
     if (m_diagnosticsBar) {
         discardLater(m_diagnosticsBar);
         m_diagnosticsBar = nullptr;
@@ -266,6 +272,8 @@ void BibContextRail::updateDiagnosticsBar()
         }};
     m_diagnosticsBar = new BibDiagnosticsBar(diagnostics, fileProblem, isExpanded, this);
     layout()->addWidget(m_diagnosticsBar);
+    if (buttonHadKeyboard)
+        m_diagnosticsBar->toggle()->setFocus(Qt::OtherFocusReason);
 }
 
 void BibContextRail::applyPaneHeights(bool toIdeal)

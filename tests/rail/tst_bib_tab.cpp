@@ -201,6 +201,7 @@ private slots:
     void badges();
     void diagnosticsBarCountsTheSelectedCardsReferenceProblems();
     void diagnosticsBarNamesUnreadableEntries();
+    void theDiagnosticsButtonKeepsTheKeyboard();
     void withoutEntriesTheTabAsksForAFile_data();
     void withoutEntriesTheTabAsksForAFile();
     void resultsAreCapped();
@@ -628,6 +629,27 @@ void BibTabTest::diagnosticsBarCountsTheSelectedCardsReferenceProblems()
     host.render();
     QCOMPARE(host.tab->diagnosticsBar()->toggle()->text(), QStringLiteral("1 reference issue"));
     QCOMPARE(referenceIssueCountText(0), QStringLiteral("0 reference issues"));
+}
+
+// Space on the bar's button opens the list of problems, and the bar is made
+// anew. The keyboard stays on its button: Space again closes the list.
+void BibTabTest::theDiagnosticsButtonKeepsTheKeyboard()
+{
+    BibTabHost host;
+    const ZettelCard card = placedCard(QStringLiteral("4a"));
+    host.snapshot.diagnostics
+        = {diagnostic(VaultIndexDiagnostic::Kind::missingCitationKey, "Missing citation key: nobody2000", card.fileURL)};
+    host.select(CardFieldItem::ID::placed(card.id), card);
+    host.tab->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(host.tab.get()));
+    host.tab->diagnosticsBar()->toggle()->setFocus(Qt::TabFocusReason);
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QVERIFY(host.tab->showsDiagnostics());
+    QTRY_VERIFY(host.tab->diagnosticsBar()->toggle()->isVisible());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QVERIFY(!host.tab->showsDiagnostics());
+    QCOMPARE(host.query, QString());
 }
 
 // A file entry that could not be read used to vanish without a word.
