@@ -15,6 +15,7 @@
 #include "ui/Identifiers.h"
 #include "workbench/PlainMessageBoxText.h"
 
+#include <QApplication>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QListView>
@@ -235,6 +236,12 @@ void IndexContextRail::refreshList(bool scrollToSelection)
     // The reset drops the row the keyboard is on; opening a term and every
     // refresh of the vault list the terms anew.
     const std::optional<IndexEntry> keyboardEntry = keyboardRowEntry();
+    // So does a control of an expanded row: the list holds the keyboard
+    // meanwhile, or it would go on to the letters above, and the control of
+    // the same identifier in the new expanded rows takes it back.
+    const QString expandedControl = expandedRowKeyboardControl();
+    if (!expandedControl.isEmpty())
+        m_list->setFocus(Qt::OtherFocusReason);
     m_model->setEntries(entries, m_selectedEntryID);
     if (keyboardEntry)
         restoreKeyboardRow(*keyboardEntry);
@@ -251,6 +258,8 @@ void IndexContextRail::refreshList(bool scrollToSelection)
     else
         m_list->scrollToTop();
     placeExpandedRows(scrollToSelection);
+    if (!expandedControl.isEmpty())
+        restoreExpandedRowKeyboardControl(expandedControl);
 }
 
 void IndexContextRail::placeExpandedRows(bool scrollToSelection)
@@ -296,6 +305,29 @@ void IndexContextRail::restoreKeyboardRow(const IndexEntry &entry)
     m_list->selectionModel()->setCurrentIndex(m_model->index(int(found - entries.cbegin())),
         QItemSelectionModel::NoUpdate);
     m_list->setAutoScroll(true);
+}
+
+QString IndexContextRail::expandedRowKeyboardControl() const
+{
+    QWidget *focused = QApplication::focusWidget();
+    if (!focused)
+        return {};
+    for (const IndexEntryRow *row : expandedRows()) {
+        if (focused == row || row->isAncestorOf(focused))
+            return focused->objectName();
+    }
+    return {};
+}
+
+void IndexContextRail::restoreExpandedRowKeyboardControl(const QString &identifier)
+{
+    for (IndexEntryRow *row : expandedRows()) {
+        QWidget *control = row->objectName() == identifier ? row : row->findChild<QWidget *>(identifier);
+        if (control) {
+            control->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
 }
 
 void IndexContextRail::resizeEvent(QResizeEvent *event)

@@ -171,6 +171,7 @@ private slots:
     void revealShowsTheTermsFileAsItIsThen();
     void footerFollowsThePlacedSelection();
     void theFooterKeepsTheKeyboardOnItsTerm();
+    void anEntryPointKeepsTheKeyboardOverARefresh();
     void addingATermFromTheFooter();
 #ifdef SARVINEL_SCREENSHOT_TOOL
     // Built into the screenshot tool only (tests/screenshots).
@@ -620,6 +621,25 @@ void IndexTabTest::theFooterKeepsTheKeyboardOnItsTerm()
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
     QCOMPARE(host.calls, QStringList{"remove 4a from Ethik"});
+}
+
+// A refresh lists the terms anew, and the selected term's expanded row is
+// made anew with them. The keyboard stays on the entry point it was on:
+// Delete there takes that card out of the term.
+void IndexTabTest::anEntryPointKeepsTheKeyboardOverARefresh()
+{
+    IndexTabHost host;
+    host.tab->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(host.tab.get()));
+    QTest::mouseClick(host.tab->letterGrid()->button(QStringLiteral("E")), Qt::LeftButton);
+    host.clickTitle(QStringLiteral("Ethik"));
+    host.tab->expandedRow()->entryPointLines().at(1)->setFocus(Qt::TabFocusReason);
+    host.snapshot.index
+        = indexWith(vaultEntries() << entryWith(QStringLiteral("zeal"), QStringLiteral("Zeal"), {"5"}));
+    host.render();
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+    QCOMPARE(host.calls, QStringList{"remove 2 from Ethik"});
 }
 
 void IndexTabTest::addingATermFromTheFooter()
