@@ -6,6 +6,7 @@
 #include "ui/Identifiers.h"
 #include "ui/SegmentedControl.h"
 
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QListView>
 #include <QStackedWidget>
@@ -137,9 +138,19 @@ void AnchorFinderPanel::setInputs(const VaultIndex &index, const UnplacedCard &u
         query.filterText = filterText;
     }
     if (query != m_query || !isSameIndex(index, m_index)) {
+        // Another list resets the model, which drops the row the keyboard
+        // is on (a refresh that adds a card lists the box anew): it goes
+        // back to the same card.
+        const QString keyboardCardID = m_list->currentIndex().data(AnchorCandidateListModel::CardIDRole).toString();
         m_model->setCandidates(anchorCandidates(mode, index.cardsByID(), index.anchorProjection(), unplacedCard,
                                    filterText),
             mode == AnchorFinderMode::browse);
+        if (const int row = m_model->rowOf(keyboardCardID); !keyboardCardID.isEmpty() && row >= 0) {
+            // The list stays where the reset left it, as it did before.
+            m_list->setAutoScroll(false);
+            m_list->selectionModel()->setCurrentIndex(m_model->index(row), QItemSelectionModel::NoUpdate);
+            m_list->setAutoScroll(true);
+        }
         // Only now: the rows replaced above pointed into the previous index.
         m_index = index;
         m_query = query;

@@ -139,27 +139,44 @@ const QList<BibTeXEntry> &BibContextRail::searchResults()
     return m_sourceSearch.search(snapshot()->bibliography, m_queryText.value_or(QString()));
 }
 
+std::optional<BibTeXEntry> BibContextRail::entryAsHeldNow(const BibTeXEntry &shown) const
+{
+    if (!snapshot())
+        return std::nullopt;
+    return snapshot()->bibliography.entry(shown.key);
+}
+
 std::shared_ptr<BibResultActionRelay> BibContextRail::refreshedResultActions()
 {
+    // A source's menu may stay open while a refresh reads the bibliography
+    // anew (a reference manager wrote its file again): what is chosen then
+    // goes to the source as the file holds it now (its address may have
+    // changed), and nowhere once the file no longer lists it.
+    const auto withHeld = [this](const auto &action) {
+        return [this, action](const BibTeXEntry &shown, auto... rest) {
+            if (const std::optional<BibTeXEntry> held = entryAsHeldNow(shown))
+                action(*held, rest...);
+        };
+    };
+    // An attachment goes with the source, and only while the source still
+    // lists it: a path the file no longer names is no file of the source.
+    const auto withHeldAttachment = [this](const auto &action) {
+        return [this, action](const BibTeXEntry &shown, const BibTeXAttachment &attachment) {
+            const std::optional<BibTeXEntry> held = entryAsHeldNow(shown);
+            if (held && held->attachments().contains(attachment))
+                action(*held, attachment);
+        };
+    };
     BibResultActionRelay &relay = *m_resultActions;
     relay.selectEntry = [this](const BibTeXEntry &entry) { selectBibEntry(entry); };
-    relay.insertCitation = [action = m_actions.insertCitation](const BibTeXEntry &entry, bool withLocator) {
-        action(entry, withLocator);
-    };
-    relay.openOrCreateLiteratureNote = [action = m_actions.openOrCreateLiteratureNote](const BibTeXEntry &entry) {
-        action(entry);
-    };
-    relay.bindInboxToLiteratureNote = [action = m_actions.bindInboxToLiteratureNote](const BibTeXEntry &entry) {
-        action(entry);
-    };
-    relay.reconcilePendingLiteratureNote = [action = m_actions.reconcilePendingLiteratureNote](
-                                               const BibTeXEntry &entry) { action(entry); };
-    relay.openURL = [action = m_actions.openURL](const BibTeXEntry &entry) { action(entry); };
-    relay.openDOI = [action = m_actions.openDOI](const BibTeXEntry &entry) { action(entry); };
-    relay.openAttachment = [action = m_actions.openAttachment](const BibTeXEntry &entry,
-                               const BibTeXAttachment &attachment) { action(entry, attachment); };
-    relay.revealAttachment = [action = m_actions.revealAttachment](const BibTeXEntry &entry,
-                                 const BibTeXAttachment &attachment) { action(entry, attachment); };
+    relay.insertCitation = withHeld(m_actions.insertCitation);
+    relay.openOrCreateLiteratureNote = withHeld(m_actions.openOrCreateLiteratureNote);
+    relay.bindInboxToLiteratureNote = withHeld(m_actions.bindInboxToLiteratureNote);
+    relay.reconcilePendingLiteratureNote = withHeld(m_actions.reconcilePendingLiteratureNote);
+    relay.openURL = withHeld(m_actions.openURL);
+    relay.openDOI = withHeld(m_actions.openDOI);
+    relay.openAttachment = withHeldAttachment(m_actions.openAttachment);
+    relay.revealAttachment = withHeldAttachment(m_actions.revealAttachment);
     return m_resultActions;
 }
 
@@ -234,6 +251,12 @@ void BibContextRail::updateDiagnosticsBar()
     if ((m_diagnosticsBar != nullptr) == shown && diagnostics == m_barDiagnostics && fileProblem == m_barFileProblem
         && expanded == m_showsDiagnostics)
         return;
+    // The bar is made anew, also when its own button opens or closes the
+    // list: the button's keyboard would go on to another control as the
+    // bar goes. The tab holds it meanwhile, and the new button takes it.
+    const bool buttonHadKeyboard = m_diagnosticsBar && m_diagnosticsBar->toggle()->hasFocus();
+    if (buttonHadKeyboard)
+        setFocus(Qt::OtherFocusReason);
     if (m_diagnosticsBar) {
         discardLater(m_diagnosticsBar);
         m_diagnosticsBar = nullptr;
@@ -249,6 +272,8 @@ void BibContextRail::updateDiagnosticsBar()
         }};
     m_diagnosticsBar = new BibDiagnosticsBar(diagnostics, fileProblem, isExpanded, this);
     layout()->addWidget(m_diagnosticsBar);
+    if (buttonHadKeyboard)
+        m_diagnosticsBar->toggle()->setFocus(Qt::OtherFocusReason);
 }
 
 void BibContextRail::applyPaneHeights(bool toIdeal)

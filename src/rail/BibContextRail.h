@@ -118,6 +118,9 @@ private:
     void refresh();
     const QList<BibTeXEntry> &searchResults();
     std::shared_ptr<BibResultActionRelay> refreshedResultActions();
+    // The source as the bibliography holds it now, by its key; none once it
+    // no longer lists the source.
+    std::optional<BibTeXEntry> entryAsHeldNow(const BibTeXEntry &shown) const;
     void updateDetail(const std::optional<BibTeXEntry> &shown);
     void updateDiagnosticsBar();
     void applyPaneHeights(bool toIdeal);

@@ -9,6 +9,7 @@
 #include "ui/PicturedScrollBar.h"
 #include "ui/SymbolIcon.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QScrollArea>
@@ -160,6 +161,11 @@ bool BibResultRow::shows(const BibTeXEntry &entry, bool hasLiteratureNote, bool 
         && m_capabilities == capabilities && m_relay == actions;
 }
 
+QList<QWidget *> BibResultRow::keyboardControls() const
+{
+    return {m_textColumn, m_insert, m_actions};
+}
+
 QMenu *BibResultRow::makeActionsMenu(QWidget *parent) const
 {
     auto *menu = new QMenu(parent);
@@ -214,6 +220,44 @@ QList<BibResultRow *> BibResultsList::rows() const
 void BibResultsList::render(const BibResultsListContent &content)
 {
     ++m_renderCount;
+    // A row made anew (selecting its source by the keyboard makes it) would
+    // take the keyboard along to the next row's controls: the list holds
+    // it meanwhile, and it goes back to the same control of the source's
+    // new row.
+    const std::optional<KeyboardPlace> place = keyboardPlace();
+    if (place)
+        m_scrollArea->setFocus(Qt::OtherFocusReason);
+    renderRows(content);
+    if (place)
+        restoreKeyboardPlace(*place);
+}
+
+std::optional<BibResultsList::KeyboardPlace> BibResultsList::keyboardPlace() const
+{
+    QWidget *focused = QApplication::focusWidget();
+    if (!focused)
+        return std::nullopt;
+    for (BibResultRow *row : rows()) {
+        const qsizetype control = row->keyboardControls().indexOf(focused);
+        if (control >= 0)
+            return KeyboardPlace{row->entry().id(), control};
+    }
+    return std::nullopt;
+}
+
+void BibResultsList::restoreKeyboardPlace(const KeyboardPlace &place)
+{
+    for (BibResultRow *row : rows()) {
+        if (row->entry().id() != place.entryID)
+            continue;
+        if (QWidget *control = row->keyboardControls().at(place.control))
+            control->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+}
+
+void BibResultsList::renderRows(const BibResultsListContent &content)
+{
     QWidget *holder = m_scrollArea->widget();
     // Rows that show the same as before stay: typing one more letter keeps
     // most of the sources listed, and a row is costlier to make than to keep.

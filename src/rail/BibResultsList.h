@@ -102,6 +102,9 @@ public:
     QToolButton *insertButton() const { return m_insert; }
     QToolButton *actionsButton() const { return m_actions; }
     BibSourceBadges *badges() const { return m_badges; }
+    // The controls the keyboard reaches, in order; the insert button is
+    // nullptr while the row has none.
+    QList<QWidget *> keyboardControls() const;
     // A new menu of the source's actions, built from the row's current
     // state; the caller owns it.
     QMenu *makeActionsMenu(QWidget *parent) const;
@@ -152,6 +155,15 @@ public:
     int renderCount() const { return m_renderCount; }
 
 private:
+    // A row's control that holds the keyboard: the row's source and the
+    // control's place among the row's keyboard controls.
+    struct KeyboardPlace {
+        QString entryID;
+        qsizetype control = 0;
+    };
+    std::optional<KeyboardPlace> keyboardPlace() const;
+    void restoreKeyboardPlace(const KeyboardPlace &place);
+    void renderRows(const BibResultsListContent &content);
     BibResultRow *makeRow(const BibTeXEntry &entry);
     void fillRows(qsizetype count);
     // Starts the filling after the pause, or after none while it runs.

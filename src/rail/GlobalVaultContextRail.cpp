@@ -6,11 +6,14 @@
 #include "ui/RailSurfaces.h"
 #include "ui/Identifiers.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QPainter>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 namespace sarvinel {
 
@@ -218,6 +221,18 @@ GlobalVaultContextRail::GlobalVaultContextRail(Binding<std::optional<QString>> s
 
 void GlobalVaultContextRail::render(const GlobalVaultContextLists &lists)
 {
+    // Every row is made anew, and a row with the keyboard would send it on
+    // to another control as it goes. The tab holds it meanwhile, and the
+    // same card's row in the same section takes it back.
+    QWidget *focused = QApplication::focusWidget();
+    std::optional<std::pair<int, QString>> keyboardRow;
+    for (int position = 0; focused && position < m_sections->count(); ++position) {
+        QWidget *shown = m_sections->itemAt(position)->widget();
+        if (shown && shown->isAncestorOf(focused) && !focused->objectName().isEmpty())
+            keyboardRow = {position, focused->objectName()};
+    }
+    if (keyboardRow)
+        setFocus(Qt::OtherFocusReason);
     // Later: a row's click may be what brought the new lists. The stretch
     // at the end stays.
     discardLayoutItems(m_sections, 1);
@@ -225,6 +240,10 @@ void GlobalVaultContextRail::render(const GlobalVaultContextLists &lists)
     m_sections->insertWidget(position++, section(tr("Recent"), lists.recent, QString()));
     m_sections->insertWidget(position++, section(tr("Main Branches"), lists.roots, tr("None")));
     m_sections->insertWidget(position++, section(tr("Hubs"), lists.hubs, tr("No hub cards yet")));
+    if (!keyboardRow)
+        return;
+    if (QWidget *row = m_sections->itemAt(keyboardRow->first)->widget()->findChild<QWidget *>(keyboardRow->second))
+        row->setFocus(Qt::OtherFocusReason);
 }
 
 QWidget *GlobalVaultContextRail::section(const QString &title, const QList<GlobalVaultRowContent> &rows,

@@ -15,6 +15,8 @@
 #include "ui/Identifiers.h"
 #include "workbench/PlainMessageBoxText.h"
 
+#include <QApplication>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
@@ -231,7 +233,18 @@ void IndexContextRail::refreshList(bool scrollToSelection)
     m_listing = Listing{filter, m_selectedLetter, m_selectedEntryID, index};
 
     const QList<IndexEntry> entries = index.indexEntryProjection().entries(filter, m_selectedLetter);
+    // The reset drops the row the keyboard is on; opening a term and every
+    // refresh of the vault list the terms anew.
+    const std::optional<IndexEntry> keyboardEntry = keyboardRowEntry();
+    // So does a control of an expanded row: the list holds the keyboard
+    // meanwhile, or it would go on to the letters above, and the control of
+    // the same identifier in the new expanded rows takes it back.
+    const QString expandedControl = expandedRowKeyboardControl();
+    if (!expandedControl.isEmpty())
+        m_list->setFocus(Qt::OtherFocusReason);
     m_model->setEntries(entries, m_selectedEntryID);
+    if (keyboardEntry)
+        restoreKeyboardRow(*keyboardEntry);
     if (entries.isEmpty()) {
         m_emptyText->setText(index.indexEntryProjection().records.isEmpty()
                 ? tr("No index entries yet.")
@@ -245,6 +258,8 @@ void IndexContextRail::refreshList(bool scrollToSelection)
     else
         m_list->scrollToTop();
     placeExpandedRows(scrollToSelection);
+    if (!expandedControl.isEmpty())
+        restoreExpandedRowKeyboardControl(expandedControl);
 }
 
 void IndexContextRail::placeExpandedRows(bool scrollToSelection)
@@ -264,6 +279,55 @@ void IndexContextRail::placeExpandedRows(bool scrollToSelection)
     }
     if (scrollToSelection && m_model->selectedRow() >= 0)
         m_list->scrollTo(m_model->index(m_model->selectedRow()));
+}
+
+std::optional<IndexEntry> IndexContextRail::keyboardRowEntry() const
+{
+    const QModelIndex current = m_list->currentIndex();
+    if (!current.isValid() || current.row() >= m_model->entries().size())
+        return std::nullopt;
+    return m_model->entries().at(current.row());
+}
+
+void IndexContextRail::restoreKeyboardRow(const IndexEntry &entry)
+{
+    const QList<IndexEntry> &entries = m_model->entries();
+    auto found = std::find_if(entries.cbegin(), entries.cend(),
+        [&entry](const IndexEntry &listed) { return listed.fileURL == entry.fileURL; });
+    if (found == entries.cend()) {
+        found = std::find_if(entries.cbegin(), entries.cend(),
+            [&entry](const IndexEntry &listed) { return listed.id == entry.id; });
+    }
+    if (found == entries.cend())
+        return;
+    // Where the list scrolls is the caller's to say.
+    m_list->setAutoScroll(false);
+    m_list->selectionModel()->setCurrentIndex(m_model->index(int(found - entries.cbegin())),
+        QItemSelectionModel::NoUpdate);
+    m_list->setAutoScroll(true);
+}
+
+QString IndexContextRail::expandedRowKeyboardControl() const
+{
+    QWidget *focused = QApplication::focusWidget();
+    if (!focused)
+        return {};
+    for (const IndexEntryRow *row : expandedRows()) {
+        if (focused == row || row->isAncestorOf(focused))
+            return focused->objectName();
+    }
+    return {};
+}
+
+void IndexContextRail::restoreExpandedRowKeyboardControl(const QString &identifier)
+{
+    for (IndexEntryRow *row : expandedRows()) {
+        QWidget *control = row->objectName() == identifier ? row : row->findChild<QWidget *>(identifier);
+        if (control) {
+            control->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
 }
 
 void IndexContextRail::resizeEvent(QResizeEvent *event)

@@ -110,6 +110,16 @@ private:
     void refresh();
     void refreshList(bool scrollToSelection);
     void placeExpandedRows(bool scrollToSelection);
+    // The term of the row the keyboard is on, if any.
+    std::optional<IndexEntry> keyboardRowEntry() const;
+    // Puts the keyboard back on the term's row after the list was made
+    // anew: the same file, else the same id (a renamed file keeps it).
+    void restoreKeyboardRow(const IndexEntry &entry);
+    // The identifier of the expanded rows' control that has the keyboard,
+    // or an empty text; and giving it back to that control once the rows
+    // are made anew.
+    QString expandedRowKeyboardControl() const;
+    void restoreExpandedRowKeyboardControl(const QString &identifier);
     void updateFooter();
     void showFinalRemovalConfirmation();
     // The term as the index holds it now: the one at the asked file, else

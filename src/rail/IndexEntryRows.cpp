@@ -142,6 +142,7 @@ IndexEntryPointRow::IndexEntryPointRow(const ZettelCard &card, const IndexEntry 
 IndexMembershipRow::IndexMembershipRow(const IndexEntry &entry, const ZettelCard &card, bool isSelected,
     std::function<void()> open, std::function<void()> remove, QWidget *parent)
     : IndexRemovableRow(card, entry, indexRemoveMembershipIdentifier(entry, card), std::move(remove), parent)
+    , m_entry(entry)
     , m_isSelected(isSelected)
 {
     QHBoxLayout *line = rowLine(this, 7);

@@ -68,11 +68,13 @@ public:
     IndexMembershipRow(const IndexEntry &entry, const ZettelCard &card, bool isSelected, std::function<void()> open,
         std::function<void()> remove, QWidget *parent = nullptr);
 
+    const IndexEntry &entry() const { return m_entry; }
     bool isSelected() const { return m_isSelected; }
     QWidget *openButton() const { return m_open; }
     RailSymbolView *checkmark() const { return m_checkmark; }
 
 private:
+    IndexEntry m_entry;
     bool m_isSelected = false;
     QWidget *m_open = nullptr;
     RailSymbolView *m_checkmark = nullptr;

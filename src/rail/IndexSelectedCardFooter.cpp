@@ -10,6 +10,7 @@
 #include "ui/Identifiers.h"
 #include "ui/ProminentButton.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
@@ -121,6 +122,35 @@ QList<IndexMembershipRow *> IndexSelectedCardFooter::membershipRows() const
 }
 
 void IndexSelectedCardFooter::rebuildMemberships()
+{
+    // Opening a term by the keyboard makes the rows anew. Their controls
+    // would take the keyboard along past the term field, away from the
+    // term. The rows' holder keeps it meanwhile; then it goes back to the
+    // same control of the term's new row (the same file).
+    struct KeyboardPlace {
+        QString entryFile;
+        bool onOpenControl = false;
+    };
+    std::optional<KeyboardPlace> place;
+    QWidget *focused = QApplication::focusWidget();
+    for (const IndexMembershipRow *row : membershipRows()) {
+        if (focused == row || focused == row->openButton())
+            place = KeyboardPlace{row->entry().fileURL, focused == row->openButton()};
+    }
+    if (place)
+        m_memberships->setFocus(Qt::OtherFocusReason);
+    makeMembershipRows();
+    if (!place)
+        return;
+    for (IndexMembershipRow *row : membershipRows()) {
+        if (row->entry().fileURL == place->entryFile) {
+            (place->onOpenControl ? row->openButton() : static_cast<QWidget *>(row))->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+}
+
+void IndexSelectedCardFooter::makeMembershipRows()
 {
     discardLayoutItems(m_membershipRows);
     const QList<IndexEntry> &entries = m_inputs.entries;

@@ -79,7 +79,10 @@ protected:
 private:
     void takeTypedText(const QString &text);
     void updateButtons();
+    // Makes the membership rows anew, keeping the keyboard on the term's
+    // row or open control it was on.
     void rebuildMemberships();
+    void makeMembershipRows();
     void commit(const QString &term);
     void dismiss();
     void setValidationRequest(std::optional<IndexTermValidationRequest> request);

@@ -7,6 +7,7 @@
 #include "ui/Identifiers.h"
 #include "ui/SeparatorSplitter.h"
 
+#include <QApplication>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -120,6 +121,23 @@ QList<PinnedItemRow *> PinContextRail::rows() const
 }
 
 void PinContextRail::rebuildRows()
+{
+    // Rows made anew (a key that opens a preview makes them) would take
+    // the keyboard along: it goes back to the same control of the item's
+    // new row, by the control's identifier, which names the item. The list
+    // holds it meanwhile, or it would move on to a control elsewhere.
+    QWidget *focused = QApplication::focusWidget();
+    const QString focusedIdentifier = focused && m_list->isAncestorOf(focused) ? focused->objectName() : QString();
+    if (!focusedIdentifier.isEmpty())
+        m_list->setFocus(Qt::OtherFocusReason);
+    makeRows();
+    if (focusedIdentifier.isEmpty())
+        return;
+    if (QWidget *again = m_list->widget()->findChild<QWidget *>(focusedIdentifier))
+        again->setFocus(Qt::OtherFocusReason);
+}
+
+void PinContextRail::makeRows()
 {
     // The stretch at the end stays.
     discardLayoutItems(m_rows, 1);

@@ -89,7 +89,9 @@ private:
     // only one of its kind under its uuid in its folder; or nullptr.
     const CardFieldItem *pinnedItemAsHeldNow(const CardFieldItem &asked) const;
     const CardFieldItem *previewedItem() const;
+    // Makes the rows anew, keeping the keyboard on the control it was on.
     void rebuildRows();
+    void makeRows();
     void updatePreview();
     void applyPaneHeights(bool toIdeal);
 

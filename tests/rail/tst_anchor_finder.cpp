@@ -129,6 +129,7 @@ private slots:
     void clickedFilterTakesTheKeyboard();
     void emptyListsShowNoCandidateAnchors();
     void unchangedInputsKeepTheList();
+    void theKeyboardRowOutlastsANewList();
     void aRowReadsOutTheReasonItShows();
 };
 
@@ -358,6 +359,31 @@ void AnchorFinderTest::unchangedInputsKeepTheList()
     state.mode = AnchorFinderMode::suggestions;
     state.render();
     QCOMPARE(resets.size(), 1);
+}
+
+// A refresh that adds a card lists the box anew. The row the keyboard is on
+// stays the same card: the arrows go on from it, and Return chooses the card
+// they reach.
+void AnchorFinderTest::theKeyboardRowOutlastsANewList()
+{
+    FakeFinderState state;
+    state.index = indexWith(twentyFiveRoots());
+    state.inboxCard = inboxCard(QStringLiteral("inbox.md"), QStringLiteral("Memory"));
+    state.mode = AnchorFinderMode::browse;
+    AnchorFinderPanel panel;
+    panel.resize(360, 520);
+    state.panel = &panel;
+    state.render();
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    clickRow(panel.candidateList(), rowOfAddress(panel.candidateModel(), QStringLiteral("4")));
+    QCOMPARE(state.anchorID, placedCard("4").id);
+
+    state.index = indexWith(twentyFiveRoots() << placedCard(QStringLiteral("3a"), QStringLiteral("Added elsewhere")));
+    state.render();
+    QTest::keyClick(panel.candidateList(), Qt::Key_Down);
+    QTest::keyClick(panel.candidateList(), Qt::Key_Return);
+    QCOMPARE(state.anchorID, placedCard("5").id);
 }
 
 // In a narrow rail the reason is cut short; assistive tools read it whole,

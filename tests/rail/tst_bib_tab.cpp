@@ -21,6 +21,9 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <algorithm>
+#include <functional>
+
 using namespace sarvinel;
 using namespace sarvinel::testing;
 
@@ -53,6 +56,8 @@ BibTeXEntry entryWith(const QString &type, const QString &key, const QMap<QStrin
 struct BibTabHost {
     QString query;
     QStringList calls;
+    // The sources the calls were made with, in the same order.
+    QList<BibTeXEntry> entries;
     BibContextSnapshot snapshot;
     std::unique_ptr<BibContextRail> tab;
 
@@ -60,11 +65,15 @@ struct BibTabHost {
     {
         snapshot.bibliography = bibliography;
         const auto record = [this](const QString &what) {
-            return [this, what](const BibTeXEntry &entry) { calls.append(what + QLatin1Char(':') + entry.key); };
+            return [this, what](const BibTeXEntry &entry) {
+                calls.append(what + QLatin1Char(':') + entry.key);
+                entries.append(entry);
+            };
         };
         BibContextActions actions;
         actions.insertCitation = [this](const BibTeXEntry &entry, bool withLocator) {
             calls.append((withLocator ? QStringLiteral("insertWithPage:") : QStringLiteral("insert:")) + entry.key);
+            entries.append(entry);
         };
         actions.openOrCreateLiteratureNote = record(QStringLiteral("literature"));
         actions.bindInboxToLiteratureNote = record(QStringLiteral("bind"));
@@ -73,9 +82,11 @@ struct BibTabHost {
         actions.openDOI = record(QStringLiteral("doi"));
         actions.openAttachment = [this](const BibTeXEntry &entry, const BibTeXAttachment &attachment) {
             calls.append(QStringLiteral("open:") + entry.key + QLatin1Char(':') + attachment.displayName());
+            entries.append(entry);
         };
         actions.revealAttachment = [this](const BibTeXEntry &entry, const BibTeXAttachment &attachment) {
             calls.append(QStringLiteral("reveal:") + entry.key + QLatin1Char(':') + attachment.displayName());
+            entries.append(entry);
         };
         Binding<QString> binding{[this] { return query; }, [this](const QString &text) { query = text; }};
         tab = std::make_unique<BibContextRail>(binding, actions);
@@ -180,6 +191,8 @@ private slots:
     void sourceMenusFollowTheSelection_data();
     void sourceMenusFollowTheSelection();
     void rowActionsReachTheWorkbench();
+    void anOpenMenuActsOnTheSourceAsItIsThen();
+    void theKeyboardStaysOnASourceRowMadeAnew();
     void newClosuresDoNotRedrawTheList();
     void exactKeyShowsItsDetailUntilClosed();
     void selectedRowShowsItsDetailUntilTheQueryChanges();
@@ -188,6 +201,7 @@ private slots:
     void badges();
     void diagnosticsBarCountsTheSelectedCardsReferenceProblems();
     void diagnosticsBarNamesUnreadableEntries();
+    void theDiagnosticsButtonKeepsTheKeyboard();
     void withoutEntriesTheTabAsksForAFile_data();
     void withoutEntriesTheTabAsksForAFile();
     void resultsAreCapped();
@@ -381,6 +395,64 @@ void BibTabTest::rowActionsReachTheWorkbench()
     QVERIFY(findByIdentifier(host.tab.get(), QStringLiteral("mainBox.bib.detail.close.bare:note.2020")));
 }
 
+// A source's menu may stay open while the bibliography is read anew (a
+// reference manager wrote its file again). What is chosen then goes to the
+// source as the file holds it now, and nowhere once the file no longer
+// lists it or the attachment chosen.
+void BibTabTest::anOpenMenuActsOnTheSourceAsItIsThen()
+{
+    BibTabHost host;
+    host.select(CardFieldItem::ID::placed(QStringLiteral("/vault/cards/4a.md")));
+    BibResultRow *kroeger = host.row(QStringLiteral("Kroeger2019"));
+    std::unique_ptr<QMenu> menu(kroeger->makeActionsMenu(nullptr));
+    const auto choose = [&menu](const QString &title) { menuAction(menu.get(), title)->trigger(); };
+    const auto rewriteBibliography = [&host](const std::function<void(QList<BibTeXEntry> &)> &change) {
+        QList<BibTeXEntry> entries = host.snapshot.bibliography.sortedEntries;
+        change(entries);
+        host.snapshot.bibliography = bibliographyFrom(entries, fixturePath);
+        host.render();
+    };
+    const auto isKroeger = [](const BibTeXEntry &entry) { return entry.key == QStringLiteral("Kroeger2019"); };
+
+    rewriteBibliography([&](QList<BibTeXEntry> &entries) {
+        auto kept = std::find_if(entries.begin(), entries.end(), isKroeger);
+        kept->fields[QStringLiteral("url")] = QStringLiteral("https://example.org/articles/moved");
+        kept->fields[QStringLiteral("file")] = QStringLiteral("/papers/Kroeger2019.PDF");
+    });
+    choose(QStringLiteral("Open URL"));
+    choose(QStringLiteral("Open Kroeger2019.PDF"));
+    choose(QStringLiteral("Reveal Kroeger2019 - Supplement.epub in File Manager"));
+    QCOMPARE(host.calls, (QStringList{"url:Kroeger2019", "open:Kroeger2019:Kroeger2019.PDF"}));
+    QCOMPARE(host.entries.first().field(QStringLiteral("url")).value_or(QString()),
+        QStringLiteral("https://example.org/articles/moved"));
+
+    host.calls.clear();
+    rewriteBibliography([&](QList<BibTeXEntry> &entries) { entries.removeIf(isKroeger); });
+    for (const QString &title : {QStringLiteral("Insert Citation With Page"), QStringLiteral("Create Literature Note"),
+             QStringLiteral("Open DOI"), QStringLiteral("Open URL"), QStringLiteral("Open Kroeger2019.PDF")})
+        choose(title);
+    QCOMPARE(host.calls, QStringList{});
+}
+
+// Space on a source's text selects it, and its row is made anew to show
+// the selection. The keyboard stays on that row: Tab goes on to the row's
+// insert button.
+void BibTabTest::theKeyboardStaysOnASourceRowMadeAnew()
+{
+    BibTabHost host;
+    host.select(CardFieldItem::ID::placed(QStringLiteral("/vault/cards/4a.md")));
+    host.tab->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(host.tab.get()));
+    host.row(QStringLiteral("Kroeger2019"))->textColumn()->setFocus(Qt::TabFocusReason);
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QCOMPARE(host.tab->selectedEntryID(), std::optional<QString>(QStringLiteral("kroeger2019")));
+    QTRY_VERIFY(host.row(QStringLiteral("Kroeger2019"))->isVisible());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QCOMPARE(host.calls, QStringList{"insert:Kroeger2019"});
+}
+
 void BibTabTest::newClosuresDoNotRedrawTheList()
 {
     BibTabHost host;
@@ -557,6 +629,27 @@ void BibTabTest::diagnosticsBarCountsTheSelectedCardsReferenceProblems()
     host.render();
     QCOMPARE(host.tab->diagnosticsBar()->toggle()->text(), QStringLiteral("1 reference issue"));
     QCOMPARE(referenceIssueCountText(0), QStringLiteral("0 reference issues"));
+}
+
+// Space on the bar's button opens the list of problems, and the bar is made
+// anew. The keyboard stays on its button: Space again closes the list.
+void BibTabTest::theDiagnosticsButtonKeepsTheKeyboard()
+{
+    BibTabHost host;
+    const ZettelCard card = placedCard(QStringLiteral("4a"));
+    host.snapshot.diagnostics
+        = {diagnostic(VaultIndexDiagnostic::Kind::missingCitationKey, "Missing citation key: nobody2000", card.fileURL)};
+    host.select(CardFieldItem::ID::placed(card.id), card);
+    host.tab->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(host.tab.get()));
+    host.tab->diagnosticsBar()->toggle()->setFocus(Qt::TabFocusReason);
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QVERIFY(host.tab->showsDiagnostics());
+    QTRY_VERIFY(host.tab->diagnosticsBar()->toggle()->isVisible());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QVERIFY(!host.tab->showsDiagnostics());
+    QCOMPARE(host.query, QString());
 }
 
 // A file entry that could not be read used to vanish without a word.

@@ -158,6 +158,7 @@ private slots:
     void filterAndLetters();
     void letterKeys();
     void openingATermWritesTheMainBoxSearch();
+    void theKeyboardRowOutlastsAListingAnew();
     void mainBoxSearchSelectsItsTerm_data();
     void mainBoxSearchSelectsItsTerm();
     void removalAsksBeforeTheLastEntryPoint_data();
@@ -169,6 +170,8 @@ private slots:
     void revealShowsTheTermsFileAsItIsThen_data();
     void revealShowsTheTermsFileAsItIsThen();
     void footerFollowsThePlacedSelection();
+    void theFooterKeepsTheKeyboardOnItsTerm();
+    void anEntryPointKeepsTheKeyboardOverARefresh();
     void addingATermFromTheFooter();
 #ifdef SARVINEL_SCREENSHOT_TOOL
     // Built into the screenshot tool only (tests/screenshots).
@@ -271,6 +274,27 @@ void IndexTabTest::openingATermWritesTheMainBoxSearch()
     QCOMPARE(host.mainBoxQuery, QStringLiteral("i:Ethik"));
     host.render();
     QCOMPARE(host.tab->selectedEntryID(), std::nullopt);
+}
+
+// The list is made anew when a term is opened and when a refresh brings a
+// new index. The row the keyboard is on stays the same term: the arrows go
+// on from it, and Return opens the term they reach.
+void IndexTabTest::theKeyboardRowOutlastsAListingAnew()
+{
+    const QList<IndexEntry> entries{entryWith(QStringLiteral("ebbe"), QStringLiteral("Ebbe"), {"1"}),
+        entryWith(QStringLiteral("ethik"), QStringLiteral("Ethik"), {"2"}),
+        entryWith(QStringLiteral("exil"), QStringLiteral("Exil"), {"5"})};
+    IndexTabHost host(entries);
+    QTest::mouseClick(host.tab->letterGrid()->button(QStringLiteral("E")), Qt::LeftButton);
+    host.clickTitle(QStringLiteral("Ethik"));
+    QCOMPARE(host.mainBoxQuery, QStringLiteral("i:Ethik"));
+    host.snapshot.index
+        = indexWith(entries + QList<IndexEntry>{entryWith(QStringLiteral("zeal"), QStringLiteral("Zeal"), {})});
+    host.render();
+
+    QTest::keyClick(host.tab->entryList(), Qt::Key_Down);
+    QTest::keyClick(host.tab->entryList(), Qt::Key_Return);
+    QCOMPARE(host.mainBoxQuery, QStringLiteral("i:Exil"));
 }
 
 void IndexTabTest::mainBoxSearchSelectsItsTerm_data()
@@ -577,6 +601,45 @@ void IndexTabTest::footerFollowsThePlacedSelection()
     QVERIFY(!host.tab->footer());
     QVERIFY(!shown->validationRequest());
     QCOMPARE(host.termDraft, QStringLiteral("zeno"));
+}
+
+// Space on a term the selected card is filed under opens it, and the
+// footer's rows are made anew to show it selected. The keyboard stays on
+// that term: Shift+Tab reaches its row, and Delete there takes the card out
+// of that term.
+void IndexTabTest::theFooterKeepsTheKeyboardOnItsTerm()
+{
+    IndexTabHost host;
+    host.select(cards().at(2));
+    host.tab->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(host.tab.get()));
+    host.tab->footer()->membershipRows().at(0)->openButton()->setFocus(Qt::TabFocusReason);
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QCOMPARE(host.mainBoxQuery, QStringLiteral("i:Ethik"));
+    QTRY_VERIFY(host.tab->footer()->membershipRows().at(0)->isVisible());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+    QCOMPARE(host.calls, QStringList{"remove 4a from Ethik"});
+}
+
+// A refresh lists the terms anew, and the selected term's expanded row is
+// made anew with them. The keyboard stays on the entry point it was on:
+// Delete there takes that card out of the term.
+void IndexTabTest::anEntryPointKeepsTheKeyboardOverARefresh()
+{
+    IndexTabHost host;
+    host.tab->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(host.tab.get()));
+    QTest::mouseClick(host.tab->letterGrid()->button(QStringLiteral("E")), Qt::LeftButton);
+    host.clickTitle(QStringLiteral("Ethik"));
+    host.tab->expandedRow()->entryPointLines().at(1)->setFocus(Qt::TabFocusReason);
+    host.snapshot.index
+        = indexWith(vaultEntries() << entryWith(QStringLiteral("zeal"), QStringLiteral("Zeal"), {"5"}));
+    host.render();
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+    QCOMPARE(host.calls, QStringList{"remove 2 from Ethik"});
 }
 
 void IndexTabTest::addingATermFromTheFooter()

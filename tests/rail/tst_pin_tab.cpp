@@ -82,6 +82,7 @@ private slots:
     void anOpenMenuFollowsARenamedPin();
     void identifiersOfRows();
     void previewFollowsClicksAndPins();
+    void theKeyboardStaysOnItsRowMadeAnew();
     void previewPaneHeights();
     void bodyIsCutInRowsOnly();
     void everyLineEndBreaksTheBodyInARow_data();
@@ -257,6 +258,27 @@ void PinTabTest::previewFollowsClicksAndPins()
     rail.previewPanel()->closeButton()->click();
     QVERIFY(!rail.previewPanel());
     QVERIFY(!rail.rows()[0]->isPreviewing());
+}
+
+// Space on a row's title opens its preview, and the rows are made anew. The
+// keyboard stays on that row: Tab goes on to the row's Open button.
+void PinTabTest::theKeyboardStaysOnItsRowMadeAnew()
+{
+    PinRecorder recorder;
+    PinContextRail rail(recorder.actions());
+    rail.resize(320, 700);
+    rail.setInputs(pins(), {});
+    rail.show();
+    rail.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&rail));
+    rail.rows()[1]->identityArea()->setFocus(Qt::TabFocusReason);
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QCOMPARE(rail.previewItemID(), std::optional(pins()[1].id()));
+    QTRY_VERIFY(rail.rows()[1]->isVisible());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QCOMPARE(recorder.calls, QStringList{"open smith2020"});
 }
 
 void PinTabTest::previewPaneHeights()

@@ -69,6 +69,7 @@ private slots:
     void aRecentRowShowsTheBodysFirstLine();
     void aTabInALongTitleDoesNotCutItShort();
     void rowIdentifiersAndClicks();
+    void aRefreshLeavesTheKeyboardOnItsRow();
 };
 
 void VaultTabTest::emptyVault()
@@ -219,6 +220,31 @@ void VaultTabTest::rowIdentifiersAndClicks()
     QTest::mouseClick(row, Qt::LeftButton);
     QTest::mouseClick(row, Qt::LeftButton);
     QCOMPARE(writes, (QList<std::optional<QString>>{odd.id, odd.id}));
+}
+
+// A refresh makes the tab's rows anew (here a new main branch). The row
+// that has the keyboard stays the same card's: Space selects that card.
+void VaultTabTest::aRefreshLeavesTheKeyboardOnItsRow()
+{
+    FakeVault vault;
+    vault.projection.rootCardIDs = {vault.add(placedCard(QStringLiteral("1"), QStringLiteral("One"))),
+        vault.add(placedCard(QStringLiteral("2"), QStringLiteral("Two")))};
+    QList<std::optional<QString>> writes;
+    Binding<std::optional<QString>> selection{[] { return std::optional<QString>(); },
+        [&writes](const std::optional<QString> &id) { writes.append(id); }};
+    GlobalVaultContextRail rail(selection);
+    rail.setInputs(vault.cardsByID, vault.projection);
+    rail.resize(320, 400);
+    rail.show();
+    rail.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&rail));
+    findByIdentifier<GlobalVaultRow>(&rail, QStringLiteral("mainBox.vault.1"))->setFocus(Qt::TabFocusReason);
+
+    vault.projection.rootCardIDs.append(vault.add(placedCard(QStringLiteral("3"), QStringLiteral("Three"))));
+    rail.setInputs(vault.cardsByID, vault.projection);
+    QTRY_VERIFY(findByIdentifier<GlobalVaultRow>(&rail, QStringLiteral("mainBox.vault.3"))->isVisible());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QCOMPARE(writes, QList<std::optional<QString>>{placedCard(QStringLiteral("1")).id});
 }
 
 QTEST_MAIN(VaultTabTest)

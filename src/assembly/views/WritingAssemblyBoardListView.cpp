@@ -185,6 +185,17 @@ void WritingAssemblyBoardListView::refreshPool()
     if (m_shownPool && *m_shownPool == pool)
         return;
     m_shownPool = pool;
+    // Every row is made anew, also for a refresh of the vault that only
+    // renews the cards' snapshots. The row with the keyboard would send it
+    // on to the controls above the pool as it goes: the pool holds it
+    // meanwhile, and it goes back to the new row of the same card.
+    std::optional<QString> keyboardKey;
+    for (const WritingAssemblyPoolRow *row : std::as_const(m_rows)) {
+        if (row->hasFocus())
+            keyboardKey = row->key();
+    }
+    if (keyboardKey)
+        m_poolScroll->setFocus(Qt::OtherFocusReason);
     // A row may be the one whose release made this change: it goes later.
     for (WritingAssemblyPoolRow *row : std::as_const(m_rows)) {
         row->hide();
@@ -205,6 +216,8 @@ void WritingAssemblyBoardListView::refreshPool()
                 [this, key = row->key()](int direction) { stepPoolRow(key, direction); });
         connect(row, &WritingAssemblyPoolRow::addRequested, this, &WritingAssemblyBoardListView::placePoolCardByKeyboard);
         m_rows.append(row);
+        if (row->key() == keyboardKey)
+            row->setFocus(Qt::TabFocusReason);
     }
 }
 

@@ -105,6 +105,7 @@ private slots:
     void poolKeysStepAndPlaceCards();
     void poolRowTakingTheKeyboardShowsItsRing();
     void keysTypedAheadOfTheRenderActOnThePoolAsTyped();
+    void aRefreshLeavesTheKeyboardOnItsPoolCard();
 };
 
 void BoardListTest::createsRenamesAndDeletesBoards()
@@ -538,6 +539,26 @@ void BoardListTest::keysTypedAheadOfTheRenderActOnThePoolAsTyped()
     typeTogether({Qt::Key_Space, Qt::Key_Down, Qt::Key_Return});
     QCOMPARE(placedAddresses(), QStringLiteral("2 3 1"));
     QCOMPARE(poolDump(board()), QString());
+}
+
+// A refresh of the vault renews the snapshots of the pool's cards (here a
+// title changed in the main window), and the rows are made anew. The
+// keyboard stays on its card: Return places that card.
+void BoardListTest::aRefreshLeavesTheKeyboardOnItsPoolCard()
+{
+    PoolWindow pool;
+    WritingAssemblySession &session = pool.session;
+    WritingAssemblyBoardListView &view = *pool.view;
+    QVERIFY(pool.showActive());
+    view.poolRows()[1]->setFocus(Qt::TabFocusReason);
+    QList<ZettelCard> cards = threeCards();
+    cards[2].title = QStringLiteral("Endings");
+    session.setVault(pool.vault.path(), assemblyIndexOf(cards));
+    QCOMPARE(view.poolRows()[2]->reference().titleSnapshot, QStringLiteral("Endings"));
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(poolDump(*session.state().activeBoard()), QStringLiteral("1 3"));
+    QVERIFY(!view.boardNameSheet());
 }
 
 QTEST_MAIN(BoardListTest)
