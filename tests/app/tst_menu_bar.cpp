@@ -5,6 +5,7 @@
 #include "map/VaultMapSession.h"
 #include "ui/WindowOwnKeys.h"
 #include "support/FakeDesktop.h"
+#include "support/KeyArrivals.h"
 #include "workbench/NewCardCommands.h"
 #include "workbench/Workbench.h"
 #include "workbench/WorkbenchCommandTarget.h"
@@ -540,9 +541,14 @@ void MenuBarTest::closeKeysCloseTheWindowsThatTakeThem()
     QVERIFY(QTest::qWaitForWindowActive(&shown));
     content->setFocus();
 
+    testing::KeyArrivals arrivals(content);
     QTest::keySequence(content, key);
     QCoreApplication::processEvents();
     QCOMPARE(shown.isVisible(), !closes);
+    // A window left open shows the key reached its field, which let it go
+    // by; a closing key is used up before the field sees it.
+    const QStringList reachedTheField{key.toString(QKeySequence::PortableText) + QStringLiteral(" passed on")};
+    QCOMPARE(arrivals.take(), closes ? QStringList() : reachedTheField);
 }
 
 // Chosen in another window, an item that shows its work in the workbench

@@ -26,6 +26,7 @@
 #include "support/ViewScreenshots.h"
 #include "ui/FocusRingOverlay.h"
 #include "ui/Identifiers.h"
+#include "workbench/FocusTarget.h"
 #include "workbench/PinCommands.h"
 
 #include <QAbstractButton>
@@ -441,7 +442,8 @@ namespace {
 // The identifiers of the controls Tab visits from `start` until the focus
 // comes back to it; in a card's text, where Tab types, Ctrl+Tab goes on.
 // From the filter field and the result list Tab leads into the selected
-// card's text, as those keys are specified.
+// card's text, as those keys are specified. Each control is sent one Tab:
+// one that leaves the focus where it was ends the walk, marked as lost.
 QStringList tabChain(QWidget *start)
 {
     QStringList chain;
@@ -450,13 +452,16 @@ QStringList tabChain(QWidget *start)
         QWidget *focused = QApplication::focusWidget();
         if (!focused || (step > 0 && focused == start))
             break;
-        // The title commits on Tab and hands the focus to the text a turn
-        // later: it is met twice.
-        if (chain.isEmpty() || chain.constLast() != focused->objectName())
-            chain.append(focused->objectName());
+        chain.append(focused->objectName());
         const bool typesTab = qobject_cast<QPlainTextEdit *>(focused);
         QTest::keyClick(focused, Qt::Key_Tab, typesTab ? Qt::ControlModifier : Qt::NoModifier);
+        // The title commits on Tab and hands the focus to the text a turn
+        // later, or several on a slow machine.
         QTest::qWait(20);
+        if (!QTest::qWaitFor([focused] { return QApplication::focusWidget() != focused; }, 5000)) {
+            chain.append(QStringLiteral("(Tab lost)"));
+            break;
+        }
     }
     return chain;
 }
@@ -489,11 +494,21 @@ void RealWiringTest::tabGoesThroughTheWindowInReadingOrder()
         QStringLiteral("mainBox.contextTab.nearby"), QStringLiteral("mainBox.contextTab.pin"),
         QStringLiteral("mainBox.contextTab.bib")};
     // The panes are rebuilt on later turns of the loop: a slow machine (or
-    // a sanitizer build) needs more than a fixed pause before the chain holds.
+    // a sanitizer build) needs more than a fixed pause before every control
+    // to visit is shown. The walk then goes once.
     const auto check = [&](const QString &what, const QStringList &expected) {
-        QStringList chain;
-        QTRY_VERIFY2_WITH_TIMEOUT(visitsInOrder(chain = tabChain(search), expected),
-            qPrintable(what + QStringLiteral(": ") + chain.join(QStringLiteral(", "))), 5000);
+        for (const QString &identifier : expected) {
+            QTRY_VERIFY2_WITH_TIMEOUT(findByIdentifier<QWidget>(real.window.get(), identifier)
+                    && findByIdentifier<QWidget>(real.window.get(), identifier)->isVisible(),
+                qPrintable(what + QStringLiteral(": ") + identifier), 5000);
+        }
+        // The filter field's take of the keyboard as the window appeared is
+        // repeated a moment later; a walk begun within that moment would
+        // see its first Tab undone.
+        FocusTarget::cancelAll();
+        const QStringList chain = tabChain(search);
+        QVERIFY2(visitsInOrder(chain, expected),
+            qPrintable(what + QStringLiteral(": ") + chain.join(QStringLiteral(", "))));
     };
 
     // An inbox card with an anchor and Under This chosen: the placement.

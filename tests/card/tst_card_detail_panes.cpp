@@ -7,6 +7,7 @@
 #include "ui/ContentUnavailableView.h"
 #include "ui/Identifiers.h"
 
+#include "support/KeyArrivals.h"
 #include "support/ShownText.h"
 #include "support/TestCards.h"
 #include "support/ViewScreenshots.h"
@@ -780,13 +781,16 @@ void CardDetailPanesTest::referenceRowsTakeTheKeyboard()
     first->setFocus(Qt::TabFocusReason);
     QStringList visited;
     QStringList names;
+    QStringList pressed;
     for (int stop = 0; stop < 7; ++stop) {
         QWidget *focused = QApplication::focusWidget();
         QVERIFY(focused);
         visited.append(focused->objectName());
         names.append(focused->accessibleName().isEmpty() ? focused->property("text").toString()
                                                           : focused->accessibleName());
+        KeyArrivals arrivals(focused);
         QTest::keyClick(focused, stop % 2 == 0 ? Qt::Key_Space : Qt::Key_Return);
+        pressed += arrivals.take();
         QTest::keyClick(focused, Qt::Key_Tab);
     }
     QCOMPARE(visited, (QStringList{QStringLiteral("mainBox.link.card.4a1"), QStringLiteral("mainBox.link.card.4a1"),
@@ -796,7 +800,11 @@ void CardDetailPanesTest::referenceRowsTakeTheKeyboard()
                           QStringLiteral("mainBox.link.artifact.open.https---example-org")}));
     QCOMPARE(names.mid(3), (QStringList{QStringLiteral("Roe:x, Missing BibTeX record"), QStringLiteral("Open"),
                                QStringLiteral("Reveal"), QStringLiteral("Open")}));
-    // The buttons take Space, as push buttons outside a dialog do.
+    // The buttons take Space, as push buttons outside a dialog do, and let
+    // Return go by.
+    QCOMPARE(pressed, (QStringList{QStringLiteral("Space kept"), QStringLiteral("Return kept"),
+                          QStringLiteral("Space kept"), QStringLiteral("Return kept"), QStringLiteral("Space kept"),
+                          QStringLiteral("Return passed on"), QStringLiteral("Space kept")}));
     QCOMPARE(calls, (QStringList{QStringLiteral("open 4a1"), QStringLiteral("open 4a1"),
                         QStringLiteral("focus key Doe2020"), QStringLiteral("focus key Roe:x"),
                         QStringLiteral("open artifact images/a.png"), QStringLiteral("open artifact https://example.org")}));
