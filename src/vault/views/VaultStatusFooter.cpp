@@ -1,6 +1,8 @@
 #include "vault/views/VaultStatusFooter.h"
 
 #include "platform/PathNames.h"
+#include "ui/OneLineText.h"
+#include "ui/PlainToolTip.h"
 #include "ui/SymbolIcon.h"
 #include "ui/ViewPalette.h"
 
@@ -27,6 +29,52 @@ QLabel *captionLabel(QWidget *parent, const QFont &font)
 }
 
 } // namespace
+
+// The vault folder's name on the footer's one line. A folder may be named
+// anything: a line end drew the name on two lines, clipped to the middle
+// of both, and a long name set the footer's least width, and so the
+// window's, to its own. Line ends and tabs are drawn as blanks, and the
+// name is cut with "…" where the footer ends, whole on a tool tip then.
+// Assistive tools read the whole name.
+class FooterValueLabel final : public QLabel {
+public:
+    using QLabel::QLabel;
+
+    void setValue(const QString &value)
+    {
+        m_value = value;
+        setAccessibleName(value);
+        updateGeometry();
+        fit();
+    }
+
+    QSize sizeHint() const override
+    {
+        return {fontMetrics().horizontalAdvance(oneLineText(m_value)), QLabel::sizeHint().height()};
+    }
+
+    QSize minimumSizeHint() const override
+    {
+        return {fontMetrics().horizontalAdvance(QChar(0x2026)), QLabel::minimumSizeHint().height()};
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QLabel::resizeEvent(event);
+        fit();
+    }
+
+private:
+    void fit()
+    {
+        const QString shown = elidedOneLine(fontMetrics(), m_value, width());
+        setText(shown);
+        setPlainToolTip(this, shown == oneLineText(m_value) ? QString() : m_value);
+    }
+
+    QString m_value;
+};
 
 VaultFooterStatusLabel vaultFooterStatusLabel(const VaultStatus &status)
 {
@@ -83,18 +131,21 @@ VaultStatusFooter::VaultStatusFooter(QWidget *parent)
     layout->addWidget(divider);
     m_divider = divider;
 
-    const auto metric = [&](const QString &name, QLabel *&label, QLabel *&value, const QFont &valueFont) {
+    const auto metric = [&]<typename Value>(const QString &name, QLabel *&label, Value *&value, const QFont &valueFont) {
         auto *row = new QHBoxLayout;
         row->setSpacing(4);
         label = captionLabel(this, caption);
         label->setText(name);
-        value = captionLabel(this, valueFont);
+        value = new Value(this);
+        value->setFont(valueFont);
+        value->setTextFormat(Qt::PlainText);
         row->addWidget(label);
         row->addWidget(value);
         layout->addLayout(row);
     };
     metric(tr("Cards"), m_cardsLabel, m_cardsValue, digits);
     metric(tr("Vault"), m_vaultLabel, m_vaultValue, caption);
+    m_vaultValue->setObjectName(QStringLiteral("mainBox.vaultStatusFooter.vault"));
     layout->addStretch(1);
 
     setSnapshot(VaultStatus::empty(), 0);
@@ -109,7 +160,7 @@ void VaultStatusFooter::setSnapshot(const VaultStatus &status, qsizetype cardCou
     m_cardCount = cardCount;
     m_statusText->setText(isFirstLoadRunning ? QString() : vaultFooterStatusLabel(status).text);
     m_cardsValue->setText(QLocale().toString(qlonglong(cardCount)));
-    m_vaultValue->setText(status.url ? lastPathComponent(*status.url) : tr("None"));
+    m_vaultValue->setValue(status.url ? lastPathComponent(*status.url) : tr("None"));
     applyColors();
 }
 

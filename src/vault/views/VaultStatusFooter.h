@@ -9,6 +9,8 @@ class QLabel;
 
 namespace sarvinel {
 
+class FooterValueLabel;
+
 // The status label of the footer: its text, symbol and tint.
 struct VaultFooterStatusLabel {
     enum class Tint { secondary, orange, green };
@@ -60,7 +62,7 @@ private:
     QLabel *m_cardsLabel = nullptr;
     QLabel *m_cardsValue = nullptr;
     QLabel *m_vaultLabel = nullptr;
-    QLabel *m_vaultValue = nullptr;
+    FooterValueLabel *m_vaultValue = nullptr;
 };
 
 } // namespace sarvinel

@@ -19,6 +19,7 @@
 #include <QStyleFactory>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <QtTest>
 
 using namespace sarvinel;
@@ -67,6 +68,8 @@ private slots:
     void footerStatusLabels_data();
     void footerStatusLabels();
     void footerShowsCountAndFolder();
+    void footerKeepsTheFolderToItsLine_data();
+    void footerKeepsTheFolderToItsLine();
     void placeholders();
     void sheetWhileChecking();
     void sheetAfterAFailedCheck();
@@ -144,6 +147,50 @@ void HealthSheetTest::footerShowsCountAndFolder()
     sources.pendingLiteratureNotes = {pendingNote("p.md", "src-1")};
     QCOMPARE(vaultFooterCardCount(buildVaultIndex(sources)), 5);
     QCOMPARE(vaultFooterCardCount(VaultIndex::empty()), 0);
+}
+
+void HealthSheetTest::footerKeepsTheFolderToItsLine_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("line feed") << QStringLiteral("Research\nNotes") << QStringLiteral("Research Notes");
+    QTest::newRow("paragraph separator") << QStringLiteral("Research\u2029Notes") << QStringLiteral("Research Notes");
+    QTest::newRow("tab") << QStringLiteral("Research\tNotes") << QStringLiteral("Research Notes");
+    QTest::newRow("longer than the footer") << QStringLiteral("Notes ").repeated(80).trimmed() << QString();
+}
+
+// The footer is one line of 30 points. A folder name is any name a folder
+// can have: one with a line end was drawn on two lines and clipped to the
+// middle of both, and a long one set the footer's (and so the window's)
+// least width to its own. It is one line, cut with "…" where the footer
+// ends, and whole on a tool tip and for assistive tools.
+void HealthSheetTest::footerKeepsTheFolderToItsLine()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, shown);
+    QWidget window;
+    auto *footer = new VaultStatusFooter(&window);
+    auto *column = new QVBoxLayout(&window);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(footer);
+    window.resize(600, 30);
+    footer->setSnapshot(VaultStatus{QStringLiteral("/home/u/") + folder, true, true}, 3);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    QVERIFY(footer->minimumSizeHint().width() <= 600);
+    auto *value = window.findChild<QLabel *>(QStringLiteral("mainBox.vaultStatusFooter.vault"));
+    QVERIFY(value);
+    if (!shown.isEmpty()) {
+        QCOMPARE(footer->vaultText(), shown);
+        QCOMPARE(value->toolTip(), QString());
+    } else {
+        QVERIFY(footer->vaultText().endsWith(QChar(0x2026)));
+        QVERIFY(value->fontMetrics().horizontalAdvance(footer->vaultText()) <= value->width());
+        QVERIFY(value->geometry().right() < footer->width());
+        QCOMPARE(value->toolTip(), folder);
+    }
+    QCOMPARE(value->accessibleName(), folder);
 }
 
 void HealthSheetTest::placeholders()
