@@ -164,9 +164,14 @@ void CardDetailPane::update(const CardDetailPaneInputs &inputs)
     placeTrailingControls();
     // A clean body holds this card's text (adopted, or its own save come
     // back); a body with unsaved edits ignored it, but is saved to the
-    // card's file as it now is: the one it left would come back.
-    if (!m_body->isDirty() || m_bodyBase.cardID() != m_inputs.item.cardID())
+    // card's file as it now is: the one it left would come back. The save
+    // still starts from the text the edits began from, so that a version
+    // another program wrote to that file is found changed and kept aside;
+    // the window's own save there is caught up by the card mutation queue.
+    if (!m_body->isDirty())
         m_bodyBase = m_inputs.item;
+    else if (m_bodyBase.cardID() != m_inputs.item.cardID())
+        m_bodyBase = m_bodyBase.withFileOf(m_inputs.item);
     updateKindParts();
 }
 

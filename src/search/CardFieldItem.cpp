@@ -66,6 +66,17 @@ CardFieldItem CardFieldItem::withTitle(const QString &title) const
         *m_card);
 }
 
+CardFieldItem CardFieldItem::withFileOf(const CardFieldItem &other) const
+{
+    return std::visit(
+        [&](auto card) {
+            card.id = other.cardID();
+            card.fileURL = other.fileURL();
+            return CardFieldItem(std::move(card));
+        },
+        *m_card);
+}
+
 const QString &CardFieldItem::body() const
 {
     return std::visit([](const auto &card) -> const QString & { return card.body; }, *m_card);

@@ -63,6 +63,9 @@ public:
 
     // The same card with another title.
     CardFieldItem withTitle(const QString &title) const;
+    // The same card in the file `other` is read from: `other`'s id and file,
+    // everything else of this value. For items of one kind.
+    CardFieldItem withFileOf(const CardFieldItem &other) const;
 
     // Whether the two items designate the same card although their values
     // may differ, such as a card before and after an edit.

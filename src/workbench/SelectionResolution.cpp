@@ -35,4 +35,24 @@ std::optional<CardFieldItem::ID> resolvedSelection(const std::optional<CardField
     return selection;
 }
 
+std::optional<QString> renamedPlacedCardID(const QString &oldID, const VaultIndex &before, const VaultIndex &index)
+{
+    if (index.card(oldID))
+        return std::nullopt;
+    const std::optional<ZettelCard> card = before.card(oldID);
+    const QString uuid = card && card->uuid ? card->uuid->trimmed().toLower() : QString();
+    if (uuid.isEmpty())
+        return std::nullopt;
+    // The table holds one card per uuid; a twin is found only in the list.
+    std::optional<QString> found;
+    for (const ZettelCard &candidate : index.cards()) {
+        if (!candidate.uuid || candidate.uuid->trimmed().toLower() != uuid)
+            continue;
+        if (found)
+            return std::nullopt;
+        found = candidate.id;
+    }
+    return found;
+}
+
 } // namespace sarvinel

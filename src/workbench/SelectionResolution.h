@@ -2,6 +2,8 @@
 
 #include "search/CardFieldItem.h"
 
+#include <QString>
+
 #include <optional>
 
 namespace sarvinel {
@@ -18,5 +20,11 @@ std::optional<CardFieldItem> cardFieldItem(const VaultIndex &index, const CardFi
 // nothing that moved (a placed inbox card, a renamed file).
 std::optional<CardFieldItem::ID> resolvedSelection(const std::optional<CardFieldItem::ID> &selection,
     const VaultIndex &index);
+
+// The file a placed card went to when another program renamed it: the id of
+// the one placed card of `index` with the uuid the card `oldID` had in
+// `before`, while `index` no longer holds `oldID`. None for a card without
+// a uuid, and when no card or several cards of `index` have it.
+std::optional<QString> renamedPlacedCardID(const QString &oldID, const VaultIndex &before, const VaultIndex &index);
 
 } // namespace sarvinel

@@ -11,6 +11,7 @@
 #include "workbench/WorkbenchState.h"
 
 #include <QDateTime>
+#include <QFileInfo>
 #include <QTimer>
 
 namespace sarvinel {
@@ -142,12 +143,17 @@ void VaultChangeDelivery::refresh(const QUuid &requestID, const QString &vaultUR
             // goes on choosing rows (and typing into the chosen card) while
             // the report waits out the hold-back and its refresh, and a
             // command's refresh may have selected the card it made.
-            const std::optional<CardFieldItem::ID> resolved
-                = resolvedSelection(m_state.selectedCardFieldItemID(), loaded.index);
+            const std::optional<CardFieldItem::ID> selected = m_state.selectedCardFieldItemID();
+            std::optional<CardFieldItem::ID> resolved = resolvedSelection(selected, loaded.index);
+            const std::optional<QString> renamedTo = resolved ? std::nullopt : renamedSelection(loaded.index);
+            if (renamedTo)
+                resolved = CardFieldItem::ID::placed(*renamedTo);
             m_state.setVaultStatus(loaded.status);
             m_state.setVaultIndex(loaded.index);
             m_state.setPinnedCardIDs(loaded.pinnedCardIDs);
             m_state.setPinnedLiteratureNoteIDs(loaded.pinnedLiteratureNoteIDs);
+            if (renamedTo)
+                emit selectedPlacedCardRenamed(selected->id, *renamedTo);
             m_state.setSelectedCardFieldItemID(resolved);
             if (resolved && resolved->kind == CardFieldItem::Kind::placed)
                 m_state.setSelectedPlacementAnchorID(resolved->id);
@@ -162,6 +168,18 @@ void VaultChangeDelivery::refresh(const QUuid &requestID, const QString &vaultUR
             m_indicator.finish(requestID);
             m_state.reportCardError(tr("Could not refresh delivered vault changes: ") + description);
         });
+}
+
+std::optional<QString> VaultChangeDelivery::renamedSelection(const VaultIndex &index) const
+{
+    const std::optional<CardFieldItem::ID> selected = m_state.selectedCardFieldItemID();
+    if (!selected || selected->kind != CardFieldItem::Kind::placed)
+        return std::nullopt;
+    // A file still there is another card now, or no card: the selection is
+    // not moved to a twin of it.
+    if (QFileInfo::exists(selected->id))
+        return std::nullopt;
+    return renamedPlacedCardID(selected->id, m_state.vaultIndex(), index);
 }
 
 } // namespace sarvinel

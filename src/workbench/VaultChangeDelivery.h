@@ -17,6 +17,7 @@ namespace sarvinel {
 class CardMutationQueue;
 class CommandFrame;
 class PendingIndexChanges;
+class VaultIndex;
 class RefreshIndicator;
 class WorkbenchSessions;
 class WorkbenchState;
@@ -32,7 +33,9 @@ class WorkbenchState;
 // the reported files (a full load when none are named or the patch is not
 // possible) and applies the result while it is the newest request for the
 // same folder, without touching focus or the user's choice of item: the
-// item selected when the result lands stays selected while it exists. A
+// item selected when the result lands stays selected while it exists, and
+// a selected placed card whose file another program renamed stays selected
+// in its new file (see `selectedPlacedCardRenamed`). A
 // result that would empty a non-empty index is dropped: a sync service
 // that replaces every file for a moment does not clear the window.
 class VaultChangeDelivery final : public QObject {
@@ -63,6 +66,12 @@ public:
     // again.
     void followCardSavesOf(CardMutationQueue &queue);
 
+signals:
+    // The selected placed card's file was renamed by another program: it is
+    // gone, and the applied index holds the card's uuid in `newID` alone.
+    // Sent once the new index is in place, before the selection follows.
+    void selectedPlacedCardRenamed(const QString &oldID, const QString &newID);
+
 private:
     // A command's refresh or a card save is under way.
     bool isOwnWorkInFlight() const;
@@ -70,6 +79,9 @@ private:
     // Takes the request and starts the refresh of the waiting report.
     void start();
     void finishPending();
+    // The file the selected placed card went to, read from `index`; none
+    // while its old file is still there (see renamedPlacedCardID).
+    std::optional<QString> renamedSelection(const VaultIndex &index) const;
     // After the hold-back: re-reads every file owed.
     void refresh(const QUuid &requestID, const QString &vaultURL);
 

@@ -80,6 +80,10 @@ Workbench::Workbench(const std::optional<QString> &initialVaultURL, WorkbenchSes
         [this](const CardFieldItem &saved, const std::optional<FileStamp> &readBackStamp) {
             m_pendingChanges->recordSave(saved, readBackStamp);
         });
+    // A card renamed behind the window's back is followed as one the window
+    // renamed itself.
+    connect(m_delivery.get(), &VaultChangeDelivery::selectedPlacedCardRenamed, m_cardSaves.get(),
+        &CardSaveActions::replacePlacedCardID);
     m_termDraftSelection = m_state->selectedCardFieldItemID();
     connect(m_cardSaves.get(), &CardSaveActions::placedCardRenamed, this,
         [this](const QString &oldID, const QString &newID) {

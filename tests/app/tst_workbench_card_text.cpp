@@ -98,6 +98,7 @@ private slots:
     void titleSavedOverAnotherProgramsTitleKeepsItAside();
     void savesWaitingBehindSlowWorkComeBackWithoutUndoingTheLatest();
     void indexTermTypedWhileATitleSaveLandsStays();
+    void cardRenamedByAnotherProgramWhileTypedInStaysOpen();
 };
 
 void WorkbenchCardTextTest::unsavedTextIsShownAgainAndEditedFurther()
@@ -481,6 +482,50 @@ void WorkbenchCardTextTest::indexTermTypedWhileATitleSaveLandsStays()
     // Another card is not the one the term was typed for.
     bench.state().setSelectedCardFieldItemID(ID::placed(bench.card("4b--rope.md")));
     QCOMPARE(bench.state().indexTermDraft(), QString());
+}
+
+// A sync tool brings a rename made on another computer (a new title, so a
+// new file name, and a new body) while the user types in the card. The
+// selection used to stay on the file that was gone: the pane closed, and
+// its last save wrote the typing back under the old name, beside the
+// renamed file, two files with one uuid.
+void WorkbenchCardTextTest::cardRenamedByAnotherProgramWhileTypedInStaysOpen()
+{
+    TwoCardWindow bench;
+    const QPointer<EditableCardBody> lamp = bench.open(QStringLiteral("4a--lamp.md"), QStringLiteral("4a"));
+    QVERIFY(lamp);
+    bench.window->workbench().changeMonitor().stop();
+    QTest::keyClicks(lamp->editor()->textView(), QStringLiteral(" Mine"));
+
+    QVERIFY(QFile::rename(bench.card("4a--lamp.md"), bench.card("4a--torch.md")));
+    write(bench.card("4a--torch.md"),
+        placedCardFileText(QStringLiteral("4a"), QStringLiteral("Torch"), QStringLiteral("Theirs.")));
+    bench.window->workbench().scheduleObservedVaultRefresh(
+        bench.dir.path(), QSet<QString>{bench.card("4a--lamp.md"), bench.card("4a--torch.md")});
+    QTRY_COMPARE(bench.state().selectedCardFieldItemID(), std::optional(ID::placed(bench.card("4a--torch.md"))));
+    QVERIFY(lamp && lamp->isDirty());
+
+    // The autosave writes the typing through the file the card is in now,
+    // with the title the typing began under (so under that title's name);
+    // the other program's version is kept aside first.
+    QTRY_VERIFY(!lamp || !lamp->isDirty());
+    QTRY_VERIFY(!bench.window->workbench().cardMutationQueue().isBusy());
+    bench.window->renderIfRequested();
+    QVERIFY(bench.state().selectedCardFieldItem().has_value());
+    QCOMPARE(bench.state().selectedCardFieldItem()->body(), QStringLiteral("Old body. Mine"));
+    QVERIFY(lamp && lamp->isVisible());
+    QCOMPARE(lamp->draft(), QStringLiteral("Old body. Mine"));
+
+    const QStringList holders = QDir(bench.dir.filePath(QStringLiteral("cards")))
+                                    .entryList({QStringLiteral("4a--*.md")}, QDir::Files);
+    QCOMPARE(holders.size(), 1);
+    QVERIFY2(bench.fileText(holders.first()).endsWith(u"Old body. Mine"), qPrintable(bench.fileText(holders.first())));
+    const QDir conflicts(bench.dir.filePath(QStringLiteral(".duduradiduza/conflicts")));
+    const QStringList kept = conflicts.entryList(QDir::Files);
+    QCOMPARE(kept.size(), 1);
+    QFile copy(conflicts.filePath(kept.first()));
+    QVERIFY(copy.open(QIODevice::ReadOnly));
+    QVERIFY(copy.readAll().contains("Theirs."));
 }
 
 QTEST_MAIN(WorkbenchCardTextTest)

@@ -53,6 +53,8 @@ private slots:
     void pinsResolveOnlyForPinnedItems();
     void resolvedSelection_data();
     void resolvedSelection();
+    void renamedPlacedCard_data();
+    void renamedPlacedCard();
 };
 
 void WorkbenchStateTest::initialVaultComesFromLaunchElseRemembered()
@@ -232,6 +234,42 @@ void WorkbenchStateTest::resolvedSelection()
     QFETCH(bool, stays);
     QCOMPARE(sarvinel::resolvedSelection(selection, sampleIndex()), stays ? selection : std::nullopt);
     QCOMPARE(sarvinel::resolvedSelection(selection, VaultIndex::empty()), std::nullopt);
+}
+
+void WorkbenchStateTest::renamedPlacedCard_data()
+{
+    QTest::addColumn<QString>("uuidBefore"); // empty: the card had none
+    QTest::addColumn<QList<ZettelCard>>("cardsAfter");
+    QTest::addColumn<QString>("found"); // empty: none
+
+    const auto lamp = [](const std::optional<QString> &uuid, const QString &fileName) {
+        return placedCard(QStringLiteral("4a"), QStringLiteral("Lamp"), QString(), uuid, fileName);
+    };
+    const QString u1 = QStringLiteral("U-1");
+    const QString torch = QStringLiteral("4a--torch.md");
+    QTest::newRow("renamed") << u1 << QList{lamp(u1, torch)} << cardPath(torch);
+    QTest::newRow("uuid in other letter case")
+        << u1 << QList{lamp(QStringLiteral(" u-1"), torch)} << cardPath(torch);
+    QTest::newRow("old file still held") << u1 << QList{lamp(u1, QStringLiteral("4a--lamp.md")), lamp(u1, torch)}
+                                         << QString();
+    QTest::newRow("twin uuid") << u1 << QList{lamp(u1, torch), lamp(u1, QStringLiteral("4a--wick.md"))} << QString();
+    QTest::newRow("uuid gone") << u1 << QList{lamp(QStringLiteral("U-2"), torch)} << QString();
+    QTest::newRow("card without uuid") << QString() << QList{lamp(std::nullopt, torch)} << QString();
+}
+
+void WorkbenchStateTest::renamedPlacedCard()
+{
+    QFETCH(QString, uuidBefore);
+    QFETCH(QList<ZettelCard>, cardsAfter);
+    QFETCH(QString, found);
+    VaultIndexSources before;
+    before.placedCards = {placedCard(QStringLiteral("4a"), QStringLiteral("Lamp"), QString(),
+        uuidBefore.isEmpty() ? std::nullopt : std::optional(uuidBefore), QStringLiteral("4a--lamp.md"))};
+    VaultIndexSources after;
+    after.placedCards = cardsAfter;
+    const std::optional<QString> renamed = renamedPlacedCardID(
+        cardPath(QStringLiteral("4a--lamp.md")), buildVaultIndex(before), buildVaultIndex(after));
+    QCOMPARE(renamed, found.isEmpty() ? std::nullopt : std::optional(found));
 }
 
 QTEST_GUILESS_MAIN(WorkbenchStateTest)
