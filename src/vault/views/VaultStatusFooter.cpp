@@ -9,10 +9,13 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
 #include <QPainter>
+
+#include <cmath>
 
 namespace sarvinel {
 
@@ -50,7 +53,10 @@ public:
 
     QSize sizeHint() const override
     {
-        return {fontMetrics().horizontalAdvance(oneLineText(m_value)), QLabel::sizeHint().height()};
+        // The whole width of the glyphs: a width rounded down to the pixel
+        // is too narrow for the name, which the fit then cuts.
+        const qreal advance = QFontMetricsF(font()).horizontalAdvance(oneLineText(m_value));
+        return {int(std::ceil(advance)), QLabel::sizeHint().height()};
     }
 
     QSize minimumSizeHint() const override

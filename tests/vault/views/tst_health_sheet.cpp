@@ -153,6 +153,9 @@ void HealthSheetTest::footerKeepsTheFolderToItsLine_data()
 {
     QTest::addColumn<QString>("folder");
     QTest::addColumn<QString>("shown");
+    // A short name is shown whole, however its glyphs round.
+    for (const char *name : {"hand", "vault", "Research Notes", "Zettelkasten", "Mémoire", "notes 2024"})
+        QTest::newRow(name) << QString::fromUtf8(name) << QString::fromUtf8(name);
     QTest::newRow("line feed") << QStringLiteral("Research\nNotes") << QStringLiteral("Research Notes");
     QTest::newRow("paragraph separator") << QStringLiteral("Research\u2029Notes") << QStringLiteral("Research Notes");
     QTest::newRow("tab") << QStringLiteral("Research\tNotes") << QStringLiteral("Research Notes");
