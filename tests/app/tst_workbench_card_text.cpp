@@ -294,8 +294,10 @@ void WorkbenchCardTextTest::fieldSavedOverUnsavedTypingKeepsAnotherProgramsText(
         auto *toggle = bench.window->findChild<QWidget *>(QStringLiteral("mainBox.cardMetadata.toggle"));
         QVERIFY(toggle);
         QTest::mouseClick(toggle, Qt::LeftButton);
-        auto *hub = bench.window->findChild<QCheckBox *>(QStringLiteral("mainBox.cardMetadata.hubToggle"));
-        QVERIFY(hub);
+        // The drawer offers the flag once the window has shown the card as
+        // the refresh read it, which may come a turn after the index has it.
+        QCheckBox *hub = nullptr;
+        QTRY_VERIFY((hub = bench.window->findChild<QCheckBox *>(QStringLiteral("mainBox.cardMetadata.hubToggle"))));
         QTRY_VERIFY(hub->isVisible());
         QTest::mouseClick(hub, Qt::LeftButton);
     } else {
