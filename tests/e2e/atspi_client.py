@@ -17,8 +17,8 @@ a case that called start_accessibility_bus:
         role, description and the roles on its way down); exits 3 while no
         window of that name is published.
 
-Qt 6.4 publishes no accessible id: a painted item's identifier is the
-first line of its accessible description; a further line may say more."""
+Qt 6.4 publishes no accessible id: a painted item's identifier is its
+accessible description."""
 
 import json
 import sys
@@ -50,7 +50,7 @@ def find(identifier):
     while pending:
         node = pending.pop()
         try:
-            if (node.get_description() or "").split("\n", 1)[0] == identifier:
+            if node.get_description() == identifier:
                 return node
             if node.get_role() in SKIPPED_ROLES:
                 continue

@@ -20,10 +20,8 @@ namespace {
 constexpr int unlimitedLines = 1000;
 
 // A pool card as a tool sees it: a list item named by its address and
-// title, found by its identifier on the first line of its description,
-// whose press action puts the card on the board as Return does. The file
-// name, which the card may cut short and shows nowhere else, follows on
-// the description's second line.
+// title, found by its identifier in its description, whose press action
+// puts the card on the board as Return does.
 class PoolRowAccessible final : public QAccessibleWidget {
 public:
     explicit PoolRowAccessible(WritingAssemblyPoolRow *row)
@@ -34,8 +32,7 @@ public:
     QString text(QAccessible::Text kind) const override
     {
         if (kind == QAccessible::Description)
-            return widget()->objectName() + QLatin1Char('\n')
-                   + static_cast<WritingAssemblyPoolRow *>(widget())->reference().fileNameSnapshot;
+            return widget()->objectName();
         return QAccessibleWidget::text(kind);
     }
     QStringList actionNames() const override { return QStringList{pressAction()} + QAccessibleWidget::actionNames(); }

@@ -365,7 +365,7 @@ void BoardListTest::poolShowsReferencesOrTheHint()
 }
 
 // The row cuts a long title at two lines and a long file name at one; the
-// pointer resting on it shows both whole, and assistive tools read both.
+// pointer resting on it shows both whole.
 void BoardListTest::aPoolRowShowsItsTitleAndFileNameWholeOnATooltip()
 {
     QTemporaryDir vault;
@@ -388,12 +388,6 @@ void BoardListTest::aPoolRowShowsItsTitleAndFileNameWholeOnATooltip()
     const WritingAssemblyCardReference reference = session.state().activeBoard()->pool.first();
     QCOMPARE(shownToolTip(row, row->rect().center()),
         reference.titleSnapshot + QLatin1Char('\n') + reference.fileNameSnapshot);
-    // Assistive tools read the title in the row's name and the file name
-    // under the identifier that finds the row.
-    QAccessibleInterface *readOut = QAccessible::queryAccessibleInterface(row);
-    QCOMPARE(readOut->text(QAccessible::Name), QStringLiteral("4a ") + reference.titleSnapshot);
-    QCOMPARE(readOut->text(QAccessible::Description),
-        QStringLiteral("writingAssembly.poolCard.4a\n") + reference.fileNameSnapshot);
 }
 
 void BoardListTest::poolRowDragGesture()
