@@ -3,6 +3,7 @@
 #include "search/CardFieldQuery.h"
 #include "ui/ContentUnavailableView.h"
 #include "workbench/FocusTarget.h"
+#include "workbench/NoteAsHeldNow.h"
 #include "ui/Identifiers.h"
 #include "ui/SeparatorLine.h"
 #include "ui/VaultPlaceholderViews.h"
@@ -15,6 +16,8 @@
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace sarvinel {
 
@@ -168,7 +171,7 @@ void MainBoxGlobalBrowser::render()
                            m_inputs.scrollRequest,
                            m_inputs.recenterRequest,
                            [this](const CardFieldItem::ID &id) { selectItem(id); },
-                           m_inputs.togglePinnedItem,
+                           [this](const CardFieldItem &shown) { togglePinnedItem(shown); },
                            m_inputs.moveResultUp,
                            m_inputs.moveResultDown});
 }
@@ -197,14 +200,35 @@ Binding<bool> MainBoxGlobalBrowser::resultListOwnsKeyboard()
             }};
 }
 
-void MainBoxGlobalBrowser::selectItem(const CardFieldItem::ID &id)
+std::optional<CardFieldItem> MainBoxGlobalBrowser::itemAsHeldNow(const CardFieldItem &shown) const
 {
+    // While a large vault is searched the rows show the results found
+    // last, which a refresh may have outdated: the card's file renamed by
+    // another program, or the card gone.
+    return cardFieldItemAsHeldNow(m_inputs.vaultIndex, shown);
+}
+
+void MainBoxGlobalBrowser::selectItem(const CardFieldItem::ID &shownID)
+{
+    const auto shown = std::find_if(m_inputs.results.cbegin(), m_inputs.results.cend(),
+        [&shownID](const CardFieldItem &item) { return item.id() == shownID; });
+    if (shown == m_inputs.results.cend())
+        return;
+    const std::optional<CardFieldItem> held = itemAsHeldNow(*shown);
+    if (!held)
+        return;
     // No earlier request may pull the focus back to the field or the sink.
     FocusTarget::search().cancel();
     FocusTarget::resultKeyboard().cancel();
-    m_inputs.selectedItemID.setValue(id);
+    m_inputs.selectedItemID.setValue(held->id());
     m_inputs.focusMode.setValue(MainBoxFocusMode::resultList);
     FocusTarget::resultList().request();
+}
+
+void MainBoxGlobalBrowser::togglePinnedItem(const CardFieldItem &shown)
+{
+    if (const std::optional<CardFieldItem> held = itemAsHeldNow(shown))
+        m_inputs.togglePinnedItem(*held);
 }
 
 void MainBoxGlobalBrowser::moveFromSink(bool up)

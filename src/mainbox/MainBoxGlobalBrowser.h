@@ -83,7 +83,12 @@ private:
     void render();
     bool isResultListMode() const;
     bool isCardMode() const;
-    void selectItem(const CardFieldItem::ID &id);
+    // The card a row shows, as the index holds it now (found by its uuid
+    // after a rename); none once the card is gone. A row's action goes to
+    // it, or nowhere.
+    std::optional<CardFieldItem> itemAsHeldNow(const CardFieldItem &shown) const;
+    void selectItem(const CardFieldItem::ID &shownID);
+    void togglePinnedItem(const CardFieldItem &shown);
     void moveFromSink(bool up);
     Binding<bool> resultListOwnsKeyboard();
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/CardKinds.h"
+#include "search/CardFieldItem.h"
 
 #include <optional>
 
@@ -19,5 +20,9 @@ class VaultIndex;
 std::optional<UnplacedCard> inboxNoteAsHeldNow(const VaultIndex &index, const UnplacedCard &asked);
 std::optional<PendingLiteratureNote> pendingLiteratureNoteAsHeldNow(const VaultIndex &index,
     const PendingLiteratureNote &asked);
+
+// The same for an item of any of the four kinds, found among the items of
+// its own kind (a row shown before the index changed, say).
+std::optional<CardFieldItem> cardFieldItemAsHeldNow(const VaultIndex &index, const CardFieldItem &asked);
 
 } // namespace sarvinel

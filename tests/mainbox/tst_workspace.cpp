@@ -1,11 +1,14 @@
+#include "mainbox/MainBoxResultDelegate.h"
 #include "mainbox/MainBoxWorkspaceView.h"
 #include "search/CardFieldSearch.h"
 #include "ui/ContentUnavailableView.h"
+#include "workbench/MainBoxSearch.h"
 
 #include "support/ShownText.h"
 #include "support/TestCards.h"
 
 #include <QLabel>
+#include <QSignalSpy>
 #include <QtTest>
 
 using namespace sarvinel;
@@ -27,12 +30,18 @@ struct Host {
     MainBoxFocusMode mode = MainBoxFocusMode::search;
     std::optional<CardFieldItem::ID> selection;
     VaultIndex index;
+    QList<CardFieldItem> pinToggles;
+    // When set, the results come from it as in the window: while it
+    // searches, the rows show the results found last.
+    MainBoxSearch *search = nullptr;
 
     void render()
     {
         MainBoxBrowserInputs inputs;
         inputs.vaultIndex = index;
-        inputs.results = CardFieldSearch::searchRecords(filter.trimmed(), index);
+        inputs.results = search ? search->resultsOrLatest(filter.trimmed(), index)
+                                : CardFieldSearch::searchRecords(filter.trimmed(), index);
+        inputs.togglePinnedItem = [this](const CardFieldItem &item) { pinToggles.append(item); };
         inputs.filterText = {[this] { return filter; }, [this](const QString &text) { filter = text; }};
         inputs.focusMode = {[this] { return mode; }, [this](const MainBoxFocusMode &value) { mode = value; }};
         inputs.selectedItemID = {[this] { return selection; },
@@ -52,6 +61,8 @@ private slots:
     void headerAndEmptyStates_data();
     void headerAndEmptyStates();
     void choosingARowHandsTheKeyboardToTheList();
+    void aRowActsOnItsCardAsTheIndexHoldsItNow_data();
+    void aRowActsOnItsCardAsTheIndexHoldsItNow();
 };
 
 void WorkspaceTest::placeholderForAVaultWithoutCards()
@@ -125,6 +136,63 @@ void WorkspaceTest::choosingARowHandsTheKeyboardToTheList()
     QCOMPARE(host.mode, MainBoxFocusMode::resultList);
     host.render();
     QTRY_VERIFY(view->hasFocus());
+}
+
+void WorkspaceTest::aRowActsOnItsCardAsTheIndexHoldsItNow_data()
+{
+    QTest::addColumn<bool>("onPinButton"); // else on the row itself
+    QTest::addColumn<bool>("renamed"); // else removed
+    QTest::newRow("pin button, file renamed") << true << true;
+    QTest::newRow("pin button, card removed") << true << false;
+    QTest::newRow("row, file renamed") << false << true;
+    QTest::newRow("row, card removed") << false << false;
+}
+
+// While a large vault is searched beside the window, the rows show the
+// results found last. A refresh may meanwhile have renamed a card's file
+// (another program did) or removed the card: a click on its row goes to
+// the card as the index holds it now, or nowhere.
+void WorkspaceTest::aRowActsOnItsCardAsTheIndexHoldsItNow()
+{
+    QFETCH(bool, onPinButton);
+    QFETCH(bool, renamed);
+    const ZettelCard one = placedCard(QStringLiteral("1"), QStringLiteral("Alpha"), {}, QStringLiteral("UUID-ONE"));
+    const ZettelCard two = placedCard(QStringLiteral("2"), QStringLiteral("Beta"), {}, QStringLiteral("UUID-TWO"));
+    const ZettelCard twoRenamed = placedCard(QStringLiteral("2"), QStringLiteral("Beta"), {}, QStringLiteral("UUID-TWO"),
+        QStringLiteral("2--beta.md"));
+    MainBoxSearch search(0);
+    Host host;
+    host.search = &search;
+    host.index = indexOf({one, two});
+    // The pin button shows on the selected row; a click on a row chooses it.
+    const CardFieldItem::ID selected = CardFieldItem::ID::placed((onPinButton ? two : one).id);
+    host.selection = selected;
+    QSignalSpy arrived(&search, &MainBoxSearch::resultsArrived);
+    host.render();
+    QVERIFY(arrived.wait());
+    host.render();
+    host.workspace.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host.workspace));
+    MainBoxResultTable *table = host.browser()->resultTable();
+    QCOMPARE(table->model()->rowCount(), 2);
+
+    host.index = renamed ? indexOf({one, twoRenamed}) : indexOf({one});
+    host.render();
+    QVERIFY(!search.results(QString(), host.index));
+    const QRect row = table->view()->visualRect(table->model()->index(1));
+    QTest::mouseClick(table->view()->viewport(), Qt::LeftButton, {},
+        onPinButton ? MainBoxResultDelegate::pinButtonRect(row).center() : row.center());
+
+    const CardFieldItem::ID held = CardFieldItem::ID::placed(twoRenamed.id);
+    if (onPinButton) {
+        QCOMPARE(host.pinToggles.size(), renamed ? 1 : 0);
+        if (renamed)
+            QCOMPARE(host.pinToggles.first().id(), held);
+        QCOMPARE(host.selection, std::optional(selected));
+    } else {
+        QVERIFY(host.pinToggles.isEmpty());
+        QCOMPARE(host.selection, std::optional(renamed ? held : selected));
+    }
 }
 
 QTEST_MAIN(WorkspaceTest)
