@@ -138,16 +138,27 @@ void MainBoxResultDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
 bool MainBoxResultDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
                                         const QModelIndex &index)
 {
-    if (event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::MouseButtonPress
-        || event->type() == QEvent::MouseButtonDblClick) {
+    const QEvent::Type type = event->type();
+    if (type == QEvent::MouseButtonRelease || type == QEvent::MouseButtonPress
+        || type == QEvent::MouseButtonDblClick) {
         const auto *mouse = static_cast<QMouseEvent *>(event);
         const bool onPin = index.data(MainBoxResultModel::PinVisibleRole).toBool()
                            && pinButtonRect(option.rect).contains(mouse->position().toPoint());
-        if (onPin) {
+        if (type != QEvent::MouseButtonRelease) {
+            m_pressedPin = onPin ? QPersistentModelIndex(index) : QPersistentModelIndex();
             // The press and double click on the button neither select nor open the row.
-            if (event->type() == QEvent::MouseButtonRelease && onTogglePin)
-                onTogglePin(index.row());
-            return true;
+            if (onPin)
+                return true;
+        } else {
+            // A press that chose the row shows its button under the pointer:
+            // only a click that began on the button as shown then pins.
+            const bool pressedOnPin = m_pressedPin.isValid() && m_pressedPin == index;
+            m_pressedPin = QPersistentModelIndex();
+            if (pressedOnPin) {
+                if (onPin && onTogglePin)
+                    onTogglePin(index.row());
+                return true;
+            }
         }
     }
     return QStyledItemDelegate::editorEvent(event, model, option, index);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPersistentModelIndex>
 #include <QStyledItemDelegate>
 
 #include <functional>
@@ -31,6 +32,10 @@ public:
                      const QModelIndex &index) override;
     bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
                    const QModelIndex &index) override;
+
+private:
+    // The row whose shown pin button the mouse went down on, until it comes up.
+    QPersistentModelIndex m_pressedPin;
 };
 
 } // namespace sarvinel

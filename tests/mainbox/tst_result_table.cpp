@@ -389,6 +389,14 @@ void ResultTableTest::pinButtonsAndTheirRows()
     QTest::mouseClick(host.table.view()->viewport(), Qt::LeftButton, {}, onPin);
     // The button pins; it does not choose the row.
     QCOMPARE(host.calls, QStringList{"pin Card 2"});
+
+    // Where a row shows no button a click chooses the row, which then shows
+    // its button under the pointer: that click does not pin as well.
+    host.calls.clear();
+    const QRect plainRow = host.table.view()->visualRect(host.table.model()->index(0));
+    QTest::mouseClick(host.table.view()->viewport(), Qt::LeftButton, {},
+        MainBoxResultDelegate::pinButtonRect(plainRow).center());
+    QCOMPARE(host.calls, QStringList{"select 1--card.md"});
 }
 
 // A tab is drawn as a blank; a row that measured it as a tab stop cut a
