@@ -215,12 +215,14 @@ void CardSaveActions::schedule(const CardFieldItem &handedIn, Writer writer, Fol
             else
                 m_state.setVaultIndex(m_state.vaultIndex().applyCardEdit(VaultIndexedCard(result.saved)));
             emit savedCardApplied(result.saved, result.readBackStamp);
-            // Any save of a placed card renames its file when the name no
-            // longer follows the title (another program renamed it): the
-            // window follows it there as after a title save.
-            const bool renamed = result.saved.placedCard() && result.saved.cardID() != result.baseID;
-            const bool wasSelected = m_state.selectedCardFieldItemID() == CardFieldItem::ID::placed(result.baseID);
-            if (follow == Follow::selectSavedAndRemap || renamed)
+            // Any save renames the card's file when the name no longer
+            // follows the title (or a literature note's key): another
+            // program renamed it, or the user did by hand. The window
+            // follows it there as after a title save.
+            const bool renamed = result.saved.cardID() != result.baseID;
+            const bool wasSelected
+                = m_state.selectedCardFieldItemID() == CardFieldItem::ID{result.saved.kind(), result.baseID};
+            if (follow == Follow::selectSavedAndRemap || (renamed && result.saved.placedCard()))
                 replacePlacedCardID(result.baseID, result.saved.cardID());
             if (follow != Follow::keepSelection || (renamed && wasSelected))
                 m_state.setSelectedCardFieldItemID(result.saved.id());

@@ -49,9 +49,10 @@ void reportKeptCardVersions(WorkbenchState &state, const QList<KeptCardVersion> 
 // hub saves then select the saved card; a placed title save moves the pins,
 // the placement anchor, the scroll target and a pending body focus to the
 // card's new id, as does any other save that renamed a placed card's file
-// (another program had given it a name its title does not give), which also
-// moves the selection from the card's old id. Another program's version of a card that a save found and
-// kept aside is told to the user. A failed save moves nothing: its card is
+// (its name was not the one its title gives). Any save that renamed the
+// selected card's file moves the selection from the card's old id. Another
+// program's version of a card that a save found and kept aside is told to
+// the user. A failed save moves nothing: its card is
 // kept among the failed saves, and its error is shown on the card's first
 // failure only, not again on each autosave that fails the same way until a
 // save of the card succeeds. Until then the title or body it failed to

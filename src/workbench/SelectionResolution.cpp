@@ -55,4 +55,60 @@ std::optional<QString> renamedPlacedCardID(const QString &oldID, const VaultInde
     return found;
 }
 
+namespace {
+
+// The drawer's "id" of a note that is not a placed card, trimmed and
+// lower-cased; empty when the drawer has none.
+template <typename Note>
+QString drawerUUID(const Note &note)
+{
+    if (!note.metadata.contains(QStringLiteral("id")))
+        return QString();
+    return note.uuid.trimmed().toLower();
+}
+
+template <typename Note>
+std::optional<QString> renamedNoteID(const std::optional<Note> &before, const QList<Note> &notes)
+{
+    const QString uuid = before ? drawerUUID(*before) : QString();
+    if (uuid.isEmpty())
+        return std::nullopt;
+    std::optional<QString> found;
+    for (const Note &candidate : notes) {
+        if (drawerUUID(candidate) != uuid)
+            continue;
+        if (found)
+            return std::nullopt;
+        found = candidate.id;
+    }
+    return found;
+}
+
+} // namespace
+
+std::optional<CardFieldItem::ID> renamedItemID(const CardFieldItem::ID &old, const VaultIndex &before,
+    const VaultIndex &index)
+{
+    if (cardFieldItem(index, old))
+        return std::nullopt;
+    std::optional<QString> found;
+    switch (old.kind) {
+    case CardFieldItem::Kind::placed:
+        found = renamedPlacedCardID(old.id, before, index);
+        break;
+    case CardFieldItem::Kind::unplaced:
+        found = renamedNoteID(before.unplacedCard(old.id), index.unplacedCards());
+        break;
+    case CardFieldItem::Kind::literature:
+        found = renamedNoteID(before.literatureNote(old.id), index.literatureNotes());
+        break;
+    case CardFieldItem::Kind::pendingLiterature:
+        found = renamedNoteID(before.pendingLiteratureNote(old.id), index.pendingLiteratureNotes());
+        break;
+    }
+    if (!found)
+        return std::nullopt;
+    return CardFieldItem::ID{old.kind, *found};
+}
+
 } // namespace sarvinel

@@ -27,4 +27,13 @@ std::optional<CardFieldItem::ID> resolvedSelection(const std::optional<CardField
 // a uuid, and when no card or several cards of `index` have it.
 std::optional<QString> renamedPlacedCardID(const QString &oldID, const VaultIndex &before, const VaultIndex &index);
 
+// The same for a selected item of any kind that another program renamed:
+// the one item of its kind in `index` with the uuid `old` had in `before`.
+// A note of the other kinds counts only by the "id" of its drawer (without
+// one its uuid is its file's path, which a rename changes), never by its
+// citation key or pending source: another note of the same key is another
+// note.
+std::optional<CardFieldItem::ID> renamedItemID(const CardFieldItem::ID &old, const VaultIndex &before,
+    const VaultIndex &index);
+
 } // namespace sarvinel

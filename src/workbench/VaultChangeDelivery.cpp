@@ -145,15 +145,16 @@ void VaultChangeDelivery::refresh(const QUuid &requestID, const QString &vaultUR
             // command's refresh may have selected the card it made.
             const std::optional<CardFieldItem::ID> selected = m_state.selectedCardFieldItemID();
             std::optional<CardFieldItem::ID> resolved = resolvedSelection(selected, loaded.index);
-            const std::optional<QString> renamedTo = resolved ? std::nullopt : renamedSelection(loaded.index);
+            const std::optional<CardFieldItem::ID> renamedTo
+                = resolved ? std::nullopt : renamedSelection(loaded.index);
             if (renamedTo)
-                resolved = CardFieldItem::ID::placed(*renamedTo);
+                resolved = renamedTo;
             m_state.setVaultStatus(loaded.status);
             m_state.setVaultIndex(loaded.index);
             m_state.setPinnedCardIDs(loaded.pinnedCardIDs);
             m_state.setPinnedLiteratureNoteIDs(loaded.pinnedLiteratureNoteIDs);
-            if (renamedTo)
-                emit selectedPlacedCardRenamed(selected->id, *renamedTo);
+            if (renamedTo && renamedTo->kind == CardFieldItem::Kind::placed)
+                emit selectedPlacedCardRenamed(selected->id, renamedTo->id);
             m_state.setSelectedCardFieldItemID(resolved);
             if (resolved && resolved->kind == CardFieldItem::Kind::placed)
                 m_state.setSelectedPlacementAnchorID(resolved->id);
@@ -170,16 +171,16 @@ void VaultChangeDelivery::refresh(const QUuid &requestID, const QString &vaultUR
         });
 }
 
-std::optional<QString> VaultChangeDelivery::renamedSelection(const VaultIndex &index) const
+std::optional<CardFieldItem::ID> VaultChangeDelivery::renamedSelection(const VaultIndex &index) const
 {
     const std::optional<CardFieldItem::ID> selected = m_state.selectedCardFieldItemID();
-    if (!selected || selected->kind != CardFieldItem::Kind::placed)
+    if (!selected)
         return std::nullopt;
     // A file still there is another card now, or no card: the selection is
     // not moved to a twin of it.
     if (QFileInfo::exists(selected->id))
         return std::nullopt;
-    return renamedPlacedCardID(selected->id, m_state.vaultIndex(), index);
+    return renamedItemID(*selected, m_state.vaultIndex(), index);
 }
 
 } // namespace sarvinel

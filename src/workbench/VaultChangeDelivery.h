@@ -34,8 +34,9 @@ class WorkbenchState;
 // possible) and applies the result while it is the newest request for the
 // same folder, without touching focus or the user's choice of item: the
 // item selected when the result lands stays selected while it exists, and
-// a selected placed card whose file another program renamed stays selected
-// in its new file (see `selectedPlacedCardRenamed`). A
+// a selected card whose file another program renamed stays selected in its
+// new file (a placed card as after a title save: see
+// `selectedPlacedCardRenamed`). A
 // result that would empty a non-empty index is dropped: a sync service
 // that replaces every file for a moment does not clear the window.
 class VaultChangeDelivery final : public QObject {
@@ -79,9 +80,10 @@ private:
     // Takes the request and starts the refresh of the waiting report.
     void start();
     void finishPending();
-    // The file the selected placed card went to, read from `index`; none
-    // while its old file is still there (see renamedPlacedCardID).
-    std::optional<QString> renamedSelection(const VaultIndex &index) const;
+    // The item the selected card became in `index` when another program
+    // renamed its file; none while its old file is still there (see
+    // renamedItemID).
+    std::optional<CardFieldItem::ID> renamedSelection(const VaultIndex &index) const;
     // After the hold-back: re-reads every file owed.
     void refresh(const QUuid &requestID, const QString &vaultURL);
 

@@ -1,6 +1,7 @@
 #include "app/WorkbenchWindow.h"
 #include "card/EditableCardBody.h"
 #include "card/EditableCardTitle.h"
+#include "workbench/SelectionResolution.h"
 #include "workbench/Workbench.h"
 
 #include "support/FileSizeLimit.h"
@@ -28,6 +29,14 @@ using ID = CardFieldItem::ID;
 
 // Small enough that no card file can be written: a full disk.
 constexpr rlim_t fullDisk = 64;
+
+// A literature note waiting for its source.
+QByteArray pendingNoteFile(const QString &title)
+{
+    return (QStringLiteral(":ZETTEL:\n:id: UUID-PENDING\n:type: lit-pending\n:pending-source-id: S1\n:title: ") + title
+        + QStringLiteral("\n:END:\n\n# ") + title + u'\n')
+        .toUtf8();
+}
 
 // A window on a vault of two placed cards, 4a "Lamp" and 4b "Rope".
 struct TwoCardWindow {
@@ -99,6 +108,8 @@ private slots:
     void savesWaitingBehindSlowWorkComeBackWithoutUndoingTheLatest();
     void indexTermTypedWhileATitleSaveLandsStays();
     void cardRenamedByAnotherProgramWhileTypedInStaysOpen();
+    void noteRenamedByAnotherProgramWhileTypedInStaysOpen_data();
+    void noteRenamedByAnotherProgramWhileTypedInStaysOpen();
 };
 
 void WorkbenchCardTextTest::unsavedTextIsShownAgainAndEditedFurther()
@@ -522,6 +533,107 @@ void WorkbenchCardTextTest::cardRenamedByAnotherProgramWhileTypedInStaysOpen()
                                     .entryList({QStringLiteral("4a--*.md")}, QDir::Files);
     QCOMPARE(holders.size(), 1);
     QVERIFY2(bench.fileText(holders.first()).endsWith(u"Old body. Mine"), qPrintable(bench.fileText(holders.first())));
+    const QDir conflicts(bench.dir.filePath(QStringLiteral(".duduradiduza/conflicts")));
+    const QStringList kept = conflicts.entryList(QDir::Files);
+    QCOMPARE(kept.size(), 1);
+    QFile copy(conflicts.filePath(kept.first()));
+    QVERIFY(copy.open(QIODevice::ReadOnly));
+    QVERIFY(copy.readAll().contains("Theirs."));
+}
+
+void WorkbenchCardTextTest::noteRenamedByAnotherProgramWhileTypedInStaysOpen_data()
+{
+    QTest::addColumn<int>("kind"); // CardFieldItem::Kind
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("renamedTo");
+    QTest::addColumn<QByteArray>("renamedText");
+    QTest::addColumn<QString>("bodyName");
+    QTest::newRow("inbox note") << int(CardFieldItem::Kind::unplaced) << QStringLiteral("20260101000000--loose.md")
+                                << inboxCardFile(QStringLiteral("Loose"), QStringLiteral("UUID-INBOX"))
+                                << QStringLiteral("20260101000000--beacon.md")
+                                << inboxCardFile(QStringLiteral("Beacon"), QStringLiteral("UUID-INBOX"))
+                                << QStringLiteral("mainBox.unplacedBody");
+    QTest::newRow("literature note") << int(CardFieldItem::Kind::literature) << QStringLiteral("smith2020--paper.md")
+                                     << literatureNoteFile(QStringLiteral("smith2020"), QStringLiteral("Paper"),
+                                            QStringLiteral("UUID-LIT"))
+                                     << QStringLiteral("smith2020--beacon.md")
+                                     << literatureNoteFile(QStringLiteral("smith2020"), QStringLiteral("Beacon"),
+                                            QStringLiteral("UUID-LIT"))
+                                     << QStringLiteral("mainBox.literatureBody.");
+    QTest::newRow("pending literature note")
+        << int(CardFieldItem::Kind::pendingLiterature) << QStringLiteral("20260101000000--draft.md")
+        << pendingNoteFile(QStringLiteral("Draft")) << QStringLiteral("20260101000000--beacon.md")
+        << pendingNoteFile(QStringLiteral("Beacon")) << QStringLiteral("mainBox.pendingLiteratureBody.");
+}
+
+// The same rename of a note of another kind. Beside the literature note
+// lies a second note of the same citation key (a copy the sync brought):
+// the selection follows the note's uuid, not its key, and the saved note
+// keeps its key.
+void WorkbenchCardTextTest::noteRenamedByAnotherProgramWhileTypedInStaysOpen()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, name);
+    QFETCH(QByteArray, text);
+    QFETCH(QString, renamedTo);
+    QFETCH(QByteArray, renamedText);
+    QFETCH(QString, bodyName);
+    const bool literature = CardFieldItem::Kind(kind) == CardFieldItem::Kind::literature;
+    const QString sameKeyNote = QStringLiteral("smith2020--appendix.md");
+    const QByteArray sameKeyText = literatureNoteFile(QStringLiteral("smith2020"), QStringLiteral("Appendix"),
+                                       QStringLiteral("UUID-LIT-COPY"))
+        + "\nTheir appendix.";
+    TwoCardWindow bench;
+    write(bench.card(name), text + "\nOld body.");
+    QSet<QString> added{bench.card(name)};
+    if (literature) {
+        write(bench.card(sameKeyNote), sameKeyText);
+        added.insert(bench.card(sameKeyNote));
+    }
+    bench.window->workbench().scheduleObservedVaultRefresh(bench.dir.path(), added);
+    QTRY_VERIFY(cardFieldItem(bench.state().vaultIndex(), ID{CardFieldItem::Kind(kind), bench.card(name)}));
+    bench.state().setSelectedCardFieldItemID(ID{CardFieldItem::Kind(kind), bench.card(name)});
+    QPointer<EditableCardBody> body;
+    QTRY_VERIFY([&] {
+        for (auto *shown : bench.window->findChildren<EditableCardBody *>()) {
+            if (shown->isVisible() && shown->editor()->textView()->objectName().startsWith(bodyName)
+                && shown->draft().endsWith(u"Old body."))
+                body = shown;
+        }
+        return body != nullptr;
+    }());
+    bench.window->workbench().changeMonitor().stop();
+    body->editor()->textView()->setFocus();
+    body->editor()->textView()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(body->editor()->textView(), QStringLiteral(" Mine"));
+
+    QVERIFY(QFile::rename(bench.card(name), bench.card(renamedTo)));
+    write(bench.card(renamedTo), renamedText + "\nTheirs.");
+    bench.window->workbench().scheduleObservedVaultRefresh(
+        bench.dir.path(), QSet<QString>{bench.card(name), bench.card(renamedTo)});
+    QTRY_COMPARE(bench.state().selectedCardFieldItemID(),
+        std::optional(ID{CardFieldItem::Kind(kind), bench.card(renamedTo)}));
+    QVERIFY(body && body->isDirty());
+
+    // The autosave writes the typing under the title it began under, and
+    // keeps the other program's version aside first.
+    QTRY_VERIFY(!body || !body->isDirty());
+    QTRY_VERIFY(!bench.window->workbench().cardMutationQueue().isBusy());
+    bench.window->renderIfRequested();
+    QCOMPARE(bench.state().selectedCardFieldItemID(), std::optional(ID{CardFieldItem::Kind(kind), bench.card(name)}));
+    QVERIFY(bench.state().selectedCardFieldItem().has_value());
+    QCOMPARE(bench.state().selectedCardFieldItem()->body(), QStringLiteral("Old body. Mine"));
+    QVERIFY(body && body->isVisible());
+    QCOMPARE(body->draft(), QStringLiteral("Old body. Mine"));
+
+    QVERIFY(!QFile::exists(bench.card(renamedTo)));
+    QVERIFY2(bench.fileText(name).endsWith(u"Old body. Mine"), qPrintable(bench.fileText(name)));
+    if (literature) {
+        QVERIFY(bench.fileText(name).contains(u":citekey: smith2020\n"));
+        QCOMPARE(bench.state().selectedCardFieldItem()->literatureNote()->citekey, QStringLiteral("smith2020"));
+        QCOMPARE(contents(bench.card(sameKeyNote)), sameKeyText);
+    }
     const QDir conflicts(bench.dir.filePath(QStringLiteral(".duduradiduza/conflicts")));
     const QStringList kept = conflicts.entryList(QDir::Files);
     QCOMPARE(kept.size(), 1);

@@ -1,5 +1,6 @@
 #include "workbench/CardMutationQueue.h"
 #include "workbench/CardSaveActions.h"
+#include "workbench/SelectionResolution.h"
 #include "workbench/VaultLoading.h"
 #include "workbench/WorkbenchSessions.h"
 #include "workbench/WorkbenchState.h"
@@ -121,6 +122,8 @@ private slots:
     void cardChangedOnDiskIsSavedFromTheValueHandedIn();
     void versionChangedBehindAStalePaneIsKeptAndTold();
     void unplacedTitleSaveSelectsTheSavedCard();
+    void bodySaveThatRenamesANoteKeepsItSelected_data();
+    void bodySaveThatRenamesANoteKeepsItSelected();
     void closingTheWindowFinishesQueuedSaves();
     void commandOnACardWaitsForItsEditorsSaves_data();
     void commandOnACardWaitsForItsEditorsSaves();
@@ -404,6 +407,59 @@ void CardSaveActionsTest::unplacedTitleSaveSelectsTheSavedCard()
     QCOMPARE(window.state->vaultIndex().unplacedCards().size(), 1);
     QCOMPARE(window.state->vaultIndex().unplacedCards().first().body, QStringLiteral("Tight body."));
     QVERIFY(!QFile::exists(window.card("20260203040506--loose.md")));
+}
+
+// A note whose file name is not the one its title (and a literature note's
+// key) gives, named so by hand: the first save of its body gives it that
+// name. The selection used to stay on the old name, which no card held
+// any more, and the pane closed under the user's typing.
+void CardSaveActionsTest::bodySaveThatRenamesANoteKeepsItSelected_data()
+{
+    QTest::addColumn<int>("kind"); // CardFieldItem::Kind
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("savedName");
+    QTest::newRow("inbox note") << int(CardFieldItem::Kind::unplaced) << QStringLiteral("idea.md") << inboxText
+                                << QStringLiteral("idea--loose.md");
+    QTest::newRow("literature note")
+        << int(CardFieldItem::Kind::literature) << QStringLiteral("smith.md")
+        << QByteArray(":ZETTEL:\n:id: LIT-UUID\n:type: lit\n:citekey: smith2020\n:title: Paper\n:END:\n\n# Paper\n")
+        << QStringLiteral("smith2020--paper.md");
+    QTest::newRow("pending literature note")
+        << int(CardFieldItem::Kind::pendingLiterature) << QStringLiteral("waiting.md")
+        << QByteArray(":ZETTEL:\n:id: PENDING-UUID\n:type: lit-pending\n:pending-source-id: S1\n:title: Draft\n"
+                      ":END:\n\n# Draft\n")
+        << QStringLiteral("waiting--draft.md");
+}
+
+void CardSaveActionsTest::bodySaveThatRenamesANoteKeepsItSelected()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, name);
+    QFETCH(QByteArray, text);
+    QFETCH(QString, savedName);
+    Window window;
+    write(window.card(name), text);
+    applyLoadedVault(*window.state, window.sessions, loadVaultSnapshot(window.dir.path(), std::nullopt),
+        window.dir.path());
+    const ID selected{CardFieldItem::Kind(kind), window.card(name)};
+    const std::optional<CardFieldItem> note = cardFieldItem(window.state->vaultIndex(), selected);
+    QVERIFY(note);
+    window.state->setSelectedCardFieldItemID(selected);
+
+    if (const UnplacedCard *inbox = note->unplacedCard())
+        window.saves->updateUnplacedBody(*inbox, QStringLiteral("Mine."));
+    else if (const LiteratureNote *literature = note->literatureNote())
+        window.saves->updateLiteratureNoteBody(*literature, QStringLiteral("Mine."));
+    else
+        window.saves->updatePendingLiteratureNoteBody(*note->pendingLiteratureNote(), QStringLiteral("Mine."));
+    window.settle();
+    QCOMPARE(window.state->cardError(), std::nullopt);
+    QVERIFY(!QFile::exists(window.card(name)));
+    QCOMPARE(window.state->selectedCardFieldItemID(),
+        std::optional(ID{CardFieldItem::Kind(kind), window.card(savedName)}));
+    QVERIFY(window.state->selectedCardFieldItem().has_value());
+    QCOMPARE(window.state->selectedCardFieldItem()->body(), QStringLiteral("Mine."));
 }
 
 void CardSaveActionsTest::closingTheWindowFinishesQueuedSaves()

@@ -34,6 +34,39 @@ const QString inboxID = cardPath(QStringLiteral("20260203040506--loose-thought.m
 const QString literatureID = cardPath(QStringLiteral("rivera2019--note.md"));
 const QString pendingID = cardPath(QStringLiteral("20260301120000--pending.md"));
 
+// A note of `kind` (not a placed card) in `fileName`, of the citation key
+// smith2020, with `uuid` as its drawer's "id"; without one (empty) its uuid
+// is its file's path.
+CardFieldItem note(CardFieldItem::Kind kind, const QString &fileName, const QString &uuid)
+{
+    const auto withDrawerID = [&uuid](auto card) {
+        if (!uuid.isEmpty()) {
+            card.uuid = uuid;
+            card.metadata.insert(QStringLiteral("id"), uuid);
+        }
+        return CardFieldItem(std::move(card));
+    };
+    if (kind == CardFieldItem::Kind::unplaced)
+        return withDrawerID(inboxCard(fileName));
+    if (kind == CardFieldItem::Kind::literature)
+        return withDrawerID(literatureNote(QStringLiteral("smith2020"), QString(), QString(), fileName));
+    return withDrawerID(pendingNote(fileName, QStringLiteral("S1")));
+}
+
+VaultIndex indexOf(const QList<CardFieldItem> &notes)
+{
+    VaultIndexSources sources;
+    for (const CardFieldItem &item : notes) {
+        if (const UnplacedCard *inbox = item.unplacedCard())
+            sources.inboxCards.append(*inbox);
+        else if (const LiteratureNote *literature = item.literatureNote())
+            sources.literatureNotes.append(*literature);
+        else if (const PendingLiteratureNote *pending = item.pendingLiteratureNote())
+            sources.pendingLiteratureNotes.append(*pending);
+    }
+    return buildVaultIndex(sources);
+}
+
 } // namespace
 
 class WorkbenchStateTest : public QObject {
@@ -55,6 +88,8 @@ private slots:
     void resolvedSelection();
     void renamedPlacedCard_data();
     void renamedPlacedCard();
+    void renamedNote_data();
+    void renamedNote();
 };
 
 void WorkbenchStateTest::initialVaultComesFromLaunchElseRemembered()
@@ -270,6 +305,51 @@ void WorkbenchStateTest::renamedPlacedCard()
     const std::optional<QString> renamed = renamedPlacedCardID(
         cardPath(QStringLiteral("4a--lamp.md")), buildVaultIndex(before), buildVaultIndex(after));
     QCOMPARE(renamed, found.isEmpty() ? std::nullopt : std::optional(found));
+}
+
+void WorkbenchStateTest::renamedNote_data()
+{
+    using Kind = CardFieldItem::Kind;
+    QTest::addColumn<int>("kind"); // CardFieldItem::Kind of the note renamed
+    QTest::addColumn<QString>("uuidBefore"); // empty: the drawer had no id
+    QTest::addColumn<QList<CardFieldItem>>("notesAfter");
+    QTest::addColumn<QString>("found"); // empty: none
+
+    const QString u1 = QStringLiteral("U-1");
+    const QString beacon = QStringLiteral("smith2020--beacon.md");
+    const auto renamed = [&](Kind kind, const QString &uuid) { return note(kind, beacon, uuid); };
+    QTest::newRow("inbox note") << int(Kind::unplaced) << u1 << QList{renamed(Kind::unplaced, QStringLiteral(" u-1"))}
+                                << beacon;
+    QTest::newRow("literature note") << int(Kind::literature) << u1 << QList{renamed(Kind::literature, u1)} << beacon;
+    QTest::newRow("pending literature note")
+        << int(Kind::pendingLiterature) << u1 << QList{renamed(Kind::pendingLiterature, u1)} << beacon;
+    QTest::newRow("no id in the drawer") << int(Kind::literature) << QString()
+                                         << QList{renamed(Kind::literature, QString())} << QString();
+    // The key alone does not make the note: a copy brought with it has it.
+    QTest::newRow("another note of the key")
+        << int(Kind::literature) << u1 << QList{renamed(Kind::literature, QStringLiteral("U-2"))} << QString();
+    QTest::newRow("twin uuid") << int(Kind::literature) << u1
+                               << QList{renamed(Kind::literature, u1),
+                                      note(Kind::literature, QStringLiteral("smith2020--wick.md"), u1)}
+                               << QString();
+    // An inbox note bound to a source meanwhile is another kind of item.
+    QTest::newRow("now of another kind") << int(Kind::unplaced) << u1 << QList{renamed(Kind::literature, u1)}
+                                         << QString();
+    QTest::newRow("old file still held")
+        << int(Kind::literature) << u1
+        << QList{note(Kind::literature, QStringLiteral("smith2020--paper.md"), u1), renamed(Kind::literature, u1)}
+        << QString();
+}
+
+void WorkbenchStateTest::renamedNote()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, uuidBefore);
+    QFETCH(QList<CardFieldItem>, notesAfter);
+    QFETCH(QString, found);
+    const CardFieldItem before = note(CardFieldItem::Kind(kind), QStringLiteral("smith2020--paper.md"), uuidBefore);
+    const std::optional<ID> renamed = renamedItemID(before.id(), indexOf({before}), indexOf(notesAfter));
+    QCOMPARE(renamed, found.isEmpty() ? std::nullopt : std::optional(ID{CardFieldItem::Kind(kind), cardPath(found)}));
 }
 
 QTEST_GUILESS_MAIN(WorkbenchStateTest)
