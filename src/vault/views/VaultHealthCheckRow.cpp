@@ -30,6 +30,17 @@ constexpr int columnSpacing = 3;
 constexpr int spaceBeforeButton = 12;
 constexpr int revealButtonWidth = 28;
 
+// Shows `shown`, a cut of `whole`: assistive tools read the whole text,
+// and a cut one shows whole, as written, on a tool tip.
+void showCutText(QLabel *label, const QString &shown, const QString &whole)
+{
+    label->setText(shown);
+    const QString tip = shown == whole ? QString() : plainToolTip(whole);
+    label->setToolTip(tip);
+    // A tool tip written as HTML would be read out as markup.
+    label->setAccessibleDescription(tip.isEmpty() || tip == whole ? QString() : whole);
+}
+
 // The text as a label wrapping at words shows it at `width`, with each
 // part too wide for a line cut in its middle with "…". Such a part, a long
 // file name or a path written with backslashes, has no place to wrap and
@@ -61,8 +72,7 @@ QString wordsCutToWidth(const QString &text, const QFont &font, int width)
 }
 
 // A label that wraps its text at words and cuts a word too wide for a line
-// (wordsCutToWidth). Assistive tools read the whole text, and a cut one
-// shows whole, as written, on a tool tip.
+// (wordsCutToWidth), telling the whole text (showCutText).
 //
 // It remembers its height for the last two widths it was asked about. The
 // layouts ask a row's detail for its height at the same width many times
@@ -106,11 +116,7 @@ protected:
         if (shown == text())
             return;
         m_measures = {};
-        setText(shown);
-        const QString tip = shown == m_fullText ? QString() : plainToolTip(m_fullText);
-        setToolTip(tip);
-        // A tool tip written as HTML would be read out as markup.
-        setAccessibleDescription(tip.isEmpty() || tip == m_fullText ? QString() : m_fullText);
+        showCutText(this, shown, m_fullText);
     }
 
 private:
@@ -120,6 +126,32 @@ private:
     };
     QString m_fullText;
     mutable std::array<Measure, 2> m_measures{};
+};
+
+// A label of one line that cuts a text too wide for it in its middle with
+// "…", so that a file name keeps its address and its extension, telling the
+// whole text (showCutText).
+class OneLineLabel final : public QLabel {
+public:
+    OneLineLabel(const QString &text, QWidget *parent)
+        : QLabel(text, parent)
+        , m_fullText(text)
+    {
+        setAccessibleName(text);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QLabel::resizeEvent(event);
+        const int width = contentsRect().width();
+        const QString shown = width > 0 ? fontMetrics().elidedText(m_fullText, Qt::ElideMiddle, width) : m_fullText;
+        if (shown != text())
+            showCutText(this, shown, m_fullText);
+    }
+
+private:
+    QString m_fullText;
 };
 
 // Rows of one kind read alike ("Citation key is missing" three times): the
@@ -166,7 +198,7 @@ VaultHealthCheckRow::VaultHealthCheckRow(const VaultHealthCheckItem &item, const
     detail->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     column->addWidget(detail);
     if (const QString fileName = fileLine(item); !fileName.isEmpty()) {
-        auto *file = labels::text(fileName, fonts.file, ViewPalette::tertiaryText(colors), this);
+        QLabel *file = labels::styled(new OneLineLabel(fileName, this), fonts.file, ViewPalette::tertiaryText(colors));
         file->setObjectName(QStringLiteral("vaultHealth.row.file"));
         labels::keepInsideItsRow(file);
         file->setTextInteractionFlags(Qt::TextSelectableByMouse);

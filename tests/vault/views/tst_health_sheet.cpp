@@ -84,6 +84,7 @@ private slots:
     void longNamesWrapInsideTheSheet();
     void aDetailWordWiderThanItsRowIsCutVisibly_data();
     void aDetailWordWiderThanItsRowIsCutVisibly();
+    void aFileNameWiderThanItsRowIsCutVisibly();
     void rowsAreBuiltAsTheyAreShown();
     void tabGoesFromRowToRow();
 };
@@ -516,6 +517,30 @@ void HealthSheetTest::aDetailWordWiderThanItsRowIsCutVisibly()
     else
         QCOMPARE(label->text(), detail);
     screenshot(&sheet, QStringLiteral("sheet-cut-detail-") + QTest::currentDataTag());
+}
+
+// The file line under a detail is one line. A file name wider than the row
+// was cut at its edge without a sign; it is now cut in its middle with "…",
+// keeping its address and its extension, and shows whole on its tool tip.
+void HealthSheetTest::aFileNameWiderThanItsRowIsCutVisibly()
+{
+    using sarvinel::testing::shownText;
+    using sarvinel::testing::shownToolTip;
+    const QString name = QStringLiteral("4a--<b>") + QString("a_very_long_title_").repeated(12) + QStringLiteral("end.md");
+    auto report = reportWith({});
+    report.sections[3].items = {VaultHealthCheckItem::make(Status::warning, "Item", "Detail", "/home/u/Vault/cards/" + name)};
+    VaultHealthCheckSheet sheet;
+    sheet.setSnapshot(report, false);
+    sheet.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+    auto *label = sheet.findChild<QLabel *>(QStringLiteral("vaultHealth.row.file"));
+    QVERIFY(label);
+    QTRY_VERIFY(label->text().contains(QChar(0x2026)));
+    QVERIFY(label->fontMetrics().horizontalAdvance(label->text()) <= label->contentsRect().width());
+    QVERIFY(label->text().startsWith(QStringLiteral("4a--")));
+    QVERIFY(label->text().endsWith(QStringLiteral("end.md")));
+    QCOMPARE(shownText(label), name);
+    QCOMPARE(shownToolTip(label, label->rect().center()), name);
 }
 
 namespace {
