@@ -19,7 +19,6 @@
 #include "ui/SeparatorSplitter.h"
 #include "workbench/SplitViewAutosave.h"
 #include "ui/SymbolIcon.h"
-#include "workbench/SystemOpener.h"
 #include "ui/ViewPalette.h"
 #include "ui/VaultPlaceholderViews.h"
 #include "vault/views/VaultStatusFooter.h"
@@ -164,7 +163,7 @@ WorkbenchWindow::WorkbenchWindow(const std::optional<QString> &initialVaultURL, 
             },
             [workbench = QPointer<Workbench>(m_workbench)](const QString &path) {
                 if (workbench)
-                    workbench->systemOpener().revealInFileManager(path);
+                    workbench->vaultCommands().revealHealthCheckItem(path);
             }});
 
     // The menus and the key monitor reach this workbench from now on.

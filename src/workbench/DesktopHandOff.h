@@ -8,7 +8,7 @@ namespace sarvinel {
 class Workbench;
 
 // Hand-overs of outside addresses and files to the desktop, shared by the
-// bibliography and artifact commands. Nothing that the desktop would run
+// bibliography, artifact and vault commands. Nothing that the desktop would run
 // (a program, a script, a desktop entry) is handed over: the user is told
 // instead, since a shared BibTeX file or card could name one.
 

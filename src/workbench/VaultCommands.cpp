@@ -1,5 +1,6 @@
 #include "workbench/VaultCommands.h"
 
+#include "workbench/DesktopHandOff.h"
 #include "workbench/FilePanels.h"
 #include "workbench/SystemOpener.h"
 #include "vault/VaultCreation.h"
@@ -139,6 +140,11 @@ void VaultCommands::reloadVault()
     m_workbench.loadVault(*folder, state.selectedCardFieldItemID());
     if (const std::optional<CardFieldItem::ID> selected = state.selectedCardFieldItemID())
         state.requestScroll(*selected);
+}
+
+void VaultCommands::revealHealthCheckItem(const QString &path)
+{
+    revealFileIfPresent(m_workbench, path, tr("No longer found since the vault health check: ") + path);
 }
 
 void VaultCommands::checkVaultHealth()

@@ -31,6 +31,10 @@ public:
     void reloadVault();
     // Also the health sheet's "Check Again".
     void checkVaultHealth();
+    // A health sheet row's reveal. The path is as the check found it: an
+    // item moved, renamed or deleted since is reported, not handed to the
+    // file manager, which would show nothing or another place silently.
+    void revealHealthCheckItem(const QString &path);
 
     // What checkVaultHealth runs in the background (the full check), for
     // tests that make it fail.

@@ -46,6 +46,15 @@ std::optional<QString> writeExport(Form form, const WritingAssemblyBoard &board,
     }
 }
 
+std::optional<WritingAssemblyBoard> boardWithID(const WritingAssemblyState &state, const QString &id)
+{
+    for (const WritingAssemblyBoard &board : state.boards) {
+        if (board.id == id)
+            return board;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 WrittenFilesMessage writingAssemblyExportFinishedMessage(WritingAssemblyExportForm form, const QString &destination)
@@ -103,22 +112,29 @@ void WritingAssemblyExportCommands::run(Form form)
     if (m_isExporting)
         return;
     const WritingAssemblyExportFormInfo &info = writingAssemblyExportForms().at(static_cast<int>(form));
-    const std::optional<QString> vaultURL = m_session.vaultURL();
-    if (form == Form::markdownBundle && !vaultURL) {
+    if (form == Form::markdownBundle && !m_session.vaultURL()) {
         fail(WritingAssemblyExportError(WritingAssemblyExportError::Case::missingVault).description());
         return;
     }
-    const std::optional<WritingAssemblyBoard> board = m_session.state().activeBoard();
-    if (!board) {
+    const std::optional<WritingAssemblyBoard> chosenBoard = m_session.state().activeBoard();
+    if (!chosenBoard) {
         fail(tr("No active board is available."));
         return;
     }
     const WritingAssemblySavePanelRequest request{info.panelTitle, info.panelMessage, tr("Export"),
-                                                  fileNameSlug(board->title) + info.nameSuffix,
+                                                  fileNameSlug(chosenBoard->title) + info.nameSuffix,
                                                   info.allowedExtension, info.fileKind, exportStartFolder()};
     const std::optional<QString> destination = m_panels.chooseExportDestination(request, m_dialogParent.data());
     if (!destination)
         return;
+    // The board may have been read again or edited while the panel was
+    // open: the file holds the board as it is now, never the earlier copy.
+    const std::optional<WritingAssemblyBoard> board = boardWithID(m_session.state(), chosenBoard->id);
+    if (!board) {
+        fail(tr("The board \u201C%1\u201D is no longer available.").arg(chosenBoard->title));
+        return;
+    }
+    const std::optional<QString> vaultURL = m_session.vaultURL();
     const VaultIndex index = m_session.vaultIndex();
     setExporting(true);
     runInBackground<std::optional<QString>>(

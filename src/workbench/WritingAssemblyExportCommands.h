@@ -48,9 +48,10 @@ WrittenFilesMessage writingAssemblyExportFinishedMessage(WritingAssemblyExportFo
 const QList<WritingAssemblyExportFormInfo> &writingAssemblyExportForms();
 
 // The export commands of one workspace: check what a form needs, ask for
-// the destination, and write the board copied at that moment away from the
-// main thread. At most one export runs at a time; the state below drives
-// the menu, the progress overlay and the failure alert.
+// the destination, and write the board as it is when the destination is
+// confirmed, copied at that moment, away from the main thread. At most one
+// export runs at a time; the state below drives the menu, the progress
+// overlay and the failure alert.
 class WritingAssemblyExportCommands final : public QObject {
     Q_OBJECT
 

@@ -14,6 +14,7 @@
 #include "search/CardFieldSearch.h"
 #include "workbench/VaultCommands.h"
 
+#include "support/FakeDesktop.h"
 #include "support/TestFiles.h"
 
 #include <QAbstractItemView>
@@ -27,6 +28,7 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QtTest>
 
 using namespace sarvinel;
@@ -98,6 +100,7 @@ private slots:
     void closingDuringLoadLeavesNothingBehind();
     void failedLoadReadsAsSentence();
     void failedHealthCheckReadsAsSentenceInItsSheet();
+    void healthCheckRevealOfAFileGoneSinceSaysSo();
     void folderNotYetReadShowsNoVerdict();
     void loadingShowsNoVerdictBeforeTheFirstRows();
     void searchFieldFollowsTheFilter();
@@ -267,6 +270,47 @@ void WorkbenchWindowTest::failedHealthCheckReadsAsSentenceInItsSheet()
     QTRY_VERIFY((failure = findByIdentifier<ContentUnavailableView>(&window, QStringLiteral("vaultHealth.failure")))
         && failure->isVisible());
     QCOMPARE(failure->description(), QStringLiteral("The disk went away."));
+}
+
+// The health sheet's reveal buttons hold the paths of the check. A file
+// renamed since then was handed to the file manager all the same, which
+// showed nothing or its old folder without a word: the window now says it
+// is gone, and a file still there is revealed as before.
+void WorkbenchWindowTest::healthCheckRevealOfAFileGoneSinceSaysSo()
+{
+    QTemporaryDir dir;
+    QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("cards"))));
+    const QString kept = dir.filePath(QStringLiteral("cards/1--one.md"));
+    const QString renamed = dir.filePath(QStringLiteral("cards/2--two.md"));
+    testing::write(kept, testing::placedCardFileText(QStringLiteral("1"), QStringLiteral("One")));
+    testing::write(renamed, testing::placedCardFileText(QStringLiteral("2"), QStringLiteral("Two")));
+    WorkbenchWindow window(dir.path());
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    QSignalSpy applied(&window.workbench(), &Workbench::vaultLoadApplied);
+    window.show();
+    QVERIFY(applied.wait());
+    auto opener = std::make_shared<testing::RecordingOpener>();
+    window.workbench().setDesktop(std::make_shared<testing::FakePanels>(), opener);
+    window.workbench().vaultCommands().setHealthCheckRunner([&](const QString &vault, const QDateTime &at) {
+        VaultHealthReport report{QUuid::createUuid(), vault, at, {}};
+        VaultHealthSection section{VaultHealthSection::Kind::references, {}};
+        for (const QString &file : {kept, renamed})
+            section.items.append(VaultHealthCheckItem::make(VaultHealthCheckItem::Status::warning,
+                QStringLiteral("Finding"), QStringLiteral("Detail"), file));
+        report.sections.append(section);
+        return report;
+    });
+    window.workbench().vaultCommands().checkVaultHealth();
+    QWidget *sheet = nullptr;
+    QTRY_VERIFY((sheet = findByIdentifier<QWidget>(&window, QStringLiteral("vaultHealth.sheet")))
+        && sheet->findChildren<QToolButton *>().size() == 2);
+    QVERIFY(QFile::rename(renamed, dir.filePath(QStringLiteral("cards/2--renamed.md"))));
+
+    sheet->findChildren<QToolButton *>().at(1)->click();
+    QTRY_COMPARE(window.workbench().state().cardError().value_or(CardOperationError()).message,
+        QStringLiteral("No longer found since the vault health check: ") + renamed);
+    sheet->findChildren<QToolButton *>().at(0)->click();
+    QTRY_COMPARE(opener->revealed, QStringList{kept});
 }
 
 void WorkbenchWindowTest::folderNotYetReadShowsNoVerdict()

@@ -1,6 +1,7 @@
 #include "vault/views/VaultHealthCheckRow.h"
 
 #include "platform/PathNames.h"
+#include "ui/PlainToolTip.h"
 #include "ui/SymbolIcon.h"
 #include "ui/ViewPalette.h"
 #include "vault/views/VaultHealthStyles.h"
@@ -9,6 +10,7 @@
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QTextLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -28,18 +30,63 @@ constexpr int columnSpacing = 3;
 constexpr int spaceBeforeButton = 12;
 constexpr int revealButtonWidth = 28;
 
-// A wrapping label that remembers its height for the last two widths it was
-// asked about. The layouts ask a row's detail for its height at the same
-// width many times over (minimum, preferred and maximum size, each pass),
-// and a selectable label lays its text out in a document anew for each
-// answer. The text and the font are set before the first question and not
-// after.
+// Shows `shown`, a cut of `whole`: assistive tools read the whole text,
+// and a cut one shows whole, as written, on a tool tip.
+void showCutText(QLabel *label, const QString &shown, const QString &whole)
+{
+    label->setText(shown);
+    const QString tip = shown == whole ? QString() : plainToolTip(whole);
+    label->setToolTip(tip);
+    // A tool tip written as HTML would be read out as markup.
+    label->setAccessibleDescription(tip.isEmpty() || tip == whole ? QString() : whole);
+}
+
+// The text as a label wrapping at words shows it at `width`, with each
+// part too wide for a line cut in its middle with "…". Such a part, a long
+// file name or a path written with backslashes, has no place to wrap and
+// would run past the edge. The middle goes, so that a path keeps the file
+// it ends with.
+QString wordsCutToWidth(const QString &text, const QFont &font, int width)
+{
+    const QFontMetrics metrics(font);
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    QString shown;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        const QString part = text.mid(line.textStart(), line.textLength());
+        if (line.naturalTextWidth() <= width) {
+            shown += part;
+            continue;
+        }
+        qsizetype wordEnd = part.size();
+        while (wordEnd > 0 && part.at(wordEnd - 1).isSpace())
+            --wordEnd;
+        shown += metrics.elidedText(part.left(wordEnd), Qt::ElideMiddle, width) + part.mid(wordEnd);
+    }
+    layout.endLayout();
+    return shown;
+}
+
+// A label that wraps its text at words and cuts a word too wide for a line
+// (wordsCutToWidth), telling the whole text (showCutText).
+//
+// It remembers its height for the last two widths it was asked about. The
+// layouts ask a row's detail for its height at the same width many times
+// over (minimum, preferred and maximum size, each pass), and a selectable
+// label lays its text out in a document anew for each answer. The font is
+// set before the first question and not after.
 class WrappedTextLabel final : public QLabel {
 public:
     WrappedTextLabel(const QString &text, QWidget *parent)
         : QLabel(text, parent)
+        , m_fullText(text)
     {
         setWordWrap(true);
+        setAccessibleName(text);
     }
 
     int heightForWidth(int width) const override
@@ -61,12 +108,50 @@ protected:
         QLabel::changeEvent(event);
     }
 
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QLabel::resizeEvent(event);
+        const int width = contentsRect().width();
+        const QString shown = width > 0 ? wordsCutToWidth(m_fullText, font(), width) : m_fullText;
+        if (shown == text())
+            return;
+        m_measures = {};
+        showCutText(this, shown, m_fullText);
+    }
+
 private:
     struct Measure {
         int width = -1;
         int height = 0;
     };
+    QString m_fullText;
     mutable std::array<Measure, 2> m_measures{};
+};
+
+// A label of one line that cuts a text too wide for it in its middle with
+// "…", so that a file name keeps its address and its extension, telling the
+// whole text (showCutText).
+class OneLineLabel final : public QLabel {
+public:
+    OneLineLabel(const QString &text, QWidget *parent)
+        : QLabel(text, parent)
+        , m_fullText(text)
+    {
+        setAccessibleName(text);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QLabel::resizeEvent(event);
+        const int width = contentsRect().width();
+        const QString shown = width > 0 ? fontMetrics().elidedText(m_fullText, Qt::ElideMiddle, width) : m_fullText;
+        if (shown != text())
+            showCutText(this, shown, m_fullText);
+    }
+
+private:
+    QString m_fullText;
 };
 
 // Rows of one kind read alike ("Citation key is missing" three times): the
@@ -105,7 +190,7 @@ VaultHealthCheckRow::VaultHealthCheckRow(const VaultHealthCheckItem &item, const
     labels::keepInsideItsRow(title);
     column->addWidget(title);
     // Never cut where it can break: the detail wraps onto as many lines as
-    // it needs.
+    // it needs, and only a word too wide for a line is cut.
     QLabel *detail = labels::styled(new WrappedTextLabel(item.detail, this), fonts.detail,
         ViewPalette::secondaryText(colors));
     labels::keepInsideItsRow(detail);
@@ -113,7 +198,7 @@ VaultHealthCheckRow::VaultHealthCheckRow(const VaultHealthCheckItem &item, const
     detail->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     column->addWidget(detail);
     if (const QString fileName = fileLine(item); !fileName.isEmpty()) {
-        auto *file = labels::text(fileName, fonts.file, ViewPalette::tertiaryText(colors), this);
+        QLabel *file = labels::styled(new OneLineLabel(fileName, this), fonts.file, ViewPalette::tertiaryText(colors));
         file->setObjectName(QStringLiteral("vaultHealth.row.file"));
         labels::keepInsideItsRow(file);
         file->setTextInteractionFlags(Qt::TextSelectableByMouse);

@@ -22,8 +22,9 @@ struct VaultHealthRowFonts {
 };
 
 // One finding of the health check: its status symbol, its title, its
-// detail (wrapped, never cut, selectable), the file it is about when the
-// detail does not name it, and a button that reveals that file.
+// detail (wrapped, selectable, cut only within a word too wide for a
+// line), the file it is about when the detail does not name it, and a
+// button that reveals that file.
 class VaultHealthCheckRow final : public QWidget {
     Q_OBJECT
 

@@ -39,10 +39,10 @@ QLabel *styled(QLabel *label, const QFont &font, const QColor &color);
 QLabel *text(const QString &text, const QFont &font, const QColor &color, QWidget *parent);
 // A symbol centred in a square box.
 QLabel *symbol(const QString &symbol, const QColor &color, int symbolSize, int box, QWidget *parent);
-// The label never asks for more width than its row has: a long title or
-// file name, or a word of a detail too long for a line, is cut at the row's
-// edge instead of widening every row past the sheet's edge, which cut off
-// their reveal buttons and the panels' right sides.
+// The label never asks for more width than its row has: a text too wide
+// is cut inside the row (by the label, with "…", where it may hold the
+// vault's own text) instead of widening every row past the sheet's edge,
+// which cut off their reveal buttons and the panels' right sides.
 void keepInsideItsRow(QLabel *label);
 
 } // namespace healthSheetLabels

@@ -15,10 +15,14 @@ public:
     int openRequests = 0;
     QList<WrittenFilesMessage> announced;
     std::function<void()> revealAnnounced;
+    // Runs while the save panel is open, before it is confirmed.
+    std::function<void()> whilePanelOpen;
 
     std::optional<QString> chooseExportDestination(const WritingAssemblySavePanelRequest &request, QWidget *) override
     {
         saveRequests.append(request);
+        if (whilePanelOpen)
+            whilePanelOpen();
         return destination;
     }
     std::optional<QString> chooseVaultFolder(QWidget *) override

@@ -48,6 +48,7 @@ private slots:
     void panelProposesTheSlugAndType_data();
     void panelProposesTheSlugAndType();
     void exportsWriteOffTheMainThread();
+    void boardIsReadWhenThePanelIsConfirmed();
     void workspaceShowsProgressAndFailure();
 };
 
@@ -176,7 +177,8 @@ void ExportCommandsTest::exportsWriteOffTheMainThread()
     // The next export starts where the last one went.
     QCOMPARE(panels.saveRequests.last().startFolder, out.path());
 
-    // The board is copied when the command starts.
+    // The board is copied when the panel is confirmed; a later edit does
+    // not reach the running export.
     panels.destination = out.filePath(QStringLiteral("essay.opml"));
     commands.exportOPMLOutline();
     session.updateState([](WritingAssemblyState &state) { state.boards[0].items.clear(); });
@@ -194,6 +196,49 @@ void ExportCommandsTest::exportsWriteOffTheMainThread()
     QVERIFY(!QFile::exists(out.filePath(QStringLiteral("empty.docx"))));
     // A failure is no success message.
     QCOMPARE(panels.announced.size(), 3);
+}
+
+void ExportCommandsTest::boardIsReadWhenThePanelIsConfirmed()
+{
+    QTemporaryDir vault;
+    QTemporaryDir out;
+    WritingAssemblySession session;
+    const QList<ZettelCard> cards = threeCards();
+    openVault(session, vault, cards);
+    placeCard(session, cards[0]);
+    FakePanels panels;
+    WritingAssemblyExportCommands commands(session, panels, nullptr);
+
+    // The board changes while the panel is open (read again from disk, or
+    // edited): the export holds it as it is when the panel is confirmed.
+    const QString org = out.filePath(QStringLiteral("essay.org"));
+    panels.destination = org;
+    panels.whilePanelOpen = [&] {
+        session.updateState([&](WritingAssemblyState &state) {
+            state.boards[0].items[0].cardReference = WritingAssemblyCardReference::make(cards[2]);
+        });
+    };
+    commands.exportOrgOutline();
+    QTRY_VERIFY(!commands.isExporting());
+    QCOMPARE(commands.exportError(), std::nullopt);
+    QVERIFY(contents(org).contains("Ends"));
+    QVERIFY(!contents(org).contains("Origins"));
+
+    // The board is gone by then: nothing is written and the alert says so.
+    const QString opml = out.filePath(QStringLiteral("essay.opml"));
+    panels.destination = opml;
+    panels.whilePanelOpen = [&] {
+        session.updateState([](WritingAssemblyState &state) {
+            state.createBoard(QStringLiteral("Other"));
+            state.boards.removeFirst();
+        });
+    };
+    commands.exportOPMLOutline();
+    QVERIFY(!commands.isExporting());
+    QVERIFY(commands.exportError());
+    QCOMPARE(commands.exportError()->message, QStringLiteral("The board \u201CAssembly 1\u201D is no longer available."));
+    QVERIFY(!QFile::exists(opml));
+    QCOMPARE(panels.announced.size(), 1);
 }
 
 void ExportCommandsTest::workspaceShowsProgressAndFailure()

@@ -82,6 +82,9 @@ private slots:
     void revealShowsFolders();
     void longNamesWrapInsideTheSheet_data();
     void longNamesWrapInsideTheSheet();
+    void aDetailWordWiderThanItsRowIsCutVisibly_data();
+    void aDetailWordWiderThanItsRowIsCutVisibly();
+    void aFileNameWiderThanItsRowIsCutVisibly();
     void rowsAreBuiltAsTheyAreShown();
     void tabGoesFromRowToRow();
 };
@@ -463,6 +466,81 @@ void HealthSheetTest::longNamesWrapInsideTheSheet()
     auto *reveal = sheet.findChild<QToolButton *>();
     const QRect shown = results->viewport()->rect();
     QVERIFY(shown.contains(QRect(reveal->mapTo(results->viewport(), QPoint(0, 0)), reveal->size())));
+}
+
+void HealthSheetTest::aDetailWordWiderThanItsRowIsCutVisibly_data()
+{
+    QTest::addColumn<QString>("detail");
+    QTest::addColumn<bool>("cut");
+    // A path written with backslashes has no place to wrap; one written
+    // with slashes wraps after each of them.
+    const QString file = QStringLiteral("C:\\Users\\u\\<b>Zotero</b>\\storage\\")
+        + QString("Smith_2020_A_long_title_of_the_paper").repeated(4) + QStringLiteral(".pdf");
+    QTest::newRow("a word alone") << file << true;
+    QTest::newRow("a word after words")
+        << QStringLiteral("smith2020 refers to a local attachment that was not found: ") + file << true;
+    QTest::newRow("a path that wraps at its slashes")
+        << QStringLiteral("/home/u/") + QString("nested_folder_name/").repeated(8) + QStringLiteral("Vault") << false;
+    QTest::newRow("a sentence that wraps")
+        << QString("The competing versions were kept and not merged. ").repeated(6).trimmed() << false;
+}
+
+// A detail wraps at its words. A word wider than the row, such as a long
+// path, cannot wrap: it ran past the row's edge and was cut there without a
+// sign. It is now cut with "…", keeping its end, and the whole detail shows
+// on the tool tip, as written, and is what assistive tools read.
+void HealthSheetTest::aDetailWordWiderThanItsRowIsCutVisibly()
+{
+    using sarvinel::testing::shownText;
+    using sarvinel::testing::shownToolTip;
+    QFETCH(QString, detail);
+    QFETCH(bool, cut);
+    auto report = reportWith({});
+    report.sections[3].items = {VaultHealthCheckItem::make(Status::warning, "Item", detail, QString("/home/u/x.md"))};
+    VaultHealthCheckSheet sheet;
+    sheet.setSnapshot(report, false);
+    sheet.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+    QLabel *label = nullptr;
+    for (auto *candidate : sheet.findChild<QWidget *>(QStringLiteral("vaultHealth.results"))->findChildren<QLabel *>()) {
+        if (shownText(candidate) == detail)
+            label = candidate;
+    }
+    QVERIFY(label);
+    const QFontMetrics metrics(label->font());
+    const int width = label->contentsRect().width();
+    QVERIFY(metrics.boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap, label->text()).width() <= width);
+    QCOMPARE(label->text().contains(QChar(0x2026)), cut);
+    QCOMPARE(shownToolTip(label, label->rect().center()), cut ? detail : QString());
+    if (cut)
+        QVERIFY(label->text().endsWith(QStringLiteral("paper.pdf")));
+    else
+        QCOMPARE(label->text(), detail);
+    screenshot(&sheet, QStringLiteral("sheet-cut-detail-") + QTest::currentDataTag());
+}
+
+// The file line under a detail is one line. A file name wider than the row
+// was cut at its edge without a sign; it is now cut in its middle with "…",
+// keeping its address and its extension, and shows whole on its tool tip.
+void HealthSheetTest::aFileNameWiderThanItsRowIsCutVisibly()
+{
+    using sarvinel::testing::shownText;
+    using sarvinel::testing::shownToolTip;
+    const QString name = QStringLiteral("4a--<b>") + QString("a_very_long_title_").repeated(12) + QStringLiteral("end.md");
+    auto report = reportWith({});
+    report.sections[3].items = {VaultHealthCheckItem::make(Status::warning, "Item", "Detail", "/home/u/Vault/cards/" + name)};
+    VaultHealthCheckSheet sheet;
+    sheet.setSnapshot(report, false);
+    sheet.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+    auto *label = sheet.findChild<QLabel *>(QStringLiteral("vaultHealth.row.file"));
+    QVERIFY(label);
+    QTRY_VERIFY(label->text().contains(QChar(0x2026)));
+    QVERIFY(label->fontMetrics().horizontalAdvance(label->text()) <= label->contentsRect().width());
+    QVERIFY(label->text().startsWith(QStringLiteral("4a--")));
+    QVERIFY(label->text().endsWith(QStringLiteral("end.md")));
+    QCOMPARE(shownText(label), name);
+    QCOMPARE(shownToolTip(label, label->rect().center()), name);
 }
 
 namespace {
