@@ -1,6 +1,7 @@
 #include "export/PhysicalExportRendering.h"
 
 #include "export/DocxPackage.h"
+#include "model/ZettelMarkdownProfile.h"
 #include "platform/PathNames.h"
 #include "platform/TextTrimming.h"
 
@@ -21,6 +22,14 @@ std::optional<QString> yearOrDate(const BibTeXEntry &entry)
     return entry.field(QStringLiteral("date"));
 }
 
+QString printedCitationText(const ZettelMarkdownProfile::Citation &citation, const BibTeXBibliography &bibliography)
+{
+    const auto entry = bibliography.entriesByKey.constFind(citation.key.toLower());
+    if (entry == bibliography.entriesByKey.cend())
+        return QStringLiteral("Missing bibliography key: [@") + citation.key + QLatin1Char(']');
+    return citationReplacementText({citation.key, citation.locator, citation.rawText, citation.occurrence}, *entry);
+}
+
 } // namespace
 
 void writePhysicalStackDocument(const QString &title, const QString &subtitle, const QList<PhysicalExportItem> &items,
@@ -36,13 +45,9 @@ void writePhysicalStackDocument(const QString &title, const QString &subtitle, c
 PhysicalRenderedItem renderPhysicalExportItem(const PhysicalExportItem &item, const PhysicalExportContext &context,
                                               bool includeMetadata)
 {
-    QString body = item.body;
-    for (const auto &[raw, replacement] : physicalReferenceReplacements(item, context)) {
-        if (!raw.isEmpty())
-            body.replace(raw, replacement);
-    }
     PhysicalRenderedItem rendered;
-    rendered.paragraphs = physicalParagraphs(body);
+    rendered.paragraphs =
+        physicalParagraphs(replacedBodyText(item.body, physicalReferenceReplacements(item, context)));
     QStringList missingLines;
     for (const ArtifactReference &artifact : item.references.artifactReferences) {
         if (!artifact.isLocalFile() || !item.fileURL)
@@ -69,40 +74,44 @@ PhysicalRenderedItem renderPhysicalExportItem(const PhysicalExportItem &item, co
     return rendered;
 }
 
-QList<TextReplacement> physicalReferenceReplacements(const PhysicalExportItem &item,
-                                                     const PhysicalExportContext &context)
+QList<BodyTextReplacement> physicalReferenceReplacements(const PhysicalExportItem &item,
+                                                         const PhysicalExportContext &context)
 {
-    QList<TextReplacement> pairs;
-    for (const CardLinkReference &link : item.references.cardLinks)
-        pairs.append(cardLinkReplacement(link, context));
-    for (const CitationReference &citation : item.references.citationReferences) {
-        const auto entry = context.bibliography.entriesByKey.constFind(citation.key.toLower());
-        pairs.append({citation.rawText,
-                      entry != context.bibliography.entriesByKey.cend()
-                          ? citationReplacementText(citation, *entry)
-                          : QStringLiteral("Missing bibliography key: [@") + citation.key + QLatin1Char(']')});
+    const CardReferences &references = item.references;
+    if (references.cardLinks.isEmpty() && references.citationReferences.isEmpty()
+        && references.artifactReferences.isEmpty())
+        return {};
+    using namespace ZettelMarkdownProfile;
+    const LocatedReferences located = parseLocatedReferences(item.body);
+    QList<BodyTextReplacement> replacements;
+    for (const CardLink &link : located.cardLinks) {
+        replacements.append(
+            {link.range, cardLinkReplacementText({link.target, link.label, link.rawText, link.occurrence}, context)});
     }
-    for (const ArtifactReference &artifact : item.references.artifactReferences) {
+    // A citation inside a card link ("[[@key]]") is left to the link, which
+    // comes first.
+    for (const Citation &citation : located.citations)
+        replacements.append({citation.range, printedCitationText(citation, context.bibliography)});
+    for (const Artifact &artifact : located.artifacts) {
         if (artifact.kind == ArtifactReference::Kind::image) {
-            pairs.append({artifact.rawText, QStringLiteral("Image reference: ") + artifact.destination});
+            replacements.append({artifact.range, QStringLiteral("Image reference: ") + artifact.destination});
         } else {
             const QString label = trimBlanksAndLineEnds(artifact.label);
-            pairs.append(
-                {artifact.rawText,
+            replacements.append(
+                {artifact.range,
                  (label.isEmpty() ? artifact.destination : label) + QStringLiteral(": ") + artifact.destination});
         }
     }
-    return pairs;
+    return replacements;
 }
 
-TextReplacement cardLinkReplacement(const CardLinkReference &link, const PhysicalExportContext &context)
+QString cardLinkReplacementText(const CardLinkReference &link, const PhysicalExportContext &context)
 {
     const auto target = context.cardsByZettelID.constFind(link.targetZettelID.toLower());
     if (target == context.cardsByZettelID.cend())
-        return {link.rawText, QStringLiteral("Missing card reference: [") + link.targetZettelID + QLatin1Char(']')};
+        return QStringLiteral("Missing card reference: [") + link.targetZettelID + QLatin1Char(']');
     const QString label = link.label ? trimBlanksAndLineEnds(*link.label) : QString();
-    return {link.rawText,
-            (label.isEmpty() ? target->title : label) + QStringLiteral(" [") + target->zettelID + QLatin1Char(']')};
+    return (label.isEmpty() ? target->title : label) + QStringLiteral(" [") + target->zettelID + QLatin1Char(']');
 }
 
 QString citationReplacementText(const CitationReference &citation, const BibTeXEntry &entry)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bibliography/BibTeXBibliography.h"
+#include "export/BodyTextReplacements.h"
 #include "export/PhysicalDocxWriter.h"
 #include "index/PlacedCardTable.h"
 #include "model/CardReferences.h"
@@ -12,7 +13,6 @@
 #include <QStringList>
 
 #include <optional>
-#include <utility>
 
 namespace sarvinel {
 
@@ -44,13 +44,13 @@ void writePhysicalStackDocument(const QString &title, const QString &subtitle, c
 PhysicalRenderedItem renderPhysicalExportItem(const PhysicalExportItem &item, const PhysicalExportContext &context,
                                               bool includeMetadata);
 
-using TextReplacement = std::pair<QString, QString>;
-
-// Raw text and its printed form: card links, then citations, then links and
-// images, each in body order.
-QList<TextReplacement> physicalReferenceReplacements(const PhysicalExportItem &item,
-                                                     const PhysicalExportContext &context);
-TextReplacement cardLinkReplacement(const CardLinkReference &link, const PhysicalExportContext &context);
+// The printed form of each reference of the item's body, at the range where
+// the body parser found it: card links, then citations, then links and
+// images, each in body order. The body is parsed again for the ranges (its
+// references are those of the item); a body without references is not.
+QList<BodyTextReplacement> physicalReferenceReplacements(const PhysicalExportItem &item,
+                                                         const PhysicalExportContext &context);
+QString cardLinkReplacementText(const CardLinkReference &link, const PhysicalExportContext &context);
 QString citationReplacementText(const CitationReference &citation, const BibTeXEntry &entry);
 QStringList physicalParagraphs(const QString &body);
 QStringList physicalMetadataLines(const PhysicalExportItem &item);

@@ -19,10 +19,14 @@ WritingAssemblyExportAssetWriter::WritingAssemblyExportAssetWriter(QString bundl
 {
 }
 
-QString WritingAssemblyExportAssetWriter::rewriteArtifactLinks(QString text, const QList<ArtifactReference> &references,
-                                                               const QString &cardFileURL)
+QList<BodyTextReplacement>
+WritingAssemblyExportAssetWriter::artifactLinkReplacements(const QList<ZettelMarkdownProfile::Artifact> &artifacts,
+                                                           const QString &cardFileURL)
 {
-    for (const ArtifactReference &reference : references) {
+    QList<BodyTextReplacement> replacements;
+    for (const ZettelMarkdownProfile::Artifact &artifact : artifacts) {
+        const ArtifactReference reference{artifact.kind, artifact.label, artifact.destination, artifact.rawText,
+                                          artifact.occurrence};
         if (!reference.isLocalFile())
             continue;
         const std::optional<QString> bundlePath = copyAsset(reference, cardFileURL);
@@ -36,9 +40,9 @@ QString WritingAssemblyExportAssetWriter::rewriteArtifactLinks(QString text, con
             replacement = QStringLiteral("[") + (label.isEmpty() ? reference.destination : label) + QStringLiteral("](")
                 + *bundlePath + u')';
         }
-        text.replace(reference.rawText, replacement);
+        replacements.append({artifact.range, replacement});
     }
-    return text;
+    return replacements;
 }
 
 std::optional<QString> WritingAssemblyExportAssetWriter::copyAsset(const ArtifactReference &reference,

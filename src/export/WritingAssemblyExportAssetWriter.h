@@ -1,6 +1,8 @@
 #pragma once
 
+#include "export/BodyTextReplacements.h"
 #include "model/CardReferences.h"
+#include "model/ZettelMarkdownProfile.h"
 
 #include <QHash>
 #include <QList>
@@ -20,9 +22,11 @@ class WritingAssemblyExportAssetWriter final {
 public:
     explicit WritingAssemblyExportAssetWriter(QString bundleDirectory);
 
-    // The text with every local link or image whose file exists rewritten
-    // to its copy. Throws the FileError of a copy that failed.
-    QString rewriteArtifactLinks(QString text, const QList<ArtifactReference> &references, const QString &cardFileURL);
+    // Every local link or image of a body whose file exists, rewritten to
+    // its copy, at the range where the body parser found it. Throws the
+    // FileError of a copy that failed.
+    QList<BodyTextReplacement> artifactLinkReplacements(const QList<ZettelMarkdownProfile::Artifact> &artifacts,
+                                                        const QString &cardFileURL);
     // The bundle-relative path of the copy ("assets/photo.jpg"), copying
     // the file on first use; none when the reference names no regular file.
     std::optional<QString> copyAsset(const ArtifactReference &reference, const QString &cardFileURL);

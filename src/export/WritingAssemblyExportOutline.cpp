@@ -8,8 +8,6 @@
 #include <QCoreApplication>
 #include <QStringList>
 
-#include <algorithm>
-
 namespace sarvinel {
 
 QString WritingAssemblyExportNode::outlineNumberText() const
@@ -48,33 +46,28 @@ WritingAssemblyExportOutline buildWritingAssemblyExportOutline(const WritingAsse
 
 QString readableExportBody(const QString &body, const VaultIndex &index)
 {
-    QList<ZettelMarkdownProfile::CardLink> links;
+    const QList<BodyTextReplacement> replacements = readableCardLinkReplacements(body, index);
+    return replacements.isEmpty() ? body : replacedBodyText(body, replacements);
+}
+
+QList<BodyTextReplacement> readableCardLinkReplacements(const QString &body, const VaultIndex &index)
+{
+    QList<BodyTextReplacement> replacements;
     for (const ZettelMarkdownProfile::Element &element : ZettelMarkdownProfile::parse(body).elements) {
-        if (const auto *link = element.cardLink())
-            links.append(*link);
-    }
-    if (links.isEmpty())
-        return body;
-    // From the last link to the first, so that earlier ranges stay valid.
-    std::sort(links.begin(), links.end(), [](const auto &a, const auto &b) {
-        return a.range.location > b.range.location;
-    });
-    QString result = body;
-    for (const ZettelMarkdownProfile::CardLink &link : links) {
-        if (!link.range.isValidIn(result.size()))
+        const ZettelMarkdownProfile::CardLink *link = element.cardLink();
+        if (!link)
             continue;
-        const QString target = trimBlanksAndLineEnds(link.target);
-        QString shownName = link.label ? trimBlanksAndLineEnds(*link.label) : QString();
+        const QString target = trimBlanksAndLineEnds(link->target);
+        QString shownName = link->label ? trimBlanksAndLineEnds(*link->label) : QString();
         if (shownName.isEmpty()) {
             if (const ZettelCard *linked = index.placedCardAtZettelID(target.toLower()))
                 shownName = trimBlanksAndLineEnds(linked->title);
         }
-        const QString replacement = shownName.isEmpty()
-            ? target
-            : shownName + QStringLiteral(" [") + target + QLatin1Char(']');
-        result.replace(link.range.location, link.range.length, replacement);
+        replacements.append({link->range, shownName.isEmpty()
+                                              ? target
+                                              : shownName + QStringLiteral(" [") + target + QLatin1Char(']')});
     }
-    return result;
+    return replacements;
 }
 
 QString singleLineExportTitle(const QString &text)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "assembly/WritingAssemblyBoard.h"
+#include "export/BodyTextReplacements.h"
 #include "model/CardKinds.h"
 
 #include <QDateTime>
@@ -52,6 +53,8 @@ WritingAssemblyExportOutline buildWritingAssemblyExportOutline(const WritingAsse
 // the linked card's title) or the bare target. A body without card links
 // comes back unchanged.
 QString readableExportBody(const QString &body, const VaultIndex &index);
+// Those replacements of the card links, at the links' ranges in the body.
+QList<BodyTextReplacement> readableCardLinkReplacements(const QString &body, const VaultIndex &index);
 
 // Line breaks become blanks, the result is trimmed; "Untitled" when empty.
 QString singleLineExportTitle(const QString &text);

@@ -70,7 +70,7 @@ WritingAssemblyExportResult exportWritingAssemblyMarkdownBundle(const WritingAss
             destinationFolder);
     }
     WritingAssemblyExportAssetWriter assets(destinationFolder);
-    const QString text = markdownBundleOutlineText(outline, exportTime, vaultURL, assets);
+    const QString text = markdownBundleOutlineText(outline, exportTime, vaultURL, index, assets);
     const WritingAssemblyExportManifest manifest = makeWritingAssemblyExportManifest(outline, exportTime, vaultURL);
 
     const WritingAssemblyExportResult result{destinationFolder,
@@ -85,7 +85,8 @@ WritingAssemblyExportResult exportWritingAssemblyMarkdownBundle(const WritingAss
 }
 
 QString markdownBundleOutlineText(const WritingAssemblyExportOutline &outline, const QDateTime &date,
-                                  const QString &vaultURL, WritingAssemblyExportAssetWriter &assets)
+                                  const QString &vaultURL, const VaultIndex &index,
+                                  WritingAssemblyExportAssetWriter &assets)
 {
     QStringList blocks{
         QStringLiteral("# ") + atxHeadingText(outline.boardTitle),
@@ -93,16 +94,16 @@ QString markdownBundleOutlineText(const WritingAssemblyExportOutline &outline, c
             + QStringLiteral("\nboard-id: ") + outline.boardID + QStringLiteral("\n-->"),
     };
     for (const WritingAssemblyExportNode &node : outline.nodes)
-        blocks.append(markdownBundleSection(node, vaultURL, assets));
+        blocks.append(markdownBundleSection(node, vaultURL, index, assets));
     return blocks.join(QStringLiteral("\n\n")) + QLatin1Char('\n');
 }
 
-QString markdownBundleSection(const WritingAssemblyExportNode &node, const QString &vaultURL,
+QString markdownBundleSection(const WritingAssemblyExportNode &node, const QString &vaultURL, const VaultIndex &index,
                               WritingAssemblyExportAssetWriter &assets)
 {
     const WritingAssemblyCardReference &reference = node.item.cardReference;
     // The body first: a failed copy stops the section.
-    const QString body = markdownBundleBody(node, assets);
+    const QString body = markdownBundleBody(node, index, assets);
     const QString heading = QString(std::min(node.depth + 2, 6), QLatin1Char('#')) + QLatin1Char(' ')
         + node.outlineNumberText() + QLatin1Char(' ') + node.title() + QStringLiteral(" [") + reference.zettelIDSnapshot
         + QLatin1Char(']');
@@ -121,13 +122,18 @@ QString markdownBundleSection(const WritingAssemblyExportNode &node, const QStri
         .join(QStringLiteral("\n\n"));
 }
 
-QString markdownBundleBody(const WritingAssemblyExportNode &node, WritingAssemblyExportAssetWriter &assets)
+QString markdownBundleBody(const WritingAssemblyExportNode &node, const VaultIndex &index,
+                           WritingAssemblyExportAssetWriter &assets)
 {
     if (!node.card)
         return {};
-    const CardReferences references = ZettelMarkdownProfile::parseReferences(node.card->body);
-    const QString text = node.readableBody.value_or(node.card->body);
-    return trimBlanksAndLineEnds(assets.rewriteArtifactLinks(text, references.artifactReferences, node.card->fileURL));
+    const QString &body = node.card->body;
+    // Card links and links never overlap: the parser leaves a link's text
+    // to the link.
+    QList<BodyTextReplacement> replacements = readableCardLinkReplacements(body, index);
+    replacements += assets.artifactLinkReplacements(ZettelMarkdownProfile::parseLocatedReferences(body).artifacts,
+                                                    node.card->fileURL);
+    return trimBlanksAndLineEnds(replacedBodyText(body, replacements));
 }
 
 QString bundleSourcePath(const QString &cardFileURL, const QString &vaultURL)

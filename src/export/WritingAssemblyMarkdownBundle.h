@@ -52,12 +52,17 @@ exportWritingAssemblyMarkdownBundle(const WritingAssemblyBoard &board, const QSt
                                     const QDateTime &exportTime = QDateTime::currentDateTimeUtc());
 
 QString markdownBundleOutlineText(const WritingAssemblyExportOutline &outline, const QDateTime &date,
-                                  const QString &vaultURL, WritingAssemblyExportAssetWriter &assets);
-QString markdownBundleSection(const WritingAssemblyExportNode &node, const QString &vaultURL,
+                                  const QString &vaultURL, const VaultIndex &index,
+                                  WritingAssemblyExportAssetWriter &assets);
+QString markdownBundleSection(const WritingAssemblyExportNode &node, const QString &vaultURL, const VaultIndex &index,
                               WritingAssemblyExportAssetWriter &assets);
-// The readable body with local links pointing at their copies, trimmed;
-// empty without a card.
-QString markdownBundleBody(const WritingAssemblyExportNode &node, WritingAssemblyExportAssetWriter &assets);
+// The card's body with its card links spelled out as in the readable body
+// and its local links pointing at their copies, trimmed; empty without a
+// card. Both are written at the ranges where the body parser found them,
+// in one pass: the same text in a code span, or in a linked card's title,
+// stays as it is.
+QString markdownBundleBody(const WritingAssemblyExportNode &node, const VaultIndex &index,
+                           WritingAssemblyExportAssetWriter &assets);
 // The card file's path relative to the vault folder, or what is left of it
 // after the last folder of the vault's name, or its file name.
 QString bundleSourcePath(const QString &cardFileURL, const QString &vaultURL);

@@ -129,7 +129,7 @@ void forEachElement(const QString &body, const std::function<void(const Element 
 
 namespace {
 
-CardReferences collectReferences(MarkdownBodyCollector &collector)
+void collectReferenceMatches(MarkdownBodyCollector &collector)
 {
     // Code spans shield text from every reference, so the tree is still
     // walked for them; strikethrough shields nothing and is skipped. A code
@@ -141,6 +141,11 @@ CardReferences collectReferences(MarkdownBodyCollector &collector)
         collector.walkTree();
     collector.collectPatternMatches();
     numberOccurrences(collector);
+}
+
+CardReferences collectReferences(MarkdownBodyCollector &collector)
+{
+    collectReferenceMatches(collector);
 
     CardReferences references;
     references.cardLinks.reserve(collector.cardLinks.size());
@@ -174,6 +179,15 @@ CardReferences parseReferences(const QString &body, QByteArrayView bodyUTF8)
         return {};
     MarkdownBodyCollector collector(body, MarkdownBodyCollector::Scope::references, bodyUTF8);
     return collectReferences(collector);
+}
+
+LocatedReferences parseLocatedReferences(const QString &body)
+{
+    if (isBeyondCardBodyParseLimit(body))
+        return {};
+    MarkdownBodyCollector collector(body, MarkdownBodyCollector::Scope::references);
+    collectReferenceMatches(collector);
+    return {std::move(collector.cardLinks), std::move(collector.citations), std::move(collector.artifacts)};
 }
 
 void forEachArtifactReference(const QString &body, const std::function<void(ArtifactReference &&)> &visit)

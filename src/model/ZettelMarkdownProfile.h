@@ -129,6 +129,17 @@ void forEachElement(const QString &body, const std::function<void(const Element 
 // None for a body beyond the card body parse limit (CardBodyParseLimit.h),
 // which is not parsed.
 CardReferences parseReferences(const QString &body);
+// The references of parseReferences(body) as the parser's records, each
+// with the range it covers: for writing a body out with its references
+// replaced where they stand, and nowhere else.
+struct LocatedReferences {
+    QList<CardLink> cardLinks;
+    QList<Citation> citations;
+    QList<Artifact> artifacts;
+
+    bool operator==(const LocatedReferences &) const = default;
+};
+LocatedReferences parseLocatedReferences(const QString &body);
 // Only the artifact references of a card body: the same as
 // parseReferences(body).artifactReferences, without looking for card links
 // and citations.

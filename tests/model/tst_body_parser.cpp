@@ -79,6 +79,30 @@ QList<Element> visitedElements(const QString &body)
     return elements;
 }
 
+// The reference elements of a parse, and the located references as elements.
+QList<Element> referenceElements(const Document &document)
+{
+    QList<Element> elements;
+    for (const Element &element : document.elements) {
+        if (element.cardLink() || element.citation() || element.artifact())
+            elements.append(element);
+    }
+    return elements;
+}
+
+QList<Element> locatedElements(const QString &body)
+{
+    const LocatedReferences located = parseLocatedReferences(body);
+    QList<Element> elements;
+    for (const CardLink &link : located.cardLinks)
+        elements.append(Element(link));
+    for (const Citation &citation : located.citations)
+        elements.append(Element(citation));
+    for (const Artifact &artifact : located.artifacts)
+        elements.append(Element(artifact));
+    return elements;
+}
+
 } // namespace
 
 class BodyParserTest : public QObject {
@@ -300,6 +324,8 @@ void BodyParserTest::patternPasses()
     QCOMPARE(parseReferences(body), document.references);
     // So does the visit that hands over card links and citations as found.
     QVERIFY(visitedElements(body) == document.elements);
+    // And the references with their ranges, which the exports write at.
+    QVERIFY(locatedElements(body) == referenceElements(document));
 }
 
 // A header row right below a paragraph's lines takes them apart: the lines
