@@ -174,6 +174,13 @@ void CardMarkdownHighlighter::takeKnownText(const QString &text, quint64 textCha
     }
 }
 
+void CardMarkdownHighlighter::leaveTextToItsHolder()
+{
+    m_textMayHaveChanged = true;
+    m_text = QString();
+    m_textBuffer.release();
+}
+
 void CardMarkdownHighlighter::noteContentsChange(int position, int removed, int added)
 {
     if (m_isRelaying)

@@ -56,6 +56,11 @@ public:
     // body put in as written): taken as the text without reading the whole
     // document back, unless the document changed since.
     void takeKnownText(const QString &text, quint64 textChanges);
+    // A long text is going in over several changes, and whoever puts it in
+    // holds it whole: the highlighter keeps no copy of its own meanwhile
+    // (following each change into one held the text once more), and takes
+    // the text when it is in (takeKnownText) or reads it when asked.
+    void leaveTextToItsHolder();
 
     // Brings every block's formats up to date with the text, the card keys
     // and the style; after an edit of a long body, once its parse is back.

@@ -274,6 +274,7 @@ void CardMarkdownTextView::appendLoadedText(const QString &text, qsizetype from,
     const bool wasExact = m_loading ? m_loading->exactAt == changesBefore && m_loading->length == from
                                     : m_lastKnownTextExactAt == changesBefore && m_lastKnownText.size() == from;
     const QString part = text.sliced(from, to - from);
+    m_highlighter->leaveTextToItsHolder();
     QTextDocument &document = *m_textView->document();
     document.setUndoRedoEnabled(false);
     m_highlighter->changeWithoutFormatting([&] {

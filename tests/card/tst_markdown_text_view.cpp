@@ -1,4 +1,5 @@
 #include "card/CardBodyEditorCommandTarget.h"
+#include "card/CardMarkdownHighlighter.h"
 #include "card/CardMarkdownTextView.h"
 #include "card/PlainTextEditing.h"
 #include "card/PlainTextHeight.h"
@@ -120,6 +121,7 @@ private slots:
     void aNewGenerationReplacesTheTextAndPlacesTheCaret();
     void aNewGenerationWithTheSameTextChangesNothing();
     void anotherDocumentLoadsIntoTheSameEditor();
+    void bodyPutInPartByPartIsHeldOnce();
     void nonBreakingSpacesSurviveTheRoundTrip();
     void everyEditReachesTheHostAsTheDocumentHoldsIt();
     void editorKeys_data();
@@ -282,6 +284,29 @@ void MarkdownTextViewTest::aNewGenerationWithTheSameTextChangesNothing()
     window.focusEditor();
     window.editor->updateConfiguration(host.configuration());
     QCOMPARE(window.shownText(), QStringLiteral("other"));
+}
+
+// A long body put in part by part, each part as written, ends held once:
+// the text the editor works from is the body handed over, not a copy built
+// up part by part beside it (a body of megabytes held once more).
+void MarkdownTextViewTest::bodyPutInPartByPartIsHeldOnce()
+{
+    QString body;
+    while (body.size() < 300 * 1024)
+        body += QStringLiteral("A line of a long body with a [[4a]] link.\n");
+    const qsizetype part = 16 * 1024;
+    Host host;
+    host.text = body.first(part);
+    Window window(host);
+    for (qsizetype from = part; from < body.size(); from += part)
+        window.editor->appendLoadedText(body, from, std::min(from + part, body.size()));
+    host.text = body;
+    window.editor->updateConfiguration(host.configuration());
+    QCOMPARE(window.shownText(), body);
+    auto *highlighter = window.editor->findChild<CardMarkdownHighlighter *>();
+    QVERIFY(highlighter);
+    QCOMPARE(highlighter->text(), body);
+    QVERIFY(highlighter->text().isSharedWith(body));
 }
 
 void MarkdownTextViewTest::anotherDocumentLoadsIntoTheSameEditor()
