@@ -833,7 +833,11 @@ void EditableCardBodyTest::controlEndWhileALongBodyGoesInShowsTheEnd()
     host.textView()->setFocus();
     QTest::keyClick(host.textView(), Qt::Key_End, Qt::ControlModifier);
     QTest::keyClicks(host.textView(), QStringLiteral("!"));
+    // The caret is at the end once the body is in, Ctrl+End or not: what
+    // shows the key is that the editor is handed it then.
+    KeyArrivals handedOver(host.textView());
     QTRY_VERIFY_WITH_TIMEOUT(!host.textView()->isReadOnly(), 20000);
+    QCOMPARE(handedOver.take(), (QStringList{"Ctrl+End kept", "! kept"}));
     QCOMPARE(host.shownText(), text + QStringLiteral("!"));
     QCOMPARE(host.caret(), qint64(text.size() + 1));
     QScrollBar *paneBar = host.body->findChild<QScrollArea *>()->verticalScrollBar();
