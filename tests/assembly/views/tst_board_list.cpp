@@ -240,6 +240,7 @@ void BoardListTest::aNameFromAnotherProgramStandsOverASheetLeftAsItWas()
     if (typedAndUndone) {
         field->selectAll();
         QTest::keyClicks(field, QStringLiteral("Mine"));
+        QCOMPARE(field->text(), QStringLiteral("Mine"));
         QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(field->text(), proposed);
     }
