@@ -1,5 +1,6 @@
 #include "app/WorkbenchWindow.h"
 #include "rail/VaultInspector.h"
+#include "support/MouseArrivals.h"
 #include "support/ViewScreenshots.h"
 #include "ui/Identifiers.h"
 #include "workbench/SplitViewAutosave.h"
@@ -93,7 +94,9 @@ void WorkbenchBodyTest::dividerSurvivesHidingTheRailAndARelaunch()
     const QString name = QString::fromLatin1(mainContextSplitName);
     QTRY_VERIFY(!QSettings().contains(name) && split->sizes().constLast() > 0);
     const int railWidth = split->sizes().constLast();
+    MouseArrivals arrivals(split->handle(1));
     dragDivider(split, -120);
+    QCOMPARE(arrivals.take(), (QStringList{"press", "release"}));
     QTRY_VERIFY(QSettings().contains(name));
     const QList<int> dragged = split->sizes();
     QVERIFY(dragged.constLast() > railWidth);

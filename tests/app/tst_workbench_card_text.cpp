@@ -317,7 +317,11 @@ void WorkbenchCardTextTest::fieldSavedOverUnsavedTypingKeepsAnotherProgramsText(
         title->setFocus();
         title->selectAll();
         QTest::keyClicks(title, QStringLiteral("Torch"));
+        // Closing the window would save the title as well: what shows the
+        // Return is that the field takes it.
+        KeyArrivals arrivals(title);
         QTest::keyClick(title, Qt::Key_Return);
+        QCOMPARE(arrivals.take(), QStringList{"Return kept"});
     }
 
     bench.window->close();

@@ -8,6 +8,7 @@
 #include "workbench/ImageCommands.h"
 
 #include "support/KeyArrivals.h"
+#include "support/MouseArrivals.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -26,6 +27,7 @@
 
 using namespace sarvinel;
 using sarvinel::testing::KeyArrivals;
+using sarvinel::testing::MouseArrivals;
 using Placement = PendingCardBodyInsertion::Placement;
 using OptionalRange = std::optional<TextRange>;
 using OptionalCaret = std::optional<qint64>;
@@ -782,11 +784,14 @@ void EditableCardBodyTest::tallBodyScrollsWithThePane()
     case PaneAction::dragPastBottom: {
         const QPoint start = viewport->mapFrom(scrollArea->viewport(), QPoint(40, 40));
         const QPoint below = viewport->mapFrom(scrollArea->viewport(), QPoint(40, scrollArea->viewport()->height() + 30));
+        MouseArrivals arrivals(viewport);
         QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, start);
         QTest::mouseMove(viewport, below);
         QTRY_VERIFY(paneBar->value() > before);
         QTest::mouseRelease(textView->viewport(), Qt::LeftButton, Qt::NoModifier,
             textView->viewport()->mapFrom(scrollArea->viewport(), QPoint(40, scrollArea->viewport()->height() - 5)));
+        // Both ends of the drag reached the editor.
+        QCOMPARE(arrivals.take(), (QStringList{"press", "release"}));
         QVERIFY(host.body->editor()->textView()->textCursor().hasSelection());
         QTRY_VERIFY(caretIsShown(*host.body));
         break;
@@ -833,7 +838,11 @@ void EditableCardBodyTest::controlEndWhileALongBodyGoesInShowsTheEnd()
     host.textView()->setFocus();
     QTest::keyClick(host.textView(), Qt::Key_End, Qt::ControlModifier);
     QTest::keyClicks(host.textView(), QStringLiteral("!"));
+    // The caret is at the end once the body is in, Ctrl+End or not: what
+    // shows the key is that the editor is handed it then.
+    KeyArrivals handedOver(host.textView());
     QTRY_VERIFY_WITH_TIMEOUT(!host.textView()->isReadOnly(), 20000);
+    QCOMPARE(handedOver.take(), (QStringList{"Ctrl+End kept", "! kept"}));
     QCOMPARE(host.shownText(), text + QStringLiteral("!"));
     QCOMPARE(host.caret(), qint64(text.size() + 1));
     QScrollBar *paneBar = host.body->findChild<QScrollArea *>()->verticalScrollBar();

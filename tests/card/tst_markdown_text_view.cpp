@@ -173,6 +173,7 @@ void MarkdownTextViewTest::typingKeepsTheAttachmentBlockCanonical()
     Window window(host);
     window.focusEditor();
     window.select(caret);
+    KeyArrivals arrivals(window.textView());
     if (typed == QStringLiteral("\n"))
         QTest::keyClick(window.textView(), Qt::Key_Return);
     else
@@ -181,6 +182,10 @@ void MarkdownTextViewTest::typingKeepsTheAttachmentBlockCanonical()
     QCOMPARE(window.shownText(), expected);
     QCOMPARE(host.text, expected);
     QCOMPARE(window.caret(), expectedCaret);
+    // Every key was the editor's, also a new line that is taken back.
+    const QStringList arrived = arrivals.take();
+    QCOMPARE(arrived.size(), typed.size());
+    QCOMPARE(arrived.filter(QStringLiteral(" kept")), arrived);
 }
 
 void MarkdownTextViewTest::undoTakesBackAKeystrokeWithItsNormalisation()
@@ -318,6 +323,7 @@ void MarkdownTextViewTest::anotherDocumentLoadsIntoTheSameEditor()
     window.select(12);
     QTest::keyClicks(window.textView(), QStringLiteral("x"));
     CardMarkdownTextEdit *const textView = window.textView();
+    QVERIFY(textView->document()->isUndoAvailable());
 
     host.identifier = QStringLiteral("mainBox.cardBody.2");
     host.text = QStringLiteral("second");
@@ -373,7 +379,9 @@ void MarkdownTextViewTest::everyEditReachesTheHostAsTheDocumentHoldsIt()
         {"typed into the empty body", [&] { QTest::keyClicks(view, QStringLiteral("new")); }},
     };
     for (const auto &[name, edit] : edits) {
+        const QString before = window.shownText();
         edit();
+        QVERIFY2(window.shownText() != before, name);
         QVERIFY2(host.text == window.shownText(), name);
     }
     QCOMPARE(host.text, QStringLiteral("new"));
@@ -664,6 +672,11 @@ void MarkdownTextViewTest::contentHeightFollowsEdits()
     QFETCH(qsizetype, location);
     QFETCH(qsizetype, length);
     QFETCH(QString, typed);
+    QString expected = measuredBody;
+    if (typed == QStringLiteral("\b"))
+        expected.remove(length > 0 ? location : location - 1, length > 0 ? length : 1);
+    else
+        expected.replace(location, length, typed);
     Host host;
     host.text = measuredBody;
     host.fitsContentHeight = true;
@@ -688,6 +701,7 @@ void MarkdownTextViewTest::contentHeightFollowsEdits()
                 QTest::keyClicks(textView, QString(character));
         }
     }
+    QCOMPARE(host.text, expected);
     QTRY_VERIFY(qAbs(host.measuredHeight - wholeTextHeight()) <= 1);
     QVERIFY(host.measuredHeight != before);
 }

@@ -499,6 +499,7 @@ void BibTabTest::exactKeyShowsItsDetailUntilClosed()
 
     // The workbench writing the text (a followed citation) opens its source.
     QTest::mouseClick(host.tab->detail()->closeButton(), Qt::LeftButton);
+    QVERIFY(!host.shownDetailKey());
     host.query = QStringLiteral("Sato2021");
     host.render();
     QCOMPARE(host.tab->searchField()->text(), QStringLiteral("Sato2021"));

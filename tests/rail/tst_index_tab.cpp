@@ -618,7 +618,9 @@ void IndexTabTest::theFooterKeepsTheKeyboardOnItsTerm()
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
     QCOMPARE(host.mainBoxQuery, QStringLiteral("i:Ethik"));
     QTRY_VERIFY(host.tab->footer()->membershipRows().at(0)->isVisible());
+    QCOMPARE(QApplication::focusWidget(), host.tab->footer()->membershipRows().at(0)->openButton());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), host.tab->footer()->membershipRows().at(0));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
     QCOMPARE(host.calls, QStringList{"remove 4a from Ethik"});
 }

@@ -233,6 +233,7 @@ void PlacementRailTest::eventsWriteOnlyWhatChanges()
     window.clickAnchorRow(QStringLiteral("2"));
     window.chooser()->besideThisButton()->click();
     QTest::keyClicks(window.chooser()->rootField(), QStringLiteral("9"));
+    QCOMPARE(window.rail.rootID(), QStringLiteral("9"));
     window.workbench.log.clear();
     window.workbench.inboxCard = inboxCard(QStringLiteral("b.md"), QStringLiteral("Second"));
     window.workbench.render();

@@ -4,6 +4,7 @@
 #include "assembly/WritingAssemblyPersistence.h"
 #include "assembly/views/WritingAssemblyPoolCardView.h"
 #include "support/KeyArrivals.h"
+#include "support/MouseArrivals.h"
 #include "support/ShownText.h"
 #include "support/TestFiles.h"
 #include "../BoardTesting.h"
@@ -240,6 +241,7 @@ void BoardListTest::aNameFromAnotherProgramStandsOverASheetLeftAsItWas()
     if (typedAndUndone) {
         field->selectAll();
         QTest::keyClicks(field, QStringLiteral("Mine"));
+        QCOMPARE(field->text(), QStringLiteral("Mine"));
         QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(field->text(), proposed);
     }
@@ -400,11 +402,13 @@ void BoardListTest::poolRowDragGesture()
     QVERIFY(QTest::qWaitForWindowExposed(&row));
 
     // Less than 3 points: nothing.
+    MouseArrivals arrivals(&row);
     QTest::mousePress(&row, Qt::LeftButton, {}, QPoint(10, 10));
     QMouseEvent shortMove(QEvent::MouseMove, QPointF(12, 11), row.mapToGlobal(QPointF(12, 11)), Qt::NoButton,
                           Qt::LeftButton, {});
     QApplication::sendEvent(&row, &shortMove);
     QTest::mouseRelease(&row, Qt::LeftButton, {}, QPoint(12, 11));
+    QCOMPARE(arrivals.take(), (QStringList{"press", "release"}));
     QCOMPARE(gesture.calls, QStringList());
 
     QTest::mousePress(&row, Qt::LeftButton, {}, QPoint(10, 10));

@@ -3,6 +3,7 @@
 #include "assembly/views/WritingAssemblyGridBackground.h"
 #include "../BoardTesting.h"
 #include "AssemblyViewTesting.h"
+#include "support/MouseArrivals.h"
 #include "support/ShownText.h"
 
 #include <QLabel>
@@ -362,8 +363,10 @@ void CanvasContentTest::tileButtonsOpenRemoveAndShowDetails()
     QCOMPARE(opened.size(), 1);
     // A press that leaves the button before the release does nothing.
     const QPoint remove = *button("q", Part::remove);
+    MouseArrivals arrivals(fixture.content.get());
     QTest::mousePress(fixture.content.get(), Qt::LeftButton, {}, remove);
     QTest::mouseRelease(fixture.content.get(), Qt::LeftButton, {}, remove + QPoint(0, 30));
+    QCOMPARE(arrivals.take(), (QStringList{"press", "release"}));
     QVERIFY(fixture.content->tile("q"));
     QTest::mouseClick(fixture.content.get(), Qt::LeftButton, {}, remove);
     QCOMPARE(fixture.content->tile("q"), nullptr);

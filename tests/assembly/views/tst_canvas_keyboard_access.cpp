@@ -88,6 +88,8 @@ void CanvasKeyboardAccessTest::keysReachEveryActionOfTheSelectedTile()
 
     // A click gives the keyboard without choosing a card; the first key
     // then picks the first card in reading order, as Tab does at once.
+    canvas.content->clearFocus();
+    QVERIFY(!canvas.content->hasFocus());
     QTest::mouseClick(canvas.content, Qt::LeftButton, {}, QPoint(1000, 700));
     QVERIFY(canvas.content->hasFocus());
     QCOMPARE(canvas.selected(), QString());

@@ -4,6 +4,7 @@
 #include "map/views/VaultMapWindowView.h"
 #include "map/views/VaultMapWorkspaceView.h"
 #include "support/KeyArrivals.h"
+#include "support/MouseArrivals.h"
 #include "support/ViewScreenshots.h"
 #include "vault/VaultSession.h"
 #include "ui/VaultPlaceholderViews.h"
@@ -239,14 +240,17 @@ void MapWindowTest::clickAndDragFocusWhereTheyEnd()
     // Pressed on one node, released on another: the second is focused.
     const QPoint pressed = viewPositionOf(*canvas, mapNode(QStringLiteral("2"))).toPoint();
     const QPoint released = viewPositionOf(*canvas, mapNode(QStringLiteral("2a"))).toPoint();
+    MouseArrivals arrivals(canvas);
     QTest::mousePress(canvas, Qt::LeftButton, {}, pressed);
     QTest::mouseMove(canvas, released);
     QTest::mouseRelease(canvas, Qt::LeftButton, {}, released);
+    QCOMPARE(arrivals.take(), (QStringList{"press", "release"}));
     QCOMPARE(workspace.focusedNodeID(), mapNode(QStringLiteral("2a")));
 
     // Outside the disk's square nothing happens.
     const VaultMapDisplayNodeID before = workspace.focusedNodeID();
     QTest::mouseClick(canvas, Qt::LeftButton, {}, QPoint(2, 2));
+    QCOMPARE(arrivals.take(), (QStringList{"press", "release"}));
     QCOMPARE(workspace.focusedNodeID(), before);
 }
 
