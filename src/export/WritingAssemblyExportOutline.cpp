@@ -1,6 +1,7 @@
 #include "export/WritingAssemblyExportOutline.h"
 
 #include "index/VaultIndex.h"
+#include "model/CardBodyParseLimit.h"
 #include "model/FileNameSlug.h"
 #include "model/ZettelMarkdownProfile.h"
 #include "platform/TextTrimming.h"
@@ -52,6 +53,10 @@ QString readableExportBody(const QString &body, const VaultIndex &index)
 
 QList<BodyTextReplacement> readableCardLinkReplacements(const QString &body, const VaultIndex &index)
 {
+    // A body beyond the parse limit has no card links for the rest of the
+    // program, and its parse would take many times its size.
+    if (isBeyondCardBodyParseLimit(body))
+        return {};
     QList<BodyTextReplacement> replacements;
     for (const ZettelMarkdownProfile::Element &element : ZettelMarkdownProfile::parse(body).elements) {
         const ZettelMarkdownProfile::CardLink *link = element.cardLink();

@@ -50,8 +50,8 @@ WritingAssemblyExportOutline buildWritingAssemblyExportOutline(const WritingAsse
                                                                const VaultIndex &index);
 
 // The body with every card link replaced by "Name [target]" (the label, else
-// the linked card's title) or the bare target. A body without card links
-// comes back unchanged.
+// the linked card's title) or the bare target. A body without card links,
+// or beyond the card body parse limit, comes back unchanged.
 QString readableExportBody(const QString &body, const VaultIndex &index);
 // Those replacements of the card links, at the links' ranges in the body.
 QList<BodyTextReplacement> readableCardLinkReplacements(const QString &body, const VaultIndex &index);

@@ -4,8 +4,10 @@
 // the card holds it.
 
 #include "export/PhysicalExportRendering.h"
+#include "export/WritingAssemblyExportOutline.h"
 #include "export/WritingAssemblyMarkdownBundle.h"
 
+#include "model/CardBodyParseLimit.h"
 #include "model/ZettelMarkdownProfile.h"
 
 #include "ExportTesting.h"
@@ -25,6 +27,7 @@ private slots:
     void physicalPrint();
     void markdownBundleBody_data();
     void markdownBundleBody();
+    void bodyBeyondTheParseLimitIsWrittenAsItIs();
 };
 
 namespace {
@@ -150,6 +153,19 @@ void LinkAgreementTest::markdownBundleBody()
     // The body is the last block, after the section's source comment.
     const QString outline = QString::fromUtf8(contents(result.markdownURL));
     QCOMPARE(outline.section(QStringLiteral("-->\n\n"), -1), bundled + u'\n');
+}
+
+// A body beyond the parse limit has no references anywhere in the program
+// (its card's Links Out are none), and parsing it for an export would cost
+// what the limit spares: the text exports write it as the card holds it.
+void LinkAgreementTest::bodyBeyondTheParseLimitIsWrittenAsItIs()
+{
+    const ScopedCardBodyParseLimit limit(200);
+    const QString body = QStringLiteral("See [[4a]] and [[5]].\n") + QString(300, u'x');
+    const VaultIndex index = buildVaultIndex(linkedCards());
+    QCOMPARE(readableExportBody(body, index), body);
+    QCOMPARE(readableExportBody(body.first(30), index), QStringLiteral("See Loops [4a] and On [@smith] [5].\n")
+        + QString(8, u'x'));
 }
 
 QTEST_GUILESS_MAIN(LinkAgreementTest)
