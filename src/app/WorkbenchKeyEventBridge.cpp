@@ -4,6 +4,7 @@
 #include "app/WorkbenchWindow.h"
 #include "card/CardMarkdownTextEdit.h"
 #include "card/CardMarkdownTextView.h"
+#include "card/EditableCardTitle.h"
 #include "mainbox/MainBoxResultKeyboardFocusView.h"
 #include "mainbox/MainBoxResultsTableView.h"
 #include "mainbox/ShortcutSearchTextField.h"
@@ -15,6 +16,7 @@
 #include <QKeyEvent>
 
 #include <algorithm>
+#include <functional>
 
 namespace sarvinel {
 
@@ -127,11 +129,12 @@ bool WorkbenchKeyEventBridge::eventFilter(QObject *receiver, QEvent *event)
 QWidget *WorkbenchKeyEventBridge::runPendingFocusFirst(const QKeyEvent &event, QWidget *receiver)
 {
     // Ctrl+L asks for the filter field on the next turn, and entering a
-    // card's body lets the body editor take the focus on the next turn; on
-    // a busy window the keys typed after either can arrive before that
+    // card's body or title lets that field take the focus on the next turn;
+    // on a busy window the keys typed after either can arrive before that
     // turn. Run the request first, so that "zz" typed over a selected "z"
     // gives "zz", not a text with the first letter selected and typed
-    // over, and the first keys typed into a body do not go to the list.
+    // over, the first keys typed into a body do not go to the list, and End
+    // typed after Rename Card moves the title's caret, not the body's.
     switch (event.key()) {
     case Qt::Key_Shift:
     case Qt::Key_Control:
@@ -142,36 +145,64 @@ QWidget *WorkbenchKeyEventBridge::runPendingFocusFirst(const QKeyEvent &event, Q
     default:
         break;
     }
-    if (!FocusTarget::search().runPendingStepNow() && !runPendingBodyFocusNow(receiver))
+    if (!FocusTarget::search().runPendingStepNow() && !runPendingCardFieldFocusNow(receiver))
         return nullptr;
     QWidget *focus = QApplication::focusWidget();
     return focus && focus != receiver ? focus : nullptr;
 }
 
-bool WorkbenchKeyEventBridge::runPendingBodyFocusNow(QWidget *receiver)
+namespace {
+
+// Runs the first waiting focus request of a card field of `Field` in the
+// window; true when one took the keyboard.
+template <typename Field, typename Run>
+bool runFieldsPendingFocus(QWidget *window, Run run)
 {
-    // Only while the workbench's focus is the body and the keyboard's is
-    // not yet: every other key skips the search through the window.
+    const QList<Field *> fields = window->findChildren<Field *>();
+    return std::any_of(fields.begin(), fields.end(), run);
+}
+
+} // namespace
+
+bool WorkbenchKeyEventBridge::runPendingCardFieldFocusNow(QWidget *receiver)
+{
+    // Only while the workbench's focus is the body or the title and the
+    // keyboard's is not yet there: every other key skips the search through
+    // the window.
     Workbench *workbench = WorkbenchCommandTarget::shared().workbench();
-    if (!workbench || workbench->currentFocusMode() != MainBoxFocusMode::body
-        || focusedControl() == FocusedControl::bodyEditor)
+    if (!workbench)
         return false;
+    std::function<bool()> runFieldsFocus;
     QWidget *window = receiver->window();
-    const auto runEditorsFocus = [window] {
-        const QList<CardMarkdownTextView *> editors = window->findChildren<CardMarkdownTextView *>();
-        return std::any_of(editors.begin(), editors.end(), [](CardMarkdownTextView *editor) {
-            return editor->runPendingAutoFocus();
-        });
-    };
-    if (runEditorsFocus())
+    switch (workbench->currentFocusMode()) {
+    case MainBoxFocusMode::body:
+        if (focusedControl() == FocusedControl::bodyEditor)
+            return false;
+        runFieldsFocus = [window] {
+            return runFieldsPendingFocus<CardMarkdownTextView>(
+                window, [](CardMarkdownTextView *editor) { return editor->runPendingAutoFocus(); });
+        };
+        break;
+    case MainBoxFocusMode::title:
+        if (qobject_cast<EditableCardTitle *>(QApplication::focusWidget()))
+            return false;
+        runFieldsFocus = [window] {
+            return runFieldsPendingFocus<EditableCardTitle>(
+                window, [](EditableCardTitle *title) { return title->runPendingFocus(); });
+        };
+        break;
+    default:
+        return false;
+    }
+    if (runFieldsFocus())
         return true;
-    // Keys typed at once after the one that entered the body arrive
-    // before the window has shown the body that asks for the focus.
+    // Keys typed at once after the one that entered the field arrive
+    // before the window has shown the pane that asks for the focus.
     auto *workbenchWindow = qobject_cast<WorkbenchWindow *>(window);
     if (!workbenchWindow)
         return false;
     workbenchWindow->renderIfRequested();
-    return runEditorsFocus();
+    return runFieldsFocus();
 }
 
 } // namespace sarvinel

@@ -45,13 +45,13 @@ private:
     // Which control of the table's scopes has the focus.
     static FocusedControl focusedControl();
     // Runs a waiting request for the focus (the filter field's, or the
-    // card body's) before a key other than a lone modifier; returns the
-    // control that has the focus now when it is not `receiver` (the key
-    // then goes there instead).
+    // card body's or title's) before a key other than a lone modifier;
+    // returns the control that has the focus now when it is not `receiver`
+    // (the key then goes there instead).
     static QWidget *runPendingFocusFirst(const QKeyEvent &event, QWidget *receiver);
-    // Lets the body editor that the workbench's focus is moving to take
-    // the focus now; true when it did.
-    static bool runPendingBodyFocusNow(QWidget *receiver);
+    // Lets the body editor or title field that the workbench's focus is
+    // moving to take the focus now; true when it did.
+    static bool runPendingCardFieldFocusNow(QWidget *receiver);
     // Whether the focused control lies in the context rail beside the Main Box.
     static bool focusIsInContextRail();
 

@@ -9,7 +9,6 @@
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionFrame>
-#include <QPointer>
 #include <QScopedValueRollback>
 #include <QTimer>
 
@@ -187,16 +186,20 @@ void EditableCardTitle::focusOutEvent(QFocusEvent *event)
 
 void EditableCardTitle::scheduleFocusAttempt()
 {
-    const QPointer<EditableCardTitle> field(this);
-    const std::function<bool()> canFocus = m_inputs.canFocus;
-    const std::function<void()> onFocus = m_inputs.onFocus;
-    QTimer::singleShot(0, this, [field, canFocus, onFocus] {
-        if (!field || (canFocus && !canFocus()))
-            return;
-        if (onFocus)
-            onFocus();
-        field->takeFocus();
-    });
+    // The inputs of this moment: a later update may have changed them.
+    m_pendingFocusAttempt = FocusAttempt{m_inputs.canFocus, m_inputs.onFocus};
+    QTimer::singleShot(0, this, [this] { runFocusAttempt(); });
+}
+
+bool EditableCardTitle::runFocusAttempt()
+{
+    const std::optional<FocusAttempt> attempt = std::exchange(m_pendingFocusAttempt, std::nullopt);
+    if (!attempt || (attempt->canFocus && !attempt->canFocus()))
+        return false;
+    if (attempt->onFocus)
+        attempt->onFocus();
+    takeFocus();
+    return true;
 }
 
 void EditableCardTitle::scheduleTitleAutoFocus()
@@ -204,20 +207,30 @@ void EditableCardTitle::scheduleTitleAutoFocus()
     if (!m_inputs.autoFocus || m_isAutoFocusScheduled)
         return;
     m_isAutoFocusScheduled = true;
-    QTimer::singleShot(0, this, [this] {
-        if (!m_isAutoFocusScheduled)
-            return;
-        m_isAutoFocusScheduled = false;
-        // The inputs of this moment: a later update may have changed them.
-        const Inputs inputs = m_inputs;
-        if (inputs.canFocus && !inputs.canFocus())
-            return;
-        if (inputs.onFocus)
-            inputs.onFocus();
-        takeFocus();
-        if (inputs.consumeAutoFocus)
-            inputs.consumeAutoFocus();
-    });
+    QTimer::singleShot(0, this, [this] { runTitleAutoFocus(); });
+}
+
+bool EditableCardTitle::runTitleAutoFocus()
+{
+    if (!std::exchange(m_isAutoFocusScheduled, false))
+        return false;
+    // The inputs of this moment: a later update may have changed them.
+    const Inputs inputs = m_inputs;
+    if (inputs.canFocus && !inputs.canFocus())
+        return false;
+    if (inputs.onFocus)
+        inputs.onFocus();
+    takeFocus();
+    if (inputs.consumeAutoFocus)
+        inputs.consumeAutoFocus();
+    return true;
+}
+
+bool EditableCardTitle::runPendingFocus()
+{
+    const bool attempted = runFocusAttempt();
+    const bool autoFocused = runTitleAutoFocus();
+    return attempted || autoFocused;
 }
 
 void EditableCardTitle::takeFocus()

@@ -61,6 +61,12 @@ public:
     // program's own would write over it without keeping it aside.
     const std::optional<QString> &titleBeforeOutsideChange() const { return m_titleBeforeOutsideChange; }
 
+    // Runs the focus attempts waiting for the next turn now, as that turn
+    // would; true when the field took the keyboard. Keys typed at once after
+    // the one that asked for the title (a busy window) must reach the title,
+    // not the control that still has the keyboard.
+    bool runPendingFocus();
+
     const QString &draft() const { return m_draft; }
     const QString &lastSavedTitle() const { return m_lastSavedTitle; }
     bool isEditing() const { return m_isEditing; }
@@ -84,8 +90,16 @@ private:
     // Return or Tab in the field: commit now, move on next turn.
     void commitAndThen(const std::function<void()> &next);
     void scheduleFocusAttempt();
+    bool runFocusAttempt();
     void scheduleTitleAutoFocus();
+    bool runTitleAutoFocus();
     void takeFocus();
+
+    // A focus token's attempt, with the inputs of the update that asked.
+    struct FocusAttempt {
+        std::function<bool()> canFocus;
+        std::function<void()> onFocus;
+    };
 
     Inputs m_inputs;
     QString m_draft;
@@ -99,6 +113,7 @@ private:
     // Set only while `save` runs (titleBeforeOutsideChange).
     std::optional<QString> m_titleBeforeOutsideChange;
     bool m_isProgrammaticUpdate = false;
+    std::optional<FocusAttempt> m_pendingFocusAttempt;
     bool m_isAutoFocusScheduled = false;
 };
 

@@ -2,6 +2,7 @@
 #include "card/CardMarkdownTextEdit.h"
 #include "card/CardMarkdownTextView.h"
 #include "card/EditableCardBody.h"
+#include "card/EditableCardTitle.h"
 #include "index/VaultIndex.h"
 #include "mainbox/MainBoxResultKeyboardFocusView.h"
 #include "mainbox/ShortcutSearchTextField.h"
@@ -119,6 +120,8 @@ private slots:
     void keysAfterASearchFocusRequestLandInTheField();
     void keysAfterEnteringABodyLandInIt_data();
     void keysAfterEnteringABodyLandInIt();
+    void keysAfterATitleFocusRequestLandInTheTitle_data();
+    void keysAfterATitleFocusRequestLandInTheTitle();
 };
 
 void KeyEventBridgeTest::shortcutRunsOnceAndNotThroughTheMenu()
@@ -402,6 +405,50 @@ void KeyEventBridgeTest::keysAfterEnteringABodyLandInIt()
     QCoreApplication::processEvents();
     QCOMPARE(body->editor()->textView()->textCursor().position(), 6);
     delete body;
+}
+
+void KeyEventBridgeTest::keysAfterATitleFocusRequestLandInTheTitle_data()
+{
+    QTest::addColumn<bool>("byToken");
+    QTest::newRow("Rename Card's request") << true;
+    QTest::newRow("a new card's title asking on its own") << false;
+}
+
+// Rename Card moves the workbench's focus to the title at once and the
+// keyboard on the title's next turn; keys typed before that turn (a busy
+// window) edit the title, as if the turn had come first, and the turn
+// selects nothing afterwards: End then "?" appends, not replaces.
+void KeyEventBridgeTest::keysAfterATitleFocusRequestLandInTheTitle()
+{
+    QFETCH(bool, byToken);
+    FakeWorkbench bench;
+    QVERIFY(QTest::qWaitForWindowActive(bench.window.get()));
+    bench.list->setFocus();
+    bench.state().setMainBoxFocusMode(MainBoxFocusMode::title);
+
+    EditableCardTitle::Inputs inputs;
+    inputs.title = QStringLiteral("Beta three");
+    inputs.accessibilityIdentifier = QStringLiteral("mainBox.cardTitle.3");
+    if (byToken)
+        inputs.focusToken = 1;
+    else
+        inputs.autoFocus = true;
+    inputs.canFocus = [&bench] { return bench.state().mainBoxFocusMode() == MainBoxFocusMode::title; };
+    auto *title = new EditableCardTitle(inputs, bench.window.get());
+    bench.window->layout()->addWidget(title);
+    title->show();
+    QCOMPARE(QApplication::focusWidget(), bench.list);
+
+    // As the keyboard does, each key goes to the control focused then.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Question, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), title);
+    QCOMPARE(title->text(), QStringLiteral("Beta three?"));
+    // The title's own turn comes later and selects nothing.
+    QCoreApplication::processEvents();
+    QVERIFY(!title->hasSelectedText());
+    QCOMPARE(title->cursorPosition(), title->text().size());
+    delete title;
 }
 
 QTEST_MAIN(KeyEventBridgeTest)
