@@ -177,10 +177,11 @@ WritingAssemblyLoadedBoards WritingAssemblyPersistence::loadBoards(const QString
 
 QFuture<WritingAssemblySaveResult> WritingAssemblyPersistence::enqueueStateSave(WritingAssemblyState state,
                                                                                 QString vaultURL,
-                                                                                QSet<QByteArray> ownContents)
+                                                                                QSet<QByteArray> ownContents,
+                                                                                KeptBoardFile kept)
 {
     return runInOrder(m_executor,
-        [state = std::move(state), vaultURL = std::move(vaultURL), ownContents = std::move(ownContents),
+        [state = std::move(state), vaultURL = std::move(vaultURL), ownContents = std::move(ownContents), kept,
             encoded = m_encodedContents]() -> WritingAssemblySaveResult {
             QByteArray bytes;
             try {
@@ -191,7 +192,8 @@ QFuture<WritingAssemblySaveResult> WritingAssemblyPersistence::enqueueStateSave(
             const QByteArray digest = contentDigest(bytes);
             encoded->insert(digest);
             try {
-                save(bytes, vaultURL, ownContents | *encoded);
+                // With no content counted as own, any file there is kept.
+                save(bytes, vaultURL, kept == KeptBoardFile::always ? QSet<QByteArray>() : ownContents | *encoded);
             } catch (const FileError &error) {
                 // The caller keeps the state and saves it whole again.
                 return {digest,

@@ -30,6 +30,15 @@ struct WritingAssemblySaveResult {
     std::optional<QString> failure;
 };
 
+// Which board file a save keeps aside before replacing it.
+enum class KeptBoardFile {
+    // Only a file whose content the caller never read in or wrote.
+    foreignOnly,
+    // Whatever the file holds: for a state that overrides a change the
+    // file brought in without the user seeing it.
+    always,
+};
+
 // The store of a vault's Writing Assembly boards, the file
 // ".duduradiduza/writing-assemblies.json". Loads and saves of one store run
 // one at a time on its own thread, in the order they were asked for, so a
@@ -71,10 +80,12 @@ public:
     // Encodes the state and saves it, queued behind everything asked for
     // before; encoded in the queue too, so that the caller never waits for
     // a large board to be encoded. Every state encoded this
-    // way before counts as own content too, written or not. Gives the
+    // way before counts as own content too, written or not, unless `kept`
+    // asks for the file to be kept aside whatever it holds. Gives the
     // digest and, for a save that failed, why.
     QFuture<WritingAssemblySaveResult> enqueueStateSave(WritingAssemblyState state, QString vaultURL,
-                                                        QSet<QByteArray> ownContents);
+                                                        QSet<QByteArray> ownContents,
+                                                        KeptBoardFile kept = KeptBoardFile::foreignOnly);
     QFuture<WritingAssemblyLoadedBoards> enqueueLoad(QString vaultURL);
 
     // Blocks until everything queued so far has run.

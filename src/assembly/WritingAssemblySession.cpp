@@ -120,8 +120,10 @@ void WritingAssemblySession::applyLoadedBoards(const QString &vaultURL, const Wr
 {
     // Boards of another vault take the place of unsaved ones: what failed
     // to save there is no longer this state's.
-    if (m_boardsVaultURL != vaultURL)
+    if (m_boardsVaultURL != vaultURL) {
         setSaveFailure(std::nullopt);
+        m_keepFileAside = false;
+    }
     m_boardsVaultURL = vaultURL;
     m_ownContents.clear();
     if (loaded.bytes)
@@ -150,11 +152,24 @@ void WritingAssemblySession::saveState()
     // session's own once encoded, whether it is written or not: the queue
     // counts it for later saves, and the session learns it before the
     // result of any load queued after it.
-    m_lastSave = m_persistence.enqueueStateSave(m_state, *m_vaultURL, m_ownContents);
+    const bool keepFileAside = std::exchange(m_keepFileAside, false);
+    m_lastSave = m_persistence.enqueueStateSave(m_state, *m_vaultURL, m_ownContents,
+        keepFileAside ? KeptBoardFile::always : KeptBoardFile::foreignOnly);
     m_lastSaveVaultURL = *m_vaultURL;
-    m_lastSave.then(this, [this, request, vaultURL = *m_vaultURL](const WritingAssemblySaveResult &result) {
-        applySaveResult(request, vaultURL, result);
-    });
+    m_lastSave.then(this,
+        [this, request, vaultURL = *m_vaultURL, keepFileAside](const WritingAssemblySaveResult &result) {
+            // The file may not have been kept: the save that writes the
+            // state again keeps it instead.
+            if (keepFileAside && result.failure && m_boardsVaultURL == vaultURL)
+                m_keepFileAside = true;
+            applySaveResult(request, vaultURL, result);
+        });
+}
+
+void WritingAssemblySession::saveStateKeepingFileAside()
+{
+    m_keepFileAside = true;
+    saveState();
 }
 
 void WritingAssemblySession::applySaveResult(quint64 request, const QString &vaultURL,

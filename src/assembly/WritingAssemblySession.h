@@ -66,6 +66,12 @@ public:
     // are loading or while it could not be loaded. A failure is kept as
     // saveFailure.
     void saveState();
+    // Saves like saveState, keeping the board file as it stands aside first
+    // even when the session read or wrote it: for a change the user made
+    // over one that a board file read meanwhile brought in unseen, so that
+    // the other change is kept somewhere. Still asked for after a save that
+    // failed, until one is written.
+    void saveStateKeepingFileAside();
     // Why the latest save of the boards failed, naming the board file and
     // the cause, while the state it was to write is still unsaved; absent
     // once a save wrote the state (or another vault's boards replaced it).
@@ -131,6 +137,8 @@ private:
     QString m_lastSaveVaultURL;
     quint64 m_settledSaveRequest = 0;
     std::optional<QString> m_saveFailure;
+    // Whether the next save keeps the board file aside whatever it holds.
+    bool m_keepFileAside = false;
     // Last, so that it is destroyed first and waits for its queue.
     WritingAssemblyPersistence m_persistence;
 };

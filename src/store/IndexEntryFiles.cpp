@@ -2,12 +2,16 @@
 
 #include "model/FileNameSlug.h"
 #include "model/FolgezettelID.h"
+#include "model/ParsedCardDocument.h"
+#include "platform/FileBytes.h"
+#include "platform/FileError.h"
 #include "platform/FileReplacement.h"
 #include "platform/CoordinatedFileAccess.h"
 #include "platform/PathNames.h"
 #include "platform/TextCompare.h"
 #include "store/SingleLineText.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -74,8 +78,23 @@ void renderIndexEntryDocument(const QString &title, const QHash<QString, QString
                               const QList<IndexEntryLink> &links, const QString &fileURL)
 {
     const QString text = indexEntryDocumentText(title, metadata, links);
-    coordinatedWrite(fileURL, FileWritingOption::forReplacing,
-                     [&](const QString &url) { replaceFileWith(url, text.toUtf8(), LinkAtDestination::refuse); });
+    coordinatedWrite(fileURL, FileWritingOption::forReplacing, [&](const QString &url) {
+        refuseUnclosedIndexDrawer(url);
+        replaceFileWith(url, text.toUtf8(), LinkAtDestination::refuse);
+    });
+}
+
+void refuseUnclosedIndexDrawer(const QString &path)
+{
+    const std::optional<QByteArray> bytes = QFileInfo(path).isFile() ? readFileBytes(path) : std::nullopt;
+    if (!bytes || !hasUnclosedDrawer(QString::fromUtf8(*bytes), u"INDEX"))
+        return;
+    throw FileError(FileError::Code::fileWriteUnknown,
+        QCoreApplication::translate("IndexEntryFiles",
+            "The Index entry file \u201C%1\u201D was not changed because its metadata drawer has no closing :END: "
+            "line, so its entry points would be lost. Add the :END: line in another editor, then try again.")
+            .arg(lastPathComponent(path)),
+        path);
 }
 
 QString uniqueIndexEntryFileURL(const QString &term, const QString &indexFolder)

@@ -44,10 +44,17 @@ QString indexEntryDocumentText(const QString &title, const QHash<QString, QStrin
                                const QList<IndexEntryLink> &links);
 
 // Writes that text atomically to fileURL inside a coordinated write for
-// replacing. Throws the coordination or write error; a failed write leaves
-// the previous content in place.
+// replacing. Throws the coordination or write error, and the error of
+// refuseUnclosedIndexDrawer; a failed write leaves the previous content in
+// place.
 void renderIndexEntryDocument(const QString &title, const QHash<QString, QString> &metadata,
                               const QList<IndexEntryLink> &links, const QString &fileURL);
+
+// Throws FileError when the file at path opens an ":INDEX:" drawer that no
+// ":END:" line closes, as another program may leave it. Such a file reads
+// as an entry without entry points, its whole body taken for the drawer: a
+// rewrite or a discard would lose every link it holds. A missing file passes.
+void refuseUnclosedIndexDrawer(const QString &path);
 
 // The file for a new term in indexFolder: the term's slug + ".md", or
 // slug-2.md, slug-3.md … when taken. Creates nothing.

@@ -106,8 +106,10 @@ std::optional<IndexEntry> removeZettelFromIndexTerm(const ZettelCard &card, cons
     QList<IndexEntryLink> links = current->links;
     links.removeIf([&](const IndexEntryLink &link) { return caseInsensitiveEqual(link.zettelID, card.zettelID); });
     if (links.isEmpty()) {
-        coordinatedWrite(current->fileURL, FileWritingOption::forDeleting,
-                         [](const QString &url) { discardIndexEntryFile(url); });
+        coordinatedWrite(current->fileURL, FileWritingOption::forDeleting, [](const QString &url) {
+            refuseUnclosedIndexDrawer(url);
+            discardIndexEntryFile(url);
+        });
         return std::nullopt;
     }
     QHash<QString, QString> metadata = current->metadata;

@@ -18,7 +18,8 @@ struct ZettelCard;
 // title; the heading becomes the term as typed. Returns the entry as read
 // back from its file. Throws IndexEntryStoreError before touching any file
 // for a blank term or address, else the folder, coordination, write or
-// read error.
+// read error; an entry file whose drawer never closes is left as it is
+// (refuseUnclosedIndexDrawer).
 IndexEntry addZettelToIndexTerm(const QString &term, const ZettelCard &card, const QString &vaultURL,
                                 const QDateTime &now);
 
@@ -26,7 +27,8 @@ IndexEntry addZettelToIndexTerm(const QString &term, const ZettelCard &card, con
 // it now: what another program changed there since the entry was read
 // stays. Returns the rewritten entry as read back, or nothing when no entry
 // point was left and the file went to the user's Trash (or was deleted), or
-// when the file is gone already.
+// when the file is gone already. A file whose drawer never closes is
+// neither rewritten nor discarded (refuseUnclosedIndexDrawer).
 std::optional<IndexEntry> removeZettelFromIndexTerm(const ZettelCard &card, const IndexEntry &entry,
                                                     const QDateTime &now);
 

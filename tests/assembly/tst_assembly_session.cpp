@@ -72,6 +72,7 @@ private slots:
     void failedSaveIsToldOnceAndWrittenAgain();
     void unsavedBoardsOutliveAChangedFile_data();
     void unsavedBoardsOutliveAChangedFile();
+    void aFileToKeepAsideIsKeptByTheSaveThatWrites();
     void savesWithoutVaultWriteNothing();
     void boardOperations();
     void loadBuildsTheIndex();
@@ -387,6 +388,38 @@ void AssemblySessionTest::unsavedBoardsOutliveAChangedFile()
     QVERIFY(!kept.isEmpty());
     for (const QString &name : kept)
         QCOMPARE(contents(stateFolder.filePath(name)), outside);
+}
+
+void AssemblySessionTest::aFileToKeepAsideIsKeptByTheSaveThatWrites()
+{
+    // The boards came from a file another program wrote, and the user
+    // changed something of theirs unseen: that file is to be kept aside.
+    // The disk is full, so not even the copy can be written; the save that
+    // writes the state later still keeps the file first.
+    QTemporaryDir vault;
+    const QByteArray theirs = QByteArray(essayFile).replace("Essay", QByteArray(2000, 'T'));
+    write(boardFile(vault), theirs);
+    WritingAssemblySession session;
+    session.setVault(vault.path(), VaultIndex::empty());
+    settle(session);
+    session.updateState([](WritingAssemblyState &state) { state.renameBoard(QStringLiteral("Mine")); });
+    {
+        const FileSizeLimit fullDisk(1024);
+        session.saveStateKeepingFileAside();
+        settle(session);
+    }
+    QVERIFY(session.saveFailure());
+    const QDir stateFolder(vault.filePath(".duduradiduza"));
+    QCOMPARE(stateFolder.entryList(QDir::Files), QStringList{"writing-assemblies.json"});
+    QCOMPARE(contents(boardFile(vault)), theirs);
+
+    session.saveState();
+    settle(session);
+    QVERIFY(!session.saveFailure());
+    QCOMPARE(contents(boardFile(vault)), encodeWritingAssemblyState(session.state()));
+    const QStringList kept = stateFolder.entryList({"*.replaced-*"}, QDir::Files);
+    QCOMPARE(kept.size(), 1);
+    QCOMPARE(contents(stateFolder.filePath(kept.first())), theirs);
 }
 
 void AssemblySessionTest::savesWithoutVaultWriteNothing()

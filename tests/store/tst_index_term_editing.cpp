@@ -67,6 +67,8 @@ private slots:
     void removingAnUnlinkedZettelStillRewrites();
     void anotherProgramsChangeToAnEntryStays_data();
     void anotherProgramsChangeToAnEntryStays();
+    void anEntryWhoseDrawerNeverClosesIsLeftAsItIs_data();
+    void anEntryWhoseDrawerNeverClosesIsLeftAsItIs();
     void refreshingTitles();
     void refreshingWritesNothingWithoutChange();
 
@@ -269,6 +271,39 @@ void IndexTermEditingTest::anotherProgramsChangeToAnEntryStays()
     } else {
         QCOMPARE(fileText(path), expected);
     }
+}
+
+void IndexTermEditingTest::anEntryWhoseDrawerNeverClosesIsLeftAsItIs_data()
+{
+    QTest::addColumn<bool>("removing");
+    QTest::newRow("adding to the term") << false;
+    QTest::newRow("removing an entry point") << true;
+}
+
+void IndexTermEditingTest::anEntryWhoseDrawerNeverClosesIsLeftAsItIs()
+{
+    QFETCH(bool, removing);
+    const QString path = indexFile("habit.md");
+    writeFile(path, ":INDEX:\n:id: H\n:END:\n\n# Habit\n\n- [[4a | A]]\n- [[9 | Nine]]");
+    const IndexEntry read = readIndexEntry(path);
+    // Another editor saved the file without the drawer's end line: read
+    // now, the entry has no title of its own and no entry points.
+    const QByteArray unclosed = ":INDEX:\n:id: H\n\n# Habit\n\n- [[4a | A]]\n- [[9 | Nine]]";
+    writeFile(path, unclosed);
+
+    QString failure;
+    try {
+        if (removing)
+            removeZettelFromIndexTerm(zettel("4a", "A"), read, later);
+        else
+            addZettelToIndexTerm("Habit", zettel("12", "Twelve"), m_vault, later);
+    } catch (const FileError &error) {
+        failure = error.description();
+    }
+    QCOMPARE(fileText(path).toUtf8(), unclosed);
+    QVERIFY2(failure.contains(u"\u201Chabit.md\u201D") && failure.contains(u":END:"), qPrintable(failure));
+    QCOMPARE(QDir(m_vault + "/index").entryList(QDir::Files), QStringList{"habit.md"});
+    QVERIFY(QDir(m_temp->filePath("home/.local/share/Trash/files")).isEmpty());
 }
 
 void IndexTermEditingTest::refreshingTitles()

@@ -388,20 +388,30 @@ void WritingAssemblyBoardListView::commitSheet(const QString &title, const Writi
         dismissSheet();
         return;
     }
+    // Set when the name typed replaces one a loaded board file gave the
+    // board while the sheet was open, which the user never saw.
+    bool overridesUnseenName = false;
     m_session.updateState([&](WritingAssemblyState &state) {
         if (dialog.kind == WritingAssemblyBoardNameDialog::Kind::rename) {
             state.activeBoardID = dialog.boardID;
             // The name proposed, left as it was, is no change of the user's:
             // a name a loaded board file gave the board meanwhile stands.
             const bool leftAsProposed = trimmed == dialog.proposedTitle.trimmed();
-            if (!leftAsProposed || state.activeBoard()->title == dialog.proposedTitle)
+            const QString titleNow = state.activeBoard()->title;
+            const bool renamedMeanwhile = titleNow != dialog.proposedTitle;
+            if (!leftAsProposed || !renamedMeanwhile)
                 state.renameBoard(trimmed);
+            overridesUnseenName = renamedMeanwhile && state.activeBoard()->title != titleNow;
         } else {
             state.createBoard(trimmed);
         }
     });
     dismissSheet();
-    m_session.saveState();
+    // The typed name wins; the file that holds the other one is kept.
+    if (overridesUnseenName)
+        m_session.saveStateKeepingFileAside();
+    else
+        m_session.saveState();
 }
 
 } // namespace sarvinel

@@ -96,6 +96,8 @@ private slots:
     void renamingABoardThatAnotherProgramRemovedChangesNothing();
     void aNameFromAnotherProgramStandsOverASheetLeftAsItWas_data();
     void aNameFromAnotherProgramStandsOverASheetLeftAsItWas();
+    void aNameTypedOverAnotherProgramsRenameKeepsTheirFile_data();
+    void aNameTypedOverAnotherProgramsRenameKeepsTheirFile();
     void choosingABoardSaves();
     void narrowColumnStacksTheHeader();
     void aPastedTitleWithLineBreaksIsPickedOnOneLine_data();
@@ -249,6 +251,64 @@ void BoardListTest::aNameFromAnotherProgramStandsOverASheetLeftAsItWas()
     QCOMPARE(view.boardNameDialog(), std::nullopt);
     QCOMPARE(session.state().activeBoard()->title, QStringLiteral("Theirs"));
     QCOMPARE(WritingAssemblyPersistence::load(vault.path()).activeBoard()->title, QStringLiteral("Theirs"));
+}
+
+void BoardListTest::aNameTypedOverAnotherProgramsRenameKeepsTheirFile_data()
+{
+    QTest::addColumn<bool>("savedSince");
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("their file still there") << false << QStringLiteral("Mine");
+    QTest::newRow("their name saved since by the session") << true << QStringLiteral("Mine");
+    QTest::newRow("the name they gave, typed") << false << QStringLiteral("Theirs");
+}
+
+void BoardListTest::aNameTypedOverAnotherProgramsRenameKeepsTheirFile()
+{
+    // The user types a name into a sheet opened before another program
+    // renamed the board: the typed name wins, and the board file holding
+    // the other name, read in unseen, is kept aside before it is replaced.
+    QFETCH(bool, savedSince);
+    QFETCH(QString, typed);
+    QTemporaryDir vault;
+    WritingAssemblySession session;
+    openVault(session, vault, threeCards());
+    WritingAssemblyWorkspaceFrameRegistry registry;
+    WritingAssemblyBoardListView view(session, registry, {});
+    view.show();
+    button(&view, "writingAssembly.board.rename")->click();
+    WritingAssemblyBoardNameSheet *sheet = view.boardNameSheet();
+    QVERIFY(sheet);
+
+    WritingAssemblyState theirs = session.state();
+    theirs.renameBoard(QStringLiteral("Theirs"));
+    write(WritingAssemblyPersistence::boardFileURL(vault.path()), encodeWritingAssemblyState(theirs));
+    session.setVault(vault.path(), assemblyIndexOf(threeCards()));
+    settleSession(session);
+    QCOMPARE(session.state().activeBoard()->title, QStringLiteral("Theirs"));
+    if (savedSince) {
+        // The main window adds a card: the session writes the boards with
+        // the other name, its own file from then on.
+        session.addCardToPool(threeCards().first());
+        settleSession(session);
+    }
+
+    sheet->titleField()->selectAll();
+    QTest::keyClicks(sheet->titleField(), typed);
+    QTest::mouseClick(sheet->confirmButton(), Qt::LeftButton);
+    QCOMPARE(view.boardNameDialog(), std::nullopt);
+    QCOMPARE(session.state().activeBoard()->title, typed);
+    QCOMPARE(savedFile(session, vault), encodeWritingAssemblyState(session.state()));
+
+    const QDir stateFolder(vault.filePath(".duduradiduza"));
+    const QStringList kept = stateFolder.entryList({"*.replaced-*"}, QDir::Files);
+    if (typed == QStringLiteral("Theirs")) {
+        QCOMPARE(kept, QStringList());
+        return;
+    }
+    QCOMPARE(kept.size(), 1);
+    QFile keptFile(stateFolder.filePath(kept.first()));
+    QVERIFY(keptFile.open(QIODevice::ReadOnly));
+    QCOMPARE(decodeWritingAssemblyState(keptFile.readAll()).activeBoard()->title, QStringLiteral("Theirs"));
 }
 
 void BoardListTest::choosingABoardSaves()
