@@ -28,6 +28,7 @@ void WritingAssemblySession::setVault(const QString &vaultURL, const VaultIndex 
     const std::optional<QString> &loadError)
 {
     const bool sameVault = m_vaultURL == vaultURL;
+    ++m_vaultGeneration;
     if (m_loadError != loadError) {
         m_loadError = loadError;
         emit loadErrorChanged();
@@ -52,6 +53,10 @@ void WritingAssemblySession::load(const QString &vaultURL)
         VaultIndex index;
         std::optional<QString> error;
     };
+    // The main window may set its vault while this folder is read. Its vault
+    // stays: the Main Box opens the cards of the boards in that vault's
+    // index, not in an older reading or in another folder.
+    const quint64 generation = ++m_vaultGeneration;
     runInBackground<Loaded>(
         this,
         [vaultURL] {
@@ -59,9 +64,15 @@ void WritingAssemblySession::load(const QString &vaultURL)
                 return Loaded{VaultIndex::empty(), error};
             return Loaded{loadWorkingVaultIndex(vaultURL), std::nullopt};
         },
-        [this, vaultURL](const Loaded &loaded) { setVault(vaultURL, loaded.index, loaded.error); },
+        [this, vaultURL, generation](const Loaded &loaded) {
+            if (generation == m_vaultGeneration)
+                setVault(vaultURL, loaded.index, loaded.error);
+        },
         // The boards are still read; the window shows why their cards are missing.
-        [this, vaultURL](const QString &sentence) { setVault(vaultURL, VaultIndex::empty(), sentence); });
+        [this, vaultURL, generation](const QString &sentence) {
+            if (generation == m_vaultGeneration)
+                setVault(vaultURL, VaultIndex::empty(), sentence);
+        });
 }
 
 void WritingAssemblySession::reloadState(const QString &vaultURL, const VaultIndex &index)
