@@ -42,7 +42,7 @@ void WritingAssemblySession::setVault(const QString &vaultURL, const VaultIndex 
         state.layoutBoards(writingAssemblyCardSize);
     });
     if (!sameVault)
-        reloadState(vaultURL, index);
+        reloadState(vaultURL);
     else if (!boardsAreLoading())
         reloadIfChangedOnDisk(vaultURL);
 }
@@ -75,14 +75,14 @@ void WritingAssemblySession::load(const QString &vaultURL)
         });
 }
 
-void WritingAssemblySession::reloadState(const QString &vaultURL, const VaultIndex &index)
+void WritingAssemblySession::reloadState(const QString &vaultURL)
 {
     m_persistence.enqueueLoad(vaultURL).then(
-        this, [this, vaultURL, index](const WritingAssemblyLoadedBoards &loaded) {
+        this, [this, vaultURL](const WritingAssemblyLoadedBoards &loaded) {
             // A later setVault moved on to another vault: these boards are stale.
             if (m_vaultURL != vaultURL)
                 return;
-            applyLoadedBoards(vaultURL, loaded, index);
+            applyLoadedBoards(vaultURL, loaded);
             addWaitingPoolCards();
         });
 }
@@ -121,13 +121,12 @@ void WritingAssemblySession::reloadIfChangedOnDisk(const QString &vaultURL)
         // left the state unsaved: it stays.
         if (m_vaultURL == vaultURL && m_boardsVaultURL == vaultURL && m_saveRequests == savesBefore && !m_saveFailure
             && loaded.bytes && !m_ownContents.contains(WritingAssemblyPersistence::contentDigest(*loaded.bytes)))
-            applyLoadedBoards(vaultURL, loaded, m_vaultIndex);
+            applyLoadedBoards(vaultURL, loaded);
         addWaitingPoolCards();
     });
 }
 
-void WritingAssemblySession::applyLoadedBoards(const QString &vaultURL, const WritingAssemblyLoadedBoards &loaded,
-                                               const VaultIndex &index)
+void WritingAssemblySession::applyLoadedBoards(const QString &vaultURL, const WritingAssemblyLoadedBoards &loaded)
 {
     // Boards of another vault take the place of unsaved ones: what failed
     // to save there is no longer this state's.
@@ -139,8 +138,11 @@ void WritingAssemblySession::applyLoadedBoards(const QString &vaultURL, const Wr
         m_ownContents.insert(WritingAssemblyPersistence::contentDigest(*loaded.bytes));
     m_state = loaded.state;
     emit stateChanged();
-    updateState([&index](WritingAssemblyState &state) {
-        state.refreshCardReferences(index);
+    // Against the index the session holds now, not the one it held when the
+    // reading began: the vault may have been set again meanwhile, with cards
+    // moved to other addresses, and the boards would name them as they were.
+    updateState([this](WritingAssemblyState &state) {
+        state.refreshCardReferences(m_vaultIndex);
         state.layoutBoards(writingAssemblyCardSize);
     });
 }

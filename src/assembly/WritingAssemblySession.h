@@ -101,9 +101,11 @@ signals:
     void openCardRequested(const QString &zettelID);
 
 private:
-    void reloadState(const QString &vaultURL, const VaultIndex &index);
+    void reloadState(const QString &vaultURL);
     void reloadIfChangedOnDisk(const QString &vaultURL);
-    void applyLoadedBoards(const QString &vaultURL, const WritingAssemblyLoadedBoards &loaded, const VaultIndex &index);
+    // Takes in boards read for the vault followed now, their cards as its
+    // index holds them.
+    void applyLoadedBoards(const QString &vaultURL, const WritingAssemblyLoadedBoards &loaded);
     void addToActiveBoard(const ZettelCard &card);
     // Adds the cards that waited for boards being read, once none are, and
     // saves; cards meant for a vault the session has left are dropped.
