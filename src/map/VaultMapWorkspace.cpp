@@ -283,6 +283,17 @@ void VaultMapWorkspace::reconcileDisplayModel()
         m_anchorNodeID = VaultMapDisplayNodeID::origin();
         m_settledTransform = VaultMapHyperbolicTransform::identity();
         m_focusMotion.reset();
+    } else if (m_anchorNodeID.isOrigin()) {
+        // Seen from the origin the focus is centred from its base position,
+        // which a model with cards added or removed moves: it is centred
+        // again, at once (a glide would start from a place that moved too).
+        const VaultMapHyperbolicTransform target
+            = VaultMapHyperbolicTransform::centering(m_focusedNodeID, nodesByID)
+                  .value_or(VaultMapHyperbolicTransform::identity());
+        if (!(target == m_settledTransform)) {
+            m_settledTransform = target;
+            m_focusMotion.reset();
+        }
     }
     // A glide seen from a card that is gone ends at once.
     if (m_focusMotion && !nodesByID.contains(m_motionAnchorNodeID))
