@@ -59,6 +59,7 @@ private slots:
     void pinnedCards();
     void newModelsAndReload();
     void focusedCardStaysCentredInANewModel();
+    void focusFollowsACardWhoseFileWasRenamed();
 };
 
 void WorkspaceTest::diskRect_data()
@@ -353,6 +354,45 @@ void WorkspaceTest::focusedCardStaysCentredInANewModel()
     QCOMPARE(w.focusedNodeID(), mapNode(QStringLiteral("3")));
     QVERIFY(!w.focusMotion());
     QVERIFY(isCentred(focusedDiskPoint()));
+}
+
+void WorkspaceTest::focusFollowsACardWhoseFileWasRenamed()
+{
+    // A save of a card's title renames its file, and with it the card's id:
+    // the card keeps its uuid and its folder, and the focus, the lock of its
+    // links and Open Card stay with it.
+    Fixture f;
+    VaultMapWorkspace &w = *f.workspace;
+    w.setReduceMotion(true);
+    QList<ZettelCard> cards = mapTestCards();
+    ZettelCard &reading = cards[5];
+    QCOMPARE(reading.zettelID, QStringLiteral("2"));
+    reading.uuid = QStringLiteral("U2");
+    const auto publishAt = [&](const QString &file) {
+        reading.fileURL = file;
+        reading.id = file;
+        f.session.publishVault(QStringLiteral("/vaults/box"), mapTestIndex(cards), std::nullopt, {});
+        return VaultMapDisplayNodeID::placed(file);
+    };
+    publishAt(reading.fileURL);
+    w.focusNode(mapNode(QStringLiteral("2")));
+    w.setShowsInboundLinks(true);
+    w.setLinksLocked(true);
+
+    const VaultMapDisplayNodeID renamed = publishAt(cardPath(QStringLiteral("2--close-reading.md")));
+    QCOMPARE(w.focusedNodeID(), renamed);
+    QCOMPARE(w.lockedLinkNodeID(), std::optional(renamed));
+    QStringList opened;
+    connect(&f.session, &VaultMapSession::openNodeRequested, this,
+            [&opened](const VaultMapNodeID &node) { opened.append(node.id); });
+    w.openFocusedCard();
+    QCOMPARE(opened, QStringList{renamed.cardID});
+
+    // A card of that uuid in another folder is a copy, not this card: the
+    // focus goes home as for a card that is gone.
+    publishAt(QStringLiteral("/elsewhere/2--close-reading.md"));
+    QCOMPARE(w.focusedNodeID(), origin);
+    QVERIFY(!w.linksLocked());
 }
 
 QTEST_GUILESS_MAIN(WorkspaceTest)
