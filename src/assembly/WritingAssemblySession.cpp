@@ -28,6 +28,7 @@ void WritingAssemblySession::setVault(const QString &vaultURL, const VaultIndex 
     const std::optional<QString> &loadError)
 {
     const bool sameVault = m_vaultURL == vaultURL;
+    ++m_vaultGeneration;
     if (m_loadError != loadError) {
         m_loadError = loadError;
         emit loadErrorChanged();
@@ -41,7 +42,7 @@ void WritingAssemblySession::setVault(const QString &vaultURL, const VaultIndex 
         state.layoutBoards(writingAssemblyCardSize);
     });
     if (!sameVault)
-        reloadState(vaultURL, index);
+        reloadState(vaultURL);
     else if (!boardsAreLoading())
         reloadIfChangedOnDisk(vaultURL);
 }
@@ -52,6 +53,10 @@ void WritingAssemblySession::load(const QString &vaultURL)
         VaultIndex index;
         std::optional<QString> error;
     };
+    // The main window may set its vault while this folder is read. Its vault
+    // stays: the Main Box opens the cards of the boards in that vault's
+    // index, not in an older reading or in another folder.
+    const quint64 generation = ++m_vaultGeneration;
     runInBackground<Loaded>(
         this,
         [vaultURL] {
@@ -59,19 +64,25 @@ void WritingAssemblySession::load(const QString &vaultURL)
                 return Loaded{VaultIndex::empty(), error};
             return Loaded{loadWorkingVaultIndex(vaultURL), std::nullopt};
         },
-        [this, vaultURL](const Loaded &loaded) { setVault(vaultURL, loaded.index, loaded.error); },
+        [this, vaultURL, generation](const Loaded &loaded) {
+            if (generation == m_vaultGeneration)
+                setVault(vaultURL, loaded.index, loaded.error);
+        },
         // The boards are still read; the window shows why their cards are missing.
-        [this, vaultURL](const QString &sentence) { setVault(vaultURL, VaultIndex::empty(), sentence); });
+        [this, vaultURL, generation](const QString &sentence) {
+            if (generation == m_vaultGeneration)
+                setVault(vaultURL, VaultIndex::empty(), sentence);
+        });
 }
 
-void WritingAssemblySession::reloadState(const QString &vaultURL, const VaultIndex &index)
+void WritingAssemblySession::reloadState(const QString &vaultURL)
 {
     m_persistence.enqueueLoad(vaultURL).then(
-        this, [this, vaultURL, index](const WritingAssemblyLoadedBoards &loaded) {
+        this, [this, vaultURL](const WritingAssemblyLoadedBoards &loaded) {
             // A later setVault moved on to another vault: these boards are stale.
             if (m_vaultURL != vaultURL)
                 return;
-            applyLoadedBoards(vaultURL, loaded, index);
+            applyLoadedBoards(vaultURL, loaded);
             addWaitingPoolCards();
         });
 }
@@ -110,13 +121,12 @@ void WritingAssemblySession::reloadIfChangedOnDisk(const QString &vaultURL)
         // left the state unsaved: it stays.
         if (m_vaultURL == vaultURL && m_boardsVaultURL == vaultURL && m_saveRequests == savesBefore && !m_saveFailure
             && loaded.bytes && !m_ownContents.contains(WritingAssemblyPersistence::contentDigest(*loaded.bytes)))
-            applyLoadedBoards(vaultURL, loaded, m_vaultIndex);
+            applyLoadedBoards(vaultURL, loaded);
         addWaitingPoolCards();
     });
 }
 
-void WritingAssemblySession::applyLoadedBoards(const QString &vaultURL, const WritingAssemblyLoadedBoards &loaded,
-                                               const VaultIndex &index)
+void WritingAssemblySession::applyLoadedBoards(const QString &vaultURL, const WritingAssemblyLoadedBoards &loaded)
 {
     // Boards of another vault take the place of unsaved ones: what failed
     // to save there is no longer this state's.
@@ -130,8 +140,11 @@ void WritingAssemblySession::applyLoadedBoards(const QString &vaultURL, const Wr
         m_ownContents.insert(WritingAssemblyPersistence::contentDigest(*loaded.bytes));
     m_state = loaded.state;
     emit stateChanged();
-    updateState([&index](WritingAssemblyState &state) {
-        state.refreshCardReferences(index);
+    // Against the index the session holds now, not the one it held when the
+    // reading began: the vault may have been set again meanwhile, with cards
+    // moved to other addresses, and the boards would name them as they were.
+    updateState([this](WritingAssemblyState &state) {
+        state.refreshCardReferences(m_vaultIndex);
         state.layoutBoards(writingAssemblyCardSize);
     });
 }

@@ -59,7 +59,8 @@ public:
     void setVault(const QString &vaultURL, const VaultIndex &index,
         const std::optional<QString> &loadError = std::nullopt);
     // Builds an index of the folder in the background, then setVault; a
-    // folder that cannot be read gives the empty index and its error.
+    // folder that cannot be read gives the empty index and its error. A
+    // vault set (or loaded) meanwhile wins: the index built is dropped.
     void load(const QString &vaultURL);
     // Writes the whole state as it is now, after the saves asked for
     // before; returns at once. Nothing without a vault, while its boards
@@ -106,9 +107,11 @@ signals:
     void openCardRequested(const QString &zettelID);
 
 private:
-    void reloadState(const QString &vaultURL, const VaultIndex &index);
+    void reloadState(const QString &vaultURL);
     void reloadIfChangedOnDisk(const QString &vaultURL);
-    void applyLoadedBoards(const QString &vaultURL, const WritingAssemblyLoadedBoards &loaded, const VaultIndex &index);
+    // Takes in boards read for the vault followed now, their cards as its
+    // index holds them.
+    void applyLoadedBoards(const QString &vaultURL, const WritingAssemblyLoadedBoards &loaded);
     void addToActiveBoard(const ZettelCard &card);
     // Adds the cards that waited for boards being read, once none are, and
     // saves; cards meant for a vault the session has left are dropped.
@@ -120,6 +123,9 @@ private:
     std::optional<QString> m_vaultURL;
     VaultIndex m_vaultIndex;
     std::optional<QString> m_loadError;
+    // Counts the vaults set and the loads begun: a load that lands after
+    // either is stale.
+    quint64 m_vaultGeneration = 0;
     WritingAssemblyState m_state = WritingAssemblyState::makeDefault();
     // The vault whose boards `m_state` holds, and the digests of the board
     // file contents the session took in from it or wrote to it since.

@@ -47,6 +47,7 @@ VaultMapSession &VaultMapSession::shared()
 
 void VaultMapSession::setPinnedCardIDs(const QList<QString> &cardIDs)
 {
+    m_askedPinnedCardIDs = cardIDs;
     QSet<QString> pinned;
     for (const QString &id : cardIDs) {
         if (m_vaultIndex.cardsByID().contains(id))
@@ -90,12 +91,14 @@ void VaultMapSession::reload()
     if (!m_vaultURL)
         return;
     const QString vaultURL = *m_vaultURL;
-    const QList<QString> pins = m_pinnedCardIDs.values();
-    startLoad(vaultURL, [this, vaultURL, pins](const VaultMapVaultLoad &result) {
+    startLoad(vaultURL, [this, vaultURL](const VaultMapVaultLoad &result) {
         // The same folder published again meanwhile still takes the
         // reload's newer reading.
         if (m_vaultURL != vaultURL)
             return;
+        // The pins asked for now, not when the reload began: the workbench
+        // may have pinned or unpinned cards while the folder was read.
+        const QList<QString> pins = m_askedPinnedCardIDs;
         showLoaded(vaultURL, result, pins);
     });
 }

@@ -76,6 +76,7 @@ public:
     qint64 nextFocusRequestSequence() const { return m_nextFocusRequestSequence; }
 
     // Pins the ids that name cards of the current index; always notifies.
+    // The ids are kept as asked for: a reload pins those of its cards.
     void setPinnedCardIDs(const QList<QString> &cardIDs);
 
     // The workbench's publication of a vault it loaded or refreshed: its
@@ -90,8 +91,9 @@ public:
     // Loads the vault in the background and shows it with no pins. A load
     // that a later load or publication overtakes is dropped.
     void load(const QString &vaultURL);
-    // Rebuilds the current vault in the background, keeping the pins whose
-    // cards still exist; dropped when another vault is shown meanwhile.
+    // Rebuilds the current vault in the background and pins the cards of
+    // the pins asked for when it lands; dropped when another vault is shown
+    // meanwhile.
     void reload();
 
     // Takes the next request number and asks the map to focus the node.
@@ -127,6 +129,8 @@ private:
     VaultIndex m_vaultIndex;
     VaultMapDisplayModel m_displayModel;
     QSet<QString> m_pinnedCardIDs;
+    // The pins last asked for, cards of the current index or not.
+    QList<QString> m_askedPinnedCardIDs;
     std::optional<VaultMapFocusRequest> m_focusRequest;
     std::optional<QString> m_loadError;
     qint64 m_nextFocusRequestSequence = 0;

@@ -2,6 +2,7 @@
 
 #include "map/VaultMapNodeFrames.h"
 #include "map/VaultMapNodeGeometry.h"
+#include "model/RenamedItemLookup.h"
 
 #include <QDir>
 #include <QSettings>
@@ -146,6 +147,7 @@ void VaultMapWorkspace::focusNode(const VaultMapDisplayNodeID &nodeID, const std
         targetFromStart = frame ? target.composedWithoutLimit(*frame) : from.transform;
     }
     m_focusedNodeID = nodeID;
+    rememberFocusedCard();
     m_anchorNodeID = anchor;
     m_settledTransform = target;
     if (m_reduceMotion || from.transform == targetFromStart) {
@@ -273,16 +275,64 @@ void VaultMapWorkspace::releaseLinkLockIfNoOverlay()
         m_lockedLinkNodeID.reset();
 }
 
+void VaultMapWorkspace::rememberFocusedCard()
+{
+    const std::optional<ZettelCard> card
+        = m_focusedNodeID.isOrigin() ? std::nullopt : m_session.vaultIndex().card(m_focusedNodeID.cardID);
+    m_focusedCardUUID = card && card->uuid ? card->uuid->trimmed().toLower() : QString();
+}
+
+std::optional<VaultMapDisplayNodeID> VaultMapWorkspace::focusedCardRenamedTo() const
+{
+    if (m_focusedNodeID.isOrigin() || m_focusedCardUUID.isEmpty())
+        return std::nullopt;
+    const ZettelCard *renamed = renamedItemInFolder(
+        m_session.vaultIndex().cards(), m_focusedNodeID.cardID,
+        [this](const ZettelCard &card) { return card.uuid && card.uuid->trimmed().toLower() == m_focusedCardUUID; },
+        [](const ZettelCard &card) { return card.id; });
+    if (!renamed)
+        return std::nullopt;
+    const VaultMapDisplayNodeID node = VaultMapDisplayNodeID::placed(renamed->id);
+    if (!m_session.displayModel().nodesByID.contains(node))
+        return std::nullopt;
+    return node;
+}
+
 void VaultMapWorkspace::reconcileDisplayModel()
 {
     const auto &nodesByID = m_session.displayModel().nodesByID;
     if (!nodesByID.contains(m_focusedNodeID)) {
-        // The focused card is gone: back to the origin at once, without a
-        // glide from a place that no longer exists.
-        m_focusedNodeID = VaultMapDisplayNodeID::origin();
-        m_anchorNodeID = VaultMapDisplayNodeID::origin();
-        m_settledTransform = VaultMapHyperbolicTransform::identity();
-        m_focusMotion.reset();
+        if (const std::optional<VaultMapDisplayNodeID> renamed = focusedCardRenamedTo()) {
+            // A save of its title, or another program, renamed the card's
+            // file: the card is still there and keeps the focus, and the
+            // lock of its links. The view jumps to it, centred as before.
+            if (m_anchorNodeID == m_focusedNodeID)
+                m_anchorNodeID = *renamed;
+            if (m_lockedLinkNodeID == m_focusedNodeID)
+                m_lockedLinkNodeID = *renamed;
+            m_focusedNodeID = *renamed;
+            m_focusMotion.reset();
+        } else {
+            // The focused card is gone: back to the origin at once, without a
+            // glide from a place that no longer exists.
+            m_focusedNodeID = VaultMapDisplayNodeID::origin();
+            m_anchorNodeID = VaultMapDisplayNodeID::origin();
+            m_settledTransform = VaultMapHyperbolicTransform::identity();
+            m_focusMotion.reset();
+        }
+    }
+    rememberFocusedCard();
+    if (m_anchorNodeID.isOrigin()) {
+        // Seen from the origin the focus is centred from its base position,
+        // which a model with cards added or removed moves: it is centred
+        // again, at once (a glide would start from a place that moved too).
+        const VaultMapHyperbolicTransform target
+            = VaultMapHyperbolicTransform::centering(m_focusedNodeID, nodesByID)
+                  .value_or(VaultMapHyperbolicTransform::identity());
+        if (!(target == m_settledTransform)) {
+            m_settledTransform = target;
+            m_focusMotion.reset();
+        }
     }
     // A glide seen from a card that is gone ends at once.
     if (m_focusMotion && !nodesByID.contains(m_motionAnchorNodeID))

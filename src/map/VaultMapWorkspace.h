@@ -109,11 +109,20 @@ private:
     void reconcileDisplayModel();
     double now() const { return m_clock(); }
     VaultMapDisplayNodeID anchorFor(const VaultMapDisplayNodeID &nodeID) const;
+    // Notes the uuid of the card in focus as the index holds it now.
+    void rememberFocusedCard();
+    // The card in focus found again after its file was renamed: the one card
+    // of the model now with the uuid it had, in the same folder. None for a
+    // card without a uuid and for a card that is gone.
+    std::optional<VaultMapDisplayNodeID> focusedCardRenamedTo() const;
 
     VaultMapSession &m_session;
     Clock m_clock = steadyClockSeconds;
     bool m_reduceMotion = false;
     VaultMapDisplayNodeID m_focusedNodeID = VaultMapDisplayNodeID::origin();
+    // The trimmed, lower-cased uuid of the card in focus; empty for the
+    // origin and for a card without one.
+    QString m_focusedCardUUID;
     VaultMapDisplayNodeID m_anchorNodeID = VaultMapDisplayNodeID::origin();
     VaultMapHyperbolicTransform m_settledTransform;
     std::optional<VaultMapFocusMotion> m_focusMotion;

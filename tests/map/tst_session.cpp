@@ -119,6 +119,7 @@ private slots:
     void loadShowsTheVaultWithoutPins();
     void overtakenLoadsAreDropped();
     void reloadKeepsSurvivingPins();
+    void reloadPinsThePinsAskedForWhenItLands();
     void reloadIsDroppedForAnotherVaultOnly_data();
     void reloadIsDroppedForAnotherVaultOnly();
     void aFailedLoadReplacesNothing();
@@ -242,6 +243,25 @@ void SessionTest::reloadKeepsSurvivingPins()
     QVERIFY(published.wait());
     QCOMPARE(shown(session), QStringLiteral("/a:1,3"));
     QCOMPARE(sorted(session.pinnedCardIDs()), QStringList{id("1")});
+}
+
+void SessionTest::reloadPinsThePinsAskedForWhenItLands()
+{
+    // While the folder is read the workbench unpins 1 and pins 3, a card the
+    // map does not show yet: the reloaded map shows those pins, not the
+    // ones it had when the reload began.
+    FakeVaults vaults;
+    vaults.setCards(QStringLiteral("/a"), {"1", "3"});
+    vaults.hold(QStringLiteral("/a"));
+    VaultMapSession session(vaults.loader());
+    session.publishVault(QStringLiteral("/a"), indexOf({"1"}), std::nullopt, {id("1")});
+    session.reload();
+    session.setPinnedCardIDs({id("3")});
+    QVERIFY(session.pinnedCardIDs().isEmpty());
+    vaults.release(QStringLiteral("/a"));
+    settle();
+    QCOMPARE(shown(session), QStringLiteral("/a:1,3"));
+    QCOMPARE(sorted(session.pinnedCardIDs()), QStringList{id("3")});
 }
 
 void SessionTest::reloadIsDroppedForAnotherVaultOnly_data()

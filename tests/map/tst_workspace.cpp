@@ -4,6 +4,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <cmath>
 #include <memory>
 
 using namespace sarvinel;
@@ -57,6 +58,8 @@ private slots:
     void linkOverlaysAndTheLock();
     void pinnedCards();
     void newModelsAndReload();
+    void focusedCardStaysCentredInANewModel();
+    void focusFollowsACardWhoseFileWasRenamed();
 };
 
 void WorkspaceTest::diskRect_data()
@@ -310,6 +313,86 @@ void WorkspaceTest::newModelsAndReload()
     QVERIFY(published.wait());
     QCOMPARE(*f.loads, 1);
     QCOMPARE(w.focusedNodeID(), origin);
+}
+
+void WorkspaceTest::focusedCardStaysCentredInANewModel()
+{
+    // A refresh that adds cards moves the base positions of the others: the
+    // card in focus stays in the middle of the disk, where the map puts it.
+    Fixture f;
+    VaultMapWorkspace &w = *f.workspace;
+    const auto focusedDiskPoint = [&] {
+        const VaultMapCanvasInput input = w.canvasInput(QSizeF(800, 800), w.presentedFrame());
+        for (const VaultMapNodeRecord &record : vaultMapNodeRecords(input)) {
+            if (record.node->id == w.focusedNodeID())
+                return record.diskPoint;
+        }
+        return QPointF(2, 2);
+    };
+    const auto isCentred = [](QPointF point) { return std::hypot(point.x(), point.y()) < 1e-9; };
+    QList<ZettelCard> cards = mapTestCards();
+    const auto publishWith = [&](const QString &address) {
+        cards.append(mapCard(address, QStringLiteral("New")));
+        f.session.publishVault(QStringLiteral("/vaults/box"), mapTestIndex(cards), std::nullopt, {});
+    };
+
+    w.setReduceMotion(true);
+    w.focusNode(mapNode(QStringLiteral("2")));
+    QCOMPARE(w.anchorNodeID(), origin);
+    QVERIFY(isCentred(focusedDiskPoint()));
+    publishWith(QStringLiteral("1c"));
+    QCOMPARE(w.focusedNodeID(), mapNode(QStringLiteral("2")));
+    QVERIFY(isCentred(focusedDiskPoint()));
+
+    // A glide under way goes on when the cards stay where they were, and
+    // ends on the new centre when they moved.
+    w.setReduceMotion(false);
+    w.focusNode(mapNode(QStringLiteral("3")));
+    f.session.publishVault(QStringLiteral("/vaults/box"), mapTestIndex(cards), std::nullopt, {});
+    QVERIFY(w.focusMotion());
+    publishWith(QStringLiteral("1d"));
+    QCOMPARE(w.focusedNodeID(), mapNode(QStringLiteral("3")));
+    QVERIFY(!w.focusMotion());
+    QVERIFY(isCentred(focusedDiskPoint()));
+}
+
+void WorkspaceTest::focusFollowsACardWhoseFileWasRenamed()
+{
+    // A save of a card's title renames its file, and with it the card's id:
+    // the card keeps its uuid and its folder, and the focus, the lock of its
+    // links and Open Card stay with it.
+    Fixture f;
+    VaultMapWorkspace &w = *f.workspace;
+    w.setReduceMotion(true);
+    QList<ZettelCard> cards = mapTestCards();
+    ZettelCard &reading = cards[5];
+    QCOMPARE(reading.zettelID, QStringLiteral("2"));
+    reading.uuid = QStringLiteral("U2");
+    const auto publishAt = [&](const QString &file) {
+        reading.fileURL = file;
+        reading.id = file;
+        f.session.publishVault(QStringLiteral("/vaults/box"), mapTestIndex(cards), std::nullopt, {});
+        return VaultMapDisplayNodeID::placed(file);
+    };
+    publishAt(reading.fileURL);
+    w.focusNode(mapNode(QStringLiteral("2")));
+    w.setShowsInboundLinks(true);
+    w.setLinksLocked(true);
+
+    const VaultMapDisplayNodeID renamed = publishAt(cardPath(QStringLiteral("2--close-reading.md")));
+    QCOMPARE(w.focusedNodeID(), renamed);
+    QCOMPARE(w.lockedLinkNodeID(), std::optional(renamed));
+    QStringList opened;
+    connect(&f.session, &VaultMapSession::openNodeRequested, this,
+            [&opened](const VaultMapNodeID &node) { opened.append(node.id); });
+    w.openFocusedCard();
+    QCOMPARE(opened, QStringList{renamed.cardID});
+
+    // A card of that uuid in another folder is a copy, not this card: the
+    // focus goes home as for a card that is gone.
+    publishAt(QStringLiteral("/elsewhere/2--close-reading.md"));
+    QCOMPARE(w.focusedNodeID(), origin);
+    QVERIFY(!w.linksLocked());
 }
 
 QTEST_GUILESS_MAIN(WorkspaceTest)

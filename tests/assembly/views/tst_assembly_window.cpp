@@ -13,6 +13,7 @@
 #include "support/ViewScreenshots.h"
 #include "ui/Identifiers.h"
 #include "support/TestFiles.h"
+#include "platform/BackgroundWorkPool.h"
 #include "vault/VaultSession.h"
 #include "ui/VaultPlaceholderViews.h"
 
@@ -64,6 +65,8 @@ private slots:
     void placeholderUntilAVaultOpens();
     void opensTheLaunchOrRememberedVault();
     void openPanelLoadsAndRemembers();
+    void vaultSetWhileTheWindowLoadsOneStays_data();
+    void vaultSetWhileTheWindowLoadsOneStays();
     void vaultThatCannotBeLoadedShowsWhyAndKeepsItsBoards();
     void failedSaveShowsAboveTheBoardsUntilASaveSucceeds();
     void dragsCardsBetweenPoolAndCanvas();
@@ -140,6 +143,47 @@ void AssemblyWindowTest::openPanelLoadsAndRemembers()
     window.openVault();
     QTRY_COMPARE(session.vaultURL(), std::optional<QString>(chosen.path()));
     QCOMPARE(restoreRememberedVault(), std::optional<QString>(chosen.path()));
+}
+
+void AssemblyWindowTest::vaultSetWhileTheWindowLoadsOneStays_data()
+{
+    QTest::addColumn<bool>("sameFolder");
+    QTest::newRow("another folder") << false;
+    QTest::newRow("the same folder") << true;
+}
+
+void AssemblyWindowTest::vaultSetWhileTheWindowLoadsOneStays()
+{
+    // The window reads a folder of its own; before it is read, the main
+    // window sets its vault. The main window's vault is the one whose cards
+    // it opens: a reading that lands later must not replace it.
+    QFETCH(bool, sameFolder);
+    QTemporaryDir chosen;
+    QTemporaryDir other;
+    const QString published = sameFolder ? chosen.path() : other.path();
+    const QByteArray boards = R"({"activeBoardID":"B","boards":[{"id":"B","title":"%1",
+        "pool":[{"cardUUID":"U1","zettelIDSnapshot":"1","titleSnapshot":"Stored"}]}]})";
+    write(WritingAssemblyPersistence::boardFileURL(chosen.path()), QByteArray(boards).replace("%1", "Chosen"));
+    if (!sameFolder)
+        write(WritingAssemblyPersistence::boardFileURL(other.path()), QByteArray(boards).replace("%1", "Published"));
+    write(chosen.filePath(QStringLiteral("cards/1--on-disk.md")),
+          ":ZETTEL:\n:id: U1\n:type: zettel\n:zettel-id: 1\n:title: On disk\n:END:\n\nBody\n");
+
+    WritingAssemblySession session;
+    FakePanels *panels = nullptr;
+    WritingAssemblyWindow window(partsWithFakePanels(session, std::nullopt, panels), session, QSizeF(2400, 1800));
+    panels->vaultFolder = chosen.path();
+    window.openVault();
+    session.setVault(published, assemblyIndexOf({placedCard(QStringLiteral("1"), QStringLiteral("Published card"),
+                                                            QString(), QStringLiteral("U1"))}));
+    // The window's reading is done and has reached the session.
+    waitForBackgroundWork();
+    settleSession(session);
+
+    QCOMPARE(session.vaultURL(), std::optional<QString>(published));
+    const auto board = session.state().activeBoard();
+    QCOMPARE(board->title, sameFolder ? QStringLiteral("Chosen") : QStringLiteral("Published"));
+    QCOMPARE(board->pool.first().titleSnapshot, QStringLiteral("Published card"));
 }
 
 void AssemblyWindowTest::vaultThatCannotBeLoadedShowsWhyAndKeepsItsBoards()

@@ -1,10 +1,12 @@
 #include "assembly/views/WritingAssemblyCanvasContent.h"
 
+#include "assembly/WritingAssemblyPersistence.h"
 #include "assembly/views/WritingAssemblyGridBackground.h"
 #include "../BoardTesting.h"
 #include "AssemblyViewTesting.h"
 #include "support/MouseArrivals.h"
 #include "support/ShownText.h"
+#include "support/TestFiles.h"
 
 #include <QLabel>
 #include <QSignalSpy>
@@ -104,6 +106,7 @@ private slots:
     void selectionAndRemoval();
     void clicksSelectAndDragsReportGlobalPoints();
     void tileButtonsOpenRemoveAndShowDetails();
+    void boardsReadWhileTheVaultChangesOpenTheCardsWhereTheyAreNow();
     void detailsShowTheTitleAsWritten();
     void detailsReadOutWhatTheyCutShort();
     void detailsKeepTheirTextsToTheirLines_data();
@@ -371,6 +374,36 @@ void CanvasContentTest::tileButtonsOpenRemoveAndShowDetails()
     QTest::mouseClick(fixture.content.get(), Qt::LeftButton, {}, remove);
     QCOMPARE(fixture.content->tile("q"), nullptr);
     QCOMPARE(fixture.content->selectedItemID(), std::nullopt);
+}
+
+void CanvasContentTest::boardsReadWhileTheVaultChangesOpenTheCardsWhereTheyAreNow()
+{
+    // The main window sets its vault and, while the boards are read, sets it
+    // again after card U1 moved from 1 to 5 and another card took 1. The
+    // board's card is shown and opened at 5, not at the address it had.
+    QTemporaryDir vault;
+    write(WritingAssemblyPersistence::boardFileURL(vault.path()),
+          R"({"activeBoardID":"B","boards":[{"id":"B","title":"Essay","items":[
+              {"id":"T","cardUUID":"U1","zettelIDSnapshot":"1","titleSnapshot":"Stored","position":[400,100]}]}]})");
+    WritingAssemblySession session;
+    session.setVault(vault.path(), assemblyIndexOf({placedCard(QStringLiteral("1"), QStringLiteral("Origins"),
+                                                               QString(), QStringLiteral("U1"))}));
+    session.setVault(vault.path(),
+                     assemblyIndexOf({placedCard(QStringLiteral("5"), QStringLiteral("Origins"), QString(),
+                                                 QStringLiteral("U1")),
+                                      placedCard(QStringLiteral("1"), QStringLiteral("Someone else"), QString(),
+                                                 QStringLiteral("U9"))}));
+    settleSession(session);
+
+    WritingAssemblyCanvasContent content(session, QSizeF(2400, 1800), {});
+    content.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&content));
+    QCOMPARE(content.tile(QStringLiteral("T"))->idText(), QStringLiteral("5"));
+    content.setSelectedItemID(QStringLiteral("T"));
+    QSignalSpy opened(&session, &WritingAssemblySession::openCardRequested);
+    QTest::keyClick(&content, Qt::Key_Return);
+    QCOMPARE(opened.size(), 1);
+    QCOMPARE(opened[0][0].toString(), QStringLiteral("5"));
 }
 
 void CanvasContentTest::detailsShowTheTitleAsWritten()
