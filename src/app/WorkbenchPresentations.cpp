@@ -1,7 +1,7 @@
 #include "app/WorkbenchPresentations.h"
 
-#include "app/WindowBridges.h"
 #include "ui/Identifiers.h"
+#include "ui/LiteralWindowTitle.h"
 #include "vault/views/VaultHealthCheckSheet.h"
 #include "workbench/PlainMessageBoxText.h"
 
