@@ -1,5 +1,7 @@
 #include "app/WindowBridges.h"
 
+#include "ui/LiteralWindowTitle.h"
+
 #include <QTimer>
 
 namespace sarvinel {
@@ -41,11 +43,6 @@ void WorkbenchCommandTargetInstaller::registerWindow()
         if (QWidget *window = hostingWindow(content))
             WorkbenchCommandTarget::shared().setWindow(window);
     });
-}
-
-QString literalWindowTitle(const QString &text)
-{
-    return QString(text).replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
 }
 
 WindowTitleSetter::WindowTitleSetter(QWidget *content)

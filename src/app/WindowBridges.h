@@ -26,11 +26,6 @@ private:
     QPointer<QWidget> m_content;
 };
 
-// `text` as a window title shows it: Qt takes "[*]" in a title for the mark
-// of unsaved changes and leaves it out, so a vault folder or card title
-// holding it would lose it; doubled, it shows as written.
-QString literalWindowTitle(const QString &text);
-
 // Sets the title of the window that holds `content`, on the next turn of
 // the event loop; when the content is in no window then, nothing happens
 // until the next title.

@@ -1,7 +1,8 @@
 #include "app/WorkbenchPresentations.h"
 
-#include "app/WindowBridges.h"
 #include "ui/Identifiers.h"
+#include "ui/LiteralWindowTitle.h"
+#include "ui/OneLineText.h"
 #include "vault/views/VaultHealthCheckSheet.h"
 #include "workbench/PlainMessageBoxText.h"
 
@@ -14,14 +15,14 @@ QString inboxDeletionTitle(const std::optional<UnplacedCard> &note)
 {
     if (!note)
         return WorkbenchPresentations::tr("Delete Inbox Note?");
-    return WorkbenchPresentations::tr("Delete \"%1\"?").arg(note->title);
+    return WorkbenchPresentations::tr("Delete \"%1\"?").arg(oneLineText(note->title));
 }
 
 QString pendingDiscardTitle(const std::optional<PendingLiteratureNote> &note)
 {
     if (!note)
         return WorkbenchPresentations::tr("Discard Pending Source?");
-    return WorkbenchPresentations::tr("Discard \"%1\"?").arg(note->title);
+    return WorkbenchPresentations::tr("Discard \"%1\"?").arg(oneLineText(note->title));
 }
 
 WorkbenchPresentations::WorkbenchPresentations(QWidget *window, WorkbenchState &state, Actions actions)

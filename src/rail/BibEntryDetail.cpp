@@ -4,8 +4,10 @@
 #include "rail/RailControls.h"
 #include "ui/RailPalette.h"
 #include "ui/Identifiers.h"
+#include "ui/PlainToolTip.h"
 #include "ui/SymbolIcon.h"
 #include "ui/ViewPalette.h"
+#include "ui/WordsCutToWidth.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -29,17 +31,39 @@ constexpr int detailInset = 12;
 // Wrapped text the user can select. Its least size is one line: a wrapped
 // label otherwise claims the height of its narrowest layout, which a
 // scroll area then spreads as gaps between the lines of a summary.
+//
+// A word too wide for the rail, such as a long attachment file name, is cut
+// in its middle with "…" (wordsCutToWidth) rather than at the rail's edge
+// with no sign. Assistive tools read the whole text, and a cut one shows
+// whole, as written, on a tool tip.
 class SelectableWrappedLabel final : public QLabel {
 public:
     SelectableWrappedLabel(const QString &text, QWidget *parent)
         : QLabel(text, parent)
+        , m_wholeText(text)
     {
         setTextFormat(Qt::PlainText);
         setWordWrap(true);
         setTextInteractionFlags(Qt::TextSelectableByMouse);
+        setAccessibleName(text);
     }
 
     QSize minimumSizeHint() const override { return QSize(0, fontMetrics().lineSpacing()); }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QLabel::resizeEvent(event);
+        const int width = contentsRect().width();
+        const QString shown = width > 0 ? wordsCutToWidth(m_wholeText, font(), width) : m_wholeText;
+        if (shown == text())
+            return;
+        setText(shown);
+        setPlainToolTip(this, shown == m_wholeText ? QString() : m_wholeText);
+    }
+
+private:
+    QString m_wholeText;
 };
 
 QColor fadedSecondaryText(const QPalette &palette)
@@ -155,6 +179,7 @@ void BibSourceBadges::paintEvent(QPaintEvent *)
 
 BibDetailLine::BibDetailLine(const QString &label, const QString &value, QWidget *parent)
     : QWidget(parent)
+    , m_valueText(value)
 {
     auto *stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
@@ -176,7 +201,7 @@ QString BibDetailLine::label() const
 
 QString BibDetailLine::value() const
 {
-    return m_value->text();
+    return m_valueText;
 }
 
 void BibDetailLine::changeEvent(QEvent *event)

@@ -66,12 +66,15 @@ public:
     BibDetailLine(const QString &label, const QString &value, QWidget *parent = nullptr);
 
     QString label() const;
+    // The whole value, also where the line shows it cut.
     QString value() const;
+    QLabel *valueLabel() const { return m_value; }
 
 protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    QString m_valueText;
     ContextSectionLabel *m_label = nullptr;
     QLabel *m_value = nullptr;
 };

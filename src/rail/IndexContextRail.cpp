@@ -13,6 +13,7 @@
 #include "rail/RailControls.h"
 #include "ui/RailSurfaces.h"
 #include "ui/Identifiers.h"
+#include "ui/LiteralWindowTitle.h"
 #include "workbench/PlainMessageBoxText.h"
 
 #include <QApplication>
@@ -469,10 +470,10 @@ void IndexContextRail::showFinalRemovalConfirmation()
         m_confirmation->disconnect(this);
         m_confirmation->deleteLater();
     }
-    auto *box = new QMessageBox(QMessageBox::Warning, indexFinalRemovalTitle(m_pendingFinalRemoval), QString(),
-        QMessageBox::NoButton, this);
+    const QString title = indexFinalRemovalTitle(m_pendingFinalRemoval);
+    auto *box = new QMessageBox(QMessageBox::Warning, literalWindowTitle(title), QString(), QMessageBox::NoButton, this);
     setIdentifier(box, QStringLiteral("index.finalRemovalConfirmation"));
-    setPlainText(*box, indexFinalRemovalTitle(m_pendingFinalRemoval));
+    setPlainText(*box, title);
     setPlainInformativeText(*box, indexFinalRemovalMessage(*m_pendingFinalRemoval));
     QPushButton *remove = box->addButton(tr("Remove Final Entry Point and Delete Index Term"),
         QMessageBox::DestructiveRole);

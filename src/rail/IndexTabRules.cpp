@@ -2,6 +2,7 @@
 
 #include "platform/TextCompare.h"
 #include "platform/TextTrimming.h"
+#include "ui/OneLineText.h"
 #include "vault/CardOperationError.h"
 
 #include <QCoreApplication>
@@ -11,9 +12,11 @@ namespace sarvinel {
 
 namespace {
 
+// A term or title quoted in a sentence, on one line: a line feed kept in
+// it would break the sentence in the middle of the name.
 QString quoted(const QString &text)
 {
-    return QStringLiteral("\u201C") + text + QStringLiteral("\u201D");
+    return QStringLiteral("\u201C") + oneLineText(text) + QStringLiteral("\u201D");
 }
 
 } // namespace

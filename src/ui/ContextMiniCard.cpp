@@ -25,10 +25,13 @@ QStringList wrappedLines(const QString &text, const QFont &font, qreal width, in
     if (text.isEmpty() || maxLines <= 0)
         return lines;
     // Every line end of a card file breaks the line, a CR LF pair once;
-    // the layout breaks only at a line separator.
+    // the layout breaks only at a line separator. A tab is laid out as the
+    // blank a row draws it as: measured as a gap to the next tab stop, it
+    // broke the line words too early.
     QString flat = text;
     flat.replace(QStringLiteral("\r\n"), QString(QChar::LineSeparator));
     std::replace_if(flat.begin(), flat.end(), [](QChar c) { return isLineEnd(c.unicode()); }, QChar::LineSeparator);
+    std::replace(flat.begin(), flat.end(), QChar(u'\t'), QChar(u' '));
     QTextLayout layout(flat, font);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);

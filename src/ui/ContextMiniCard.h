@@ -13,7 +13,7 @@ namespace sarvinel {
 
 // The lines of `text` wrapped at `width`, at most `maxLines` of them; the
 // last shown line ends in "…" when text is left over. Each line end of
-// the text (any a card file has) starts a new line.
+// the text (any a card file has) starts a new line; each tab is a blank.
 QStringList wrappedLines(const QString &text, const QFont &font, qreal width, int maxLines);
 
 // A small clickable card showing one placed card: its address over its

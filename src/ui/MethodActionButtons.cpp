@@ -285,6 +285,10 @@ MethodActionPreview::MethodActionPreview(const MethodActionProposal &proposal, Q
     column->setSpacing(4);
     m_relation = new QLabel(this);
     m_relation->setTextFormat(Qt::PlainText);
+    // The addresses of an anchor deep in the box make a line wider than the
+    // rail: it wraps at its blanks, each address whole, and a copied
+    // selection is the relation as written.
+    m_relation->setWordWrap(true);
     m_relation->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_relation->setFont(ViewPalette::monospacedFont(font(), ViewPalette::TextStyle::callout, QFont::Normal));
     m_summary = new ToneLabel(QString(), ViewPalette::secondaryText, this);

@@ -68,6 +68,11 @@ void WorkbenchPresentationsTest::titlesNameTheNote()
     QCOMPARE(inboxDeletionTitle(inboxNote(QStringLiteral("Loose idea"))), QStringLiteral("Delete \"Loose idea\"?"));
     QCOMPARE(pendingDiscardTitle(std::nullopt), QStringLiteral("Discard Pending Source?"));
     QCOMPARE(pendingDiscardTitle(pendingNote(QStringLiteral("On notes"))), QStringLiteral("Discard \"On notes\"?"));
+    // A line feed kept in a title would break the question in the middle of
+    // the name.
+    QCOMPARE(inboxDeletionTitle(inboxNote(QStringLiteral("Knots\nand ropes"))),
+        QStringLiteral("Delete \"Knots and ropes\"?"));
+    QCOMPARE(pendingDiscardTitle(pendingNote(QStringLiteral("On\r\nnotes"))), QStringLiteral("Discard \"On  notes\"?"));
 }
 
 void WorkbenchPresentationsTest::confirmationActsOnTheStoredNote_data()

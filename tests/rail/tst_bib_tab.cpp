@@ -198,6 +198,7 @@ private slots:
     void selectedRowShowsItsDetailUntilTheQueryChanges();
     void detailOfSourceWithoutNote();
     void detailOfSourceWithNote();
+    void detailCutsAFileNameTooWideForTheRail();
     void badges();
     void diagnosticsBarCountsTheSelectedCardsReferenceProblems();
     void diagnosticsBarNamesUnreadableEntries();
@@ -565,6 +566,42 @@ void BibTabTest::detailOfSourceWithNote()
     QVERIFY(host.tab->detail()->summaryLines().isEmpty());
     QCOMPARE(qobject_cast<QPlainTextEdit *>(note)->toPlainText(), QStringLiteral("Spacing works, see [[4a]]."));
     QVERIFY(host.row(QStringLiteral("Kroeger2019"))->hasLiteratureNote());
+}
+
+// A file name of one long word has no place to wrap: it ran past the
+// rail's edge and was cut there with no sign that more of it was left.
+// It is cut in its middle with "…", keeping its extension, and is told
+// whole to assistive tools and on a tool tip.
+void BibTabTest::detailCutsAFileNameTooWideForTheRail()
+{
+    const QString longName = QStringLiteral("Kroeger_2019_Spaced_Retrieval_and_the_Long_Term_Retention_of_Knowledge_"
+                                            "Supplementary_Material_Revised_Edition.pdf");
+    const BibTeXEntry entry = entryWith(QStringLiteral("article"), QStringLiteral("Doe2020"),
+        {{QStringLiteral("title"), QStringLiteral("Knots")},
+            {QStringLiteral("file"), QStringLiteral("/papers/short.pdf;/papers/") + longName}});
+    BibTabHost host(bibliographyFrom({entry}, QStringLiteral("/vault/bibliography/bibliography.bib")));
+    host.query = QStringLiteral("Doe2020");
+    host.render();
+    QVERIFY(host.tab->detail());
+    BibDetailLine *files = nullptr;
+    for (BibDetailLine *line : host.tab->detail()->summaryLines()) {
+        if (line->label() == QLatin1String("FILES"))
+            files = line;
+    }
+    QVERIFY(files);
+    const QString whole = QStringLiteral("short.pdf\n") + longName;
+    QLabel *value = files->valueLabel();
+    QTRY_VERIFY(value->isVisible());
+    QCOMPARE(files->value(), whole);
+
+    const QStringList shownLines = value->text().split(QLatin1Char('\n'));
+    QCOMPARE(shownLines.size(), 2);
+    QCOMPARE(shownLines.first(), QStringLiteral("short.pdf"));
+    QVERIFY2(shownLines.last().contains(QChar(0x2026)) && shownLines.last().endsWith(QStringLiteral(".pdf")),
+        qPrintable(shownLines.last()));
+    QVERIFY(value->fontMetrics().horizontalAdvance(shownLines.last()) <= value->contentsRect().width());
+    QCOMPARE(value->accessibleName(), whole);
+    QCOMPARE(value->toolTip(), whole);
 }
 
 void BibTabTest::badges()

@@ -150,6 +150,13 @@ void IndexRowsTest::texts()
     QCOMPARE(indexFinalRemovalMessage({card, stoa}),
         QStringLiteral("\u201C4a Lamp\u201D is the final entry point. Removing it also moves the Index card for "
                        "\u201CStoa\u201D to Trash. The Zettel itself is not deleted."));
+    // A line feed kept in a term or title would break the sentence in the
+    // middle of the name.
+    const ZettelCard lamp = placedCard(QStringLiteral("4a"), QStringLiteral("Oil\nlamp"));
+    const IndexEntry porch = entryWith(QStringLiteral("stoa-poikile"), QStringLiteral("Stoa\nPoikile"), {});
+    QCOMPARE(indexFinalRemovalTitle(IndexRelationshipRemoval{lamp, porch}),
+        QStringLiteral("Delete Index Term \u201CStoa Poikile\u201D?"));
+    QVERIFY(indexFinalRemovalMessage({lamp, porch}).startsWith(QStringLiteral("\u201C4a Oil lamp\u201D is the final")));
     QCOMPARE(indexLetters().size(), 27);
     QCOMPARE(indexLetters().first(), QStringLiteral("0"));
     QCOMPARE(indexLetters().last(), QStringLiteral("Z"));

@@ -18,6 +18,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QToolButton>
+#include <QWindow>
 #include <QtTest>
 
 using namespace sarvinel;
@@ -332,8 +333,10 @@ void IndexTabTest::mainBoxSearchSelectsItsTerm()
 
 void IndexTabTest::finalRemovalShowsTheTermAsWritten()
 {
-    // A term that reads as HTML keeps its tags and ampersand in both texts.
-    const QString term = QStringLiteral("<b>Stoa</b> & <div>");
+    // A term that reads as HTML keeps its tags and ampersand in both texts,
+    // and "[*]", which Qt otherwise takes out of a window title, in the
+    // title too.
+    const QString term = QStringLiteral("<b>Stoa</b> & <div> [*]");
     IndexTabHost host({entryWith(QStringLiteral("stoa"), term, {"4a"})}, QStringLiteral("i:") + term);
     host.select(cards().at(2));
     auto *row = findByIdentifier<IndexEntryPointRow>(host.tab.get(),
@@ -343,7 +346,10 @@ void IndexTabTest::finalRemovalShowsTheTermAsWritten()
     QMessageBox *box = host.tab->finalRemovalConfirmation();
     QVERIFY(box);
     const QString quoted = QStringLiteral("\u201C") + term + QStringLiteral("\u201D");
-    QCOMPARE(shownText(box), QStringLiteral("Delete Index Term ") + quoted + QStringLiteral("?"));
+    const QString title = QStringLiteral("Delete Index Term ") + quoted + QStringLiteral("?");
+    QCOMPARE(shownText(box), title);
+    QTRY_VERIFY(box->windowHandle());
+    QCOMPARE(box->windowHandle()->title(), title);
     QVERIFY2(shownInformativeText(box).endsWith(QStringLiteral("the Index card for ") + quoted
                  + QStringLiteral(" to Trash. The Zettel itself is not deleted.")),
         qPrintable(shownInformativeText(box)));

@@ -81,6 +81,7 @@ private slots:
     void typedRootIsHandedOverUntrimmed();
     void actionsOnlyChooseUntilConfirmed();
     void noAnchorLeavesOnlyRoot();
+    void deepAddressesWrapInsteadOfWideningTheRail();
 };
 
 void PlacementChooserTest::rootValidation_data()
@@ -198,6 +199,41 @@ void PlacementChooserTest::noAnchorLeavesOnlyRoot()
     QVERIFY(chooser.rootConfirmButton()->isEnabled());
     chooser.rootConfirmButton()->click();
     QCOMPARE(host.calls, QStringList{"root:7"});
+}
+
+// The preview's relation names the anchor's address and the proposed one
+// on one line. For an anchor deep in the box that line was wider than the
+// rail, and the chooser, Place button and Root row included, was laid out
+// that wide and cut at the rail's edge. The relation now wraps at its
+// blanks, each address kept whole.
+void PlacementChooserTest::deepAddressesWrapInsteadOfWideningTheRail()
+{
+    const auto chooserFor = [](const QString &anchor) {
+        ChooserHost host;
+        host.action = MethodActionKind::continueThought;
+        const QString proposed = anchor + QStringLiteral("1");
+        const MethodActionProposals proposals{MethodActionProposal{MethodActionKind::continueThought, proposed,
+                                                  QStringLiteral("Place under this card."),
+                                                  anchor + QStringLiteral(" -> ") + proposed},
+            std::nullopt};
+        auto chooser = std::make_unique<PlacementActionChooser>();
+        chooser->setInputs(host.inputs(proposals));
+        return chooser;
+    };
+    const QString deep = QStringLiteral("1a2b3c4d5e6f7g8h9i10j11k");
+    const std::unique_ptr<PlacementActionChooser> deeper = chooserFor(deep);
+    QLabel *relation = deeper->preview()->findChildren<QLabel *>().first();
+    QCOMPARE(relation->text(), deep + QStringLiteral(" -> ") + deep + QStringLiteral("1"));
+    // About as narrow as the longer address: well within a rail at its
+    // narrowest (340 points, its padding taken off).
+    const int leastWidth = deeper->minimumSizeHint().width();
+    QVERIFY(leastWidth < relation->fontMetrics().horizontalAdvance(relation->text()) * 2 / 3);
+    QVERIFY2(leastWidth <= 300, qPrintable(QString::number(leastWidth)));
+    deeper->resize(deeper->minimumSizeHint().width(), deeper->heightForWidth(deeper->minimumSizeHint().width()));
+    deeper->show();
+    QVERIFY(QTest::qWaitForWindowExposed(deeper.get()));
+    for (QLabel *label : deeper->preview()->findChildren<QLabel *>())
+        QVERIFY(label->geometry().right() < deeper->preview()->width());
 }
 
 QTEST_MAIN(PlacementChooserTest)

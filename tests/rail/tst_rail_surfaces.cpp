@@ -1,3 +1,4 @@
+#include "rail/NeighborhoodMiniCard.h"
 #include "rail/PinnedItemRow.h"
 #include "ui/ContextMiniCard.h"
 #include "ui/RailPalette.h"
@@ -42,6 +43,8 @@ private slots:
     void miniCard();
     void surfacePaintedAgainFromCopy();
     void wrappedLabelFollowsTextAndFont();
+    void wrappedTextsLayATabOutAsABlank_data();
+    void wrappedTextsLayATabOutAsABlank();
 };
 
 void RailSurfacesTest::paletteFollowsAppearance()
@@ -246,6 +249,52 @@ void RailSurfacesTest::wrappedLabelDrawsItsLinesAsPlainText()
     label.setFont(font);
     fit();
     QCOMPARE(drawn(), expected());
+}
+
+void RailSurfacesTest::wrappedTextsLayATabOutAsABlank_data()
+{
+    QTest::addColumn<QString>("view");
+    QTest::newRow("wrapped label") << "label";
+    QTest::newRow("Nearby card") << "nearby";
+    QTest::newRow("placement neighbour") << "neighbour";
+}
+
+// A title or message written with a tab wraps at the width the row draws
+// it at. The label drew a tab as a gap to the next tab stop, and the
+// cards, which draw it as one blank, measured it as such a gap and so
+// broke their lines, and cut their last one with "…", words too early.
+void RailSurfacesTest::wrappedTextsLayATabOutAsABlank()
+{
+    QFETCH(QString, view);
+    const auto make = [&view](const QString &gap) -> std::unique_ptr<QWidget> {
+        const QString text = QStringLiteral("Knots:") + gap
+            + QStringLiteral("on ropes, the sea, the harbour and the ships that sail from it at dawn");
+        const ZettelCard card = placedCard(QStringLiteral("4a"), text);
+        std::unique_ptr<QWidget> widget;
+        if (view == QLatin1String("label"))
+            widget = std::make_unique<RailWrappedTextLabel>(text, QApplication::font(), RailPalette::primaryText, 2);
+        else if (view == QLatin1String("nearby"))
+            widget = std::make_unique<ContextMiniCard>(card, false, std::nullopt, Binding<std::optional<QString>>{});
+        else
+            widget = std::make_unique<NeighborhoodMiniCard>(card, QStringLiteral("Parent"), false);
+        widget->resize(180, widget->heightForWidth(180));
+        return widget;
+    };
+    const auto lines = [](QWidget *widget) {
+        if (auto *label = qobject_cast<RailWrappedTextLabel *>(widget))
+            return label->lines();
+        if (auto *card = qobject_cast<ContextMiniCard *>(widget))
+            return card->titleLines();
+        return static_cast<NeighborhoodMiniCard *>(widget)->titleLines();
+    };
+    const std::unique_ptr<QWidget> withTab = make(QStringLiteral("\t"));
+    const std::unique_ptr<QWidget> withBlank = make(QStringLiteral(" "));
+    QVERIFY(lines(withBlank.get()).size() > 1);
+    QCOMPARE(lines(withTab.get()), lines(withBlank.get()));
+    QCOMPARE(withTab->size(), withBlank->size());
+    QCOMPARE(withTab->grab().toImage(), withBlank->grab().toImage());
+    // Assistive tools hear the text as written.
+    QVERIFY(withTab->accessibleName().contains(QStringLiteral("Knots:\ton ropes")));
 }
 
 QTEST_MAIN(RailSurfacesTest)

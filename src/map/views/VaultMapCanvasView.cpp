@@ -3,6 +3,7 @@
 #include "map/views/VaultMapCanvasAccessible.h"
 #include "map/views/VaultMapHairlinePen.h"
 #include "map/views/VaultMapPalette.h"
+#include "ui/OneLineText.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -104,13 +105,18 @@ public:
         font.setPixelSize(int(label.fontSize));
         font.setWeight(label.semibold ? QFont::DemiBold : QFont::Normal);
         const QFontMetricsF metrics(font);
-        const double left = label.left(metrics.horizontalAdvance(label.text), m_painter.window().width());
+        // A label is one line: a title's line ends and tabs are drawn as the
+        // blanks they stand for, not as boxes or nothing, and a label wider
+        // than the canvas ends in "…" rather than at the canvas's edge.
+        const int canvasWidth = m_painter.window().width();
+        const QString text = elidedOneLine(QFontMetrics(font), label.text, canvasWidth);
+        const double left = label.left(metrics.horizontalAdvance(text), canvasWidth);
         m_painter.setFont(font);
         m_painter.setPen(m_colors(VaultMapPaint{VaultMapColor::label, 1}));
         m_penSet = false;
         // The anchor is the top of the line box, so the baseline sits one
         // ascent below it.
-        m_painter.drawText(QPointF(left, label.anchorPoint.y() + metrics.ascent()), label.text);
+        m_painter.drawText(QPointF(left, label.anchorPoint.y() + metrics.ascent()), text);
     }
 
     // Lays the dots that wait for the rest of their run.

@@ -4,13 +4,13 @@
 #include "ui/PlainToolTip.h"
 #include "ui/SymbolIcon.h"
 #include "ui/ViewPalette.h"
+#include "ui/WordsCutToWidth.h"
 #include "vault/views/VaultHealthStyles.h"
 
 #include <QEvent>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QTextLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -39,36 +39,6 @@ void showCutText(QLabel *label, const QString &shown, const QString &whole)
     label->setToolTip(tip);
     // A tool tip written as HTML would be read out as markup.
     label->setAccessibleDescription(tip.isEmpty() || tip == whole ? QString() : whole);
-}
-
-// The text as a label wrapping at words shows it at `width`, with each
-// part too wide for a line cut in its middle with "…". Such a part, a long
-// file name or a path written with backslashes, has no place to wrap and
-// would run past the edge. The middle goes, so that a path keeps the file
-// it ends with.
-QString wordsCutToWidth(const QString &text, const QFont &font, int width)
-{
-    const QFontMetrics metrics(font);
-    QTextLayout layout(text, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WordWrap);
-    layout.setTextOption(option);
-    QString shown;
-    layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(width);
-        const QString part = text.mid(line.textStart(), line.textLength());
-        if (line.naturalTextWidth() <= width) {
-            shown += part;
-            continue;
-        }
-        qsizetype wordEnd = part.size();
-        while (wordEnd > 0 && part.at(wordEnd - 1).isSpace())
-            --wordEnd;
-        shown += metrics.elidedText(part.left(wordEnd), Qt::ElideMiddle, width) + part.mid(wordEnd);
-    }
-    layout.endLayout();
-    return shown;
 }
 
 // A label that wraps its text at words and cuts a word too wide for a line

@@ -3,6 +3,8 @@
 #include "map/views/VaultMapCanvasView.h"
 #include "map/views/VaultMapPalette.h"
 
+#include <QAccessible>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 #include <QtTest>
@@ -125,6 +127,29 @@ QImage drawnShapeByShape(const VaultMapCanvasScene &scene, QSize size, const QPa
     return image;
 }
 
+// The origin, a card 1 in focus and its child 1a: the vault's name, 1 and
+// 1a are labelled, the focused card's label centred below it.
+VaultMapCanvasInput labelledCards(const QString &vaultName, const QString &focusedTitle, const QString &childTitle)
+{
+    VaultMapCanvasInput input;
+    input.model = buildVaultMapDisplayModel(
+        {mapCard(QStringLiteral("1"), focusedTitle), mapCard(QStringLiteral("1a"), childTitle)});
+    input.diskRect = QRectF(20, 20, 360, 360);
+    input.vaultName = vaultName;
+    input.focusedNodeID = mapNode(QStringLiteral("1"));
+    input.transform = *VaultMapHyperbolicTransform::centering(input.focusedNodeID, input.model.nodesByID);
+    return input;
+}
+
+QImage painted(VaultMapCanvasView &canvas, const VaultMapCanvasInput &input)
+{
+    canvas.setInput(input);
+    QImage image(canvas.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    canvas.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+}
+
 } // namespace
 
 class CanvasPaintingTest : public QObject {
@@ -133,6 +158,9 @@ class CanvasPaintingTest : public QObject {
 private slots:
     void looksDrawnShapeByShape_data();
     void looksDrawnShapeByShape();
+    void labelsDrawLineEndsAsBlanks_data();
+    void labelsDrawLineEndsAsBlanks();
+    void labelWiderThanTheCanvasEndsInAnEllipsis();
 };
 
 void CanvasPaintingTest::looksDrawnShapeByShape_data()
@@ -179,6 +207,64 @@ void CanvasPaintingTest::looksDrawnShapeByShape()
     QVERIFY(marked > 500);
     QVERIFY2(largest <= 48, qPrintable(QString::number(largest)));
     QVERIFY2(double(total) / double(marked) < meanLimit, qPrintable(QString::number(double(total) / double(marked))));
+}
+
+void CanvasPaintingTest::labelsDrawLineEndsAsBlanks_data()
+{
+    QTest::addColumn<QString>("lineEnd");
+    QTest::newRow("line feed") << QStringLiteral("\n");
+    QTest::newRow("carriage return and line feed") << QStringLiteral("\r\n");
+    QTest::newRow("vertical tab") << QStringLiteral("\u000B");
+    QTest::newRow("form feed") << QStringLiteral("\u000C");
+    QTest::newRow("next line") << QStringLiteral("\u0085");
+    QTest::newRow("line separator") << QStringLiteral("\u2028");
+    QTest::newRow("paragraph separator") << QStringLiteral("\u2029");
+    QTest::newRow("tab") << QStringLiteral("\t");
+}
+
+// A title or vault folder name keeps the line ends it was written with.
+// A label is one line: drawn as they came, a vertical tab or a next line
+// showed as a box, a line feed or a line separator as nothing, so that
+// two words ran together, and a tab as a wide gap.
+void CanvasPaintingTest::labelsDrawLineEndsAsBlanks()
+{
+    QFETCH(QString, lineEnd);
+    const auto labelled = [](const QString &separator) {
+        return labelledCards(QStringLiteral("Box") + separator + QStringLiteral("of cards"),
+            QStringLiteral("Knots") + separator + QStringLiteral("and ropes"),
+            QStringLiteral("Slow") + separator + QStringLiteral("reading"));
+    };
+    VaultMapCanvasView canvas;
+    canvas.resize(400, 400);
+    const QImage withBlanks = painted(canvas, labelled(QStringLiteral(" ").repeated(lineEnd.size())));
+    QCOMPARE(painted(canvas, labelled(lineEnd)), withBlanks);
+
+    // Assistive tools hear the title as written.
+    QAccessibleInterface *map = QAccessible::queryAccessibleInterface(&canvas);
+    QStringList names;
+    for (int index = 0; index < map->childCount(); ++index)
+        names.append(map->child(index)->text(QAccessible::Name));
+    QVERIFY(names.contains(QStringLiteral("1 Knots") + lineEnd + QStringLiteral("and ropes")));
+}
+
+// A title of one long word is wider than the whole canvas: its label starts
+// at the canvas's left edge and was cut at its right edge with no sign that
+// more of it was left.
+void CanvasPaintingTest::labelWiderThanTheCanvasEndsInAnEllipsis()
+{
+    const QString word = QStringLiteral("W").repeated(300);
+    VaultMapCanvasView canvas;
+    canvas.resize(400, 400);
+    // The focused card's label: semibold, 14 pixels, its address and two
+    // blanks before the title.
+    QFont font = canvas.font();
+    font.setPixelSize(14);
+    font.setWeight(QFont::DemiBold);
+    const QString label = QStringLiteral("1  ") + word;
+    const QString cut = QFontMetrics(font).elidedText(label, Qt::ElideRight, canvas.width());
+    QVERIFY(cut.endsWith(QChar(0x2026)));
+    const QImage drawn = painted(canvas, labelledCards(QStringLiteral("Box"), word, QStringLiteral("Child")));
+    QCOMPARE(drawn, painted(canvas, labelledCards(QStringLiteral("Box"), cut.mid(3), QStringLiteral("Child"))));
 }
 
 QTEST_MAIN(CanvasPaintingTest)

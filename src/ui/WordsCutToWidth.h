@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QFont>
+#include <QString>
+
+namespace sarvinel {
+
+// The text as a label wrapping at words shows it at `width`, with each
+// word too wide for a line cut in its middle with "…". Such a word, a long
+// file name or a path written with backslashes, has no place to wrap and
+// would run past the label's edge, cut there with no sign. The middle goes,
+// so that a file name keeps its extension and a path the file it ends
+// with. Each line feed of the text still starts a line of its own.
+QString wordsCutToWidth(const QString &text, const QFont &font, int width);
+
+} // namespace sarvinel
