@@ -215,8 +215,13 @@ void MainBoxGlobalBrowser::selectItem(const CardFieldItem::ID &shownID)
     if (shown == m_inputs.results.cend())
         return;
     const std::optional<CardFieldItem> held = itemAsHeldNow(*shown);
-    if (!held)
+    if (!held) {
+        // The list drew the row as chosen at once: once this turn is over,
+        // the row of the selection is drawn as selected again, not only
+        // when the results of the search come.
+        QMetaObject::invokeMethod(this, &MainBoxGlobalBrowser::render, Qt::QueuedConnection);
         return;
+    }
     // No earlier request may pull the focus back to the field or the sink.
     FocusTarget::search().cancel();
     FocusTarget::resultKeyboard().cancel();

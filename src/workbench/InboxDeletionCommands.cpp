@@ -61,12 +61,20 @@ void InboxDeletionCommands::deleteInboxNote(const UnplacedCard &confirmed)
     if (!held)
         return;
     const UnplacedCard &card = *held;
+    // The next row is one of the filter's: while a large vault's search
+    // runs, the rows listed are still those of the filter or index before.
+    const QPointer<InboxDeletionCommands> self(this);
+    const auto again = [self, confirmed] {
+        if (self)
+            self->deleteInboxNote(confirmed);
+    };
+    if (m_focusMovement.waitsForResults(again))
+        return;
     // Worked out before the file goes, while the card is still listed.
     const std::optional<CardFieldItem::ID> next
         = m_focusMovement.selectionAfterRemovingItem(CardFieldItem::ID::unplaced(card.id));
     // Its pane's last save would otherwise come after the move and write
     // the inbox file anew; the trashed file holds everything typed.
-    const QPointer<InboxDeletionCommands> self(this);
     m_saves.afterSavingEdits(
         CardFieldItem(card),
         [this, self, vault = *vaultURL, next](const CardFieldItem &saved) {

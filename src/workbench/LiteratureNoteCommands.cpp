@@ -263,11 +263,19 @@ void LiteratureNoteCommands::discardPendingLiteratureNote(const PendingLiteratur
     if (!held)
         return;
     const PendingLiteratureNote &note = *held;
+    // The next row is one of the filter's: while a large vault's search
+    // runs, the rows listed are still those of the filter or index before.
+    const QPointer<LiteratureNoteCommands> self(this);
+    const auto again = [self, confirmed] {
+        if (self)
+            self->discardPendingLiteratureNote(confirmed);
+    };
+    if (m_workbench.focusMovement().waitsForResults(again))
+        return;
     const std::optional<CardFieldItem::ID> next =
         m_workbench.focusMovement().selectionAfterRemovingItem(CardFieldItem::ID::pendingLiterature(note.id));
     // Its pane's last save would otherwise come after the move and write
     // the note's file anew; the trashed file holds everything typed.
-    const QPointer<LiteratureNoteCommands> self(this);
     m_workbench.cardSaves().afterSavingEdits(
         CardFieldItem(note),
         [this, self, vault = *vault, next](const CardFieldItem &saved) {

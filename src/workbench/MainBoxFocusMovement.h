@@ -40,6 +40,10 @@ public:
     // The selection to keep once `removedID` is gone: the next row, else the
     // previous one, else none.
     std::optional<CardFieldItem::ID> selectionAfterRemovingItem(const CardFieldItem::ID &removedID) const;
+    // True while the results of the filter are searched for (in a large
+    // vault, beside the window): `retry` then runs once they are there.
+    // False when they are known, and `retry` is dropped.
+    bool waitsForResults(std::function<void()> retry);
 
     void moveResultSelection(MoveDirection direction);
     void focusResultList(bool scroll);
@@ -59,7 +63,6 @@ public:
 
 private:
     QString trimmedFilter() const;
-    bool waitsForResults(std::function<void()> retry);
     void scrollToActiveResult();
 
     WorkbenchState &m_state;

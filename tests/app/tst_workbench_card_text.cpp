@@ -1,6 +1,7 @@
 #include "app/WorkbenchWindow.h"
 #include "card/EditableCardBody.h"
 #include "card/EditableCardTitle.h"
+#include "card/MetadataDrawerFrame.h"
 #include "workbench/SelectionResolution.h"
 #include "workbench/Workbench.h"
 
@@ -302,14 +303,17 @@ void WorkbenchCardTextTest::fieldSavedOverUnsavedTypingKeepsAnotherProgramsText(
     QVERIFY(lamp->isDirty());
 
     if (hubFlag) {
-        auto *toggle = bench.window->findChild<QWidget *>(QStringLiteral("mainBox.cardMetadata.toggle"));
+        auto *toggle = bench.window->findChild<MetadataDrawerToggle *>(QStringLiteral("mainBox.cardMetadata.toggle"));
         QVERIFY(toggle);
         QTest::mouseClick(toggle, Qt::LeftButton);
+        QVERIFY(toggle->isExpanded());
         // The drawer offers the flag once the window has shown the card as
         // the refresh read it, which may come a turn after the index has it.
+        // The drawer may make its rows anew meanwhile and take a flag found
+        // earlier along: it is looked up afresh each time.
         QCheckBox *hub = nullptr;
-        QTRY_VERIFY((hub = bench.window->findChild<QCheckBox *>(QStringLiteral("mainBox.cardMetadata.hubToggle"))));
-        QTRY_VERIFY(hub->isVisible());
+        QTRY_VERIFY((hub = bench.window->findChild<QCheckBox *>(QStringLiteral("mainBox.cardMetadata.hubToggle")))
+            && hub->isVisible());
         QTest::mouseClick(hub, Qt::LeftButton);
     } else {
         auto *title = bench.window->findChild<EditableCardTitle *>(QStringLiteral("mainBox.cardTitle.4a"));

@@ -4,6 +4,7 @@
 #include "ui/ContentUnavailableView.h"
 #include "workbench/MainBoxSearch.h"
 
+#include "support/MouseArrivals.h"
 #include "support/ShownText.h"
 #include "support/TestCards.h"
 
@@ -180,8 +181,10 @@ void WorkspaceTest::aRowActsOnItsCardAsTheIndexHoldsItNow()
     host.render();
     QVERIFY(!search.results(QString(), host.index));
     const QRect row = table->view()->visualRect(table->model()->index(1));
+    MouseArrivals arrivals(table->view()->viewport());
     QTest::mouseClick(table->view()->viewport(), Qt::LeftButton, {},
         onPinButton ? MainBoxResultDelegate::pinButtonRect(row).center() : row.center());
+    QCOMPARE(arrivals.take(), (QStringList{"press", "release"}));
 
     const CardFieldItem::ID held = CardFieldItem::ID::placed(twoRenamed.id);
     if (onPinButton) {
@@ -192,6 +195,13 @@ void WorkspaceTest::aRowActsOnItsCardAsTheIndexHoldsItNow()
     } else {
         QVERIFY(host.pinToggles.isEmpty());
         QCOMPARE(host.selection, std::optional(renamed ? held : selected));
+        // The gone card's row is drawn as chosen no longer than the click's
+        // turn: the selected one is highlighted again. The gone one used to
+        // keep the highlight until the search's results came.
+        if (!renamed) {
+            QTRY_COMPARE(table->model()->highlightedItemID(), std::optional(selected));
+            QCOMPARE(table->view()->selectionModel()->selectedRows(), QModelIndexList{table->model()->index(0)});
+        }
     }
 }
 

@@ -706,6 +706,7 @@ void BibTabTest::diagnosticsBarNamesUnreadableEntries()
     host.select(CardFieldItem::ID::placed(card.id), card);
     QCOMPARE(host.tab->diagnosticsBar()->toggle()->text(), QStringLiteral("2 reference issues"));
     QTest::mouseClick(host.tab->diagnosticsBar()->toggle(), Qt::LeftButton);
+    QVERIFY(host.tab->showsDiagnostics());
     QStringList messages;
     for (RailWrappedTextLabel *label : host.tab->diagnosticsBar()->list()->findChildren<RailWrappedTextLabel *>())
         messages.append(label->text());

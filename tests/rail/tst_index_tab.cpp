@@ -640,7 +640,10 @@ void IndexTabTest::anEntryPointKeepsTheKeyboardOverARefresh()
     host.tab->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(host.tab.get()));
     QTest::mouseClick(host.tab->letterGrid()->button(QStringLiteral("E")), Qt::LeftButton);
+    QCOMPARE(host.highlightedLetters(), QStringList{"E"});
     host.clickTitle(QStringLiteral("Ethik"));
+    QCOMPARE(host.mainBoxQuery, QStringLiteral("i:Ethik"));
+    QVERIFY(host.tab->expandedRow());
     host.tab->expandedRow()->entryPointLines().at(1)->setFocus(Qt::TabFocusReason);
     host.snapshot.index
         = indexWith(vaultEntries() << entryWith(QStringLiteral("zeal"), QStringLiteral("Zeal"), {"5"}));

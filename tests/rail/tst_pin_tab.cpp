@@ -2,6 +2,7 @@
 #include "rail/PinContextRail.h"
 #include "rail/PinnedItemRow.h"
 #include "ui/RailSurfaces.h"
+#include "support/MouseArrivals.h"
 #include "support/TestCards.h"
 #include "support/ViewScreenshots.h"
 #include "ui/Identifiers.h"
@@ -233,13 +234,16 @@ void PinTabTest::previewFollowsClicksAndPins()
     QList<CardFieldItem> items = pins();
     rail.setInputs(items, {});
     clickIdentity(rail.rows()[0]);
+    QCOMPARE(rail.previewItemID(), std::optional(items[0].id()));
     QCOMPARE(rail.previewPanel()->objectName(), QStringLiteral("mainBox.pin.preview.4a-1"));
     QVERIFY(rail.rows()[0]->isPreviewing());
 
     // Another row moves the preview; the previewed row again keeps it.
     clickIdentity(rail.rows()[1]);
     QCOMPARE(rail.previewPanel()->item(), items[1]);
+    MouseArrivals arrivals(rail.rows()[1]->identityArea());
     clickIdentity(rail.rows()[1]);
+    QCOMPARE(arrivals.take(), (QStringList{"press", "release"}));
     QCOMPARE(rail.previewItemID(), std::optional(items[1].id()));
     QCOMPARE(rail.rows()[0]->isPreviewing(), false);
     QVERIFY(rail.rows()[1]->isPreviewing());
@@ -255,6 +259,7 @@ void PinTabTest::previewFollowsClicksAndPins()
 
     // The close button closes it too.
     clickIdentity(rail.rows()[0]);
+    QCOMPARE(rail.previewItemID(), std::optional(items[0].id()));
     rail.previewPanel()->closeButton()->click();
     QVERIFY(!rail.previewPanel());
     QVERIFY(!rail.rows()[0]->isPreviewing());
@@ -317,6 +322,7 @@ void PinTabTest::bodyIsCutInRowsOnly()
     PinnedItemRow *row = rail.rows()[0];
     QCOMPARE(row->bodyLabel()->lines(), (QStringList{"one", "two", "three", "four", "five", "six…"}));
     clickIdentity(row);
+    QCOMPARE(rail.previewItemID(), std::optional(pins()[0].id()));
     QCOMPARE(qobject_cast<QPlainTextEdit *>(rail.previewPanel()->bodyView())->toPlainText(), sixLines);
 }
 

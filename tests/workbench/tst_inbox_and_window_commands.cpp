@@ -1,6 +1,7 @@
 #include "assembly/WritingAssemblyPersistence.h"
 #include "assembly/WritingAssemblySession.h"
 #include "map/VaultMapSession.h"
+#include "search/CardFieldSearch.h"
 #include "workbench/InboxDeletionCommands.h"
 #include "workbench/MainBoxFocusMovement.h"
 #include "workbench/SecondaryWindowCommands.h"
@@ -10,6 +11,7 @@
 
 #include <QDir>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -40,8 +42,11 @@ struct Window : TestCommandFrame {
     int mapWindowOpenings = 0;
     SecondaryWindowCommands windows{state, frame, secondaryWindows()};
 
-    explicit Window(bool open = true)
+    // `largestScopeSearchedAtOnce` 0: every search runs beside the main
+    // thread, as a large vault's does.
+    explicit Window(bool open = true, qsizetype largestScopeSearchedAtOnce = 2048)
         : TestCommandFrame(open)
+        , search(largestScopeSearchedAtOnce)
     {
         write(card(QStringLiteral("4--root.md")),
             ":ZETTEL:\n:id: UUID-4\n:type: zettel\n:zettel-id: 4\n:title: Root\n:END:\n\n# Root\n");
@@ -75,6 +80,7 @@ private slots:
     void deleteCommandNamesTheSelectedInboxNote();
     void confirmedDeletionSelectsTheNeighbour_data();
     void confirmedDeletionSelectsTheNeighbour();
+    void deletionWhileSearchingSelectsTheNeighbourOfTheFilter();
     void deletionNeedsAVault();
     void confirmedDeletionTakesTheNoteAsItIsThen_data();
     void confirmedDeletionTakesTheNoteAsItIsThen();
@@ -154,6 +160,38 @@ void InboxAndWindowCommandsTest::confirmedDeletionSelectsTheNeighbour()
         QCOMPARE(window.state.mainBoxScrollTargetID(), expectedID);
         QVERIFY(window.state.mainBoxScrollRequest() > scrollRequest);
     }
+}
+
+// In a large vault the filter is searched beside the window, which lists
+// the results of the filter before meanwhile. A deletion confirmed then
+// selects the neighbour among the rows of the filter as typed: the rows
+// still listed used to decide it.
+void InboxAndWindowCommandsTest::deletionWhileSearchingSelectsTheNeighbourOfTheFilter()
+{
+    Window window(true, 0);
+    QSignalSpy arrived(&window.search, &MainBoxSearch::resultsArrived);
+    window.focusMovement.filteredMainBoxItems();
+    QVERIFY(arrived.wait());
+    const auto titles = [](const QList<CardFieldItem> &items) {
+        QStringList list;
+        for (const CardFieldItem &item : items)
+            list.append(item.title());
+        return list;
+    };
+    const QStringList all{"Root", "Gamma note", "Beta idea", "Alpha idea"};
+    QCOMPARE(titles(window.focusMovement.filteredMainBoxItems()), all);
+    window.state.setMainBoxFilterText(QStringLiteral("-beta"));
+    QCOMPARE(titles(window.focusMovement.filteredMainBoxItems()), all);
+    QCOMPARE(titles(CardFieldSearch::searchRecords(QStringLiteral("-beta"), window.state.vaultIndex())),
+        (QStringList{"Root", "Gamma note", "Alpha idea"}));
+
+    const UnplacedCard gamma = window.inbox(QStringLiteral("Gamma note"));
+    window.deletion.deleteInboxNote(gamma);
+    QVERIFY(arrived.wait());
+    window.settle();
+    QCOMPARE(window.errorMessage(), QString());
+    QVERIFY(!QFile::exists(gamma.fileURL));
+    QCOMPARE(window.state.selectedCardFieldItemID(), std::optional(window.inboxID(QStringLiteral("Alpha idea"))));
 }
 
 void InboxAndWindowCommandsTest::deletionNeedsAVault()

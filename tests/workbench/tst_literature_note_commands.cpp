@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QtTest>
 
@@ -81,6 +82,7 @@ private slots:
     void bindTurnsTheInboxCardIntoTheNote();
     void reconcileFiltersTheMainBoxToTheNote();
     void discardTrashesTheNoteAndSelectsANeighbour();
+    void discardWhileSearchingTakesTheRowsOfTheFilter();
     void confirmedDiscardTakesTheNoteAsItIsThen_data();
     void confirmedDiscardTakesTheNoteAsItIsThen();
 
@@ -267,6 +269,41 @@ void LiteratureNoteCommandsTest::discardTrashesTheNoteAndSelectsANeighbour()
     QCOMPARE(window.state().vaultIndex().pendingLiteratureNote(pending->id), std::nullopt);
     QCOMPARE(window.state().selectedCardFieldItemID(), std::nullopt);
     QCOMPARE(window.state().mainBoxScrollRequest(), scrolls);
+}
+
+// A vault of more cards than are searched at once: a filter over them is
+// searched beside the window, which lists the results of the filter before
+// meanwhile, here the two pending notes. A discard confirmed then takes
+// its neighbour from the rows of the filter as typed, which lists neither
+// note: the rows still listed used to decide it and selected the other.
+void LiteratureNoteCommandsTest::discardWhileSearchingTakesTheRowsOfTheFilter()
+{
+    QMap<QString, QByteArray> files = filesWithPendingNote();
+    files.insert(QStringLiteral("cards/pending--second.md"), QByteArray(pendingNote).replace("P1", "P2"));
+    for (int address = 2; address <= 2050; ++address) {
+        const QString number = QString::number(address);
+        files.insert(QStringLiteral("cards/") + number + QStringLiteral("--filler.md"),
+            placedCardFile(number, QStringLiteral("Filler"), QStringLiteral("UUID-") + number));
+    }
+    TestWorkbench window(files);
+    const std::optional<PendingLiteratureNote> pending = window.state().vaultIndex().pendingLiteratureNote(
+        window.path(QStringLiteral("cards/pending--draft.md")));
+    QVERIFY(pending.has_value());
+    window.state().setSelectedCardFieldItemID(ID::pendingLiterature(pending->id));
+    MainBoxFocusMovement &focusMovement = window.workbench->focusMovement();
+    window.state().setMainBoxFilterText(QStringLiteral("s:"));
+    QCOMPARE(focusMovement.filteredMainBoxItems().size(), 2);
+    window.state().setMainBoxFilterText(QStringLiteral("filler"));
+    // Still the two notes: the fillers are searched for beside the window.
+    QCOMPARE(focusMovement.filteredMainBoxItems().size(), 2);
+
+    QSignalSpy arrived(&window.workbench->mainBoxSearch(), &MainBoxSearch::resultsArrived);
+    window.workbench->literatureNoteCommands().discardPendingLiteratureNote(*pending);
+    QVERIFY(arrived.wait());
+    window.settle();
+    QCOMPARE(window.errorMessage(), QString());
+    QVERIFY(!QFile::exists(pending->fileURL));
+    QCOMPARE(window.state().selectedCardFieldItemID(), std::nullopt);
 }
 
 // The discard's confirmation may stand open while the note's file is
