@@ -1,7 +1,11 @@
 #include "app/SecondaryWindowSessions.h"
 #include "assembly/WritingAssemblySession.h"
 #include "map/VaultMapSession.h"
+#include "map/VaultMapWorkspace.h"
 #include "support/TestCards.h"
+#include "support/TestWorkbench.h"
+#include "workbench/NewCardCommands.h"
+#include "workbench/SecondaryWindowCommands.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -65,6 +69,65 @@ private slots:
         QCOMPARE(vaultMap.vaultURL(), std::optional<QString>(first.path()));
         QVERIFY(vaultMap.pinnedCardIDs().isEmpty());
         QCOMPARE(writingAssembly.vaultURL(), std::optional<QString>(first.path()));
+        writingAssembly.waitForPersistence();
+    }
+
+    void a_card_just_made_is_focused_in_the_map_data()
+    {
+        QTest::addColumn<bool>("mapOpenBefore");
+        QTest::addColumn<bool>("fromNearbyTab");
+        QTest::newRow("Open Vault Map, map already open") << true << false;
+        QTest::newRow("Open Vault Map opens the map") << false << false;
+        QTest::newRow("Nearby tab badge, map already open") << true << true;
+    }
+
+    // Under This writes the new card and selects it at once; the map hears
+    // of it only with the vault's next refresh. A request to focus it in
+    // the meantime still finds it, not the map's origin.
+    void a_card_just_made_is_focused_in_the_map()
+    {
+        QFETCH(bool, mapOpenBefore);
+        QFETCH(bool, fromNearbyTab);
+        QTemporaryDir vault;
+        write(vault.path() + QStringLiteral("/cards/1--one.md"),
+            placedCardFile(QStringLiteral("1"), QStringLiteral("One"), QStringLiteral("UUID-ONE")));
+        WritingAssemblySession writingAssembly;
+        // The requesters reach the map through the process-wide session.
+        VaultMapSession &map = VaultMapSession::shared();
+        SecondaryWindowSessions sessions(writingAssembly, map);
+        std::optional<VaultMapWorkspace> mapWindow;
+        const auto openMapWindow = [&] {
+            sessions.followVaultMap();
+            if (!mapWindow)
+                mapWindow.emplace(map);
+            mapWindow->appear();
+        };
+        if (mapOpenBefore)
+            openMapWindow();
+        Workbench workbench(vault.path(), &sessions);
+        workbench.secondaryWindows().setOpenVaultMapWindow(openMapWindow);
+        QSignalSpy loaded(&workbench, &Workbench::vaultLoadApplied);
+        workbench.loadVault(vault.path(), std::nullopt);
+        QVERIFY(loaded.wait(10000));
+        workbench.state().selectPlacedCard(vault.path() + QStringLiteral("/cards/1--one.md"));
+
+        workbench.newCards().createContinueCommand();
+        QTRY_COMPARE(workbench.state().vaultIndex().cards().size(), 2);
+        const QString newID = workbench.state().selectedZettelCard()->id;
+        QCOMPARE(workbench.state().selectedZettelCard()->zettelID, QStringLiteral("1a"));
+        if (mapOpenBefore)
+            QVERIFY(!map.displayModel().nodesByID.contains(VaultMapDisplayNodeID::placed(newID)));
+
+        if (fromNearbyTab) {
+            map.requestFocus(VaultMapDisplayNodeID::placed(newID), VaultMapRequestedLinkOverlay::inbound);
+            openMapWindow();
+        } else {
+            workbench.secondaryWindows().openVaultMap();
+        }
+        QVERIFY(mapWindow);
+        QCOMPARE(mapWindow->focusedNodeID(), VaultMapDisplayNodeID::placed(newID));
+        QCOMPARE(mapWindow->showsInboundLinks(), fromNearbyTab);
+        workbench.commandFrame().waitForCommandWorkers();
         writingAssembly.waitForPersistence();
     }
 };
