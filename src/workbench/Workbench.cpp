@@ -89,6 +89,10 @@ Workbench::Workbench(const std::optional<QString> &initialVaultURL, WorkbenchSes
     // as this window knows them, also one it has just created or renamed.
     connect(&VaultMapSession::shared(), &VaultMapSession::focusAboutToBeRequested, this,
         &Workbench::catchUpVaultMap);
+    // The map names a renamed card by its new file at once, not only after
+    // the next refresh: its Open Card would otherwise ask for the old file,
+    // which this window no longer knows.
+    connect(m_cardSaves.get(), &CardSaveActions::placedCardRenamed, this, &Workbench::catchUpVaultMap);
     m_termDraftSelection = m_state->selectedCardFieldItemID();
     connect(m_cardSaves.get(), &CardSaveActions::placedCardRenamed, this,
         [this](const QString &oldID, const QString &newID) {

@@ -4,6 +4,7 @@
 #include "map/VaultMapWorkspace.h"
 #include "support/TestCards.h"
 #include "support/TestWorkbench.h"
+#include "workbench/CardSaveActions.h"
 #include "workbench/NewCardCommands.h"
 #include "workbench/SecondaryWindowCommands.h"
 
@@ -26,6 +27,15 @@ VaultIndex indexOf(const QStringList &addresses)
 VaultMapVaultLoad refuseLoads(const QString &)
 {
     throw std::logic_error("the map must be fed by the workbench, not load by itself");
+}
+
+std::optional<ZettelCard> cardWithUUID(const VaultIndex &index, const QString &uuid)
+{
+    for (const ZettelCard &card : index.cards()) {
+        if (card.uuid == uuid)
+            return card;
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -128,6 +138,41 @@ private slots:
         QCOMPARE(mapWindow->focusedNodeID(), VaultMapDisplayNodeID::placed(newID));
         QCOMPARE(mapWindow->showsInboundLinks(), fromNearbyTab);
         workbench.commandFrame().waitForCommandWorkers();
+        writingAssembly.waitForPersistence();
+    }
+
+    // The map's Open Card on a card whose file a title save has just
+    // renamed opens that card, before the vault's next refresh.
+    void open_card_in_the_map_opens_a_card_just_renamed()
+    {
+        QTemporaryDir vault;
+        write(vault.path() + QStringLiteral("/cards/1--one.md"),
+            placedCardFile(QStringLiteral("1"), QStringLiteral("One"), QStringLiteral("UUID-ONE")));
+        WritingAssemblySession writingAssembly;
+        VaultMapSession &map = VaultMapSession::shared();
+        SecondaryWindowSessions sessions(writingAssembly, map);
+        sessions.followVaultMap();
+        VaultMapWorkspace mapWindow(map);
+        Workbench workbench(vault.path(), &sessions);
+        QSignalSpy loaded(&workbench, &Workbench::vaultLoadApplied);
+        workbench.loadVault(vault.path(), std::nullopt);
+        QVERIFY(loaded.wait(10000));
+        const QString oldID = vault.path() + QStringLiteral("/cards/1--one.md");
+        workbench.state().selectPlacedCard(oldID);
+        workbench.secondaryWindows().openVaultMap();
+        QCOMPARE(mapWindow.focusedNodeID(), VaultMapDisplayNodeID::placed(oldID));
+
+        workbench.cardSaves().updateCardTitle(*workbench.state().vaultIndex().card(oldID), QStringLiteral("Rope"));
+        QTRY_VERIFY(!workbench.state().vaultIndex().card(oldID));
+        const QString newID = cardWithUUID(workbench.state().vaultIndex(), QStringLiteral("UUID-ONE"))->id;
+        workbench.state().setSelectedCardFieldItemID(std::nullopt);
+        QSignalSpy opened(&map, &VaultMapSession::openNodeRequested);
+        mapWindow.openFocusedCard();
+        QCOMPARE(opened.size(), 1);
+        workbench.state().openVaultMapNode(opened.first().first().value<VaultMapNodeID>());
+        QCOMPARE(workbench.state().cardError(), std::nullopt);
+        QCOMPARE(workbench.state().selectedCardFieldItemID(), std::optional(CardFieldItem::ID::placed(newID)));
+        workbench.cardMutationQueue().waitForDone();
         writingAssembly.waitForPersistence();
     }
 };
