@@ -244,9 +244,12 @@ void Workbench::publishVaultToVaultMap()
 
 void Workbench::catchUpVaultMap()
 {
-    // A vault that could not be loaded was told to the map with its error.
+    // Only the open vault's own index: while a vault loads, the window
+    // still holds the one before it (or none), and the load publishes its
+    // own when it lands. A vault that could not be loaded was told to the
+    // map with its error.
     const auto &url = m_state->vaultStatus().url;
-    if (url && !m_state->vaultLoadError())
+    if (url && m_state->vaultIndex().sourceVaultURL() == url && !m_state->vaultLoadError())
         m_sessions->catchUpVaultMap(*url, m_state->vaultIndex());
 }
 

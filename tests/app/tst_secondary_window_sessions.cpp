@@ -141,6 +141,24 @@ private slots:
         writingAssembly.waitForPersistence();
     }
 
+    // Before the workbench's first load lands it holds no index of its
+    // vault: the map is not handed an empty one as that vault's.
+    void a_focus_request_while_the_vault_loads_leaves_the_map_alone()
+    {
+        QTemporaryDir vault;
+        WritingAssemblySession writingAssembly;
+        VaultMapSession &map = VaultMapSession::shared();
+        SecondaryWindowSessions sessions(writingAssembly, map);
+        Workbench workbench(vault.path(), &sessions);
+        const std::optional<QString> shownBefore = map.vaultURL();
+        QVERIFY(shownBefore != vault.path());
+
+        workbench.secondaryWindows().openVaultMap();
+        sessions.followVaultMap();
+        QCOMPARE(map.vaultURL(), shownBefore);
+        QCOMPARE(map.focusRequest()->nodeID, VaultMapDisplayNodeID::origin());
+    }
+
     // The map's Open Card on a card whose file a title save has just
     // renamed opens that card, before the vault's next refresh.
     void open_card_in_the_map_opens_a_card_just_renamed()
