@@ -36,6 +36,20 @@ void SecondaryWindowSessions::setVaultMapPinnedCardIDs(const QList<QString> &car
         m_vaultMap.setPinnedCardIDs(cardIDs);
 }
 
+void SecondaryWindowSessions::catchUpVaultMap(const QString &vaultURL, const VaultIndex &index)
+{
+    if (!m_followingVaultMap) {
+        // Kept, not built: the window that opens now builds it once.
+        m_keptVaultMapVault = Publication{vaultURL, index, std::nullopt};
+        return;
+    }
+    // Building the model again for an index the map holds already would
+    // cost every request for nothing; the index compares its shared data
+    // first, so an unchanged one is recognised at once.
+    if (m_vaultMap.vaultURL() != vaultURL || !(m_vaultMap.vaultIndex() == index))
+        m_vaultMap.publishVault(vaultURL, index, std::nullopt, m_vaultMapPins);
+}
+
 void SecondaryWindowSessions::followWritingAssembly()
 {
     if (m_followingWritingAssembly)

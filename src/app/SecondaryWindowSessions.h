@@ -29,6 +29,7 @@ public:
     void setVaultMapVault(const QString &vaultURL, const VaultIndex &index,
         const std::optional<QString> &loadError) override;
     void setVaultMapPinnedCardIDs(const QList<QString> &cardIDs) override;
+    void catchUpVaultMap(const QString &vaultURL, const VaultIndex &index) override;
 
     void followWritingAssembly();
     void followVaultMap();

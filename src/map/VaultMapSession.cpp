@@ -106,6 +106,7 @@ void VaultMapSession::reload()
 VaultMapFocusRequest VaultMapSession::requestFocus(
     const VaultMapDisplayNodeID &nodeID, std::optional<VaultMapRequestedLinkOverlay> linkOverlay)
 {
+    emit focusAboutToBeRequested();
     ++m_nextFocusRequestSequence;
     m_focusRequest = VaultMapFocusRequest{m_nextFocusRequestSequence, nodeID, linkOverlay};
     emit focusRequestChanged();

@@ -97,6 +97,7 @@ public:
     void reload();
 
     // Takes the next request number and asks the map to focus the node.
+    // `focusAboutToBeRequested` goes first.
     VaultMapFocusRequest requestFocus(
         const VaultMapDisplayNodeID &nodeID, std::optional<VaultMapRequestedLinkOverlay> linkOverlay = std::nullopt);
 
@@ -110,6 +111,11 @@ signals:
     void pinnedCardIDsChanged();
     void focusRequestChanged();
     void loadErrorChanged();
+    // Before each focus request, so that whoever feeds the session can
+    // bring its vault up to date first: the map applies a request once,
+    // against the model it holds then, and a card it does not hold yet
+    // (just created or renamed) would leave it on its origin.
+    void focusAboutToBeRequested();
     // After a vault was set whole, by a publication, a load or a reload.
     void vaultPublished();
     void openNodeRequested(const sarvinel::VaultMapNodeID &nodeID);

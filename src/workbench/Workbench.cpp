@@ -24,6 +24,7 @@
 #include "workbench/SecondaryWindowCommands.h"
 #include "workbench/VaultChangeDelivery.h"
 #include "workbench/VaultRefresh.h"
+#include "map/VaultMapSession.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -84,6 +85,14 @@ Workbench::Workbench(const std::optional<QString> &initialVaultURL, WorkbenchSes
     // renamed itself.
     connect(m_delivery.get(), &VaultChangeDelivery::selectedPlacedCardRenamed, m_cardSaves.get(),
         &CardSaveActions::replacePlacedCardID);
+    // The map's focus requests (Open Vault Map, the Nearby tab) name cards
+    // as this window knows them, also one it has just created or renamed.
+    connect(&VaultMapSession::shared(), &VaultMapSession::focusAboutToBeRequested, this,
+        &Workbench::catchUpVaultMap);
+    // The map names a renamed card by its new file at once, not only after
+    // the next refresh: its Open Card would otherwise ask for the old file,
+    // which this window no longer knows.
+    connect(m_cardSaves.get(), &CardSaveActions::placedCardRenamed, this, &Workbench::catchUpVaultMap);
     m_termDraftSelection = m_state->selectedCardFieldItemID();
     connect(m_cardSaves.get(), &CardSaveActions::placedCardRenamed, this,
         [this](const QString &oldID, const QString &newID) {
@@ -231,6 +240,17 @@ void Workbench::publishVaultToVaultMap()
 {
     if (const auto &url = m_state->vaultStatus().url)
         publishVaultMapSession(*m_state, *m_sessions, *url, m_state->vaultIndex());
+}
+
+void Workbench::catchUpVaultMap()
+{
+    // Only the open vault's own index: while a vault loads, the window
+    // still holds the one before it (or none), and the load publishes its
+    // own when it lands. A vault that could not be loaded was told to the
+    // map with its error.
+    const auto &url = m_state->vaultStatus().url;
+    if (url && m_state->vaultIndex().sourceVaultURL() == url && !m_state->vaultLoadError())
+        m_sessions->catchUpVaultMap(*url, m_state->vaultIndex());
 }
 
 void Workbench::restartVaultChangeMonitor()

@@ -123,6 +123,10 @@ public:
     void toggleContextRail();
     void publishVaultToWritingAssembly();
     void publishVaultToVaultMap();
+    // Hands the map the index as it is now, before it is asked to focus a
+    // card and after a card was renamed (see
+    // WorkbenchSessions::catchUpVaultMap).
+    void catchUpVaultMap();
     // Keeps the change monitor on the open folder. The watch (and the
     // changes it has collected) is replaced only when the folder changes or
     // goes away, or when the last watch could not see a folder that now

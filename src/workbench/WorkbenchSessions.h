@@ -27,6 +27,10 @@ public:
         const std::optional<QString> &loadError) = 0;
     // The map keeps the ids that belong to cards of its current index.
     virtual void setVaultMapPinnedCardIDs(const QList<QString> &cardIDs) = 0;
+    // The workbench's index as it is now, just before the map is asked to
+    // focus a card: saves and new cards reach the map otherwise only with
+    // the next refresh. Passed on only where the map holds another index.
+    virtual void catchUpVaultMap(const QString &vaultURL, const VaultIndex &index) = 0;
 };
 
 // Publishes to nobody.
@@ -35,6 +39,7 @@ public:
     void setWritingAssemblyVault(const QString &, const VaultIndex &, const std::optional<QString> &) override {}
     void setVaultMapVault(const QString &, const VaultIndex &, const std::optional<QString> &) override {}
     void setVaultMapPinnedCardIDs(const QList<QString> &) override {}
+    void catchUpVaultMap(const QString &, const VaultIndex &) override {}
 };
 
 } // namespace sarvinel

@@ -40,6 +40,10 @@ public:
     {
         calls.append(QStringLiteral("map pins ") + QStringList(ids).join(u','));
     }
+    void catchUpVaultMap(const QString &url, const VaultIndex &) override
+    {
+        calls.append(QStringLiteral("map catch-up ") + url);
+    }
 };
 
 // A vault folder with the given files (path below the vault → text).
