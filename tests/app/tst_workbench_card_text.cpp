@@ -28,6 +28,12 @@ namespace {
 
 using ID = CardFieldItem::ID;
 
+// The window's first load, and a refresh of files another program wrote,
+// which waits out the hold-back after the window's last save, read the
+// folder beside the window: on a loaded machine that took longer than the
+// 5 s a wait gives by default.
+constexpr int refreshTimeout = 20000;
+
 // Small enough that no card file can be written: a full disk.
 constexpr rlim_t fullDisk = 64;
 
@@ -68,7 +74,7 @@ struct TwoCardWindow {
     // the caret at the end of the text; nullptr when it never shows.
     EditableCardBody *open(const QString &name, const QString &address)
     {
-        if (!QTest::qWaitFor([&] { return state().vaultIndex().cards().size() == 2; }))
+        if (!QTest::qWaitFor([&] { return state().vaultIndex().cards().size() == 2; }, refreshTimeout))
             return nullptr;
         state().setSelectedCardFieldItemID(ID::placed(card(name)));
         EditableCardBody *shown = nullptr;
@@ -193,8 +199,9 @@ void WorkbenchCardTextTest::undoStopsBeforeAnotherProgramsTextInEveryPane()
     TwoCardWindow bench;
     write(bench.card(name), text + "\nOld body.");
     bench.window->workbench().scheduleObservedVaultRefresh(bench.dir.path(), QSet<QString>{bench.card(name)});
-    QTRY_VERIFY(bench.state().vaultIndex().unplacedCards().size() + bench.state().vaultIndex().literatureNotes().size()
-        == 1);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        bench.state().vaultIndex().unplacedCards().size() + bench.state().vaultIndex().literatureNotes().size() == 1,
+        refreshTimeout);
     bench.state().setSelectedCardFieldItemID(ID{CardFieldItem::Kind(kind), bench.card(name)});
     EditableCardBody *body = nullptr;
     QTRY_VERIFY([&] {
@@ -256,7 +263,7 @@ void WorkbenchCardTextTest::keysTypedWhileAnOutsideChangeWaitsStayInTheirCard()
     EditableCardBody *rope = bench.open(QStringLiteral("4b--rope.md"), QStringLiteral("4b"));
     QVERIFY(rope);
     QTest::keyClicks(rope->editor()->textView(), QStringLiteral(" Mine"));
-    QTRY_VERIFY(bench.state().vaultIndex().card(bench.card("5--outside.md")));
+    QTRY_VERIFY_WITH_TIMEOUT(bench.state().vaultIndex().card(bench.card("5--outside.md")), refreshTimeout);
     // The next keys go where the keyboard is, as the user's would.
     QWidget *focus = QApplication::focusWidget();
     QTest::keyClicks(focus ? focus : bench.window.data(), QStringLiteral(" more"));
@@ -299,7 +306,8 @@ void WorkbenchCardTextTest::fieldSavedOverUnsavedTypingKeepsAnotherProgramsText(
                                          .replace(":END:", ":updated: 2026-01-02T03:04:05Z\n:END:"));
     bench.window->workbench().scheduleObservedVaultRefresh(
         bench.dir.path(), QSet<QString>{bench.card("4a--lamp.md")});
-    QTRY_COMPARE(bench.state().vaultIndex().card(bench.card("4a--lamp.md"))->body, QStringLiteral("Theirs."));
+    QTRY_COMPARE_WITH_TIMEOUT(
+        bench.state().vaultIndex().card(bench.card("4a--lamp.md"))->body, QStringLiteral("Theirs."), refreshTimeout);
     QVERIFY(lamp->isDirty());
 
     if (hubFlag) {
@@ -368,7 +376,7 @@ void WorkbenchCardTextTest::titleSavedOverAnotherProgramsTitleKeepsItAside()
         const QString name = QStringLiteral("20260101000000--loose.md");
         write(bench.card(name), inboxCardFile(QStringLiteral("Loose"), QStringLiteral("UUID-INBOX")));
         bench.window->workbench().scheduleObservedVaultRefresh(bench.dir.path(), QSet<QString>{bench.card(name)});
-        QTRY_COMPARE(bench.state().vaultIndex().unplacedCards().size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(bench.state().vaultIndex().unplacedCards().size(), 1, refreshTimeout);
         bench.state().setSelectedCardFieldItemID(ID::unplaced(bench.card(name)));
         QTRY_VERIFY((title = bench.window->findChild<EditableCardTitle *>(QStringLiteral("mainBox.unplacedTitle"))));
         cardFile = [&] { return bench.state().vaultIndex().unplacedCards().first().fileURL; };
@@ -401,7 +409,7 @@ void WorkbenchCardTextTest::titleSavedOverAnotherProgramsTitleKeepsItAside()
     file.close();
     write(cardFile(), QByteArray(before).replace(placed ? "Lamp" : "Torch", "Beacon"));
     bench.window->workbench().scheduleObservedVaultRefresh(bench.dir.path(), QSet<QString>{cardFile()});
-    QTRY_COMPARE(heldTitle(), QStringLiteral("Beacon"));
+    QTRY_COMPARE_WITH_TIMEOUT(heldTitle(), QStringLiteral("Beacon"), refreshTimeout);
     QCOMPARE(title->text(), QStringLiteral("Torch"));
     if (!placed) {
         QTest::keyClick(title, Qt::Key_Z, Qt::ControlModifier);
@@ -600,7 +608,8 @@ void WorkbenchCardTextTest::noteRenamedByAnotherProgramWhileTypedInStaysOpen()
         added.insert(bench.card(sameKeyNote));
     }
     bench.window->workbench().scheduleObservedVaultRefresh(bench.dir.path(), added);
-    QTRY_VERIFY(cardFieldItem(bench.state().vaultIndex(), ID{CardFieldItem::Kind(kind), bench.card(name)}));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        cardFieldItem(bench.state().vaultIndex(), ID{CardFieldItem::Kind(kind), bench.card(name)}), refreshTimeout);
     bench.state().setSelectedCardFieldItemID(ID{CardFieldItem::Kind(kind), bench.card(name)});
     QPointer<EditableCardBody> body;
     QTRY_VERIFY([&] {
