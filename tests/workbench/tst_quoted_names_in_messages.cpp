@@ -1,3 +1,4 @@
+#include "bibliography/BibTeXBibliography.h"
 #include "model/CardKinds.h"
 #include "platform/FileError.h"
 #include "platform/FolderCreation.h"
@@ -75,6 +76,11 @@ void QuotedNamesInMessagesTest::quotedNameStaysOnOneLine_data()
             return QStringLiteral("could not make the blocking file");
         blocker.close();
         return fileErrorOf([&] { createFolder(blocker.fileName() + QStringLiteral("/images")); });
+    });
+    QTest::newRow("unreadable BibTeX entries") << MessageOf([](const QString &, const QString &name) {
+        BibTeXBibliography bibliography(QStringLiteral("/vault/") + name + QStringLiteral(".bib"), {});
+        bibliography.unreadableEntryLines = {4};
+        return unreadableBibTeXEntriesText(bibliography);
     });
 }
 
