@@ -4,6 +4,8 @@
 #include "platform/FolderCreation.h"
 #include "platform/NoReplaceRename.h"
 #include "platform/Utf8File.h"
+#include "store/CardStoreErrors.h"
+#include "vault/VaultCreationError.h"
 #include "workbench/FailedCardSaves.h"
 #include "workbench/SystemOpener.h"
 #include "workbench/WritingAssemblyExportCommands.h"
@@ -76,6 +78,12 @@ void QuotedNamesInMessagesTest::quotedNameStaysOnOneLine_data()
             return QStringLiteral("could not make the blocking file");
         blocker.close();
         return fileErrorOf([&] { createFolder(blocker.fileName() + QStringLiteral("/images")); });
+    });
+    QTest::newRow("card file as a link") << MessageOf([](const QString &, const QString &name) {
+        return CardFileWriteError::symbolicLink(name + QStringLiteral(".md")).description();
+    });
+    QTest::newRow("vault folder not empty") << MessageOf([](const QString &, const QString &name) {
+        return VaultCreationError(VaultCreationError::Case::destinationIsNotEmpty, name).description();
     });
     QTest::newRow("unreadable BibTeX entries") << MessageOf([](const QString &, const QString &name) {
         BibTeXBibliography bibliography(QStringLiteral("/vault/") + name + QStringLiteral(".bib"), {});
