@@ -7,6 +7,7 @@
 #include "platform/FileError.h"
 #include "platform/FileReplacement.h"
 #include "platform/FolderCreation.h"
+#include "platform/OneLineText.h"
 #include "platform/PathNames.h"
 
 #include <QCoreApplication>
@@ -38,7 +39,7 @@ std::optional<QByteArray> readExisting(const QString &path)
     if (!bytes)
         throw FileError(FileError::Code::fileReadUnknown,
             QCoreApplication::translate("WritingAssemblyPersistence", "The file \u201C%1\u201D couldn\u2019t be read.")
-                .arg(info.fileName()),
+                .arg(oneLineText(info.fileName())),
             path);
     return bytes;
 }
@@ -94,7 +95,7 @@ void setAside(const QString &folder, const QByteArray &bytes, bool readable)
         throw FileError(FileError::Code::fileWriteUnknown,
             QCoreApplication::translate("WritingAssemblyPersistence",
                 "The file \u201C%1\u201D couldn\u2019t be saved. (%2)")
-                .arg(boardFileName, cause),
+                .arg(oneLineText(boardFileName), cause),
             appendingPathComponent(folder, boardFileName));
     }
 }
@@ -199,7 +200,7 @@ QFuture<WritingAssemblySaveResult> WritingAssemblyPersistence::enqueueStateSave(
                 return {digest,
                     QCoreApplication::translate("WritingAssemblyPersistence",
                         "The boards couldn\u2019t be saved to \u201C%1\u201D. %2")
-                        .arg(vaultStateFilePath(boardFileName), error.description())};
+                        .arg(oneLineText(vaultStateFilePath(boardFileName)), error.description())};
             }
             return {digest, std::nullopt};
         });

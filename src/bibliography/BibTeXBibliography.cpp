@@ -2,6 +2,7 @@
 #include "bibliography/BibTeXLimitedSearch.h"
 
 #include "platform/CodePoints.h"
+#include "platform/OneLineText.h"
 #include "platform/PathNames.h"
 #include "platform/TextCompare.h"
 
@@ -195,7 +196,7 @@ QString unreadableBibTeXEntriesText(const BibTeXBibliography &bibliography)
         .arg(QLocale().toString(lines.size()),
             lines.size() == 1 ? QCoreApplication::translate("BibTeXBibliography", "BibTeX entry")
                               : QCoreApplication::translate("BibTeXBibliography", "BibTeX entries"),
-            lastPathComponent(*bibliography.fileURL), where);
+            oneLineText(lastPathComponent(*bibliography.fileURL)), where);
 }
 
 const BibTeXBibliography &BibTeXBibliography::empty()

@@ -4,6 +4,7 @@
 #include "platform/CoordinatedFileAccess.h"
 #include "platform/FileError.h"
 #include "platform/FileReplacement.h"
+#include "platform/OneLineText.h"
 #include "platform/PathNames.h"
 #include "platform/TextCompare.h"
 #include "platform/TextTrimming.h"
@@ -129,7 +130,7 @@ void saveBibliographyPath(const QString &folder, const QString &chosenFile, cons
     if (!QDir().mkpath(stateFolder)) {
         throw FileError(FileError::Code::fileWriteUnknown,
             QCoreApplication::translate("BibliographyLocation", "The folder \u201C%1\u201D couldn\u2019t be created.")
-                .arg(lastPathComponent(stateFolder)),
+                .arg(oneLineText(lastPathComponent(stateFolder))),
             stateFolder);
     }
     replaceFileWith(target, (vaultRelativePath(chosenFile, vaultFolder) + QLatin1Char('\n')).toUtf8(),

@@ -5,6 +5,7 @@
 #include "platform/FileBytes.h"
 #include "platform/FileError.h"
 #include "platform/FileReplacement.h"
+#include "platform/OneLineText.h"
 #include "platform/PathNames.h"
 #include "platform/UnicodeNormalization.h"
 
@@ -55,7 +56,7 @@ void removeIfPresent(const QString &path)
         throw FileError(FileError::Code::fileWriteUnknown,
             QCoreApplication::translate(
                 "PendingSourceRewrites", "The file \u201C%1\u201D couldn\u2019t be removed. (%2)")
-                .arg(lastPathComponent(path), file.errorString()),
+                .arg(oneLineText(lastPathComponent(path)), file.errorString()),
             path);
     }
 }
@@ -67,7 +68,7 @@ void writeHandOff(const QString &vaultFolder, qint64 version, const QString &now
     if (!QDir().mkpath(folder)) {
         throw FileError(FileError::Code::fileWriteUnknown,
             QCoreApplication::translate("PendingSourceRewrites", "The folder \u201C%1\u201D couldn\u2019t be created.")
-                .arg(lastPathComponent(folder)),
+                .arg(oneLineText(lastPathComponent(folder))),
             folder);
     }
     QStringList entries;

@@ -4,6 +4,7 @@
 #include "export/ZipArchive.h"
 #include "platform/FileError.h"
 #include "platform/FileReplacement.h"
+#include "platform/OneLineText.h"
 #include "platform/TextTrimming.h"
 
 #include <QCoreApplication>
@@ -124,7 +125,7 @@ void makeStagedFolder(const QString &stagingFolder, const QString &relativePath)
         const QString cause = errno == 0 ? QString() : qt_error_string(errno);
         throw FileError(FileError::Code::fileWriteUnknown,
             QCoreApplication::translate("DocxPackage", "The folder \u201C%1\u201D couldn\u2019t be created.")
-                .arg(relativePath),
+                .arg(oneLineText(relativePath)),
             path, cause);
     }
 }
@@ -145,7 +146,7 @@ void prepareExportDestination(const QString &destination)
     if (info.isDir() && !info.isSymLink()) {
         throw FileError(FileError::Code::fileWriteFileExists,
             QCoreApplication::translate("DocxPackage", "\u201C%1\u201D is a folder. Choose a file name for the export.")
-                .arg(info.fileName()),
+                .arg(oneLineText(info.fileName())),
             destination);
     }
     removeAbandonedReplacementFiles(info.absolutePath());
@@ -158,13 +159,13 @@ void copyReplacingItem(const QString &source, const QString &destination)
     const auto failure = [&](const QFile &file) {
         return FileError(FileError::Code::fileReadUnknown,
             QCoreApplication::translate("DocxPackage", "\u201C%1\u201D couldn\u2019t be copied. (%2)")
-                .arg(QFileInfo(source).fileName(), file.errorString()),
+                .arg(oneLineText(QFileInfo(source).fileName()), file.errorString()),
             source, file.errorString());
     };
     if (!QFileInfo(source).isFile()) {
         throw FileError(FileError::Code::fileReadUnknown,
             QCoreApplication::translate("DocxPackage", "\u201C%1\u201D is not a file.")
-                .arg(QFileInfo(source).fileName()),
+                .arg(oneLineText(QFileInfo(source).fileName())),
             source);
     }
     prepareExportDestination(destination);
@@ -203,11 +204,11 @@ void writeStagedDocx(const QString &prefix, const QString &destination,
                 ? QCoreApplication::translate("DocxPackage",
                       "The file \u201C%1\u201D couldn\u2019t be saved: its parts couldn\u2019t be written to the "
                       "temporary folder \u201C%2\u201D.")
-                      .arg(name, temporary)
+                      .arg(oneLineText(name), oneLineText(temporary))
                 : QCoreApplication::translate("DocxPackage",
                       "The file \u201C%1\u201D couldn\u2019t be saved: its parts couldn\u2019t be written to the "
                       "temporary folder \u201C%2\u201D. (%3)")
-                      .arg(name, temporary, error.cause()),
+                      .arg(oneLineText(name), oneLineText(temporary), error.cause()),
             destination, error.cause());
     }
 }

@@ -3,6 +3,7 @@
 #include "export/DocxPackage.h"
 #include "platform/FileError.h"
 #include "platform/FileReplacement.h"
+#include "platform/OneLineText.h"
 #include "platform/PathNames.h"
 
 #include <QCoreApplication>
@@ -36,9 +37,9 @@ void makeFolder(const QString &path)
     throw FileError(FileError::Code::fileWriteUnknown,
         error == 0
             ? QCoreApplication::translate("PhysicalExport", "The folder \u201C%1\u201D couldn\u2019t be created.")
-                  .arg(name)
+                  .arg(oneLineText(name))
             : QCoreApplication::translate("PhysicalExport", "The folder \u201C%1\u201D couldn\u2019t be created. (%2)")
-                  .arg(name, qt_error_string(error)),
+                  .arg(oneLineText(name), qt_error_string(error)),
         path, error == 0 ? QString() : qt_error_string(error));
 }
 

@@ -4,6 +4,7 @@
 #include "model/ZettelMarkdownProfile.h"
 #include "platform/FileReplacement.h"
 #include "platform/FileError.h"
+#include "platform/OneLineText.h"
 #include "platform/PathNames.h"
 #include "platform/TextTrimming.h"
 
@@ -66,7 +67,7 @@ WritingAssemblyExportResult exportWritingAssemblyMarkdownBundle(const WritingAss
         throw FileError(FileError::Code::fileWriteUnknown,
             QCoreApplication::translate(
                 "WritingAssemblyMarkdownBundle", "The folder \u201C%1\u201D couldn\u2019t be created.")
-                .arg(lastPathComponent(destinationFolder)),
+                .arg(oneLineText(lastPathComponent(destinationFolder))),
             destinationFolder);
     }
     WritingAssemblyExportAssetWriter assets(destinationFolder);

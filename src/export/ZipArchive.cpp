@@ -1,6 +1,7 @@
 #include "export/ZipArchive.h"
 
 #include "platform/FileError.h"
+#include "platform/OneLineText.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -58,7 +59,7 @@ void ZipStoreWriter::fail(const QString &detail, bool exists) const
 {
     const QString description
         = QCoreApplication::translate("ZipArchive", "The file \u201C%1\u201D couldn\u2019t be saved. (%2)")
-              .arg(QFileInfo(m_path).fileName(), detail);
+              .arg(oneLineText(QFileInfo(m_path).fileName()), detail);
     throw FileError(exists ? FileError::Code::fileWriteFileExists : FileError::Code::fileWriteUnknown, description,
                     m_path, detail);
 }
@@ -68,7 +69,7 @@ QList<ZipArchiveEntry> readZipArchive(const QString &path)
     const auto failure = [&](const QString &detail) {
         return FileError(FileError::Code::fileReadUnknown,
             QCoreApplication::translate("ZipArchive", "The file \u201C%1\u201D couldn\u2019t be read. (%2)")
-                .arg(QFileInfo(path).fileName(), detail),
+                .arg(oneLineText(QFileInfo(path).fileName()), detail),
             path);
     };
     int errorCode = 0;

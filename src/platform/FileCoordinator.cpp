@@ -1,5 +1,7 @@
 #include "platform/FileCoordinator.h"
 
+#include "platform/OneLineText.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -26,7 +28,8 @@ bool overlaps(const QString &a, const QString &b)
 FileError invalidPathError(const QString &path, bool writing)
 {
     const QString description
-        = QCoreApplication::translate("FileCoordinator", "The file name \u201C%1\u201D is invalid.").arg(path);
+        = QCoreApplication::translate("FileCoordinator", "The file name \u201C%1\u201D is invalid.")
+              .arg(oneLineText(path));
     return FileError(writing ? FileError::Code::fileWriteInvalidFileName : FileError::Code::fileReadInvalidFileName,
                      description, path);
 }

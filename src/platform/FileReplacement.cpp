@@ -2,6 +2,7 @@
 
 #include "platform/FileCoordinator.h"
 #include "platform/FileError.h"
+#include "platform/OneLineText.h"
 
 #include <QCoreApplication>
 #include <QDirIterator>
@@ -96,7 +97,7 @@ mode_t permissionsFor(const QString &destination)
                                                              : FileError::Code::noSuchFile;
     throw FileError(code,
         QCoreApplication::translate("FileReplacement", "The file \u201C%1\u201D couldn\u2019t be saved. (%2)")
-            .arg(info.fileName(), detail),
+            .arg(oneLineText(info.fileName()), detail),
         destination, detail);
 }
 
@@ -106,7 +107,7 @@ void refuseLink(const QString &destination)
         throw FileError(FileError::Code::fileWriteUnknown,
             QCoreApplication::translate(
                 "FileReplacement", "The file \u201C%1\u201D is a symbolic link and was not written through.")
-                .arg(QFileInfo(destination).fileName()),
+                .arg(oneLineText(QFileInfo(destination).fileName())),
             destination);
     }
 }
@@ -258,7 +259,7 @@ void copyFileReplacing(const QString &source, const QString &destination, LinkAt
     const auto unreadable = [&](const QString &detail) {
         throw FileError(FileError::Code::fileWriteUnknown,
             QCoreApplication::translate("FileReplacement", "The file \u201C%1\u201D couldn\u2019t be copied: %2")
-                .arg(QFileInfo(source).fileName(), detail),
+                .arg(oneLineText(QFileInfo(source).fileName()), detail),
             destination);
     };
     QFile in(source);

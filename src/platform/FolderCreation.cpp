@@ -1,6 +1,7 @@
 #include "platform/FolderCreation.h"
 
 #include "platform/FileError.h"
+#include "platform/OneLineText.h"
 #include "platform/PathNames.h"
 
 #include <QCoreApplication>
@@ -13,8 +14,8 @@ void createFolder(const QString &path)
 {
     if (QDir().mkpath(path))
         return;
-    const QString name = lastPathComponent(path);
-    const QString parent = lastPathComponent(deletingLastPathComponent(path));
+    const QString name = oneLineText(lastPathComponent(path));
+    const QString parent = oneLineText(lastPathComponent(deletingLastPathComponent(path)));
     if (QFileInfo::exists(path)) {
         throw FileError(FileError::Code::fileWriteFileExists,
             QCoreApplication::translate("FolderCreation",

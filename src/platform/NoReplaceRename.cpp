@@ -1,6 +1,7 @@
 #include "platform/NoReplaceRename.h"
 
 #include "platform/FileError.h"
+#include "platform/OneLineText.h"
 #include "platform/PathNames.h"
 
 #include <QCoreApplication>
@@ -28,7 +29,7 @@ bool isTaken(const QString &path)
     const FileError::Code code = isTaken(source) ? FileError::Code::fileWriteUnknown : FileError::Code::noSuchFile;
     throw FileError(code,
         QCoreApplication::translate("NoReplaceRename", "The file \u201C%1\u201D couldn\u2019t be renamed. (%2)")
-            .arg(lastPathComponent(source), QString::fromLocal8Bit(std::strerror(error))),
+            .arg(oneLineText(lastPathComponent(source)), QString::fromLocal8Bit(std::strerror(error))),
         source);
 }
 

@@ -1,3 +1,4 @@
+#include "platform/OneLineText.h"
 #include "platform/Utf8File.h"
 
 #include <QCoreApplication>
@@ -12,7 +13,7 @@ namespace {
 QString describeReadFailure(FileReadError::Kind kind, const QString &path)
 {
     using Kind = FileReadError::Kind;
-    const QString name = QFileInfo(path).fileName();
+    const QString name = oneLineText(QFileInfo(path).fileName());
     switch (kind) {
     case Kind::missing:
         return QCoreApplication::translate("Utf8File", "The file \u201C%1\u201D doesn\u2019t exist.").arg(name);

@@ -4,6 +4,7 @@
 #include "platform/FileBytes.h"
 #include "platform/FileError.h"
 #include "platform/FileReplacement.h"
+#include "platform/OneLineText.h"
 #include "platform/PathNames.h"
 #include "platform/TextTrimming.h"
 
@@ -160,13 +161,13 @@ QString importImageIntoVault(const QString &imageFileURL, const QString &vaultRo
     if (!imageInfo.exists()) {
         throw FileError(FileError::Code::noSuchFile,
             QCoreApplication::translate("ImageImport", "The file \u201C%1\u201D doesn\u2019t exist.")
-                .arg(lastPathComponent(imageFileURL)),
+                .arg(oneLineText(lastPathComponent(imageFileURL))),
             imageFileURL);
     }
     if (!imageInfo.isFile()) {
         throw FileError(FileError::Code::fileReadUnknown,
             QCoreApplication::translate("ImageImport", "The item \u201C%1\u201D is not a regular file.")
-                .arg(lastPathComponent(imageFileURL)),
+                .arg(oneLineText(lastPathComponent(imageFileURL))),
             imageFileURL);
     }
 
@@ -174,7 +175,7 @@ QString importImageIntoVault(const QString &imageFileURL, const QString &vaultRo
     if (!QDir().mkpath(imagesFolder)) {
         throw FileError(FileError::Code::fileWriteUnknown,
             QCoreApplication::translate("ImageImport", "The folder \u201C%1\u201D couldn\u2019t be created.")
-                .arg(imagesFolderName),
+                .arg(oneLineText(imagesFolderName)),
             imagesFolder);
     }
 

@@ -6,6 +6,7 @@
 #include "platform/FileBytes.h"
 #include "platform/FileError.h"
 #include "platform/FileReplacement.h"
+#include "platform/OneLineText.h"
 #include "platform/PathNames.h"
 #include "platform/Utf8File.h"
 #include "store/CardDocumentRendering.h"
@@ -77,7 +78,7 @@ QString KeptCardVersion::description() const
 {
     return QCoreApplication::translate(
         "CardFileGuard", "Another program had changed \u201C%1\u201D. Its version was kept as \u201C%2\u201D.")
-        .arg(lastPathComponent(cardFileURL), keptCopyURL);
+        .arg(oneLineText(lastPathComponent(cardFileURL)), oneLineText(keptCopyURL));
 }
 
 namespace {
@@ -197,7 +198,7 @@ void CardFileGuard::check(const QString &path, bool replacing)
     if (!QDir().mkpath(folder)) {
         throw FileError(FileError::Code::fileWriteUnknown,
             QCoreApplication::translate("CardFileGuard", "The folder \u201C%1\u201D couldn\u2019t be created.")
-                .arg(folder),
+                .arg(oneLineText(folder)),
             folder);
     }
     const QString name = lastPathComponent(path);

@@ -4,6 +4,7 @@
 #include "platform/CoordinatedFileAccess.h"
 #include "platform/FileError.h"
 #include "platform/NoReplaceRename.h"
+#include "platform/OneLineText.h"
 #include "platform/PathNames.h"
 #include "platform/TextCompare.h"
 #include "platform/TextTrimming.h"
@@ -119,7 +120,7 @@ void moveFileUnlessTaken(const QString &source, const QString &target, CardFileG
                                                                : FileError::Code::noSuchFile;
         throw FileError(code,
             QCoreApplication::translate("CardFileOperations", "The file \u201C%1\u201D couldn\u2019t be moved.")
-                .arg(lastPathComponent(source)),
+                .arg(oneLineText(lastPathComponent(source))),
             source);
     }
 }
@@ -129,7 +130,7 @@ void makeFolder(const QString &folder)
     if (!QDir().mkpath(folder)) {
         throw FileError(FileError::Code::fileWriteUnknown,
             QCoreApplication::translate("CardFileOperations", "The folder \u201C%1\u201D couldn\u2019t be created.")
-                .arg(lastPathComponent(folder)),
+                .arg(oneLineText(lastPathComponent(folder))),
             folder);
     }
 }
@@ -147,7 +148,7 @@ void removeCardFile(const QString &path)
                                                              : FileError::Code::noSuchFile;
         throw FileError(code,
             QCoreApplication::translate("CardFileOperations", "\u201C%1\u201D couldn\u2019t be removed.")
-                .arg(lastPathComponent(path)),
+                .arg(oneLineText(lastPathComponent(path))),
             path);
     }
 }

@@ -1,5 +1,7 @@
 #include "store/CardStoreErrors.h"
 
+#include "platform/OneLineText.h"
+
 #include <QCoreApplication>
 
 namespace sarvinel {
@@ -23,7 +25,7 @@ CardFileWriteError CardFileWriteError::fileExists(const QString &fileName)
 {
     return {Case::fileExists, fileName,
         QCoreApplication::translate("CardFileWriteError", "A card file already exists with this name: %1.")
-            .arg(fileName)};
+            .arg(oneLineText(fileName))};
 }
 
 CardFileWriteError CardFileWriteError::emptyTitle()
@@ -38,7 +40,7 @@ CardFileWriteError CardFileWriteError::unclosedDrawer(const QString &fileName)
         QCoreApplication::translate("CardFileWriteError",
             "This card file was not saved because its metadata drawer has no closing :END: line, so its text would be "
             "lost: %1. Add the :END: line in another editor, then save again.")
-            .arg(fileName)};
+            .arg(oneLineText(fileName))};
 }
 
 CardFileWriteError CardFileWriteError::symbolicLink(const QString &fileName)
@@ -46,7 +48,7 @@ CardFileWriteError CardFileWriteError::symbolicLink(const QString &fileName)
     return {Case::symbolicLink, fileName,
         QCoreApplication::translate(
             "CardFileWriteError", "This card file is a symbolic link and was not written through: %1.")
-            .arg(fileName)};
+            .arg(oneLineText(fileName))};
 }
 
 // --- CardFileReadError
@@ -84,7 +86,7 @@ PlacementError PlacementError::fileExists(const QString &fileName)
 {
     return {Case::fileExists, fileName,
         QCoreApplication::translate("PlacementError", "A Main Box file already exists with this name: %1.")
-            .arg(fileName)};
+            .arg(oneLineText(fileName))};
 }
 
 PlacementError PlacementError::invalidAddress(const QString &address)
@@ -106,7 +108,7 @@ LiteratureNoteError LiteratureNoteError::fileExists(const QString &fileName)
 {
     return {Case::fileExists, fileName,
         QCoreApplication::translate("LiteratureNoteError", "A literature note file already exists with this name: %1.")
-            .arg(fileName)};
+            .arg(oneLineText(fileName))};
 }
 
 LiteratureNoteError LiteratureNoteError::noteAlreadyExists(const QString &citekey)
@@ -119,14 +121,15 @@ LiteratureNoteError LiteratureNoteError::noteAlreadyExists(const QString &citeke
 LiteratureNoteError LiteratureNoteError::notLiteratureNote(const QString &fileName)
 {
     return {Case::notLiteratureNote, fileName,
-        QCoreApplication::translate("LiteratureNoteError", "This file is not a literature note: %1.").arg(fileName)};
+        QCoreApplication::translate("LiteratureNoteError", "This file is not a literature note: %1.")
+            .arg(oneLineText(fileName))};
 }
 
 LiteratureNoteError LiteratureNoteError::notPendingLiteratureNote(const QString &fileName)
 {
     return {Case::notPendingLiteratureNote, fileName,
         QCoreApplication::translate("LiteratureNoteError", "This file is not a pending literature note: %1.")
-            .arg(fileName)};
+            .arg(oneLineText(fileName))};
 }
 
 LiteratureNoteError LiteratureNoteError::emptyCitekey()
@@ -155,7 +158,7 @@ MainBoxCreationError MainBoxCreationError::fileExists(const QString &fileName)
 {
     return {Case::fileExists, fileName,
         QCoreApplication::translate("MainBoxCreationError", "A Main Box file already exists with this name: %1.")
-            .arg(fileName)};
+            .arg(oneLineText(fileName))};
 }
 
 MainBoxCreationError MainBoxCreationError::invalidAddress(const QString &address)

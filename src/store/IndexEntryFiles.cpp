@@ -7,6 +7,7 @@
 #include "platform/FileError.h"
 #include "platform/FileReplacement.h"
 #include "platform/CoordinatedFileAccess.h"
+#include "platform/OneLineText.h"
 #include "platform/PathNames.h"
 #include "platform/TextCompare.h"
 #include "store/SingleLineText.h"
@@ -93,7 +94,7 @@ void refuseUnclosedIndexDrawer(const QString &path)
         QCoreApplication::translate("IndexEntryFiles",
             "The Index entry file \u201C%1\u201D was not changed because its metadata drawer has no closing :END: "
             "line, so its entry points would be lost. Add the :END: line in another editor, then try again.")
-            .arg(lastPathComponent(path)),
+            .arg(oneLineText(lastPathComponent(path))),
         path);
 }
 

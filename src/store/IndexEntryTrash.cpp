@@ -1,6 +1,7 @@
 #include "store/IndexEntryTrash.h"
 
 #include "platform/FileError.h"
+#include "platform/OneLineText.h"
 #include "platform/PathNames.h"
 
 #include <QCoreApplication>
@@ -56,12 +57,12 @@ void discardIndexEntryFile(const QString &fileURL)
         throw FileError(FileError::Code::noSuchFile,
             QCoreApplication::translate(
                 "IndexEntryTrash", "\u201C%1\u201D couldn\u2019t be removed because it doesn\u2019t exist.")
-                .arg(name),
+                .arg(oneLineText(name)),
             fileURL);
     }
     throw FileError(FileError::Code::fileWriteUnknown,
         QCoreApplication::translate("IndexEntryTrash", "\u201C%1\u201D couldn\u2019t be removed. (%2)")
-            .arg(name, file.errorString()),
+            .arg(oneLineText(name), file.errorString()),
         fileURL);
 }
 

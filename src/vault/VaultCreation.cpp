@@ -2,6 +2,7 @@
 
 #include "model/VaultStateFolder.h"
 #include "platform/FileError.h"
+#include "platform/OneLineText.h"
 #include "platform/PathNames.h"
 #include "store/InboxCardWriters.h"
 #include "platform/FolderCreation.h"
@@ -36,7 +37,7 @@ QStringList listFolder(const QString &folder)
     if (!dir.exists() || !dir.isReadable()) {
         throw FileError(FileError::Code::fileReadUnknown,
             QCoreApplication::translate("VaultCreation", "The folder \u201C%1\u201D couldn\u2019t be opened.")
-                .arg(lastPathComponent(folder)),
+                .arg(oneLineText(lastPathComponent(folder))),
             folder);
     }
     return dir.entryList(everyEntry, QDir::Name);
@@ -47,7 +48,8 @@ QStringList listFolder(const QString &folder)
 {
     throw FileError(code,
         QCoreApplication::translate("VaultCreation", "\u201C%1\u201D couldn\u2019t be copied to \u201C%2\u201D%3.")
-            .arg(lastPathComponent(source), lastPathComponent(deletingLastPathComponent(target)), reason),
+            .arg(oneLineText(lastPathComponent(source)),
+                oneLineText(lastPathComponent(deletingLastPathComponent(target))), reason),
         target);
 }
 

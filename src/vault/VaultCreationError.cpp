@@ -1,5 +1,7 @@
 #include "vault/VaultCreationError.h"
 
+#include "platform/OneLineText.h"
+
 #include <QCoreApplication>
 
 namespace sarvinel {
@@ -10,11 +12,11 @@ QString describe(VaultCreationError::Case errorCase, const QString &name)
 {
     switch (errorCase) {
     case VaultCreationError::Case::destinationIsNotDirectory:
-        return QCoreApplication::translate("VaultCreationError", "\"%1\" is not a folder.").arg(name);
+        return QCoreApplication::translate("VaultCreationError", "\"%1\" is not a folder.").arg(oneLineText(name));
     case VaultCreationError::Case::destinationIsNotEmpty:
         return QCoreApplication::translate(
             "VaultCreationError", "\"%1\" is not empty. Choose or create an empty folder for a new vault.")
-            .arg(name);
+            .arg(oneLineText(name));
     case VaultCreationError::Case::tutorialTemplateMissing:
         return QCoreApplication::translate("VaultCreationError", "The bundled tutorial vault template is missing.");
     }

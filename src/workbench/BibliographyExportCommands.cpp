@@ -2,6 +2,7 @@
 
 #include "bibliography/BibliographyLocation.h"
 #include "platform/CoordinatedFileAccess.h"
+#include "platform/OneLineText.h"
 #include "platform/PathNames.h"
 #include "workbench/ExportFolder.h"
 #include "workbench/FilePanels.h"
@@ -157,7 +158,8 @@ void BibliographyExportCommands::finishPhysicalExport(const std::optional<Physic
     const qsizetype documents = std::max<qsizetype>(result->files.size() - 1, 0);
     const QString text = tr("Wrote %1 documents and %2 to the folder \u201C%3\u201D.")
                              .arg(documents)
-                             .arg(lastPathComponent(result->manifestURL), result->directoryURL);
+                             .arg(oneLineText(lastPathComponent(result->manifestURL)),
+                                 oneLineText(result->directoryURL));
     QPointer<Workbench> workbench(&m_workbench);
     m_workbench.filePanels().announceWrittenFiles({tr("Export Finished"), text, result->manifestURL},
         [workbench, manifest = result->manifestURL] {

@@ -1,6 +1,7 @@
 #include "workbench/FailedCardSaves.h"
 
 #include "model/ZettelMarkdownProfile.h"
+#include "platform/OneLineText.h"
 
 #include <QCoreApplication>
 
@@ -132,8 +133,8 @@ QStringList FailedCardSaves::descriptions() const
                 [&failure](const CardFieldItem &card) { return card.isSameCard(failure.card); }))
             continue;
         named.append(failure.card);
-        lines.append(
-            QCoreApplication::translate("FailedCardSaves", "\u201C%1\u201D: %2").arg(failure.name, failure.reason));
+        lines.append(QCoreApplication::translate("FailedCardSaves", "\u201C%1\u201D: %2")
+                         .arg(oneLineText(failure.name), failure.reason));
     }
     return lines;
 }

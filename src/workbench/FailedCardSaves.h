@@ -58,8 +58,9 @@ public:
     std::optional<QString> failureOf(const CardFieldItem &card) const;
 
     bool isEmpty() const { return m_failures.isEmpty(); }
-    // One line per card: its title (or file name) and why its first owed
-    // save failed, in the order the cards first failed.
+    // One line per card: its title (or file name), any line end in it
+    // shown as a blank, and why its first owed save failed, in the order the
+    // cards first failed.
     QStringList descriptions() const;
 
 private:

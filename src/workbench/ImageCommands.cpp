@@ -6,6 +6,7 @@
 #include "platform/CoordinatedFileAccess.h"
 #include "platform/FileError.h"
 #include "platform/HeapTuning.h"
+#include "platform/OneLineText.h"
 #include "platform/PathNames.h"
 #include "search/ImageImport.h"
 #include "workbench/DesktopHandOff.h"
@@ -30,12 +31,14 @@ void checkImageContent(const QString &path)
     const QString name = lastPathComponent(path);
     if (info.size() > ImageCommands::maximumImageBytes) {
         throw FileError(FileError::Code::fileReadUnknown,
-            ImageCommands::tr("The file \u201C%1\u201D is too large to insert as an image.").arg(name), path);
+            ImageCommands::tr("The file \u201C%1\u201D is too large to insert as an image.")
+                .arg(oneLineText(name)),
+            path);
     }
     const QMimeType type = QMimeDatabase().mimeTypeForFile(info, QMimeDatabase::MatchContent);
     if (!type.name().startsWith(QLatin1String("image/"))) {
         throw FileError(FileError::Code::fileReadUnknown,
-            ImageCommands::tr("The file \u201C%1\u201D is not an image.").arg(name), path);
+            ImageCommands::tr("The file \u201C%1\u201D is not an image.").arg(oneLineText(name)), path);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "workbench/SystemOpener.h"
 
+#include "platform/OneLineText.h"
 #include "platform/PathNames.h"
 #include "workbench/PlainMessageBoxText.h"
 
@@ -41,7 +42,7 @@ QString revealFailureMessage(const QString &path)
 {
     return QApplication::translate("SystemOpener",
         "No file manager could show \u201C%1\u201D, and its folder could not be opened. It is in \u201C%2\u201D.")
-        .arg(lastPathComponent(path), deletingLastPathComponent(path));
+        .arg(oneLineText(lastPathComponent(path)), oneLineText(deletingLastPathComponent(path)));
 }
 
 DesktopSystemOpener::DesktopSystemOpener(FailureReport reportFailure)

@@ -1,6 +1,7 @@
 #include "workbench/WritingAssemblyExportCommands.h"
 
 #include "assembly/WritingAssemblySession.h"
+#include "platform/OneLineText.h"
 #include "workbench/WritingAssemblyPanels.h"
 #include "export/WritingAssemblyDocx.h"
 #include "export/WritingAssemblyMarkdownBundle.h"
@@ -64,7 +65,8 @@ WrittenFilesMessage writingAssemblyExportFinishedMessage(WritingAssemblyExportFo
     const QString text = form == Form::markdownBundle
         ? WritingAssemblyExportCommands::tr("Wrote the draft bundle \u201C%1\u201D to the folder \u201C%2\u201D.")
         : WritingAssemblyExportCommands::tr("Wrote \u201C%1\u201D to the folder \u201C%2\u201D.");
-    return {WritingAssemblyExportCommands::tr("Export Finished"), text.arg(name, folder), destination};
+    return {WritingAssemblyExportCommands::tr("Export Finished"), text.arg(oneLineText(name), oneLineText(folder)),
+            destination};
 }
 
 const QList<WritingAssemblyExportFormInfo> &writingAssemblyExportForms()
@@ -131,7 +133,7 @@ void WritingAssemblyExportCommands::run(Form form)
     // open: the file holds the board as it is now, never the earlier copy.
     const std::optional<WritingAssemblyBoard> board = boardWithID(m_session.state(), chosenBoard->id);
     if (!board) {
-        fail(tr("The board \u201C%1\u201D is no longer available.").arg(chosenBoard->title));
+        fail(tr("The board \u201C%1\u201D is no longer available.").arg(oneLineText(chosenBoard->title)));
         return;
     }
     const std::optional<QString> vaultURL = m_session.vaultURL();

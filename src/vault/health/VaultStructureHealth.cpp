@@ -1,5 +1,6 @@
 #include "vault/health/VaultStructureHealth.h"
 
+#include "platform/OneLineText.h"
 #include "platform/PathNames.h"
 
 #include <QCoreApplication>
@@ -70,7 +71,7 @@ VaultHealthSection checkVaultStructureHealth(
             QCoreApplication::translate("VaultStructureHealth",
                 "\u201C%1\u201D was not read: a card file that is a symbolic link is left out, so that nothing "
                 "outside the vault is read or written through it. Put the file itself in its place.")
-                .arg(QDir(vaultURL).relativeFilePath(link)),
+                .arg(oneLineText(QDir(vaultURL).relativeFilePath(link))),
             link));
     }
     return section;

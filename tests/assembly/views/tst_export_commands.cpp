@@ -49,6 +49,7 @@ private slots:
     void panelProposesTheSlugAndType();
     void exportsWriteOffTheMainThread();
     void boardIsReadWhenThePanelIsConfirmed();
+    void goneBoardIsNamedOnOneLine();
     void workspaceShowsProgressAndFailure();
 };
 
@@ -239,6 +240,34 @@ void ExportCommandsTest::boardIsReadWhenThePanelIsConfirmed()
     QCOMPARE(commands.exportError()->message, QStringLiteral("The board \u201CAssembly 1\u201D is no longer available."));
     QVERIFY(!QFile::exists(opml));
     QCOMPARE(panels.announced.size(), 1);
+}
+
+// A board name holding a line feed broke the alert in the middle of the
+// name, as if it were one of the alert's own lines.
+void ExportCommandsTest::goneBoardIsNamedOnOneLine()
+{
+    QTemporaryDir vault;
+    QTemporaryDir out;
+    WritingAssemblySession session;
+    const QList<ZettelCard> cards = threeCards();
+    openVault(session, vault, cards);
+    placeCard(session, cards[0]);
+    session.updateState([](WritingAssemblyState &state) {
+        state.boards[*state.activeBoardIndex()].title = QStringLiteral("Knots\nand ropes");
+    });
+    FakePanels panels;
+    WritingAssemblyExportCommands commands(session, panels, nullptr);
+    panels.destination = out.filePath(QStringLiteral("essay.opml"));
+    panels.whilePanelOpen = [&] {
+        session.updateState([](WritingAssemblyState &state) {
+            state.createBoard(QStringLiteral("Other"));
+            state.boards.removeFirst();
+        });
+    };
+    commands.exportOPMLOutline();
+    QVERIFY(commands.exportError());
+    QCOMPARE(commands.exportError()->message,
+        QStringLiteral("The board \u201CKnots and ropes\u201D is no longer available."));
 }
 
 void ExportCommandsTest::workspaceShowsProgressAndFailure()
