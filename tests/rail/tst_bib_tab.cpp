@@ -495,7 +495,10 @@ void BibTabTest::exactKeyShowsItsDetailUntilClosed()
 
     // One more character and back: the exact match shows again.
     host.type(QStringLiteral("x"));
+    QCOMPARE(host.query, QStringLiteral("  kroeger2019 x"));
+    QVERIFY(!host.tab->suppressedExactEntryKey());
     QTest::keyClick(host.tab->searchField(), Qt::Key_Backspace);
+    QCOMPARE(host.query, QStringLiteral("  kroeger2019 "));
     QCOMPARE(host.shownDetailKey(), std::optional<QString>(QStringLiteral("Kroeger2019")));
 
     // The workbench writing the text (a followed citation) opens its source.
@@ -511,6 +514,7 @@ void BibTabTest::selectedRowShowsItsDetailUntilTheQueryChanges()
 {
     BibTabHost host;
     host.type(QStringLiteral("a"));
+    QCOMPARE(host.query, QStringLiteral("a"));
     clickTextColumn(host.row(QStringLiteral("Holloway2005")));
     QCOMPARE(host.shownDetailKey(), std::optional<QString>(QStringLiteral("Holloway2005")));
     QCOMPARE(host.selectedRowKeys(), QStringList{"Holloway2005"});

@@ -531,10 +531,12 @@ void NearbyTabTest::linkBadgesAskTheMapToFocus()
     QCOMPARE(map.focusRequest()->sequence, before + 2);
     QCOMPARE(map.focusRequest()->linkOverlay, std::optional(VaultMapRequestedLinkOverlay::outbound));
 
-    // Without a card nothing is asked.
+    // Without a card nothing is asked, though the click is taken.
     requestWhenOpened.reset();
     rail.setInputs(std::nullopt, CardNeighborhood(), fixture.box.index);
+    QSignalSpy clicked(in, &QAbstractButton::clicked);
     in->click();
+    QCOMPARE(clicked.size(), 1);
     QCOMPARE(map.nextFocusRequestSequence(), before + 2);
     QVERIFY(!requestWhenOpened);
 }

@@ -4,7 +4,6 @@
 #include "assembly/WritingAssemblySession.h"
 #include "assembly/WritingAssemblyDropRules.h"
 #include "assembly/views/WritingAssemblyCanvasAccessible.h"
-#include "assembly/views/WritingAssemblyCanvasTileDetails.h"
 #include "ui/FocusRing.h"
 #include "ui/ViewPalette.h"
 
@@ -434,9 +433,14 @@ void WritingAssemblyCanvasContent::refresh()
     if (m_view.selectedItemID && !m_tileIndex.contains(*m_view.selectedItemID))
         m_view.selectedItemID.reset();
 
-    // The details of a card that left the board close.
-    if (m_view.detailsItemID && !m_tileIndex.contains(*m_view.detailsItemID) && m_popover)
-        m_popover->close();
+    // The details of a card that left the board close; those of a card
+    // still on it show the card as it is now, or say it is missing.
+    if (m_view.detailsItemID && m_popover) {
+        if (const WritingAssemblyCanvasTile *shown = tile(*m_view.detailsItemID))
+            m_popover->showTile(*shown);
+        else
+            m_popover->close();
+    }
 
     if (redrawAll || changed.size() > mostAreasDrawnAlone) {
         update();

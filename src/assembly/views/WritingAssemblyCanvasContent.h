@@ -1,6 +1,7 @@
 #pragma once
 
 #include "assembly/views/WritingAssemblyCanvasTile.h"
+#include "assembly/views/WritingAssemblyCanvasTileDetails.h"
 #include "assembly/views/WritingAssemblyDragGesture.h"
 #include "assembly/views/WritingAssemblyGridBackground.h"
 #include "assembly/views/WritingAssemblyWorkspaceFrameRegistry.h"
@@ -166,7 +167,7 @@ private:
     std::optional<WritingAssemblyCanvasTile::Part> m_pressedButton;
     mutable std::optional<QList<QString>> m_readingOrder;
     WritingAssemblyDragGesture m_gesture;
-    QPointer<QWidget> m_popover;
+    QPointer<WritingAssemblyTileDetailsPopover> m_popover;
 };
 
 } // namespace sarvinel

@@ -11,32 +11,13 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace sarvinel {
 
 namespace {
 
 constexpr int popoverWidth = 340;
-
-class TileDetailsPopover final : public QFrame {
-public:
-    std::function<void()> onHide;
-
-    explicit TileDetailsPopover(QWidget *parent)
-        : QFrame(parent, Qt::Popup)
-    {
-        setObjectName(QStringLiteral("writingAssembly.canvasCard.details"));
-        setFrameShape(QFrame::StyledPanel);
-        setAttribute(Qt::WA_DeleteOnClose);
-    }
-
-protected:
-    void hideEvent(QHideEvent *event) override
-    {
-        QFrame::hideEvent(event);
-        if (onHide)
-            std::exchange(onHide, nullptr)();
-    }
-};
 
 // At most `lines` lines of `text` at `width`, the last cut with "…". The
 // text's own line ends are blanks: the lines are the popover's.
@@ -70,55 +51,88 @@ void showCutText(QLabel *label, const QString &shown, const QString &whole, bool
     label->setAccessibleName(whole);
     if (wholeOnToolTip && shown != whole)
         setPlainToolTip(label, whole);
+    else
+        label->setToolTip(QString());
 }
 
 } // namespace
 
-QWidget *openWritingAssemblyTileDetails(const WritingAssemblyCanvasTile &tile, const QFont &baseFont,
-                                        QPoint globalTopLeft, QWidget *parent, std::function<void()> onHide)
+WritingAssemblyTileDetailsPopover::WritingAssemblyTileDetailsPopover(const QFont &baseFont, QWidget *parent,
+                                                                     std::function<void()> onHide)
+    : QFrame(parent, Qt::Popup)
+    , m_onHide(std::move(onHide))
 {
-    auto *popover = new TileDetailsPopover(parent);
-    popover->setFont(baseFont);
-    auto *column = new QVBoxLayout(popover);
+    setObjectName(QStringLiteral("writingAssembly.canvasCard.details"));
+    setFrameShape(QFrame::StyledPanel);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFont(baseFont);
+    auto *column = new QVBoxLayout(this);
     column->setContentsMargins(14, 14, 14, 14);
     column->setSpacing(8);
-    const int textWidth = popoverWidth - 28;
 
     auto *header = new QHBoxLayout;
     header->setSpacing(8);
-    auto *id = new ToneLabel(tile.idText(), [](const QPalette &palette) { return ViewPalette::secondaryText(palette); },
-                             popover);
-    id->setFont(ViewPalette::monospacedFont(baseFont, ViewPalette::TextStyle::caption, QFont::Medium));
-    header->addWidget(id, 0, Qt::AlignBaseline);
-    auto *title = new QLabel(popover);
-    title->setObjectName(QStringLiteral("writingAssembly.canvasCard.details.title"));
-    title->setTextFormat(Qt::PlainText);
-    title->setFont(ViewPalette::font(baseFont, ViewPalette::TextStyle::headline));
-    showCutText(title, clippedLines(tile.title(), title->fontMetrics(), textWidth - id->sizeHint().width() - 8, 2),
-                tile.title(), true);
-    header->addWidget(title, 1, Qt::AlignBaseline);
+    m_id = new ToneLabel(QString(), [](const QPalette &palette) { return ViewPalette::secondaryText(palette); }, this);
+    m_id->setObjectName(QStringLiteral("writingAssembly.canvasCard.details.id"));
+    m_id->setFont(ViewPalette::monospacedFont(baseFont, ViewPalette::TextStyle::caption, QFont::Medium));
+    header->addWidget(m_id, 0, Qt::AlignBaseline);
+    m_title = new QLabel(this);
+    m_title->setObjectName(QStringLiteral("writingAssembly.canvasCard.details.title"));
+    m_title->setTextFormat(Qt::PlainText);
+    m_title->setFont(ViewPalette::font(baseFont, ViewPalette::TextStyle::headline));
+    header->addWidget(m_title, 1, Qt::AlignBaseline);
     column->addLayout(header);
 
-    auto *body = new ToneLabel(QString(), [](const QPalette &palette) { return ViewPalette::secondaryText(palette); },
-                               popover);
-    body->setObjectName(QStringLiteral("writingAssembly.canvasCard.details.body"));
-    body->setFont(ViewPalette::font(baseFont, ViewPalette::TextStyle::callout));
+    m_body = new ToneLabel(QString(), [](const QPalette &palette) { return ViewPalette::secondaryText(palette); }, this);
+    m_body->setObjectName(QStringLiteral("writingAssembly.canvasCard.details.body"));
+    m_body->setFont(ViewPalette::font(baseFont, ViewPalette::TextStyle::callout));
+    column->addWidget(m_body);
+
+    m_footer = new ToneLabel(QString(), [](const QPalette &palette) { return ViewPalette::tertiaryText(palette); },
+                             this);
+    m_footer->setObjectName(QStringLiteral("writingAssembly.canvasCard.details.footer"));
+    m_footer->setFont(ViewPalette::font(baseFont, ViewPalette::TextStyle::caption));
+    column->addWidget(m_footer);
+
+    setFixedWidth(popoverWidth);
+}
+
+void WritingAssemblyTileDetailsPopover::showTile(const WritingAssemblyCanvasTile &tile)
+{
+    Source source{tile.item.cardReference, std::nullopt};
+    if (tile.card)
+        source.card = std::pair(tile.card->title, tile.card->body);
+    if (m_shown == source)
+        return;
+    m_shown = std::move(source);
+
+    const int textWidth = popoverWidth - 28;
+    m_id->setText(tile.idText());
+    showCutText(m_title,
+                clippedLines(tile.title(), m_title->fontMetrics(), textWidth - m_id->sizeHint().width() - 8, 2),
+                tile.title(), true);
     const QString summary = WritingAssemblyCanvasTile::bodySummary(tile.card);
-    showCutText(body, clippedLines(summary, body->fontMetrics(), textWidth, 8), summary, false);
-    column->addWidget(body);
-
-    auto *footer = new ToneLabel(QString(), [](const QPalette &palette) { return ViewPalette::tertiaryText(palette); },
-                                 popover);
-    footer->setObjectName(QStringLiteral("writingAssembly.canvasCard.details.footer"));
-    footer->setFont(ViewPalette::font(baseFont, ViewPalette::TextStyle::caption));
-    // The number of links is counted only now that the popover opens.
+    showCutText(m_body, clippedLines(summary, m_body->fontMetrics(), textWidth, 8), summary, false);
+    // The number of links is counted only now that the popover shows them.
     const QString footerText = WritingAssemblyCanvasTile::footerText(tile.item, tile.card);
-    showCutText(footer, elidedOneLine(footer->fontMetrics(), footerText, textWidth), footerText, true);
-    column->addWidget(footer);
+    showCutText(m_footer, elidedOneLine(m_footer->fontMetrics(), footerText, textWidth), footerText, true);
+    // The body may take more or fewer lines than before.
+    adjustSize();
+}
 
-    popover->setFixedWidth(popoverWidth);
-    popover->onHide = std::move(onHide);
-    popover->adjustSize();
+void WritingAssemblyTileDetailsPopover::hideEvent(QHideEvent *event)
+{
+    QFrame::hideEvent(event);
+    if (m_onHide)
+        std::exchange(m_onHide, nullptr)();
+}
+
+WritingAssemblyTileDetailsPopover *openWritingAssemblyTileDetails(const WritingAssemblyCanvasTile &tile,
+                                                                  const QFont &baseFont, QPoint globalTopLeft,
+                                                                  QWidget *parent, std::function<void()> onHide)
+{
+    auto *popover = new WritingAssemblyTileDetailsPopover(baseFont, parent, std::move(onHide));
+    popover->showTile(tile);
     popover->move(globalTopLeft);
     popover->show();
     return popover;

@@ -111,6 +111,7 @@ private slots:
     void detailsReadOutWhatTheyCutShort();
     void detailsKeepTheirTextsToTheirLines_data();
     void detailsKeepTheirTextsToTheirLines();
+    void openDetailsFollowTheCardThroughARefresh();
 };
 
 void CanvasContentTest::gridSpacingAndLines()
@@ -483,6 +484,51 @@ void CanvasContentTest::detailsKeepTheirTextsToTheirLines()
     QCOMPARE(footer->text(), QStringLiteral("q notes.md"));
     QCOMPARE(shownText(titleLabel), title);
     QCOMPARE(shownText(footer), fileName);
+    popover->close();
+}
+
+// The details may stay open while the vault is read anew. They show the
+// card as the vault holds it then: moved to another address, retitled and
+// rewritten, and then gone from the vault while its tile stays on the board.
+void CanvasContentTest::openDetailsFollowTheCardThroughARefresh()
+{
+    WritingAssemblyItem item = boardItem("q", 100, 100);
+    item.cardReference = WritingAssemblyCardReference::make(threeCards()[0]);
+    ContentFixture fixture({item});
+    QObject::connect(&fixture.session, &WritingAssemblySession::vaultIndexChanged, fixture.content.get(), [&] {
+        fixture.content->forgetCards();
+        fixture.content->refresh();
+    });
+    fixture.content->show();
+    QVERIFY(QTest::qWaitForWindowExposed(fixture.content.get()));
+    const std::optional<QRectF> details = fixture.content->partRect("q", WritingAssemblyCanvasTile::Part::details);
+    QVERIFY(details);
+    QTest::mouseClick(fixture.content.get(), Qt::LeftButton, {}, details->center().toPoint());
+    QWidget *popover = fixture.content->detailsPopover();
+    QVERIFY(popover);
+    const auto shown = [popover] {
+        QStringList texts;
+        for (const char *part : {"id", "title", "body", "footer"})
+            texts.append(shownText(popover->findChild<QLabel *>(QStringLiteral("writingAssembly.canvasCard.details.")
+                                                                + QLatin1String(part))));
+        return texts;
+    };
+    QCOMPARE(shown(), (QStringList{"1", "Origins", "Where it began.", "1--card.md"}));
+
+    fixture.session.setVault(fixture.vault.path(),
+                             assemblyIndexOf({placedCard(QStringLiteral("5"), QStringLiteral("Beginnings"),
+                                                         QStringLiteral("It began, see [[2]]."), QStringLiteral("U1")),
+                                              threeCards()[1]}));
+    settleSession(fixture.session);
+    QCOMPARE(fixture.content->detailsPopover(), popover);
+    QVERIFY(popover->isVisible());
+    QCOMPARE(shown(), (QStringList{"5", "Beginnings", "It began, see [[2]].", "5--card.md  links 1"}));
+
+    fixture.session.setVault(fixture.vault.path(), assemblyIndexOf({threeCards()[1]}));
+    settleSession(fixture.session);
+    QVERIFY(!fixture.content->tile("q")->card);
+    QCOMPARE(fixture.content->detailsPopover(), popover);
+    QCOMPARE(shown(), (QStringList{"5", fixture.content->tile("q")->title(), "Missing source card", "5--card.md"}));
     popover->close();
 }
 
