@@ -19,6 +19,17 @@
         on the loaded index done), together with the resident memory it
         then holds.
 
+    time-real-program.py large-card BUILD_DIR VAULT [--card-bytes B] [--runs N]
+        The growth of the peak resident memory (VmHWM) of the whole process
+        while a large card is opened from the Main Box and twenty letters
+        are typed into its body from the moment it is chosen, ten a second,
+        as a multiple of the card file's bytes: from the resident memory of
+        the quiet program with the card's title in the filter, until the
+        letters are saved and the program has gone quiet again. The card
+        (B bytes, default just under the parse limit, of Markdown with every
+        kind of element the editor presents and a link every 80 bytes) is
+        written into the vault's cards folder for each run and removed after.
+
     time-real-program.py idle BUILD_DIR VAULT [--seconds S] [--runs N]
         The processor time and the wakeups of the whole process while it sits
         idle on a listed vault, read from /proc over S seconds (default 30):
@@ -41,7 +52,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
-from harness import Case, wait_until  # noqa: E402
+from harness import Case, type_query, wait_until  # noqa: E402
 
 # The key typed at the window's first showing; any that matches no command.
 PROBE_KEY = "z"
@@ -197,6 +208,74 @@ def measure_memory(build_dir, vault, runs):
     print(f"resident: median {statistics.median(held):.3f}x (min {min(held):.3f}, max {max(held):.3f})")
 
 
+def reset_peak_memory(pid):
+    """Starts the process's VmHWM anew from its resident memory now."""
+    with open(f"/proc/{pid}/clear_refs", "w") as handle:
+        handle.write("5")
+
+
+LARGE_CARD_TITLE = "Measured large card"
+LARGE_CARD_FILE = "9999999--measured-large-card.md"
+# The body of the workbench benchmarks' long card, paragraph for paragraph.
+LARGE_CARD_PARAGRAPH = ("## Section on *memory* and notes\n\n"
+                        "A thought with **strong words**, *emphasis*, ~~struck~~ text and `inline code`, "
+                        "linking [[4a1]] and [[12b | a label]] and citing [@doe2020, p. 12] in the middle.\n\n"
+                        "- a list item with [[7c]]\n"
+                        "- another one, [see](https://example.org)\n\n")
+LARGE_CARD_LETTERS = "abcdefghijklmnopqrst"
+LETTER_PAUSE_SECONDS = 0.1
+
+
+def large_card_text(size):
+    head = (":ZETTEL:\n:id: 0C0FFEE0-0000-4000-8000-000000000001\n:type: zettel\n:zettel-id: 9999999\n"
+            f":title: {LARGE_CARD_TITLE}\n:created: 2026-01-01T00:00:00Z\n:updated: 2026-01-01T00:00:00Z\n"
+            f":END:\n\n# {LARGE_CARD_TITLE}\n\n")
+    tail = "![figure](../images/figure.png)\n[paper](../attachments/paper.pdf)"
+    return (head + LARGE_CARD_PARAGRAPH * ((size - len(head) - len(tail)) // len(LARGE_CARD_PARAGRAPH)) + tail).encode()
+
+
+def measure_large_card(build_dir, vault, card_bytes, runs):
+    binary = os.path.join(build_dir, "sarvinel")
+    card = os.path.join(vault, "cards", LARGE_CARD_FILE)
+    if os.path.exists(card):
+        raise RuntimeError(f"{card} is there already")
+    text = large_card_text(card_bytes)
+    growths = []
+    for run in range(runs):
+        with open(card, "wb") as handle:
+            handle.write(text)
+        case = Case(binary, "large-card")
+        try:
+            session = case(vault=vault)
+            wait_for_window(session)
+            type_query(session, LARGE_CARD_TITLE)
+            pid = session.process.pid
+            wait_until_quiet(pid)
+            _, before_kb = memory_kilobytes(pid)
+            reset_peak_memory(pid)
+            session.key("Return")
+            session.key("Tab")
+            # A quick typist's pace, so that the letters come while the
+            # body goes in, not all in its first turns.
+            for letter in LARGE_CARD_LETTERS:
+                session.type(letter)
+                time.sleep(LETTER_PAUSE_SECONDS)
+            wait_until("the letters saved", lambda: os.path.getsize(card) >= len(text) + len(LARGE_CARD_LETTERS),
+                       timeout=600)
+            wait_until_quiet(pid)
+            peak_kb, resident_kb = memory_kilobytes(pid)
+            session.check_running()
+            session.stop()
+        finally:
+            case.close(keep=False)
+            os.remove(card)
+        growths.append((peak_kb - before_kb) * 1024 / len(text))
+        print(f"run {run + 1}: resident {before_kb / 1024:.1f} MB before, peak {peak_kb / 1024:.1f} MB, "
+              f"{resident_kb / 1024:.1f} MB when quiet; peak growth {growths[-1]:.2f}x the card's "
+              f"{len(text) / 1e6:.1f} MB; load average {load_average()}", flush=True)
+    print(f"peak growth: median {statistics.median(growths):.2f}x (min {min(growths):.2f}, max {max(growths):.2f})")
+
+
 def idle_load(pid, seconds):
     """The share of a core and the wakeups a second of the whole process
     over the next `seconds`."""
@@ -255,11 +334,13 @@ def time_idle(build_dir, vault, seconds, runs):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("what", choices=("start", "memory", "idle"))
+    parser.add_argument("what", choices=("start", "memory", "large-card", "idle"))
     parser.add_argument("build_dir")
     parser.add_argument("vault")
-    parser.add_argument("--runs", type=int, help="5 for start, 3 for memory and idle")
+    parser.add_argument("--runs", type=int, help="5 for start, 3 for the others")
     parser.add_argument("--seconds", type=float, default=30)
+    parser.add_argument("--card-bytes", type=int, default=(8 << 20) - (64 << 10),
+                        help="the large card's size, for large-card")
     arguments = parser.parse_args()
     build_dir = os.path.abspath(arguments.build_dir)
     vault = os.path.abspath(arguments.vault)
@@ -267,6 +348,8 @@ def main():
         time_start(build_dir, vault, arguments.runs or 5)
     elif arguments.what == "memory":
         measure_memory(build_dir, vault, arguments.runs or 3)
+    elif arguments.what == "large-card":
+        measure_large_card(build_dir, vault, arguments.card_bytes, arguments.runs or 3)
     else:
         time_idle(build_dir, vault, arguments.seconds, arguments.runs or 3)
 
