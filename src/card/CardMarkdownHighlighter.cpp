@@ -7,6 +7,7 @@
 #include "model/LongCardBody.h"
 #include "platform/ThreadProcessorTime.h"
 #include "platform/BackgroundWork.h" // no file work: the body is parsed off the main thread
+#include "platform/BackgroundWorkPool.h"
 #include "platform/HeapTuning.h"
 #include "platform/MainThreadTurnBudget.h"
 
@@ -254,7 +255,8 @@ void CardMarkdownHighlighter::ensureCurrent()
 void CardMarkdownHighlighter::startBackgroundParse()
 {
     // One parse at a time: one that comes back stale starts the next, for
-    // the text as it is by then.
+    // the text as it is by then. On the lane of large parses, after those of
+    // other editors and of image previews.
     if (m_backgroundParse)
         return;
     const quint64 generation = m_generation;
@@ -275,7 +277,8 @@ void CardMarkdownHighlighter::startBackgroundParse()
             m_backgroundParse.reset();
             m_backgroundParseFailed = true;
             refresh();
-        });
+        },
+        largeTextParseLane());
 }
 
 void CardMarkdownHighlighter::takeBackgroundFormats(quint64 generation, const LineFormatTable &lineFormats)

@@ -1,5 +1,7 @@
 #include "platform/BackgroundWorkPool.h"
 
+#include "platform/SerialLane.h"
+
 #include <QThread>
 #include <QThreadPool>
 
@@ -18,9 +20,17 @@ QThreadPool *backgroundWorkPool()
     return pool;
 }
 
+SerialLane &largeTextParseLane()
+{
+    // Never destroyed, like the pool (waitForBackgroundWork waits for it).
+    static SerialLane *const lane = new SerialLane;
+    return *lane;
+}
+
 void waitForBackgroundWork()
 {
     backgroundWorkPool()->waitForDone();
+    largeTextParseLane().waitForDone();
 }
 
 } // namespace sarvinel

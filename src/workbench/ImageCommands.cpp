@@ -3,6 +3,7 @@
 #include "model/CardBodyParseLimit.h"
 #include "model/LongCardBody.h"
 #include "platform/BackgroundWork.h"
+#include "platform/BackgroundWorkPool.h"
 #include "platform/CoordinatedFileAccess.h"
 #include "platform/FileError.h"
 #include "platform/HeapTuning.h"
@@ -91,22 +92,27 @@ QStringList copyImagesIntoVault(const QStringList &imagePaths, const QString &ta
 void readCardImagePreviewsInBackground(const QString &body, const QString &cardFileURL, QObject *receiver,
     std::function<void(const QList<CardImagePreview> &)> done)
 {
-    runInBackground<QList<CardImagePreview>>(
-        receiver,
-        [body, cardFileURL] {
-            // As the highlighter's parse of a long body does: the pages the
-            // heaps hold freed go back before the parse builds beside them,
-            // and what the parse freed after it.
-            const bool isLongParse = body.size() >= LongCardBody::heapHandBackLength && !isBeyondCardBodyParseLimit(body);
-            if (isLongParse)
-                returnFreedHeapToSystem();
-            QList<CardImagePreview> previews = cardImagePreviews(body, cardFileURL);
-            if (isLongParse)
-                returnFreedHeapToSystem();
-            return previews;
-        },
-        std::move(done),
-        [](const QString &) {});
+    // As the highlighter's parse of a long body does: it waits on the lane
+    // of large parses for any other one to end, the pages the heaps hold
+    // freed go back before the parse builds beside them, and what the parse
+    // freed after it.
+    const bool isLong = body.size() >= LongCardBody::heapHandBackLength;
+    auto read = [body, cardFileURL, isLong] {
+        const bool isLongParse = isLong && !isBeyondCardBodyParseLimit(body);
+        if (isLongParse)
+            returnFreedHeapToSystem();
+        QList<CardImagePreview> previews = cardImagePreviews(body, cardFileURL);
+        if (isLongParse)
+            returnFreedHeapToSystem();
+        return previews;
+    };
+    const auto failed = [](const QString &) {};
+    if (isLong) {
+        runInBackground<QList<CardImagePreview>>(
+            receiver, std::move(read), std::move(done), failed, largeTextParseLane());
+    } else {
+        runInBackground<QList<CardImagePreview>>(receiver, std::move(read), std::move(done), failed);
+    }
 }
 
 ImageCommands::ImageCommands(Workbench &workbench)

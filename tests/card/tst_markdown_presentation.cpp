@@ -3,12 +3,17 @@
 #include "card/ZettelMarkdownPreviewTextView.h"
 #include "model/CardBodyParseLimit.h"
 #include "model/LongCardBody.h"
+#include "platform/BackgroundWorkPool.h"
+#include "platform/SerialLane.h"
 #include "ui/ViewPalette.h"
 
 #include <QFontDatabase>
+#include <QSemaphore>
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QtTest>
+
+#include <memory>
 
 using namespace sarvinel;
 
@@ -82,6 +87,7 @@ private slots:
     void editsRestyleTheBlocksTheyChange();
     void cardKeysAndPaletteRestyleWithoutAnEdit();
     void longBodiesSettleToTheParsedFormats();
+    void aLongBodysParseWaitsForTheOtherLargeParses();
     void aBodyBeyondTheParseLimitIsShownPlain();
 };
 
@@ -242,6 +248,39 @@ void MarkdownPresentationTest::longBodiesSettleToTheParsedFormats()
     // The far line's formats came when it was shown; the fresh editor
     // never showed it.
     QCOMPARE(nearDump(), dump(*expected.textView()));
+}
+
+void MarkdownPresentationTest::aLongBodysParseWaitsForTheOtherLargeParses()
+{
+    // Another large parse holds the lane: the body shows plain until that
+    // one ends, then gets its formats. The semaphores are shared with the
+    // lane's task, which may still hold them when the case has ended; the
+    // guard lets the lane go should a check fail.
+    const auto otherParseMayEnd = std::make_shared<QSemaphore>();
+    const auto otherParseStarted = std::make_shared<QSemaphore>();
+    largeTextParseLane().start([otherParseMayEnd, otherParseStarted] {
+        otherParseStarted->release();
+        otherParseMayEnd->acquire();
+    });
+    auto endOtherParse = qScopeGuard([otherParseMayEnd] { otherParseMayEnd->release(); });
+    otherParseStarted->acquire();
+    QString text = QStringLiteral("**bold**\n");
+    while (text.size() < LongCardBody::backgroundParseLength)
+        text += QStringLiteral("plain words on a line\n");
+    CardMarkdownTextView::Configuration configuration;
+    configuration.text = {[&text] { return text; }, [&text](const QString &value) { text = value; }};
+    CardMarkdownTextView editor(configuration);
+    editor.resize(400, 300);
+    editor.show();
+    auto *highlighter = editor.findChild<CardMarkdownHighlighter *>();
+    QTRY_VERIFY(highlighter->isParsingInBackground());
+    // Ample time for a parse of this body to come back, had it run.
+    QTest::qWait(300);
+    QVERIFY(highlighter->isParsingInBackground());
+    QCOMPARE(dump(*editor.textView()), QString());
+    otherParseMayEnd->release();
+    endOtherParse.dismiss();
+    QTRY_COMPARE(dump(*editor.textView()), QStringLiteral("b0 2+4 bold"));
 }
 
 void MarkdownPresentationTest::aBodyBeyondTheParseLimitIsShownPlain()

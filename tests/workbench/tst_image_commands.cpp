@@ -1,4 +1,6 @@
+#include "model/LongCardBody.h"
 #include "platform/BackgroundWorkPool.h"
+#include "platform/SerialLane.h"
 #include "support/TestWorkbench.h"
 
 #include "workbench/ImageCommands.h"
@@ -6,9 +8,12 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QSemaphore>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QtTest>
+
+#include <memory>
 
 #include <sys/stat.h>
 
@@ -54,6 +59,7 @@ private slots:
     void sameImageTwiceReusesTheCopy();
     void droppedImagesGoInAndFailuresAreReported();
 
+    void longBodysPreviewsWaitForTheOtherLargeParses();
     void openAndRevealArtifacts_data();
     void openAndRevealArtifacts();
 };
@@ -266,6 +272,41 @@ void ImageCommandsTest::openAndRevealArtifacts()
     QCOMPARE(window.opener->opened, opened.isEmpty() ? QList<QUrl>() : QList<QUrl>{QUrl(opened)});
     QCOMPARE(window.opener->revealed, revealed.isEmpty() ? QStringList() : QStringList{revealed});
     QCOMPARE(window.errorMessage(), message);
+}
+
+void ImageCommandsTest::longBodysPreviewsWaitForTheOtherLargeParses()
+{
+    // While another large parse holds the lane, a long body's previews wait
+    // for it; a short body's are read at once, on the pool.
+    const auto otherParseMayEnd = std::make_shared<QSemaphore>();
+    const auto otherParseStarted = std::make_shared<QSemaphore>();
+    largeTextParseLane().start([otherParseMayEnd, otherParseStarted] {
+        otherParseStarted->release();
+        otherParseMayEnd->acquire();
+    });
+    // Lets the lane go should a check fail: the task may outlive the case.
+    auto endOtherParse = qScopeGuard([otherParseMayEnd] { otherParseMayEnd->release(); });
+    otherParseStarted->acquire();
+
+    const QString shortBody = QStringLiteral("![plot](../images/plot.png)");
+    QString longBody = shortBody;
+    while (longBody.size() < LongCardBody::heapHandBackLength)
+        longBody += QStringLiteral("\nplain words on a line");
+    QObject receiver;
+    QList<QList<CardImagePreview>> shortRead;
+    QList<QList<CardImagePreview>> longRead;
+    const QString cardFile = QDir::temp().filePath(QStringLiteral("cards/1--one.md"));
+    readCardImagePreviewsInBackground(longBody, cardFile, &receiver,
+        [&longRead](const QList<CardImagePreview> &previews) { longRead.append(previews); });
+    readCardImagePreviewsInBackground(shortBody, cardFile, &receiver,
+        [&shortRead](const QList<CardImagePreview> &previews) { shortRead.append(previews); });
+    QTRY_COMPARE(shortRead.size(), 1);
+    QCOMPARE(longRead.size(), 0);
+
+    otherParseMayEnd->release();
+    endOtherParse.dismiss();
+    QTRY_COMPARE(longRead.size(), 1);
+    QCOMPARE(longRead.constFirst(), shortRead.constFirst());
 }
 
 QTEST_MAIN(ImageCommandsTest)
