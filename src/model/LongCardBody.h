@@ -42,6 +42,14 @@ inline constexpr qsizetype longestSparedTextLength = 2 * 1024 * 1024;
 // the read-back each parse the whole card).
 inline constexpr qsizetype heapHandBackLength = 512 * 1024;
 
+// --- the references ---------------------------------------------------------
+
+// From here a body's parse makes equal texts of its references one shared
+// string (RepeatedTexts): a long body names the same targets, keys and
+// destinations thousands of times. Below it the lookups would cost a short
+// body's parse more than its few strings take.
+inline constexpr qsizetype repeatedTextsSharedLength = 64 * 1024;
+
 // --- the editor's document -----------------------------------------------
 
 // A replacement of the editor's text that puts in at least this much is a

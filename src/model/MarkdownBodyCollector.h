@@ -4,6 +4,7 @@
 #include "model/ExcludedTextRanges.h"
 #include "model/MarkdownSourceRangeMapper.h"
 #include "model/MarkdownTree.h"
+#include "model/RepeatedTexts.h"
 #include "model/ZettelMarkdownProfile.h"
 
 #include <QList>
@@ -95,6 +96,8 @@ private:
     // offset holds for the body too).
     QString m_subject;
     Scope m_scope = Scope::everything;
+    // The texts of the matches, equal ones shared.
+    mutable RepeatedTexts m_matchTexts{source.size()};
 };
 
 // The text of a range, or the empty text when the range does not lie inside

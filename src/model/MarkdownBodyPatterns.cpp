@@ -105,10 +105,12 @@ MarkdownBodyCollector::ArtifactMatch MarkdownBodyCollector::artifactMatch(const 
 {
     const QStringView text(source);
     const auto kind = link.image ? ArtifactReference::Kind::image : ArtifactReference::Kind::link;
-    return ArtifactMatch{kind, text.mid(link.labelStart, link.labelEnd - link.labelStart).toString(),
-                         trimBlanksAndLineEnds(text.mid(link.destinationStart, link.destinationEnd - link.destinationStart)),
-                         text.mid(link.start, link.end - link.start).toString(), 0,
-                         TextRange{link.start, link.end - link.start}};
+    return ArtifactMatch{kind,
+        m_matchTexts.shared(text.mid(link.labelStart, link.labelEnd - link.labelStart).toString()),
+        m_matchTexts.shared(
+            trimBlanksAndLineEnds(text.mid(link.destinationStart, link.destinationEnd - link.destinationStart))),
+        m_matchTexts.shared(text.mid(link.start, link.end - link.start).toString()), 0,
+        TextRange{link.start, link.end - link.start}};
 }
 
 std::optional<MarkdownBodyCollector::CardLinkMatch>
@@ -124,14 +126,14 @@ MarkdownBodyCollector::cardLinkMatch(const QRegularExpressionMatch &match,
     if (target.startsWith(QLatin1String("bib:"), Qt::CaseInsensitive))
         return std::nullopt;
     CardLinkMatch link;
-    link.target = target;
+    link.target = m_matchTexts.shared(target);
     // A bar part that took part in the match gives a label, an empty one
     // when it holds only blanks.
     if (match.hasCaptured(2)) {
-        link.label = trimBlanksAndLineEnds(capturedSource(match, 2));
+        link.label = m_matchTexts.shared(trimBlanksAndLineEnds(capturedSource(match, 2)));
         link.labelRange = capturedRange(match, 2);
     }
-    link.rawText = capturedSource(match, 0).toString();
+    link.rawText = m_matchTexts.shared(capturedSource(match, 0).toString());
     link.range = capturedRange(match, 0);
     link.targetRange = capturedRange(match, 1);
     return link;
@@ -170,10 +172,10 @@ void MarkdownBodyCollector::forEachCitation(const ExcludedTextRanges &exclusions
         if (locator.startsWith(u','))
             locator = trimBlanksAndLineEnds(QStringView(locator).mid(1));
         CitationMatch found;
-        found.key = key;
+        found.key = m_matchTexts.shared(key);
         if (!locator.isEmpty())
-            found.locator = locator;
-        found.rawText = capturedSource(match, 0).toString();
+            found.locator = m_matchTexts.shared(locator);
+        found.rawText = m_matchTexts.shared(capturedSource(match, 0).toString());
         found.range = capturedRange(match, 0);
         found.keyRange = capturedRange(match, 1);
         take(std::move(found));

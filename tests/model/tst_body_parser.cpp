@@ -1,3 +1,4 @@
+#include "model/LongCardBody.h"
 #include "model/MarkdownBodyCollector.h"
 #include "model/ZettelMarkdownProfile.h"
 
@@ -116,6 +117,7 @@ private slots:
     void tablesAfterParagraphs_data();
     void tablesAfterParagraphs();
     void referencesFollowTheMatches();
+    void longBodyReferencesShareEqualTexts();
     void rangeMapping();
     void rangeMappingOverWideCharacters_data();
     void rangeMappingOverWideCharacters();
@@ -399,6 +401,51 @@ void BodyParserTest::referencesFollowTheMatches()
     const QString shielded = QStringLiteral("`![a](a.png)` ![b](b.png) [[c]]");
     QCOMPARE(parseArtifactReferences(shielded).size(), 1);
     QCOMPARE(parseArtifactReferences(shielded), parseReferences(shielded).artifactReferences);
+}
+
+void BodyParserTest::longBodyReferencesShareEqualTexts()
+{
+    // Equal texts of a long body's references are one string, and each
+    // reference still says what its own text says.
+    const QString paragraph = QStringLiteral(
+        "See [[4a | Trees]], [[4a]] and [@smith2020, p. 3]; [web](https://x.org) ![Plot](p.png).\n\n");
+    QString body;
+    while (body.size() < LongCardBody::repeatedTextsSharedLength)
+        body += paragraph;
+    body += QStringLiteral("Last [[7c]].");
+    const CardReferences references = parseReferences(body);
+    const qsizetype paragraphs = body.count(QStringLiteral("[[4a]]"));
+    QCOMPARE(references.cardLinks.size(), 2 * paragraphs + 1);
+    QCOMPARE(references.citationReferences.size(), paragraphs);
+    QCOMPARE(references.artifactReferences.size(), 2 * paragraphs);
+
+    const CardLinkReference &firstLabelled = references.cardLinks.at(0);
+    const CardLinkReference &lastLabelled = references.cardLinks.at(2 * paragraphs - 2);
+    QCOMPARE(lastLabelled, (CardLinkReference{QStringLiteral("4a"), QStringLiteral("Trees"),
+                               QStringLiteral("[[4a | Trees]]"), int(2 * paragraphs - 2)}));
+    QCOMPARE(lastLabelled.targetZettelID.constData(), firstLabelled.targetZettelID.constData());
+    QCOMPARE(lastLabelled.rawText.constData(), firstLabelled.rawText.constData());
+    QCOMPARE(lastLabelled.label->constData(), firstLabelled.label->constData());
+    // The bare link names the same target with the same string.
+    QCOMPARE(references.cardLinks.at(1).targetZettelID.constData(), firstLabelled.targetZettelID.constData());
+    QCOMPARE(references.cardLinks.constLast().targetZettelID, QStringLiteral("7c"));
+
+    const CitationReference &firstCitation = references.citationReferences.constFirst();
+    const CitationReference &lastCitation = references.citationReferences.constLast();
+    QCOMPARE(lastCitation, (CitationReference{QStringLiteral("smith2020"), QStringLiteral("p. 3"),
+                               QStringLiteral("[@smith2020, p. 3]"), int(paragraphs - 1)}));
+    QCOMPARE(lastCitation.key.constData(), firstCitation.key.constData());
+    QCOMPARE(lastCitation.locator->constData(), firstCitation.locator->constData());
+
+    const ArtifactReference &firstImage = references.artifactReferences.at(1);
+    const ArtifactReference &lastImage = references.artifactReferences.constLast();
+    QCOMPARE(lastImage.kind, ArtifactReference::Kind::image);
+    QCOMPARE(lastImage.destination, QStringLiteral("p.png"));
+    QCOMPARE(lastImage.destination.constData(), firstImage.destination.constData());
+    QCOMPARE(lastImage.rawText.constData(), firstImage.rawText.constData());
+
+    // The same references as the whole parse finds, string for string.
+    QCOMPARE(parse(body).references, references);
 }
 
 void BodyParserTest::rangeMapping()
