@@ -376,8 +376,7 @@ void CardMarkdownHighlighter::relayChangedBlocks()
 
 void CardMarkdownHighlighter::relayIfChanged(const QTextBlock &block, qsizetype line)
 {
-    const std::span<const QTextLayout::FormatRange> wanted = m_lineFormats.line(line);
-    if (!std::ranges::equal(wanted, appliedFormats(block)))
+    if (m_lineFormats.line(line) != appliedFormats(block))
         rehighlightBlock(block);
 }
 
@@ -427,12 +426,12 @@ void CardMarkdownHighlighter::highlightBlock(const QString &blockText)
         setCurrentBlockUserData(new AppliedFormats(std::move(moved)));
         return;
     }
-    const std::span<const QTextLayout::FormatRange> formats = m_lineFormats.line(block.blockNumber());
-    for (const QTextLayout::FormatRange &range : formats)
+    LineFormats formats = m_lineFormats.line(block.blockNumber());
+    for (const QTextLayout::FormatRange &range : std::as_const(formats))
         setFormat(range.start, range.length, range.format);
     // Every block formatted carries what it was given, also nothing: the
     // blocks of a long body without it were never formatted.
-    setCurrentBlockUserData(new AppliedFormats(LineFormats(formats.begin(), formats.end())));
+    setCurrentBlockUserData(new AppliedFormats(std::move(formats)));
 }
 
 } // namespace sarvinel

@@ -3,6 +3,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <span>
 #include <vector>
 
 namespace sarvinel {
@@ -24,21 +25,22 @@ std::vector<qsizetype> lineStartsOf(const QString &text)
     return starts;
 }
 
-// The formats made by merging looks in an order, each made once: a body of
-// megabytes has tens of thousands of parts under the same looks (emphasis
-// in a heading), and a merged copy for each took a format of its own.
+// The formats made by merging looks in an order, each made once and kept
+// in the table's list of formats: a body of megabytes has tens of thousands
+// of parts under the same looks (emphasis in a heading), and a merged copy
+// for each took a format of its own.
 class MergedLooks {
 public:
-    explicit MergedLooks(const CardMarkdownPresentation::Looks &looks)
+    MergedLooks(const CardMarkdownPresentation::Looks &looks, QList<QTextCharFormat> &formats)
         : m_looks(looks)
+        , m_formats(formats)
     {
     }
 
-    // The looks in order, the later winning for the properties it sets.
-    QTextCharFormat merged(const std::vector<CardMarkdownPresentation::Look> &order)
+    // The place in the list of the looks merged in order, the later winning
+    // for the properties it sets.
+    qint32 merged(const std::vector<CardMarkdownPresentation::Look> &order)
     {
-        if (order.size() == 1)
-            return m_looks.of(order.front());
         // Four bits a look; an order too long for the key is merged anew.
         static_assert(CardMarkdownPresentation::lookCount < 16);
         const bool keyed = order.size() <= 16;
@@ -53,25 +55,29 @@ public:
         QTextCharFormat format = m_looks.of(order.front());
         for (size_t i = 1; i < order.size(); ++i)
             format.merge(m_looks.of(order[i]));
+        const qint32 place = qint32(m_formats.size());
+        m_formats.append(format);
         if (keyed)
-            m_merged.insert({key, order.size()}, format);
-        return format;
+            m_merged.insert({key, order.size()}, place);
+        return place;
     }
 
 private:
     const CardMarkdownPresentation::Looks &m_looks;
-    QHash<std::pair<quint64, size_t>, QTextCharFormat> m_merged;
+    QList<QTextCharFormat> &m_formats;
+    QHash<std::pair<quint64, size_t>, qint32> m_merged;
 };
 
-// Composes one line's pieces, in span order, onto the end of `formats`.
+// Composes one line's pieces, in span order, onto the end of `ranges`.
+template <typename Range>
 void appendComposed(std::span<const Piece> pieces, const QList<CardMarkdownPresentation::Span> &spans,
-                    MergedLooks &looks, QList<QTextLayout::FormatRange> &formats)
+                    MergedLooks &looks, const QList<QTextCharFormat> &formats, QList<Range> &ranges)
 {
     std::vector<CardMarkdownPresentation::Look> covering;
     if (pieces.size() == 1) {
         const Piece &piece = pieces.front();
         covering.push_back(spans.at(piece.spanIndex).look);
-        formats.append(QTextLayout::FormatRange{piece.start, piece.end - piece.start, looks.merged(covering)});
+        ranges.append(Range{piece.start, piece.end - piece.start, looks.merged(covering)});
         return;
     }
     std::vector<int> bounds;
@@ -83,7 +89,7 @@ void appendComposed(std::span<const Piece> pieces, const QList<CardMarkdownPrese
     std::sort(bounds.begin(), bounds.end());
     bounds.erase(std::unique(bounds.begin(), bounds.end()), bounds.end());
 
-    const qsizetype lineStart = formats.size();
+    const qsizetype lineStart = ranges.size();
     for (size_t i = 0; i + 1 < bounds.size(); ++i) {
         const int from = bounds[i];
         const int to = bounds[i + 1];
@@ -96,23 +102,29 @@ void appendComposed(std::span<const Piece> pieces, const QList<CardMarkdownPrese
         }
         if (covering.empty())
             continue;
-        const QTextCharFormat format = looks.merged(covering);
-        if (formats.size() > lineStart && formats.last().start + formats.last().length == from
-            && formats.last().format == format)
-            formats.last().length += to - from;
+        const qint32 format = looks.merged(covering);
+        // Two orders of looks may merge to equal formats: their ranges join.
+        if (ranges.size() > lineStart && ranges.last().start + ranges.last().length == from
+            && formats.at(ranges.last().format) == formats.at(format))
+            ranges.last().length += to - from;
         else
-            formats.append(QTextLayout::FormatRange{from, to - from, format});
+            ranges.append(Range{from, to - from, format});
     }
 }
 
 } // namespace
 
-std::span<const QTextLayout::FormatRange> LineFormatTable::line(qsizetype line) const
+LineFormats LineFormatTable::line(qsizetype line) const
 {
     if (line < 0 || line >= lineCount())
         return {};
-    const qsizetype start = m_lineStarts.at(line);
-    return std::span(m_ranges.constData() + start, size_t(m_lineStarts.at(line + 1) - start));
+    LineFormats formats;
+    formats.reserve(m_lineStarts.at(line + 1) - m_lineStarts.at(line));
+    for (qsizetype i = m_lineStarts.at(line); i < m_lineStarts.at(line + 1); ++i) {
+        const Range &range = m_ranges.at(i);
+        formats.append(QTextLayout::FormatRange{range.start, range.length, m_formats.at(range.format)});
+    }
+    return formats;
 }
 
 LineFormatTable formatsByLine(const QString &text, const QList<CardMarkdownPresentation::Span> &spans,
@@ -151,8 +163,8 @@ LineFormatTable formatsByLine(const QString &text, const QList<CardMarkdownPrese
     forEachPiece([&](qsizetype line, const Piece &piece) { pieces[size_t(placed[size_t(line)]++)] = piece; });
     placed = {};
 
-    MergedLooks mergedLooks(looks);
     LineFormatTable table;
+    MergedLooks mergedLooks(looks, table.m_formats);
     table.m_lineStarts.reserve(lineCount + 1);
     table.m_ranges.reserve(qsizetype(pieces.size()));
     for (qsizetype line = 0; line < lineCount; ++line) {
@@ -160,7 +172,7 @@ LineFormatTable formatsByLine(const QString &text, const QList<CardMarkdownPrese
         const auto first = pieces.begin() + pieceStarts[size_t(line)];
         const auto last = pieces.begin() + pieceStarts[size_t(line) + 1];
         if (first != last)
-            appendComposed(std::span<const Piece>(first, last), spans, mergedLooks, table.m_ranges);
+            appendComposed(std::span<const Piece>(first, last), spans, mergedLooks, table.m_formats, table.m_ranges);
     }
     table.m_lineStarts.append(qint32(table.m_ranges.size()));
     return table;
