@@ -4,18 +4,16 @@
 #include "model/CardBodyParseLimit.h"
 #include "model/LongCardBody.h"
 #include "platform/BackgroundWorkPool.h"
-#include "platform/SerialLane.h"
+#include "support/HeldLane.h"
 #include "ui/ViewPalette.h"
 
 #include <QFontDatabase>
-#include <QSemaphore>
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QtTest>
 
-#include <memory>
-
 using namespace sarvinel;
+using namespace sarvinel::testing;
 
 namespace {
 
@@ -253,17 +251,8 @@ void MarkdownPresentationTest::longBodiesSettleToTheParsedFormats()
 void MarkdownPresentationTest::aLongBodysParseWaitsForTheOtherLargeParses()
 {
     // Another large parse holds the lane: the body shows plain until that
-    // one ends, then gets its formats. The semaphores are shared with the
-    // lane's task, which may still hold them when the case has ended; the
-    // guard lets the lane go should a check fail.
-    const auto otherParseMayEnd = std::make_shared<QSemaphore>();
-    const auto otherParseStarted = std::make_shared<QSemaphore>();
-    largeTextParseLane().start([otherParseMayEnd, otherParseStarted] {
-        otherParseStarted->release();
-        otherParseMayEnd->acquire();
-    });
-    auto endOtherParse = qScopeGuard([otherParseMayEnd] { otherParseMayEnd->release(); });
-    otherParseStarted->acquire();
+    // one ends, then gets its formats.
+    HeldLane otherParse(largeTextParseLane());
     QString text = QStringLiteral("**bold**\n");
     while (text.size() < LongCardBody::backgroundParseLength)
         text += QStringLiteral("plain words on a line\n");
@@ -278,8 +267,7 @@ void MarkdownPresentationTest::aLongBodysParseWaitsForTheOtherLargeParses()
     QTest::qWait(300);
     QVERIFY(highlighter->isParsingInBackground());
     QCOMPARE(dump(*editor.textView()), QString());
-    otherParseMayEnd->release();
-    endOtherParse.dismiss();
+    otherParse.release();
     QTRY_COMPARE(dump(*editor.textView()), QStringLiteral("b0 2+4 bold"));
 }
 

@@ -1,6 +1,6 @@
 #include "model/LongCardBody.h"
 #include "platform/BackgroundWorkPool.h"
-#include "platform/SerialLane.h"
+#include "support/HeldLane.h"
 #include "support/TestWorkbench.h"
 
 #include "workbench/ImageCommands.h"
@@ -8,12 +8,9 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QSemaphore>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QtTest>
-
-#include <memory>
 
 #include <sys/stat.h>
 
@@ -278,15 +275,7 @@ void ImageCommandsTest::longBodysPreviewsWaitForTheOtherLargeParses()
 {
     // While another large parse holds the lane, a long body's previews wait
     // for it; a short body's are read at once, on the pool.
-    const auto otherParseMayEnd = std::make_shared<QSemaphore>();
-    const auto otherParseStarted = std::make_shared<QSemaphore>();
-    largeTextParseLane().start([otherParseMayEnd, otherParseStarted] {
-        otherParseStarted->release();
-        otherParseMayEnd->acquire();
-    });
-    // Lets the lane go should a check fail: the task may outlive the case.
-    auto endOtherParse = qScopeGuard([otherParseMayEnd] { otherParseMayEnd->release(); });
-    otherParseStarted->acquire();
+    HeldLane otherParse(largeTextParseLane());
 
     const QString shortBody = QStringLiteral("![plot](../images/plot.png)");
     QString longBody = shortBody;
@@ -303,8 +292,7 @@ void ImageCommandsTest::longBodysPreviewsWaitForTheOtherLargeParses()
     QTRY_COMPARE(shortRead.size(), 1);
     QCOMPARE(longRead.size(), 0);
 
-    otherParseMayEnd->release();
-    endOtherParse.dismiss();
+    otherParse.release();
     QTRY_COMPARE(longRead.size(), 1);
     QCOMPARE(longRead.constFirst(), shortRead.constFirst());
 }
