@@ -19,7 +19,7 @@
         on the loaded index done), together with the resident memory it
         then holds.
 
-    time-real-program.py large-card BUILD_DIR VAULT [--card-bytes B] [--runs N]
+    time-real-program.py large-card BUILD_DIR VAULT [--card-bytes B] [--body KIND] [--runs N]
         The growth of the peak resident memory (VmHWM) of the whole process
         while a large card is opened from the Main Box and twenty letters
         are typed into its body from the moment it is chosen, ten a second,
@@ -27,8 +27,10 @@
         the quiet program with the card's title in the filter, until the
         letters are saved and the program has gone quiet again. The card
         (B bytes, default just under the parse limit, of Markdown with every
-        kind of element the editor presents and a link every 80 bytes) is
-        written into the vault's cards folder for each run and removed after.
+        kind of element the editor presents and a link every 80 bytes; with
+        --body prose, the bodies of the vault's own cards one after another,
+        as ordinary writing) is written into the vault's cards folder for
+        each run and removed after.
 
     time-real-program.py idle BUILD_DIR VAULT [--seconds S] [--runs N]
         The processor time and the wakeups of the whole process while it sits
@@ -226,20 +228,42 @@ LARGE_CARD_LETTERS = "abcdefghijklmnopqrst"
 LETTER_PAUSE_SECONDS = 0.1
 
 
-def large_card_text(size):
+def card_body(path):
+    """The text of a card file after its metadata drawer."""
+    with open(path, encoding="utf-8") as handle:
+        text = handle.read()
+    drawer_end = text.find("\n:END:\n")
+    return text[drawer_end + len("\n:END:\n"):] if drawer_end >= 0 else text
+
+
+def prose_paragraphs(vault):
+    """The vault's card bodies, enough of them to repeat into any size."""
+    cards = os.path.join(vault, "cards")
+    names = sorted(name for name in os.listdir(cards) if name.endswith(".md") and name != LARGE_CARD_FILE)
+    text = "".join(card_body(os.path.join(cards, name)).strip() + "\n\n" for name in names[:2000])
+    if not text:
+        raise RuntimeError(f"{cards} holds no cards to take prose from")
+    return text
+
+
+def large_card_text(size, paragraph=LARGE_CARD_PARAGRAPH):
     head = (":ZETTEL:\n:id: 0C0FFEE0-0000-4000-8000-000000000001\n:type: zettel\n:zettel-id: 9999999\n"
             f":title: {LARGE_CARD_TITLE}\n:created: 2026-01-01T00:00:00Z\n:updated: 2026-01-01T00:00:00Z\n"
             f":END:\n\n# {LARGE_CARD_TITLE}\n\n")
     tail = "![figure](../images/figure.png)\n[paper](../attachments/paper.pdf)"
-    return (head + LARGE_CARD_PARAGRAPH * ((size - len(head) - len(tail)) // len(LARGE_CARD_PARAGRAPH)) + tail).encode()
+    body_bytes = size - len(head.encode()) - len(tail.encode())
+    paragraph_bytes = paragraph.encode()
+    body = paragraph_bytes * (body_bytes // len(paragraph_bytes))
+    body += paragraph_bytes[:body_bytes - len(body)].decode("utf-8", "ignore").rsplit("\n", 1)[0].encode()
+    return head.encode() + body + b"\n" + tail.encode()
 
 
-def measure_large_card(build_dir, vault, card_bytes, runs):
+def measure_large_card(build_dir, vault, card_bytes, body, runs):
     binary = os.path.join(build_dir, "sarvinel")
     card = os.path.join(vault, "cards", LARGE_CARD_FILE)
     if os.path.exists(card):
         raise RuntimeError(f"{card} is there already")
-    text = large_card_text(card_bytes)
+    text = large_card_text(card_bytes, prose_paragraphs(vault) if body == "prose" else LARGE_CARD_PARAGRAPH)
     growths = []
     for run in range(runs):
         with open(card, "wb") as handle:
@@ -341,6 +365,8 @@ def main():
     parser.add_argument("--seconds", type=float, default=30)
     parser.add_argument("--card-bytes", type=int, default=(8 << 20) - (64 << 10),
                         help="the large card's size, for large-card")
+    parser.add_argument("--body", choices=("dense", "prose"), default="dense",
+                        help="the large card's body: link-dense Markdown or the vault's own prose")
     arguments = parser.parse_args()
     build_dir = os.path.abspath(arguments.build_dir)
     vault = os.path.abspath(arguments.vault)
@@ -349,7 +375,7 @@ def main():
     elif arguments.what == "memory":
         measure_memory(build_dir, vault, arguments.runs or 3)
     elif arguments.what == "large-card":
-        measure_large_card(build_dir, vault, arguments.card_bytes, arguments.runs or 3)
+        measure_large_card(build_dir, vault, arguments.card_bytes, arguments.body, arguments.runs or 3)
     else:
         time_idle(build_dir, vault, arguments.seconds, arguments.runs or 3)
 
