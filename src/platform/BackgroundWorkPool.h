@@ -12,11 +12,11 @@ class SerialLane;
 QThreadPool *backgroundWorkPool();
 
 // The lane for parses of a text of megabytes (a long card body parsed for
-// its highlighting or its image previews, or rendered, checked and read
-// back by its save): they run one at a time, each building and freeing tens
-// of megabytes. Run side by side, on threads of the pool, their lists stood
-// in memory together, and each thread's heap kept what its parse freed; on
-// one lane the next parse builds where the last one freed.
+// its highlighting or its image previews): they run one at a time, each
+// building and freeing tens of megabytes. Run side by side, on threads of
+// the pool, their lists stood in memory together, and each thread's heap
+// kept what its parse freed; on one lane the next parse builds where the
+// last one freed.
 SerialLane &largeTextParseLane();
 
 // Blocks until the work started on the pool and the parse lane has run. The

@@ -1,9 +1,7 @@
 #pragma once
 
 #include <functional>
-#include <future>
 #include <memory>
-#include <type_traits>
 
 class QThreadPool;
 
@@ -50,19 +48,5 @@ private:
     Priority m_priority;
     std::unique_ptr<QThreadPool> m_pool;
 };
-
-// Runs `work` on `lane`, after the tasks started there before, and waits
-// for it on the calling thread, which must be no task of that lane: its
-// value, or what it threw, thrown again here as it was.
-template <typename Work>
-std::invoke_result_t<Work &> runOnLaneAndWait(SerialLane &lane, Work work)
-{
-    // Shared with the lane's task, which may still be leaving it when the
-    // outcome has come here.
-    auto task = std::make_shared<std::packaged_task<std::invoke_result_t<Work &>()>>(std::move(work));
-    std::future<std::invoke_result_t<Work &>> outcome = task->get_future();
-    lane.start([task] { (*task)(); });
-    return outcome.get();
-}
 
 } // namespace sarvinel

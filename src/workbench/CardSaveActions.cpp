@@ -1,9 +1,6 @@
 #include "workbench/CardSaveActions.h"
 
 #include "index/VaultIndexedCard.h"
-#include "model/LongCardBody.h"
-#include "platform/BackgroundWorkPool.h"
-#include "platform/SerialLane.h"
 #include "search/CardFieldItem.h"
 #include "store/CardSaves.h"
 #include "workbench/CardMutationQueue.h"
@@ -182,16 +179,10 @@ void CardSaveActions::schedule(const CardFieldItem &handedIn, Writer writer, Fol
 
     // The same save once more, should this one fail.
     auto retry = [this, handedIn, writer, follow, field, text] { schedule(handedIn, writer, follow, field, text); };
-    // A long body's save renders, checks and reads back the whole card, tens
-    // of megabytes at once: on the lane of large parses, it never runs beside
-    // the highlighting or image-preview parse of the text it saves.
-    const bool isLongText = text && text->size() >= LongCardBody::heapHandBackLength;
     m_queue.enqueue<SaveOutcome>(
-        [from, writer = std::move(writer), isLongText](SavedCardRecords &records) {
+        [from, writer = std::move(writer)](SavedCardRecords &records) {
             const CardFieldItem base = records.rebased(from);
-            const auto write = [&] { return writer(base, QDateTime::currentDateTimeUtc()); };
-            CardWriteResult<CardFieldItem> written
-                = isLongText ? runOnLaneAndWait(largeTextParseLane(), write) : write();
+            CardWriteResult<CardFieldItem> written = writer(base, QDateTime::currentDateTimeUtc());
             records.remember({from, base}, written.card);
             return SaveOutcome{
                 base.cardID(), std::move(written.card), std::move(written.keptVersions), written.readBackStamp};

@@ -8,14 +8,10 @@
 #include "store/CardFileOperations.h"
 #include "store/CardReaders.h"
 #include "store/CardStoreErrors.h"
-#include "model/LongCardBody.h"
-#include "platform/BackgroundWorkPool.h"
 
-#include "support/HeldLane.h"
 #include "support/TestFiles.h"
 
 #include <QDir>
-#include <QFile>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -118,7 +114,6 @@ private slots:
     void quickSavesOfOneCardKeepEveryEdit();
     void savesRunAndLandInCommitOrder();
     void failedSaveShowsItsErrorOnly();
-    void longBodySaveWaitsForTheLargeParses();
     void failingAutosavesAlertOnceAndAreKept();
     void failedTextIsTheCardsTextUntilWritten();
     void saveLandingInAnotherVaultActsOnNothing_data();
@@ -267,32 +262,6 @@ void CardSaveActionsTest::failingAutosavesAlertOnceAndAreKept()
     QTemporaryDir other;
     window.state->setVaultStatus(unloadedVaultStatus(other.path()));
     QVERIFY(window.saves->failedSaves().isEmpty());
-}
-
-void CardSaveActionsTest::longBodySaveWaitsForTheLargeParses()
-{
-    // A long body's save runs on the lane of large parses, after the parse
-    // that holds it; a short body's does not wait for that parse.
-    Window window;
-    QString longBody = QStringLiteral("Long.");
-    while (longBody.size() < LongCardBody::heapHandBackLength)
-        longBody += QStringLiteral(" A line of words.");
-    const QString loose = window.card("20260203040506--loose.md");
-    const auto fileText = [](const QString &path) {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-    };
-    HeldLane otherParse(largeTextParseLane());
-    window.saves->updateUnplacedBody(*window.state->vaultIndex().unplacedCard(loose), QStringLiteral("Short."));
-    QTRY_VERIFY(fileText(loose).endsWith(QStringLiteral("\n\nShort.")));
-    window.saves->updateCardBody(window.lamp(), longBody);
-    QTest::qWait(100);
-    QVERIFY(fileText(window.card("4a--lamp.md")).endsWith(QStringLiteral("\n\nOld body.")));
-
-    otherParse.release();
-    window.settle();
-    QCOMPARE(readPlacedCard(window.card("4a--lamp.md")).body, longBody);
-    QCOMPARE(window.lamp().body, longBody);
 }
 
 void CardSaveActionsTest::failedTextIsTheCardsTextUntilWritten()
