@@ -96,12 +96,21 @@ void WritingAssemblySession::addWaitingPoolCards()
     for (const auto &[pendingVaultURL, card] : pending) {
         // Cards meant for a vault the session has left are dropped.
         if (pendingVaultURL == m_vaultURL) {
-            addToActiveBoard(card);
+            addToActiveBoard(cardAsIndexHoldsIt(card));
             added = true;
         }
     }
     if (added)
         saveState();
+}
+
+ZettelCard WritingAssemblySession::cardAsIndexHoldsIt(const ZettelCard &card) const
+{
+    // Found as the boards' references are refreshed; a card the index no
+    // longer has is added as it was, to read as missing like theirs.
+    const std::optional<ZettelCard> now =
+        cardForAssemblyReference(WritingAssemblyCardReference::make(card), m_vaultIndex);
+    return now ? *now : card;
 }
 
 void WritingAssemblySession::reloadIfChangedOnDisk(const QString &vaultURL)

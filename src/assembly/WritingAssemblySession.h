@@ -85,7 +85,7 @@ public:
     // Puts a reference to the card at the end of the active board's pool
     // unless the board holds the card already, then saves. While boards are
     // being read (loaded, or read again after a change on disk) the card
-    // waits for them.
+    // waits for them, and joins them as the index holds it then.
     void addCardToPool(const ZettelCard &card);
     // Changes the state in place, for the views; they call saveState after.
     void updateState(const std::function<void(WritingAssemblyState &)> &change);
@@ -113,6 +113,10 @@ private:
     // index holds them.
     void applyLoadedBoards(const QString &vaultURL, const WritingAssemblyLoadedBoards &loaded);
     void addToActiveBoard(const ZettelCard &card);
+    // The card as the index holds it now: a card added while boards were
+    // read may have been changed by a later setVault (retitled, moved, given
+    // a UUID), which refreshed the boards of that time but not the card.
+    ZettelCard cardAsIndexHoldsIt(const ZettelCard &card) const;
     // Adds the cards that waited for boards being read, once none are, and
     // saves; cards meant for a vault the session has left are dropped.
     void addWaitingPoolCards();

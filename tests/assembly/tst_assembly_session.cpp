@@ -66,6 +66,8 @@ private slots:
     void poolAddJoinsBoardsChangedOnDisk_data();
     void poolAddJoinsBoardsChangedOnDisk();
     void poolAddsOncePerCard();
+    void poolAddWaitingForBoardsTakesTheCardAsItIsWhenTheyLand_data();
+    void poolAddWaitingForBoardsTakesTheCardAsItIsWhenTheyLand();
     void unreadableFileIsKeptAsideOnSave();
     void fileChangedOnDiskIsLoadedAgain();
     void failedSaveIsToldOnceAndWrittenAgain_data();
@@ -233,6 +235,41 @@ void AssemblySessionTest::poolAddsOncePerCard()
     session.addCardToPool(placedCard("2a", "Other again"));
     settle(session);
     QCOMPARE(poolTitles(session), (QStringList{"Old title", "Other"}));
+}
+
+void AssemblySessionTest::poolAddWaitingForBoardsTakesTheCardAsItIsWhenTheyLand_data()
+{
+    QTest::addColumn<bool>("changedOnDisk"); // the boards are read again, not for the first time
+    QTest::newRow("boards loading") << false;
+    QTest::newRow("boards changed on disk") << true;
+}
+
+void AssemblySessionTest::poolAddWaitingForBoardsTakesTheCardAsItIsWhenTheyLand()
+{
+    // Cards 1 and 7 are added while the boards are read; before they land
+    // the vault is set again: both cards were saved and their files gained
+    // UUIDs, and 7 was retitled. Card 1 is the board's pooled UUID-1.
+    QFETCH(bool, changedOnDisk);
+    QTemporaryDir vault;
+    WritingAssemblySession session;
+    if (changedOnDisk) {
+        session.setVault(vault.path(), VaultIndex::empty());
+        settle(session);
+        session.saveState();
+        settle(session);
+    }
+    write(boardFile(vault), essayFile);
+    const QList<ZettelCard> before{placedCard("1", "First draft"), placedCard("7", "Seven")};
+    session.setVault(vault.path(), indexOf(before));
+    session.addCardToPool(before[0]);
+    session.addCardToPool(before[1]);
+    session.setVault(vault.path(), indexOf({placedCard("1", "First", {}, QStringLiteral("UUID-1")),
+                                            placedCard("7", "Seven revised", {}, QStringLiteral("UUID-7"))}));
+    settle(session);
+
+    QCOMPARE(poolTitles(session), (QStringList{"First", "Seven revised"}));
+    QCOMPARE(session.state().activeBoard()->pool[1].cardUUID, std::optional<QString>(QStringLiteral("UUID-7")));
+    QCOMPARE(contents(boardFile(vault)), encodeWritingAssemblyState(session.state()));
 }
 
 void AssemblySessionTest::unreadableFileIsKeptAsideOnSave()

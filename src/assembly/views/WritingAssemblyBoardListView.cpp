@@ -147,6 +147,12 @@ void WritingAssemblyBoardListView::setDragSession(const std::optional<WritingAss
     m_dragSession = drag;
     for (WritingAssemblyPoolRow *row : std::as_const(m_rows))
         row->setDragSession(drag);
+    // Possibly from within the release of the kept row: it goes later.
+    if (!drag && m_draggedRow) {
+        WritingAssemblyPoolRow *row = std::exchange(m_draggedRow, nullptr);
+        row->hide();
+        row->deleteLater();
+    }
 }
 
 void WritingAssemblyBoardListView::refresh()
@@ -197,7 +203,16 @@ void WritingAssemblyBoardListView::refreshPool()
     if (keyboardKey)
         m_poolScroll->setFocus(Qt::OtherFocusReason);
     // A row may be the one whose release made this change: it goes later.
+    // The row a card is being dragged from stays shown, out of the list and
+    // still transparent, until the drag ends: the rest of the pointer's
+    // gesture goes to the widget it pressed, and to none once that widget
+    // is hidden, which would leave the drop undone.
     for (WritingAssemblyPoolRow *row : std::as_const(m_rows)) {
+        if (m_dragSession && row->isDragging()) {
+            m_poolRowsLayout->removeWidget(row);
+            m_draggedRow = row;
+            continue;
+        }
         row->hide();
         row->deleteLater();
     }

@@ -101,6 +101,9 @@ private:
     QScrollArea *m_poolScroll = nullptr;
     QVBoxLayout *m_poolRowsLayout = nullptr;
     QList<WritingAssemblyPoolRow *> m_rows;
+    // The row a card was dragged from when the pool was made anew, kept
+    // until the drag ends: the rest of the gesture goes to it.
+    QPointer<WritingAssemblyPoolRow> m_draggedRow;
     std::optional<QList<WritingAssemblyCardReference>> m_shownPool;
     // The pool card the keyboard was last sent to by a key of the pool.
     std::optional<QString> m_keyboardCardKey;

@@ -58,6 +58,8 @@ public:
     // Shows the card unless the drag in progress is its own.
     void setDragSession(const std::optional<WritingAssemblyWorkspaceDragSession> &drag);
     bool isHiddenForDrag() const;
+    // Whether the pointer is dragging the card from this row.
+    bool isDragging() const { return m_gesture.isDragging(); }
     // Asks for the card to go onto the board (Return, or a tool's press).
     void requestAdd();
 

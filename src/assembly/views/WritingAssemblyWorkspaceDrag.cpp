@@ -1,6 +1,7 @@
 #include "assembly/views/WritingAssemblyWorkspaceDrag.h"
 
 #include "assembly/WritingAssemblyDropRules.h"
+#include "model/CardKinds.h"
 
 #include <QSet>
 
@@ -41,6 +42,27 @@ QSizeF dragSourceCenterOffset(const WritingAssemblyWorkspaceDragSource &source, 
 }
 
 } // namespace
+
+std::optional<WritingAssemblyCardReference> activePoolReference(const WritingAssemblyState &state,
+                                                                const QString &key)
+{
+    const std::optional<WritingAssemblyBoard> board = state.activeBoard();
+    if (!board)
+        return std::nullopt;
+    const auto found = std::find_if(board->pool.cbegin(), board->pool.cend(),
+                                    [&](const WritingAssemblyCardReference &pooled) { return pooled.id() == key; });
+    return found == board->pool.cend() ? std::nullopt : std::optional<WritingAssemblyCardReference>(*found);
+}
+
+std::optional<WritingAssemblyCardReference> draggedPoolReferenceNow(const WritingAssemblyCardReference &dragged,
+                                                                    const WritingAssemblyState &state,
+                                                                    const VaultIndex &index)
+{
+    if (std::optional<WritingAssemblyCardReference> same = activePoolReference(state, dragged.id()))
+        return same;
+    const ZettelCard *card = placedCardForAssemblyReference(dragged, index);
+    return card ? activePoolReference(state, WritingAssemblyCardReference::make(*card).id()) : std::nullopt;
+}
 
 std::optional<QRectF> canvasItemDragFrame(const WritingAssemblyState &state, const QString &itemID,
                                           const WritingAssemblyWorkspaceFrameRegistry &registry)

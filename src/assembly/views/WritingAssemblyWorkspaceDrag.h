@@ -10,8 +10,23 @@
 
 namespace sarvinel {
 
+class VaultIndex;
+
 // The rules of a drag in the workspace, over the state and the measured
 // frames; the workspace view keeps the session and redraws.
+
+// The reference with the identity key in the active board's pool, if any.
+std::optional<WritingAssemblyCardReference> activePoolReference(const WritingAssemblyState &state,
+                                                                const QString &key);
+
+// The dragged pool card as the active board's pool holds it now, given its
+// reference as the pool held it before: the reference with the same key
+// while there is one, else the one a refresh of the vault made of it,
+// found in the index as the refresh finds it (a card whose file gained a
+// UUID changes its key). None when the pool holds neither.
+std::optional<WritingAssemblyCardReference> draggedPoolReferenceNow(const WritingAssemblyCardReference &dragged,
+                                                                    const WritingAssemblyState &state,
+                                                                    const VaultIndex &index);
 
 // The avatar frame of a canvas item: the cards of the item and its subtree
 // as the canvas shows them now; none without the board, the canvas content

@@ -120,6 +120,7 @@ WritingAssemblyWorkspaceView::WritingAssemblyWorkspaceView(WritingAssemblySessio
             &WritingAssemblyWorkspaceView::showExportError);
     connect(&m_session, &WritingAssemblySession::stateChanged, this, [this] {
         updateExportMenu();
+        followDraggedPoolCard();
         updateAttachPreview();
     });
     updateExportMenu();
@@ -185,8 +186,12 @@ void WritingAssemblyWorkspaceView::beginDrag(const WritingAssemblyWorkspaceDragS
 {
     if (m_dragSession)
         return;
-    if (auto drag = beginWorkspaceDrag(source, location, m_session.state(), m_registry))
-        setDragSession(drag);
+    auto drag = beginWorkspaceDrag(source, location, m_session.state(), m_registry);
+    if (!drag)
+        return;
+    if (source.kind == WritingAssemblyWorkspaceDragSource::Kind::poolReference)
+        m_draggedPoolReference = activePoolReference(m_session.state(), source.key);
+    setDragSession(drag);
 }
 
 void WritingAssemblyWorkspaceView::updateDrag(QPointF location)
@@ -205,6 +210,7 @@ void WritingAssemblyWorkspaceView::finishDrag(QPointF location)
     const WritingAssemblyWorkspaceDragSession drag = *m_dragSession;
     // The avatar goes before the drop takes effect.
     setDragSession(std::nullopt);
+    m_draggedPoolReference.reset();
     WritingAssemblyState state = m_session.state();
     if (!applyWorkspaceDrop(state, drag, location, m_registry))
         return;
@@ -219,6 +225,24 @@ void WritingAssemblyWorkspaceView::setDragSession(const std::optional<WritingAss
     m_canvas->content()->setDragSession(drag);
     m_avatar->setDragSession(drag);
     updateAttachPreview();
+}
+
+void WritingAssemblyWorkspaceView::followDraggedPoolCard()
+{
+    if (!m_dragSession || !m_draggedPoolReference)
+        return;
+    // A card the pool no longer holds keeps the drag as it is: its drop
+    // places nothing.
+    const std::optional<WritingAssemblyCardReference> now =
+        draggedPoolReferenceNow(*m_draggedPoolReference, m_session.state(), m_session.vaultIndex());
+    if (!now)
+        return;
+    m_draggedPoolReference = now;
+    if (now->id() == m_dragSession->source.key)
+        return;
+    std::optional<WritingAssemblyWorkspaceDragSession> drag = m_dragSession;
+    drag->source.key = now->id();
+    setDragSession(drag);
 }
 
 void WritingAssemblyWorkspaceView::updateAttachPreview()

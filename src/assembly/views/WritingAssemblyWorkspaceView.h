@@ -1,5 +1,6 @@
 #pragma once
 
+#include "assembly/WritingAssemblyCardReference.h"
 #include "assembly/views/WritingAssemblyWorkspaceFrameRegistry.h"
 #include "workbench/WritingAssemblyLayoutSettings.h"
 
@@ -71,6 +72,9 @@ private:
     QWidget *buildToolbar();
     WritingAssemblyDragCallbacks globalDragCallbacks();
     void setDragSession(const std::optional<WritingAssemblyWorkspaceDragSession> &drag);
+    // Keeps the drag of a pool card on that card when a refresh of the
+    // vault changed the key the pool holds it by.
+    void followDraggedPoolCard();
     void updateAttachPreview();
     void updateExportMenu();
     void updateOutlineToggle();
@@ -82,6 +86,8 @@ private:
     WritingAssemblySession &m_session;
     WritingAssemblyWorkspaceFrameRegistry m_registry;
     std::optional<WritingAssemblyWorkspaceDragSession> m_dragSession;
+    // The reference of the pool card being dragged, as the pool held it last.
+    std::optional<WritingAssemblyCardReference> m_draggedPoolReference;
     bool m_isOutlineVisible = true;
     std::optional<bool> m_isCompact;
 

@@ -70,6 +70,8 @@ private slots:
     void vaultThatCannotBeLoadedShowsWhyAndKeepsItsBoards();
     void failedSaveShowsAboveTheBoardsUntilASaveSucceeds();
     void dragsCardsBetweenPoolAndCanvas();
+    void poolCardDroppedAfterARefreshIsPlaced_data();
+    void poolCardDroppedAfterARefreshIsPlaced();
     void outlineToggleKeepsTheThreeColumnLayout();
     void boardOfADozenCards();
 };
@@ -303,6 +305,67 @@ void AssemblyWindowTest::dragsCardsBetweenPoolAndCanvas()
     QCOMPARE(session.state().activeBoard()->pool.size(), 3);
     settleSession(session);
     QCOMPARE(WritingAssemblyPersistence::load(vault.path()).activeBoard()->pool.size(), 3);
+}
+
+void AssemblyWindowTest::poolCardDroppedAfterARefreshIsPlaced_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("placedKey");
+    QTest::addColumn<QString>("placedTitle");
+    // Its file gained a UUID (the card was saved, or another program wrote
+    // one): the pool holds it by that from now on.
+    QTest::newRow("gained a UUID") << "uuid" << "uuid:u1" << "Origins";
+    QTest::newRow("retitled") << "title" << "zettel:1" << "Beginnings";
+    // Placed as the pool held it last, as any card the vault no longer has.
+    QTest::newRow("left the vault") << "gone" << "zettel:1" << "Origins";
+}
+
+void AssemblyWindowTest::poolCardDroppedAfterARefreshIsPlaced()
+{
+    // Card 1, without a UUID, is dragged from the pool onto the canvas; the
+    // vault is refreshed in the middle of the drag. The press, the moves
+    // and the release go through the window, as the pointer's do.
+    QFETCH(QString, change);
+    QTemporaryDir vault;
+    WritingAssemblySession session;
+    const ZettelCard card = placedCard(QStringLiteral("1"), QStringLiteral("Origins"));
+    openVault(session, vault, {card});
+    session.addCardToPool(card);
+    settleSession(session);
+    FakePanels *panels = nullptr;
+    WritingAssemblyWindow window(partsWithFakePanels(session, std::nullopt, panels), session, QSizeF(2400, 1800));
+    window.resize(1280, 800);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    WritingAssemblyWorkspaceView *workspace = window.workspace();
+    WritingAssemblyCanvasContent *content = workspace->canvas()->content();
+    QWindow *handle = window.windowHandle();
+
+    const QPoint start = workspace->boardList()->poolRows()[0]->mapTo(&window, QPoint(20, 20));
+    const QPoint drop = content->mapTo(&window, QPoint(400, 200));
+    QTest::mousePress(handle, Qt::LeftButton, {}, start);
+    QTest::mouseMove(handle, (start + drop) / 2);
+    QVERIFY(workspace->dragSession());
+
+    ZettelCard changed = card;
+    if (change == u"uuid")
+        changed.uuid = QStringLiteral("U1");
+    if (change == u"title")
+        changed.title = QStringLiteral("Beginnings");
+    session.setVault(vault.path(), assemblyIndexOf(change == u"gone" ? QList<ZettelCard>() : QList{changed}));
+    // The card stays out of the pool while it is dragged.
+    for (const WritingAssemblyPoolRow *row : workspace->boardList()->poolRows())
+        QVERIFY(row->isHiddenForDrag());
+    QTest::mouseMove(handle, drop);
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, drop);
+
+    QCOMPARE(workspace->dragSession(), std::nullopt);
+    const std::optional<WritingAssemblyBoard> board = session.state().activeBoard();
+    QCOMPARE(board->pool.size(), 0);
+    QCOMPARE(board->items.size(), 1);
+    QTEST(board->items[0].cardReference.id(), "placedKey");
+    QTEST(board->items[0].cardReference.titleSnapshot, "placedTitle");
+    QCOMPARE(board->items[0].position, QPointF(400, 200));
 }
 
 void AssemblyWindowTest::outlineToggleKeepsTheThreeColumnLayout()
