@@ -349,11 +349,8 @@ void WritingAssemblyCanvasContent::refresh()
     const double z = std::max(zoom(), 0.01);
     const QSize size(static_cast<int>(std::ceil(m_canvasSize.width() * z)),
                      static_cast<int>(std::ceil(m_canvasSize.height() * z)));
-    bool redrawAll = z != m_paintedZoom;
-    if (size != this->size()) {
-        setFixedSize(size);
-        redrawAll = true;
-    }
+    const bool resized = size != this->size();
+    bool redrawAll = z != m_paintedZoom || resized;
     m_paintedZoom = z;
 
     const std::optional<WritingAssemblyBoard> board = m_session.state().activeBoard();
@@ -427,6 +424,10 @@ void WritingAssemblyCanvasContent::refresh()
     m_tilesIndex = std::move(tilesIndex);
     m_tileIndex = std::move(index);
     m_readingOrder.reset();
+    // Sized only now: a scroll area moves a canvas that shrank, and open
+    // details follow that move to where their tile is at the new zoom.
+    if (resized)
+        setFixedSize(size);
     if (!sameCards)
         WritingAssemblyCanvasAccessible::tilesChanged(this);
     // A selection whose card left the board goes with it.
@@ -436,10 +437,12 @@ void WritingAssemblyCanvasContent::refresh()
     // The details of a card that left the board close; those of a card
     // still on it show the card as it is now, or say it is missing.
     if (m_view.detailsItemID && m_popover) {
-        if (const WritingAssemblyCanvasTile *shown = tile(*m_view.detailsItemID))
+        if (const WritingAssemblyCanvasTile *shown = tile(*m_view.detailsItemID)) {
             m_popover->showTile(*shown);
-        else
+            followDetailsTile();
+        } else {
             m_popover->close();
+        }
     }
 
     if (redrawAll || changed.size() > mostAreasDrawnAlone) {
@@ -613,16 +616,42 @@ void WritingAssemblyCanvasContent::setShowingDetails(const QString &itemID, bool
         return;
     m_view.detailsItemID = itemID;
     refresh();
-    const QRectF button = *partRect(itemID, Part::details);
     QPointer<WritingAssemblyCanvasContent> guard(this);
     m_popover = openWritingAssemblyTileDetails(
-        *tile(itemID), font(), mapToGlobal(QPoint(int(button.left()), int(std::ceil(button.bottom())))), this,
+        *tile(itemID), font(), detailsTopLeft(itemID), this,
         [guard, itemID] {
             if (guard && guard->m_view.detailsItemID == itemID) {
                 guard->m_view.detailsItemID.reset();
                 guard->refresh();
             }
         });
+}
+
+QPoint WritingAssemblyCanvasContent::detailsTopLeft(const QString &itemID) const
+{
+    const QRectF button = *partRect(itemID, Part::details);
+    return mapToGlobal(QPoint(int(button.left()), int(std::ceil(button.bottom()))));
+}
+
+void WritingAssemblyCanvasContent::followDetailsTile()
+{
+    // A closed popover lingers until it is deleted; it stays where it is.
+    if (!m_view.detailsItemID || !m_popover || !m_popover->isVisible())
+        return;
+    const WritingAssemblyCanvasTile *shown = tile(*m_view.detailsItemID);
+    if (!shown)
+        return;
+    if (visibleRegion().intersects(shown->frame))
+        m_popover->move(detailsTopLeft(*m_view.detailsItemID));
+    else
+        m_popover->close();
+}
+
+void WritingAssemblyCanvasContent::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    // The scroll area scrolls the canvas by moving it.
+    followDetailsTile();
 }
 
 void WritingAssemblyCanvasContent::openSource(const QString &itemID)

@@ -113,6 +113,7 @@ protected:
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
@@ -137,6 +138,13 @@ private:
     void revealSelection();
     // Where the focus ring of the selected tile is drawn.
     QRect focusRingArea(const WritingAssemblyCanvasTile &tile) const;
+    // Where the details of an item's tile have their top left corner on
+    // the screen: under the tile's details button.
+    QPoint detailsTopLeft(const QString &itemID) const;
+    // The board moved under the open details (a scroll, a zoom, a card
+    // moved): they go beside their tile again, or close as a click outside
+    // closes them once the tile has left the visible canvas.
+    void followDetailsTile();
 
     WritingAssemblySession &m_session;
     QSizeF m_canvasSize;

@@ -9,6 +9,9 @@
 #include "support/TestFiles.h"
 
 #include <QLabel>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -112,6 +115,7 @@ private slots:
     void detailsKeepTheirTextsToTheirLines_data();
     void detailsKeepTheirTextsToTheirLines();
     void openDetailsFollowTheCardThroughARefresh();
+    void openDetailsFollowTheTileAsTheBoardMovesAndZooms();
 };
 
 void CanvasContentTest::gridSpacingAndLines()
@@ -530,6 +534,79 @@ void CanvasContentTest::openDetailsFollowTheCardThroughARefresh()
     QCOMPARE(fixture.content->detailsPopover(), popover);
     QCOMPARE(shown(), (QStringList{"5", fixture.content->tile("q")->title(), "Missing source card", "5--card.md"}));
     popover->close();
+}
+
+// The board may move under open details: scrolled, zoomed, or read again
+// from its file with the card somewhere else. The details stay under the
+// tile's details button, where they opened, and close once the tile has
+// left the visible canvas.
+void CanvasContentTest::openDetailsFollowTheTileAsTheBoardMovesAndZooms()
+{
+    // Declared first, so that the fixture deletes the canvas it shows.
+    QScrollArea scroll;
+    ContentFixture fixture({boardItem("r", 400, 300), boardItem("q", 2200, 1650)});
+    WritingAssemblyCanvasContent *content = fixture.content.get();
+    scroll.setWidget(content);
+    scroll.resize(600, 400);
+    scroll.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&scroll));
+    QScrollBar *across = scroll.horizontalScrollBar();
+    QScrollBar *down = scroll.verticalScrollBar();
+    across->setValue(across->maximum());
+    down->setValue(down->maximum());
+    using Part = WritingAssemblyCanvasTile::Part;
+    const auto underDetailsButton = [content] {
+        return content->mapToGlobal(content->partRect("q", Part::details)->bottomLeft()).toPoint();
+    };
+
+    QTest::mouseClick(content, Qt::LeftButton, {}, content->partRect("q", Part::details)->center().toPoint());
+    const QPointer<QWidget> popover = content->detailsPopover();
+    QVERIFY(popover && popover->isVisible());
+    // The offscreen platform draws a frame of 2 around a window on its
+    // first showing.
+    const auto underTheButton = [&] { return (popover->pos() - underDetailsButton()).manhattanLength() <= 4; };
+    QVERIFY(underTheButton());
+    QWidget *const focused = QApplication::focusWidget();
+
+    const QList<std::pair<const char *, std::function<void()>>> changes{
+        // The board shrinks under the end of the scroll: the scroll area
+        // moves it back, to where its tiles are at the new zoom.
+        {"a zoom out at the end of the board",
+         [&] {
+             fixture.session.updateState(
+                 [](WritingAssemblyState &state) { state.boards[*state.activeBoardIndex()].zoomScale = 0.9; });
+         }},
+        {"a scroll",
+         [&] {
+             across->setValue(across->maximum() - 120);
+             down->setValue(down->maximum() - 70);
+         }},
+        {"a move of the card",
+         [&] {
+             fixture.session.updateState([](WritingAssemblyState &state) {
+                 state.boards[*state.activeBoardIndex()].moveItem(QStringLiteral("q"), QPointF(2150, 1620));
+             });
+         }},
+    };
+    for (const auto &[change, make] : changes) {
+        make();
+        QVERIFY2(popover && popover->isVisible() && content->detailsPopover() == popover, change);
+        QVERIFY2(underTheButton(), qPrintable(QStringLiteral("after %1 the popover lies at %2,%3, not under %4,%5")
+                                                  .arg(QLatin1String(change))
+                                                  .arg(popover->x())
+                                                  .arg(popover->y())
+                                                  .arg(underDetailsButton().x())
+                                                  .arg(underDetailsButton().y())));
+        QCOMPARE(QApplication::focusWidget(), focused);
+    }
+
+    // The tile scrolled out of sight: the details close as a click outside
+    // them closes them.
+    across->setValue(0);
+    down->setValue(0);
+    QVERIFY(!content->visibleRegion().intersects(content->tile("q")->frame));
+    QVERIFY(!popover || !popover->isVisible());
+    QVERIFY(!content->tile("q")->isShowingDetails);
 }
 
 QTEST_MAIN(CanvasContentTest)
