@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/CutText.h"
+
 #include <QFont>
 #include <QString>
 
@@ -12,5 +14,7 @@ namespace sarvinel {
 // so that a file name keeps its extension and a path the file it ends
 // with. Each line feed of the text still starts a line of its own.
 QString wordsCutToWidth(const QString &text, const QFont &font, int width);
+// The same, telling which word each "…" stands for.
+CutText cutWordsToWidth(const QString &text, const QFont &font, int width);
 
 } // namespace sarvinel

@@ -1,15 +1,19 @@
 #include "vault/views/VaultHealthCheckRow.h"
 
 #include "platform/PathNames.h"
+#include "ui/CutText.h"
 #include "ui/PlainToolTip.h"
 #include "ui/SymbolIcon.h"
 #include "ui/ViewPalette.h"
 #include "ui/WordsCutToWidth.h"
 #include "vault/views/VaultHealthStyles.h"
 
+#include <QClipboard>
 #include <QEvent>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -30,33 +34,64 @@ constexpr int columnSpacing = 3;
 constexpr int spaceBeforeButton = 12;
 constexpr int revealButtonWidth = 28;
 
-// Shows `shown`, a cut of `whole`: assistive tools read the whole text,
-// and a cut one shows whole, as written, on a tool tip.
-void showCutText(QLabel *label, const QString &shown, const QString &whole)
-{
-    label->setText(shown);
-    const QString tip = shown == whole ? QString() : plainToolTip(whole);
-    label->setToolTip(tip);
-    // A tool tip written as HTML would be read out as markup.
-    label->setAccessibleDescription(tip.isEmpty() || tip == whole ? QString() : whole);
-}
+// A selectable label that shows a cut of its text (CutText): assistive
+// tools read the whole text, a cut one shows whole, as written, on a tool
+// tip, and copying what is selected gives the whole text it stands for.
+// The label's own copy gave the text as shown, with the "…" of the cut.
+class CutTextLabel : public QLabel {
+public:
+    CutTextLabel(const QString &text, QWidget *parent)
+        : QLabel(text, parent)
+        , m_wholeText(text)
+        , m_shown(CutText::kept(text))
+    {
+        setAccessibleName(text);
+    }
+
+protected:
+    const QString &wholeText() const { return m_wholeText; }
+
+    void showCut(const CutText &shown)
+    {
+        m_shown = shown;
+        if (shown.shown() == text())
+            return;
+        setText(shown.shown());
+        const QString tip = shown.shown() == m_wholeText ? QString() : plainToolTip(m_wholeText);
+        setToolTip(tip);
+        // A tool tip written as HTML would be read out as markup.
+        setAccessibleDescription(tip.isEmpty() || tip == m_wholeText ? QString() : m_wholeText);
+    }
+
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (event->matches(QKeySequence::Copy) && hasSelectedText()) {
+            QGuiApplication::clipboard()->setText(m_shown.wholeOf(selectionStart(), selectedText().size()));
+            event->accept();
+            return;
+        }
+        QLabel::keyPressEvent(event);
+    }
+
+private:
+    QString m_wholeText;
+    CutText m_shown;
+};
 
 // A label that wraps its text at words and cuts a word too wide for a line
-// (wordsCutToWidth), telling the whole text (showCutText).
+// (cutWordsToWidth).
 //
 // It remembers its height for the last two widths it was asked about. The
 // layouts ask a row's detail for its height at the same width many times
 // over (minimum, preferred and maximum size, each pass), and a selectable
 // label lays its text out in a document anew for each answer. The font is
 // set before the first question and not after.
-class WrappedTextLabel final : public QLabel {
+class WrappedTextLabel final : public CutTextLabel {
 public:
     WrappedTextLabel(const QString &text, QWidget *parent)
-        : QLabel(text, parent)
-        , m_fullText(text)
+        : CutTextLabel(text, parent)
     {
         setWordWrap(true);
-        setAccessibleName(text);
     }
 
     int heightForWidth(int width) const override
@@ -82,11 +117,10 @@ protected:
     {
         QLabel::resizeEvent(event);
         const int width = contentsRect().width();
-        const QString shown = width > 0 ? wordsCutToWidth(m_fullText, font(), width) : m_fullText;
-        if (shown == text())
-            return;
-        m_measures = {};
-        showCutText(this, shown, m_fullText);
+        const CutText shown = width > 0 ? cutWordsToWidth(wholeText(), font(), width) : CutText::kept(wholeText());
+        if (shown.shown() != text())
+            m_measures = {};
+        showCut(shown);
     }
 
 private:
@@ -94,34 +128,25 @@ private:
         int width = -1;
         int height = 0;
     };
-    QString m_fullText;
     mutable std::array<Measure, 2> m_measures{};
 };
 
 // A label of one line that cuts a text too wide for it in its middle with
-// "…", so that a file name keeps its address and its extension, telling the
-// whole text (showCutText).
-class OneLineLabel final : public QLabel {
+// "…", so that a file name keeps its address and its extension.
+class OneLineLabel final : public CutTextLabel {
 public:
-    OneLineLabel(const QString &text, QWidget *parent)
-        : QLabel(text, parent)
-        , m_fullText(text)
-    {
-        setAccessibleName(text);
-    }
+    using CutTextLabel::CutTextLabel;
 
 protected:
     void resizeEvent(QResizeEvent *event) override
     {
         QLabel::resizeEvent(event);
         const int width = contentsRect().width();
-        const QString shown = width > 0 ? fontMetrics().elidedText(m_fullText, Qt::ElideMiddle, width) : m_fullText;
-        if (shown != text())
-            showCutText(this, shown, m_fullText);
+        CutText shown;
+        shown.appendCut(width > 0 ? fontMetrics().elidedText(wholeText(), Qt::ElideMiddle, width) : wholeText(),
+            wholeText());
+        showCut(shown);
     }
-
-private:
-    QString m_fullText;
 };
 
 // Rows of one kind read alike ("Citation key is missing" three times): the

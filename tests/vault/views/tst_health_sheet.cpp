@@ -9,6 +9,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
@@ -41,6 +42,14 @@ VaultHealthReport reportWith(const QList<Status> &statuses, std::optional<QStrin
             QStringLiteral("/home/u/Vault/cards")));
     }
     return report;
+}
+
+// What copying the label's selection with the keys puts on the clipboard.
+QString copiedByTheKeys(QLabel *label)
+{
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(label, Qt::Key_C, Qt::ControlModifier);
+    return QGuiApplication::clipboard()->text();
 }
 
 QStringList visibleTexts(const QWidget *root)
@@ -85,6 +94,8 @@ private slots:
     void aDetailWordWiderThanItsRowIsCutVisibly_data();
     void aDetailWordWiderThanItsRowIsCutVisibly();
     void aFileNameWiderThanItsRowIsCutVisibly();
+    void copyingACutDetailGivesItWhole_data();
+    void copyingACutDetailGivesItWhole();
     void rowsAreBuiltAsTheyAreShown();
     void tabGoesFromRowToRow();
 };
@@ -541,6 +552,63 @@ void HealthSheetTest::aFileNameWiderThanItsRowIsCutVisibly()
     QVERIFY(label->text().endsWith(QStringLiteral("end.md")));
     QCOMPARE(shownText(label), name);
     QCOMPARE(shownToolTip(label, label->rect().center()), name);
+    label->setSelection(0, int(label->text().size()));
+    QCOMPARE(copiedByTheKeys(label), name);
+}
+
+namespace {
+
+// A path with no place to wrap, wider than a row.
+QString citedFile()
+{
+    return QStringLiteral("Zotero\\storage\\") + QString("Smith_2020_A_long_title_of_the_paper").repeated(4)
+        + QStringLiteral(".pdf");
+}
+
+} // namespace
+
+void HealthSheetTest::copyingACutDetailGivesItWhole_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<QString>("copied");
+    const QString file = citedFile();
+    const QString words = QStringLiteral("smith2020 refers to a local attachment that was not found: ");
+    QTest::newRow("all of it") << "smith2020" << "paper.pdf" << words + file;
+    QTest::newRow("words before the cut") << "smith2020" << "refers" << "smith2020 refers";
+    QTest::newRow("the cut's ellipsis") << "\u2026" << "\u2026" << file;
+    QTest::newRow("words into the cut") << "found:" << "\u2026" << "found: " + file;
+}
+
+// A detail's word too wide for its row is cut with "…". What is selected
+// of it is copied as the detail has it: a selection that reaches into the
+// cut word copies the word whole, never the "…" that stands for its middle.
+void HealthSheetTest::copyingACutDetailGivesItWhole()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(QString, copied);
+    const QString detail = QStringLiteral("smith2020 refers to a local attachment that was not found: ") + citedFile();
+    auto report = reportWith({});
+    report.sections[3].items = {VaultHealthCheckItem::make(Status::warning, "Item", detail, QString("/home/u/x.md"))};
+    VaultHealthCheckSheet sheet;
+    sheet.setSnapshot(report, false);
+    sheet.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+    QLabel *label = nullptr;
+    for (auto *candidate : sheet.findChild<QWidget *>(QStringLiteral("vaultHealth.results"))->findChildren<QLabel *>()) {
+        if (sarvinel::testing::shownText(candidate) == detail)
+            label = candidate;
+    }
+    QVERIFY(label);
+    QVERIFY(label->text().contains(QChar(0x2026)));
+
+    const QString shown = label->text();
+    const qsizetype start = shown.indexOf(from);
+    const qsizetype end = shown.indexOf(to, start) + to.size();
+    QVERIFY(start >= 0 && end > start);
+    label->setSelection(int(start), int(end - start));
+    QCOMPARE(copiedByTheKeys(label), copied);
 }
 
 namespace {
