@@ -3,8 +3,8 @@
 #include "rail/BibTabRules.h"
 #include "rail/RailControls.h"
 #include "ui/RailPalette.h"
+#include "ui/CutTextLabel.h"
 #include "ui/Identifiers.h"
-#include "ui/PlainToolTip.h"
 #include "ui/SymbolIcon.h"
 #include "ui/ViewPalette.h"
 #include "ui/WordsCutToWidth.h"
@@ -33,19 +33,17 @@ constexpr int detailInset = 12;
 // scroll area then spreads as gaps between the lines of a summary.
 //
 // A word too wide for the rail, such as a long attachment file name, is cut
-// in its middle with "…" (wordsCutToWidth) rather than at the rail's edge
-// with no sign. Assistive tools read the whole text, and a cut one shows
-// whole, as written, on a tool tip.
-class SelectableWrappedLabel final : public QLabel {
+// in its middle with "…" (cutWordsToWidth) rather than at the rail's edge
+// with no sign. Assistive tools, the tool tip and a copy of a selection
+// have the whole text (CutTextLabel).
+class SelectableWrappedLabel final : public CutTextLabel {
 public:
     SelectableWrappedLabel(const QString &text, QWidget *parent)
-        : QLabel(text, parent)
-        , m_wholeText(text)
+        : CutTextLabel(text, parent)
     {
         setTextFormat(Qt::PlainText);
         setWordWrap(true);
         setTextInteractionFlags(Qt::TextSelectableByMouse);
-        setAccessibleName(text);
     }
 
     QSize minimumSizeHint() const override { return QSize(0, fontMetrics().lineSpacing()); }
@@ -55,15 +53,8 @@ protected:
     {
         QLabel::resizeEvent(event);
         const int width = contentsRect().width();
-        const QString shown = width > 0 ? wordsCutToWidth(m_wholeText, font(), width) : m_wholeText;
-        if (shown == text())
-            return;
-        setText(shown);
-        setPlainToolTip(this, shown == m_wholeText ? QString() : m_wholeText);
+        showCut(width > 0 ? cutWordsToWidth(wholeText(), font(), width) : CutText::kept(wholeText()));
     }
-
-private:
-    QString m_wholeText;
 };
 
 QColor fadedSecondaryText(const QPalette &palette)

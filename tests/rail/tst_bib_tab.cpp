@@ -12,6 +12,7 @@
 #include "ui/Identifiers.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
@@ -575,7 +576,7 @@ void BibTabTest::detailOfSourceWithNote()
 // A file name of one long word has no place to wrap: it ran past the
 // rail's edge and was cut there with no sign that more of it was left.
 // It is cut in its middle with "…", keeping its extension, and is told
-// whole to assistive tools and on a tool tip.
+// whole to assistive tools, on a tool tip and in a copy of a selection.
 void BibTabTest::detailCutsAFileNameTooWideForTheRail()
 {
     const QString longName = QStringLiteral("Kroeger_2019_Spaced_Retrieval_and_the_Long_Term_Retention_of_Knowledge_"
@@ -606,6 +607,15 @@ void BibTabTest::detailCutsAFileNameTooWideForTheRail()
     QVERIFY(value->fontMetrics().horizontalAdvance(shownLines.last()) <= value->contentsRect().width());
     QCOMPARE(value->accessibleName(), whole);
     QCOMPARE(value->toolTip(), whole);
+
+    const auto copiedOf = [value](qsizetype start, qsizetype length) {
+        value->setSelection(int(start), int(length));
+        QGuiApplication::clipboard()->clear();
+        QTest::keyClick(value, Qt::Key_C, Qt::ControlModifier);
+        return QGuiApplication::clipboard()->text();
+    };
+    QCOMPARE(copiedOf(0, value->text().size()), whole);
+    QCOMPARE(copiedOf(value->text().indexOf(QChar(0x2026)), 1), longName);
 }
 
 void BibTabTest::badges()

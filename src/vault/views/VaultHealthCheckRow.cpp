@@ -2,18 +2,15 @@
 
 #include "platform/PathNames.h"
 #include "ui/CutText.h"
-#include "ui/PlainToolTip.h"
+#include "ui/CutTextLabel.h"
 #include "ui/SymbolIcon.h"
 #include "ui/ViewPalette.h"
 #include "ui/WordsCutToWidth.h"
 #include "vault/views/VaultHealthStyles.h"
 
-#include <QClipboard>
 #include <QEvent>
 #include <QFontMetrics>
-#include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -33,50 +30,6 @@ constexpr int symbolSpacing = 10;
 constexpr int columnSpacing = 3;
 constexpr int spaceBeforeButton = 12;
 constexpr int revealButtonWidth = 28;
-
-// A selectable label that shows a cut of its text (CutText): assistive
-// tools read the whole text, a cut one shows whole, as written, on a tool
-// tip, and copying what is selected gives the whole text it stands for.
-// The label's own copy gave the text as shown, with the "…" of the cut.
-class CutTextLabel : public QLabel {
-public:
-    CutTextLabel(const QString &text, QWidget *parent)
-        : QLabel(text, parent)
-        , m_wholeText(text)
-        , m_shown(CutText::kept(text))
-    {
-        setAccessibleName(text);
-    }
-
-protected:
-    const QString &wholeText() const { return m_wholeText; }
-
-    void showCut(const CutText &shown)
-    {
-        m_shown = shown;
-        if (shown.shown() == text())
-            return;
-        setText(shown.shown());
-        const QString tip = shown.shown() == m_wholeText ? QString() : plainToolTip(m_wholeText);
-        setToolTip(tip);
-        // A tool tip written as HTML would be read out as markup.
-        setAccessibleDescription(tip.isEmpty() || tip == m_wholeText ? QString() : m_wholeText);
-    }
-
-    void keyPressEvent(QKeyEvent *event) override
-    {
-        if (event->matches(QKeySequence::Copy) && hasSelectedText()) {
-            QGuiApplication::clipboard()->setText(m_shown.wholeOf(selectionStart(), selectedText().size()));
-            event->accept();
-            return;
-        }
-        QLabel::keyPressEvent(event);
-    }
-
-private:
-    QString m_wholeText;
-    CutText m_shown;
-};
 
 // A label that wraps its text at words and cuts a word too wide for a line
 // (cutWordsToWidth).

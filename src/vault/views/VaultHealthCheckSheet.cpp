@@ -2,7 +2,8 @@
 
 #include "ui/BusyIndicator.h"
 #include "ui/ContentUnavailableView.h"
-#include "ui/PlainToolTip.h"
+#include "ui/CutText.h"
+#include "ui/CutTextLabel.h"
 #include "ui/RoundedPanel.h"
 #include "ui/SymbolIcon.h"
 #include "ui/ViewPalette.h"
@@ -11,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -29,13 +31,52 @@ namespace sarvinel {
 
 using ViewPalette::TextStyle;
 
-// A label that wraps anywhere and cuts its text after a number of lines,
-// ending the last shown line with an ellipsis. Assistive tools read the
-// whole text, and a cut one shows whole, as written, on a tool tip.
-class LineLimitedLabel final : public QLabel {
+namespace {
+
+// `text` as laid out at `width`, wrapping anywhere, on at most
+// `maximumLines` lines: the last shown line ends in an ellipsis when more
+// text follows. The line feeds that break the lines stand for nothing of
+// the text.
+CutText linesCutAfter(const QString &text, const QFont &font, int width, int maximumLines)
+{
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QStringList lines;
+    QString cutRest;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        if (lines.size() == maximumLines) {
+            cutRest = text.mid(layout.lineAt(maximumLines - 1).textStart());
+            break;
+        }
+        lines.append(text.mid(line.textStart(), line.textLength()));
+    }
+    layout.endLayout();
+
+    CutText cut;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            cut.appendCut(QStringLiteral("\n"), QString());
+        if (i == lines.size() - 1 && !cutRest.isEmpty())
+            cut.appendCut(QFontMetrics(font).elidedText(cutRest, Qt::ElideRight, width), cutRest);
+        else
+            cut.appendKept(lines[i]);
+    }
+    return cut;
+}
+
+} // namespace
+
+// A label that wraps anywhere and cuts its text after a number of lines
+// (linesCutAfter). Assistive tools, the tool tip and a copy of a selection
+// have the whole text (CutTextLabel).
+class LineLimitedLabel final : public CutTextLabel {
 public:
     LineLimitedLabel(int maximumLines, QWidget *parent)
-        : QLabel(parent)
+        : CutTextLabel(QString(), parent)
         , m_maximumLines(maximumLines)
     {
         setTextFormat(Qt::PlainText);
@@ -45,11 +86,9 @@ public:
 
     void setFullText(const QString &text)
     {
-        m_fullText = text;
-        setAccessibleName(text);
+        setWholeText(text);
         relayout();
     }
-    const QString &fullText() const { return m_fullText; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override
@@ -59,37 +98,9 @@ protected:
     }
 
 private:
-    void relayout()
-    {
-        const int width = qMax(contentsRect().width(), 40);
-        QTextLayout layout(m_fullText, font());
-        QTextOption option;
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        layout.setTextOption(option);
-        QStringList lines;
-        layout.beginLayout();
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLineWidth(width);
-            if (lines.size() == m_maximumLines) {
-                // More text follows: the last shown line ends in an ellipsis.
-                const QString rest = m_fullText.mid(layout.lineAt(m_maximumLines - 1).textStart());
-                lines.last() = fontMetrics().elidedText(rest, Qt::ElideRight, width);
-                break;
-            }
-            lines.append(m_fullText.mid(line.textStart(), line.textLength()));
-        }
-        layout.endLayout();
-        const QString shown = lines.join(QLatin1Char('\n'));
-        if (shown != text())
-            setText(shown);
-        const QString tip = shown == m_fullText ? QString() : plainToolTip(m_fullText);
-        setToolTip(tip);
-        // A tool tip written as HTML would be read out as markup.
-        setAccessibleDescription(tip.isEmpty() || tip == m_fullText ? QString() : m_fullText);
-    }
+    void relayout() { showCut(linesCutAfter(wholeText(), font(), qMax(contentsRect().width(), 40), m_maximumLines)); }
 
     int m_maximumLines;
-    QString m_fullText;
 };
 
 namespace {

@@ -86,6 +86,7 @@ private slots:
     void sheetSummaries();
     void noVaultReport();
     void aCutVaultPathIsShownAndReadWhole();
+    void copyingACutVaultPathGivesItWhole();
     void sectionsAndRows();
     void closeAndDismiss();
     void revealShowsFolders();
@@ -358,6 +359,37 @@ void HealthSheetTest::aCutVaultPathIsShownAndReadWhole()
     QVERIFY(shown->text().endsWith(QChar(0x2026)));
     QCOMPARE(shownText(shown), path);
     QCOMPARE(shownToolTip(shown, shown->rect().center()), path);
+}
+
+// The header lays a long vault path out on two lines and cuts it with "…".
+// What is selected of it is copied as the path is written: without the
+// line break the header put in, and with the cut part whole.
+void HealthSheetTest::copyingACutVaultPathGivesItWhole()
+{
+    const QString path = QStringLiteral("/home/u/Research/") + QString("nested-folder/").repeated(20) + "Vault";
+    VaultHealthCheckSheet sheet;
+    sheet.setSnapshot(reportWith({Status::passed}, path), false);
+    sheet.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+    QLabel *label = nullptr;
+    for (auto *candidate : sheet.findChild<QWidget *>(QStringLiteral("vaultHealth.header"))->findChildren<QLabel *>()) {
+        if (candidate->text().startsWith(QStringLiteral("/home/u/")))
+            label = candidate;
+    }
+    QVERIFY(label);
+    const QString shown = label->text();
+    const qsizetype lineBreak = shown.indexOf(QLatin1Char('\n'));
+    QVERIFY(lineBreak > 0 && shown.endsWith(QChar(0x2026)));
+    const QString firstLine = shown.left(lineBreak);
+    QVERIFY(path.startsWith(firstLine));
+
+    const auto copiedOf = [label](qsizetype start, qsizetype length) {
+        label->setSelection(int(start), int(length));
+        return copiedByTheKeys(label);
+    };
+    QCOMPARE(copiedOf(0, shown.size()), path);
+    QCOMPARE(copiedOf(0, lineBreak + 1), firstLine);
+    QCOMPARE(copiedOf(shown.size() - 1, 1), path.mid(lineBreak));
 }
 
 void HealthSheetTest::sectionsAndRows()
