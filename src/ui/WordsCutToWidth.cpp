@@ -34,11 +34,6 @@ void appendParagraphCutToWidth(CutText &cut, const QString &paragraph, const QFo
 
 } // namespace
 
-QString wordsCutToWidth(const QString &text, const QFont &font, int width)
-{
-    return cutWordsToWidth(text, font, width).shown();
-}
-
 CutText cutWordsToWidth(const QString &text, const QFont &font, int width)
 {
     // A label breaks its lines at a line feed, which a text layout lays out

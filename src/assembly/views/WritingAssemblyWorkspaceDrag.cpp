@@ -161,9 +161,8 @@ std::optional<QString> attachPreviewTargetID(const std::optional<WritingAssembly
         board->moveItem(drag->source.key, point);
         return board->attachTargetID(drag->source.key, writingAssemblyCardSize, writingAssemblyMinimumOverlap);
     }
-    const auto reference = std::find_if(board->pool.cbegin(), board->pool.cend(),
-                                        [&](const WritingAssemblyCardReference &r) { return r.id() == drag->source.key; });
-    if (reference == board->pool.cend())
+    const std::optional<WritingAssemblyCardReference> reference = activePoolReference(state, drag->source.key);
+    if (!reference)
         return std::nullopt;
     const QString previewID = QStringLiteral("preview-") + drag->source.key;
     board->items.append(WritingAssemblyItem{previewID, *reference, point, std::nullopt, 0});
