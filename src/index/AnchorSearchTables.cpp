@@ -71,7 +71,7 @@ const std::shared_ptr<const AnchorSearchTables> &AnchorSearchTables::empty()
 std::shared_ptr<const AnchorSearchTables> AnchorSearchTables::build(const QList<ZettelCard> &cards)
 {
     auto tables = std::make_shared<AnchorSearchTables>();
-    tables->cards = cards;
+    tables->cardCount = cards.size();
     const qsizetype cardCount = cards.size();
     NumberedCardTexts numbered = numberCardTexts(cards, mostTokens, [](const ZettelCard &card, auto add) {
         forEachToken(loweredCardText(card), add);
@@ -103,9 +103,13 @@ std::shared_ptr<const AnchorSearchTables> AnchorSearchTables::build(const QList<
     return tables;
 }
 
-const SearchWordTables &AnchorSearchTables::searchWords() const
+const SearchWordTables &AnchorSearchTables::searchWords(const std::function<QList<ZettelCard>()> &cardsOfRows) const
 {
-    std::call_once(m_searchWordsMade, [this] { m_searchWords = SearchWordTables::build(cards); });
+    std::call_once(m_searchWordsMade, [&] {
+        const QList<ZettelCard> cards = cardsOfRows();
+        Q_ASSERT(cards.size() == cardCount);
+        m_searchWords = SearchWordTables::build(cards);
+    });
     return m_searchWords;
 }
 

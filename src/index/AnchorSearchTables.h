@@ -10,6 +10,7 @@
 #include <QStringView>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -72,14 +73,19 @@ public:
     // same id (-1 at the end).
     QHash<QString, qint32> firstPositionByCardID;
     std::vector<qint32> nextPositionOfCardID;
-    // The cards the tables were built from (shared with the index's list).
-    QList<ZettelCard> cards;
+    // How many cards the tables were built from, one row each.
+    qsizetype cardCount = 0;
 
     static const std::shared_ptr<const AnchorSearchTables> &empty();
     static std::shared_ptr<const AnchorSearchTables> build(const QList<ZettelCard> &cards);
 
-    // The filter's tables, made once on first use, whichever thread asks.
-    const anchors::SearchWordTables &searchWords() const;
+    // The filter's tables, made once on first use, whichever thread asks,
+    // of the address, title and body of a card per row that `cardsOfRows`
+    // gives: the cards as built, but that a row whose record has changed
+    // since (which a search answers without the tables) may hold another.
+    // The tables keep no card, so that a saved card's earlier value is not
+    // kept for them.
+    const anchors::SearchWordTables &searchWords(const std::function<QList<ZettelCard>()> &cardsOfRows) const;
 
     // The run list that holds record `position` (as built) and the
     // record's run in it: its token ids, ascending.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/CardKinds.h"
+#include "model/LongCardBody.h"
 
 #include <QHash>
 #include <QList>
@@ -97,11 +98,14 @@ public:
 
     // Puts `card` at `position`; the list built from is not touched until
     // replacements pile up, when one copy folds them in so that reading a
-    // card stays one lookup.
+    // card stays one lookup. Or until a long card is replaced: the list
+    // would keep its earlier value, body and references, for as long as
+    // it lives, many times what the copy costs.
     void replace(qsizetype position, const ZettelCard &card)
     {
+        const bool replacesLongCard = at(position).body.size() >= LongCardBody::everyTableReplacedLength;
         m_replaced.insert(position, card);
-        if (m_replaced.size() > std::max<qsizetype>(64, m_cards.size() / 8)) {
+        if (replacesLongCard || m_replaced.size() > std::max<qsizetype>(64, m_cards.size() / 8)) {
             m_cards = toList();
             m_replaced.clear();
         }

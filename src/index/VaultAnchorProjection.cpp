@@ -117,6 +117,21 @@ std::vector<int> VaultAnchorProjection::byRecord(std::vector<int> byTableRow) co
     return values;
 }
 
+QList<ZettelCard> VaultAnchorProjection::cardTextsOfTableRows() const
+{
+    QList<ZettelCard> cards(m_tables->cardCount);
+    for (qint32 row = 0; row < qint32(cards.size()); ++row) {
+        if (const qsizetype position = recordPosition(row); position >= 0) {
+            const Record &record = m_records.at(position);
+            ZettelCard &card = cards[row];
+            card.zettelID = record.zettelID;
+            card.title = record.title;
+            card.body = record.body;
+        }
+    }
+    return cards;
+}
+
 QList<qsizetype> VaultAnchorProjection::positionsOf(const QString &cardID) const
 {
     // A record that is not stale still has the id the tables were built with.
@@ -156,7 +171,7 @@ QList<AnchorCandidateMatch> VaultAnchorProjection::candidates(const UnplacedCard
 
     // Shared-token counts from the tables, then recounted directly for the
     // records the tables do not describe.
-    std::vector<int> tableCounts(std::size_t(m_tables->cards.size()), 0);
+    std::vector<int> tableCounts(std::size_t(m_tables->cardCount), 0);
     m_tables->countSharedTokens(query, tableCounts);
     std::vector<int> counts = byRecord(std::move(tableCounts));
     for (qsizetype position : positionsAnsweredDirectly()) {
@@ -228,9 +243,10 @@ QList<AnchorCandidateMatch> VaultAnchorProjection::filterMatches(const QString &
         return filterByWalking(tokens);
 
     // hits[p] == t: record p (as built) holds the first t tokens.
-    std::vector<int> tableHits(std::size_t(m_tables->cards.size()), 0);
+    std::vector<int> tableHits(std::size_t(m_tables->cardCount), 0);
+    const SearchWordTables &words = m_tables->searchWords([this] { return cardTextsOfTableRows(); });
     for (int t = 0; t < tokens.size(); ++t) {
-        m_tables->searchWords().forEachPositionContaining(tokens.at(t), [&](qint32 position) {
+        words.forEachPositionContaining(tokens.at(t), [&](qint32 position) {
             if (tableHits[std::size_t(position)] == t)
                 tableHits[std::size_t(position)] = t + 1;
         });

@@ -70,7 +70,8 @@ public:
     QList<AnchorCandidateMatch> filterMatches(const QString &filterText) const;
 
     // The patch after an in-place edit of one placed card: an override when
-    // the id is kept; when the id changed the overrides are folded into the
+    // the id is kept (a long card's record is replaced at its place
+    // instead); when the id changed the overrides are folded into the
     // records and the card is renamed at its place. Never re-sorts.
     VaultAnchorProjection replacingCard(const ZettelCard &old, const ZettelCard &updated) const;
     // The patch after the record at `removedPosition` (in this projection's
@@ -101,6 +102,9 @@ private:
     // Per-row values of the tables as values per record, zero where the
     // tables describe no record.
     std::vector<int> byRecord(std::vector<int> byTableRow) const;
+    // The address, title and body of each table row's record, what the
+    // filter's tables are made of.
+    QList<ZettelCard> cardTextsOfTableRows() const;
 
     QList<Record> m_records;
     QHash<QString, Record> m_recordOverridesByCardID;

@@ -1,14 +1,27 @@
 #include "index/VaultAnchorProjection.h"
 
 #include "index/AnchorSearchTables.h"
+#include "model/LongCardBody.h"
 
 namespace sarvinel {
 
 VaultAnchorProjection VaultAnchorProjection::replacingCard(const ZettelCard &old, const ZettelCard &updated) const
 {
     VaultAnchorProjection result = *this;
-    if (old.id == updated.id) {
+    if (old.id == updated.id && old.body.size() < LongCardBody::everyTableReplacedLength) {
         result.m_recordOverridesByCardID.insert(updated.id, makeAnchorRecord(updated));
+        return result;
+    }
+    if (old.id == updated.id) {
+        // A long card's earlier record would hold its earlier body beside
+        // the saved one for as long as the tables live: it is replaced at
+        // its place instead, which the search answers from the record.
+        const Record record = makeAnchorRecord(updated);
+        result.m_recordOverridesByCardID.remove(updated.id);
+        for (qsizetype position : positionsOf(updated.id)) {
+            result.m_records[position] = record;
+            result.m_stalePositions.insert(position);
+        }
         return result;
     }
 
@@ -48,7 +61,7 @@ VaultAnchorProjection VaultAnchorProjection::movingCards(qsizetype removedPositi
     std::vector<qint32> &recordOfTable = result.m_recordOfTablePosition;
     if (recordOfTable.empty()) {
         tableOfRecord.resize(std::size_t(m_records.size()));
-        recordOfTable.resize(std::size_t(m_tables->cards.size()));
+        recordOfTable.resize(std::size_t(m_tables->cardCount));
         for (std::size_t i = 0; i < tableOfRecord.size(); ++i)
             tableOfRecord[i] = qint32(i);
         for (std::size_t i = 0; i < recordOfTable.size(); ++i)

@@ -706,7 +706,17 @@ VaultIndex VaultIndex::patchedInPlace(const ZettelCard &stored, const ZettelCard
     const auto context = [&] {
         data->contextProjection = d->contextProjection.replacingCard(stored, saved, data->cardsByID, data->cards);
     };
-    const auto map = [&] { data->vaultMapProjection = d->vaultMapProjection.replacingCard(stored, saved); };
+    const auto map = [&] {
+        // A map not read yet keeps the lists it will be made of, and its
+        // patches the cards they replace: a long card's earlier value,
+        // references and all, would stay for it. Made of the lists as they
+        // now are, it is what the patch would give.
+        if (!d->vaultMapProjection.isMade() && stored.body.size() >= LongCardBody::everyTableReplacedLength) {
+            data->vaultMapProjection = DeferredVaultMapProjection::ofLists(data->cards, data->literatureNotes);
+            return;
+        }
+        data->vaultMapProjection = d->vaultMapProjection.replacingCard(stored, saved);
+    };
     const auto anchorsAndNeighborhoods = [&] {
         data->anchorProjection = d->anchorProjection.replacingCard(stored, saved);
         // A content-only edit changes nothing a neighbourhood is built from

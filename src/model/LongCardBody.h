@@ -39,7 +39,8 @@ inline constexpr qsizetype longestSparedTextLength = 2 * 1024 * 1024;
 // to the system before and after it: that thread's heap would otherwise
 // keep tens of megabytes for nothing. A save of a body this long does the
 // same before and after it reads the card back (the check of the file and
-// the read-back each parse the whole card).
+// the read-back each parse the whole card), and once more a second after
+// the window took the saved card in (the earlier value is let go then).
 inline constexpr qsizetype heapHandBackLength = 512 * 1024;
 
 // --- the references ---------------------------------------------------------

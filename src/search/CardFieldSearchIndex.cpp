@@ -1,5 +1,6 @@
 #include "search/CardFieldSearchIndex.h"
 
+#include "model/LongCardBody.h"
 #include "platform/Folding.h"
 #include "platform/ParallelWork.h"
 
@@ -409,6 +410,26 @@ QSet<ID> CardFieldSearchIndex::staleRecordIDs(const CardFieldItem &item) const
     return stale;
 }
 
+void CardFieldSearchIndex::replaceStoredRecords(const CardFieldSearchRecord &record)
+{
+    const CardFieldItem::Kind kind = record.item.kind();
+    const QString &cardID = record.item.cardID();
+    bool replaced = false;
+    for (RecordList *list : {&m_mainRecords, &m_pendingRecords, &m_hubRecords, &m_literatureRecords,
+             &m_pendingLiteratureRecords}) {
+        for (qsizetype i = 0; i < list->size(); ++i) {
+            const CardFieldSearchRecord &stored = list->at(i);
+            if (stored.item.kind() == kind && stored.item.cardID() == cardID) {
+                (*list)[i] = record;
+                replaced = true;
+            }
+        }
+    }
+    // The table by id names records by their positions, which stay.
+    if (replaced)
+        m_recordsByID = m_recordsByID->sharingLists(m_mainRecords, m_literatureRecords, m_pendingLiteratureRecords);
+}
+
 void CardFieldSearchIndex::raiseSignatures()
 {
     m_scopeRecordsCache = std::make_shared<ScopeRecordsCache>();
@@ -629,6 +650,12 @@ CardFieldSearchIndex CardFieldSearchIndex::applyingCardEditOver(const CardFieldI
         // every search.
         updated.m_recordOverridesByID.insert(id, newRecord);
         updated.m_removedRecordIDs.remove(id);
+        // Except a long card's: the stored record holds the whole earlier
+        // card, its body and references beside its folded text, tens of
+        // megabytes beside the saved one until the next full build. Copying
+        // the lists costs far less than that card's save.
+        if (oldRecord->item.body().size() >= LongCardBody::everyTableReplacedLength)
+            updated.replaceStoredRecords(newRecord);
         updated.raiseSignatures();
         return updated;
     }

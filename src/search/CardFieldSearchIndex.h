@@ -133,7 +133,8 @@ public:
     const RecordList &hubRecords() const { return m_hubRecords; }
     const RecordList &literatureRecords() const { return m_literatureRecords; }
     const RecordList &pendingLiteratureRecords() const { return m_pendingLiteratureRecords; }
-    // The records of the last full build by id, whatever changed since.
+    // The records of the last full build by id, whatever changed since, but
+    // for a long card's record, which its edits replace in the stored lists.
     const SearchRecordsByID &recordsByID() const { return *m_recordsByID; }
     const QHash<ID, CardFieldSearchRecord> &recordOverridesByID() const { return m_recordOverridesByID; }
     const QSet<ID> &removedRecordIDs() const { return m_removedRecordIDs; }
@@ -183,6 +184,9 @@ private:
     bool hasUpdates() const { return !m_recordOverridesByID.isEmpty() || !m_removedRecordIDs.isEmpty(); }
     CardFieldSearchIndex withListsRebuiltFrom(const QList<ID> &mainIDs, const QList<ID> &literatureIDs,
         const QList<ID> &pendingLiteratureIDs) const;
+    // Puts `record` in place of every stored record of its card, in the
+    // stored lists and the table by id.
+    void replaceStoredRecords(const CardFieldSearchRecord &record);
     // Raises all five signatures and drops the scope records worked out for
     // the value before the change.
     void raiseSignatures();

@@ -51,6 +51,18 @@ SearchRecordsByID::SearchRecordsByID(RecordList mainRecords, RecordList literatu
     }
 }
 
+std::shared_ptr<const SearchRecordsByID> SearchRecordsByID::sharingLists(RecordList mainRecords,
+    RecordList literatureRecords, RecordList pendingLiteratureRecords) const
+{
+    Q_ASSERT(mainRecords.size() == m_lists[0].size() && literatureRecords.size() == m_lists[1].size()
+        && pendingLiteratureRecords.size() == m_lists[2].size());
+    auto table = std::make_shared<SearchRecordsByID>(*this);
+    table->m_lists[0] = std::move(mainRecords);
+    table->m_lists[1] = std::move(literatureRecords);
+    table->m_lists[2] = std::move(pendingLiteratureRecords);
+    return table;
+}
+
 const CardFieldSearchRecord &SearchRecordsByID::recordAt(qint32 position) const
 {
     qsizetype at = position;

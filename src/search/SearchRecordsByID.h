@@ -24,6 +24,12 @@ public:
     // The records of these lists, searched in this order.
     SearchRecordsByID(RecordList mainRecords, RecordList literatureRecords, RecordList pendingLiteratureRecords);
 
+    // The same table over lists that hold records of the same ids at the
+    // same positions, such as these lists with a card's record replaced by
+    // its saved one.
+    std::shared_ptr<const SearchRecordsByID> sharingLists(RecordList mainRecords, RecordList literatureRecords,
+        RecordList pendingLiteratureRecords) const;
+
     // The first record of the id, or null.
     const CardFieldSearchRecord *find(const CardFieldItem::ID &id) const;
     bool contains(const CardFieldItem::ID &id) const { return find(id) != nullptr; }

@@ -1,6 +1,9 @@
 #include "workbench/CardSaveActions.h"
 
+#include "index/BackgroundRelease.h"
 #include "index/VaultIndexedCard.h"
+#include "model/LongCardBody.h"
+#include "platform/HeapTuning.h"
 #include "search/CardFieldItem.h"
 #include "store/CardSaves.h"
 #include "workbench/CardMutationQueue.h"
@@ -9,6 +12,7 @@
 #include "workbench/WorkbenchState.h"
 
 #include <QScopedValueRollback>
+#include <QTimer>
 
 namespace sarvinel {
 
@@ -50,6 +54,17 @@ CardSaveActions::CardSaveActions(
 }
 
 namespace {
+
+// A long card's save lets go of the card's earlier value, body, references
+// and all, in pieces: the index it replaced on the release thread, and
+// what the panes, the rail and the Main Box's search drop as they take the
+// saved card in. The heaps would keep those pages for the process; once
+// that has settled, they go back to the system.
+void handFreedHeapBackOnceSettled()
+{
+    constexpr int settlingMilliseconds = 1000;
+    QTimer::singleShot(settlingMilliseconds, [] { releaseInBackground(returnFreedHeapToSystem); });
+}
 
 // The card of `item`'s kind; the writers are only ever handed their own kind.
 template <typename Card>
@@ -215,6 +230,8 @@ void CardSaveActions::schedule(const CardFieldItem &handedIn, Writer writer, Fol
             else
                 m_state.setVaultIndex(m_state.vaultIndex().applyCardEdit(VaultIndexedCard(result.saved)));
             emit savedCardApplied(result.saved, result.readBackStamp);
+            if (result.saved.body().size() >= LongCardBody::heapHandBackLength)
+                handFreedHeapBackOnceSettled();
             // Any save renames the card's file when the name no longer
             // follows the title (or a literature note's key): another
             // program renamed it, or the user did by hand. The window

@@ -1,5 +1,6 @@
 #include "index/AnchorWords.h"
 #include "index/VaultAnchorProjection.h"
+#include "model/LongCardBody.h"
 #include "platform/CodePoints.h"
 #include "platform/Graphemes.h"
 #include "platform/UnicodeProperties.h"
@@ -127,6 +128,7 @@ private slots:
     void filter_data();
     void filter();
     void patchesAnswerLikeAFreshBuild();
+    void longCardsEditLetsGoOfItsEarlierValue();
     void movedCardsAnswerLikeAFreshBuild();
     void largeBuildAnswersLikeSingleRecords();
     void vocabularyBeyondSixteenBitsAnswersLikeSingleRecords();
@@ -320,6 +322,40 @@ void AnchorProjectionTest::patchesAnswerLikeAFreshBuild()
     }
     QCOMPARE(dump(patched.filterMatches(QStringLiteral("zebr")), cards),
         QStringLiteral("Zebra rivers: Filter match\nZebra flood: Filter match"));
+}
+
+void AnchorProjectionTest::longCardsEditLetsGoOfItsEarlierValue()
+{
+    QList<ZettelCard> cards = sampleCards();
+    const qsizetype longAt = 2;
+    ZettelCard earlier = edited(cards.at(longAt), QStringLiteral("Flood"),
+        QStringLiteral("kayak ").repeated(LongCardBody::everyTableReplacedLength / 6 + 1));
+    const QString earlierBody = earlier.body;
+    cards[longAt] = earlier;
+    VaultAnchorProjection projection = makeAnchorRecords(cards);
+
+    const ZettelCard saved = edited(earlier, QStringLiteral("Flood"), QStringLiteral("zebras cross deltas"));
+    projection = projection.replacingCard(earlier, saved);
+    cards[longAt] = saved;
+    QCOMPARE(projection.records().at(longAt).body, saved.body);
+    QVERIFY(projection.recordOverridesByCardID().isEmpty());
+    // Once the test lets go of it, nothing holds the earlier body: neither
+    // the records nor the tables the filter is made from.
+    earlier = saved;
+    QVERIFY(earlierBody.isDetached());
+
+    // The saved card is searched as a fresh build finds it, the filter's
+    // tables made only now; a second save replaces the first.
+    const VaultAnchorProjection fresh = makeAnchorRecords(cards);
+    for (const QString &query : QStringList{"zebra", "kayak", "delta", "river", "flood"}) {
+        QCOMPARE(dump(projection.candidates(inbox(query)), cards), dump(fresh.candidates(inbox(query)), cards));
+        QCOMPARE(dump(projection.filterMatches(query), cards), dump(fresh.filterMatches(query), cards));
+    }
+    const ZettelCard again = edited(saved, QStringLiteral("Flood"), QStringLiteral("kayak"));
+    projection = projection.replacingCard(saved, again);
+    cards[longAt] = again;
+    QCOMPARE(dump(projection.filterMatches(QStringLiteral("kayak")), cards),
+        dump(makeAnchorRecords(cards).filterMatches(QStringLiteral("kayak")), cards));
 }
 
 // Cards leaving and joining the list move the others' positions away from

@@ -1,10 +1,14 @@
+#include "index/BackgroundRelease.h"
 #include "index/VaultIndex.h"
+#include "model/LongCardBody.h"
 #include "support/TestCards.h"
 
 #include <QLocale>
 #include <QtTest>
 
 #include <functional>
+#include <optional>
+#include <utility>
 
 using namespace sarvinel;
 using namespace sarvinel::testing;
@@ -61,6 +65,7 @@ private slots:
     void lookupsAnswerOnlyTheirKind();
     void emptyIndex();
     void singleCardEditsSearchLikeAFullBuild();
+    void longCardsSaveLetsGoOfItsEarlierValue();
     void savingAnInboxCardUnderANewName();
     void inPlaceTitleEditFollowsIndexLinks();
     void manyInPlaceEditsKeepEveryCard();
@@ -123,6 +128,38 @@ void VaultIndexTest::emptyIndex()
     VaultIndexSources sources;
     sources.sourceVaultURL = QStringLiteral("/vault");
     QVERIFY(buildVaultIndex(sources) != VaultIndex::empty());
+}
+
+void VaultIndexTest::longCardsSaveLetsGoOfItsEarlierValue()
+{
+    // Every part of the index that holds cards (the list, its tables, the
+    // search records, the anchors, the map not made yet) holds the saved
+    // card alone once the index it replaced is gone.
+    VaultIndexSources sources = sampleSources();
+    sources.sourceVaultURL = QStringLiteral("/vault");
+    ZettelCard &longCard = sources.placedCards[1];
+    longCard.body = QStringLiteral("See [[1]] and [[3]]. ").repeated(LongCardBody::everyTableReplacedLength / 20 + 1);
+    longCard.references.cardLinks = {CardLinkReference{QStringLiteral("1"), {}, QStringLiteral("[[1]]")}};
+    const QString earlierBody = longCard.body;
+    const QList<CardLinkReference> earlierLinks = longCard.references.cardLinks;
+    std::optional<VaultIndex> index = buildVaultIndex(std::exchange(sources, {}));
+    index->prepareForEditsInBackground();
+
+    ZettelCard saved = *index->card(index->cards().at(1).id);
+    saved.body = QStringLiteral("Saved");
+    saved.references.cardLinks = {};
+    const VaultIndex next = index->applyPlacedCardEdit(saved);
+    index.reset();
+    waitForBackgroundReleases();
+    QVERIFY(earlierBody.isDetached());
+    QVERIFY(earlierLinks.isDetached());
+    QCOMPARE(next.cards().at(1), saved);
+    QCOMPARE(next.cardFieldSearchIndex().records(CardFieldSearch::Scope::main).at(1).item, CardFieldItem(saved));
+    QCOMPARE(next.vaultMapProjection().nodes, buildVaultIndex([&] {
+        VaultIndexSources again = sampleSources();
+        again.placedCards[1] = saved;
+        return again;
+    }()).vaultMapProjection().nodes);
 }
 
 void VaultIndexTest::singleCardEditsSearchLikeAFullBuild()

@@ -1,3 +1,4 @@
+#include "model/LongCardBody.h"
 #include "search/CardFieldSearchIndex.h"
 #include "support/TestCards.h"
 
@@ -56,6 +57,7 @@ private slots:
     void recordsAreFoldedOnly();
     void duplicateCardsAndCandidates();
     void quickEditShadowsTheStoredRecord();
+    void longCardsEditLetsGoOfItsEarlierRecord();
     void hubStatusChangeMovesTheRecord();
     void replacingUnderANewFileName();
     void cardsSharingAnAddressAreBothSuperseded();
@@ -171,6 +173,37 @@ void SearchIndexTest::quickEditShadowsTheStoredRecord()
     QCOMPARE(signatures(updated), raised(signatures(index)));
     QCOMPARE(updated.recordsByID(), index.recordsByID());
     QVERIFY(updated != index);
+}
+
+void SearchIndexTest::longCardsEditLetsGoOfItsEarlierRecord()
+{
+    // A hub, so that its record stands in two stored lists.
+    const ZettelCard card =
+        hub(placedCard(QStringLiteral("1"), QStringLiteral("Long"), QString(LongCardBody::everyTableReplacedLength, u'a')));
+    const CardFieldSearchIndex index = CardFieldSearchIndex::build({placedCard(QStringLiteral("0")), card}, {}, {}, {});
+    ZettelCard saved = card;
+    saved.body = QStringLiteral("Saved");
+
+    const CardFieldSearchIndex updated = index.applyingCardEdit(CardFieldItem(saved));
+    // No list or table of the updated index holds the earlier card.
+    QCOMPARE(updated.mainRecords().at(1).item, CardFieldItem(saved));
+    QCOMPARE(updated.hubRecords().at(0).item, CardFieldItem(saved));
+    QCOMPARE(updated.recordsByID().find(ID::placed(card.id))->item, CardFieldItem(saved));
+    QCOMPARE(updated.recordsByID().find(ID::placed(placedCard(QStringLiteral("0")).id))->normalizedID,
+        QStringLiteral("0"));
+    QCOMPARE(updated.records(Scope::hubs).size(), 1);
+    QCOMPARE(updated.records(Scope::main).at(1).normalizedBody.toString(), QStringLiteral("saved"));
+    QCOMPARE(signatures(updated), raised(signatures(index)));
+    // The index it came from is as it was.
+    QCOMPARE(index.mainRecords().at(1).item, CardFieldItem(card));
+    QCOMPARE(index.recordsByID().find(ID::placed(card.id))->item, CardFieldItem(card));
+
+    // Its next edit, now short, shadows the saved record as any card's does.
+    ZettelCard again = saved;
+    again.body = QStringLiteral("Again");
+    const CardFieldSearchIndex twice = updated.applyingCardEdit(CardFieldItem(again));
+    QCOMPARE(twice.mainRecords(), updated.mainRecords());
+    QCOMPARE(twice.records(Scope::main).at(1).normalizedBody.toString(), QStringLiteral("again"));
 }
 
 void SearchIndexTest::hubStatusChangeMovesTheRecord()
