@@ -15,6 +15,7 @@
 #include "index/BackgroundRelease.h"
 #include "index/VaultIndexLoading.h"
 #include "index/VaultIndexRefresh.h"
+#include "model/LongCardBody.h"
 #include "model/ParsedCardDocument.h"
 
 #include <QDir>
@@ -220,6 +221,19 @@ void BM_EditContentOnly(benchmark::State &state)
     timeEach(state, [&](const VaultIndex &index) { return index.applyPlacedCardEdit(saved); });
 }
 
+// A content save of a card of a megabyte, which lets go of its earlier
+// value everywhere rather than shadowing it: the lists that held it are
+// copied. Timed from an index that holds the long card already.
+void BM_EditLongCardContentOnly(benchmark::State &state)
+{
+    ZettelCard saved = middleCard();
+    const QString paragraph = QStringLiteral("A paragraph with [[1]] in it.\n\n");
+    saved.body = paragraph.repeated(LongCardBody::everyTableReplacedLength / paragraph.size() + 1);
+    const VaultIndex withLongCard = vault().index.applyPlacedCardEdit(saved);
+    saved.body += QStringLiteral("One more.");
+    timeEach(state, [&](const VaultIndex &) { return withLongCard.applyPlacedCardEdit(saved); });
+}
+
 // A content save that leaves the card where it stands in recency order:
 // its "updated" stamp is kept.
 void BM_EditContentOnlyNotNewest(benchmark::State &state)
@@ -310,6 +324,7 @@ BENCHMARK(BM_RefreshApplicationStateOnly)->Unit(benchmark::kMillisecond)->Measur
 BENCHMARK(BM_RefreshRenamedCardEcho)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseManualTime();
 BENCHMARK(BM_RefreshHundredChangedCards)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseManualTime();
 BENCHMARK(BM_EditContentOnly)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseManualTime();
+BENCHMARK(BM_EditLongCardContentOnly)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseManualTime();
 BENCHMARK(BM_EditContentOnlyNotNewest)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseManualTime();
 BENCHMARK(BM_EditTitle)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseManualTime();
 BENCHMARK(BM_EditTitleRenamingFile)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseManualTime();
