@@ -145,7 +145,14 @@ void VaultIndexTest::longCardsSaveLetsGoOfItsEarlierValue()
     std::optional<VaultIndex> index = buildVaultIndex(std::exchange(sources, {}));
     index->prepareForEditsInBackground();
 
+    // Two saves, as autosaves come: neither the loaded value nor the first
+    // saved one stays.
     ZettelCard saved = *index->card(index->cards().at(1).id);
+    saved.body += QStringLiteral("Saved");
+    saved.references.cardLinks.append(CardLinkReference{QStringLiteral("3"), {}, QStringLiteral("[[3]]")});
+    const QString firstSavedBody = saved.body;
+    const QList<CardLinkReference> firstSavedLinks = saved.references.cardLinks;
+    index = index->applyPlacedCardEdit(saved);
     saved.body = QStringLiteral("Saved");
     saved.references.cardLinks = {};
     const VaultIndex next = index->applyPlacedCardEdit(saved);
@@ -153,6 +160,8 @@ void VaultIndexTest::longCardsSaveLetsGoOfItsEarlierValue()
     waitForBackgroundReleases();
     QVERIFY(earlierBody.isDetached());
     QVERIFY(earlierLinks.isDetached());
+    QVERIFY(firstSavedBody.isDetached());
+    QVERIFY(firstSavedLinks.isDetached());
     QCOMPARE(next.cards().at(1), saved);
     QCOMPARE(next.cardFieldSearchIndex().records(CardFieldSearch::Scope::main).at(1).item, CardFieldItem(saved));
     QCOMPARE(next.vaultMapProjection().nodes, buildVaultIndex([&] {
