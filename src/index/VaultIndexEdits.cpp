@@ -640,7 +640,8 @@ VaultIndex VaultIndex::patchedInPlace(const ZettelCard &stored, const ZettelCard
         && saved.zettelID == stored.zettelID && saved.isHub() == stored.isHub();
     // Except for a long card: an earlier saved value would stay there, body
     // and references, beside the saved one.
-    const bool keepsEarlierValue = contentOnly && stored.body.size() < LongCardBody::everyTableReplacedLength;
+    const bool storedIsLong = stored.body.size() >= LongCardBody::everyTableReplacedLength;
+    const bool keepsEarlierValue = contentOnly && !storedIsLong;
     // The tables hold positions, and the saved card stands where the stored
     // one stood: an entry that held the stored card now holds the saved one,
     // and one held by a twin earlier in box order stays with the twin (the
@@ -711,7 +712,7 @@ VaultIndex VaultIndex::patchedInPlace(const ZettelCard &stored, const ZettelCard
         // patches the cards they replace: a long card's earlier value,
         // references and all, would stay for it. Made of the lists as they
         // now are, it is what the patch would give.
-        if (!d->vaultMapProjection.isMade() && stored.body.size() >= LongCardBody::everyTableReplacedLength) {
+        if (storedIsLong && !d->vaultMapProjection.isMade()) {
             data->vaultMapProjection = DeferredVaultMapProjection::ofLists(data->cards, data->literatureNotes);
             return;
         }
